@@ -1,0 +1,62 @@
+// GAME.DAT in memory: the tables that live for a game, the object blocks that
+// live for a screen, and the screen changes.
+#pragma once
+
+#include <cstdint>
+
+#include "format/format.h"
+#include "platform/platform.h"
+
+using format::ObjectState;
+
+// One object's block while it is resident: the bytes exactly as stored.
+struct LoadedBlock {
+  uint8_t* data;
+  uint32_t size;
+};
+
+// ---- per game (load_database .. release_database) -------------------------
+extern PlatformFile* game_file;
+extern format::Header game_header;
+extern ObjectState* object_states;       // OBJ_NO entries; object k at k - 1
+extern format::FileEntry* object_files;  // OBJ_NO entries
+extern LoadedBlock* object_blocks;       // OBJ_NO entries; valid while FLG_RESIDENT
+extern format::FileEntry* screen_files;  // SCR_NO entries
+extern uint8_t* vocabulary_block;        // COMM_SIZE bytes
+
+// ---- per screen (change_screen .. free_screen) ----------------------------
+extern uint8_t* screen_picture;
+extern uint32_t screen_picture_size;
+
+// ---- per process ----------------------------------------------------------
+extern int16_t current_screen;
+extern int16_t screen_faded;
+
+// Result codes of the loading operations.
+constexpr int16_t LOAD_OK = 0;
+constexpr int16_t LOAD_OPEN_FAILED = 1;
+constexpr int16_t LOAD_READ_FAILED = 2;
+constexpr int16_t LOAD_BAD_MAGIC = 3;
+constexpr int16_t LOAD_NO_MEMORY = 4;
+constexpr int16_t LOAD_FONT_SHORT = 5;
+constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
+
+int16_t load_database();
+void release_database();
+int16_t load_resident_objects(int16_t screen);
+void file2mempnt();
+void free_screen();
+int16_t change_screen(int16_t screen);
+void redraw_screen();
+
+// ---- checked access to what file2mempnt validated --------------------------
+// All return an empty view when the object is not resident or the item does
+// not exist; object numbers count from 1.
+bool object_exists(uint16_t k);  // 1..OBJ_NO
+format::ByteView object_block(uint16_t k);
+format::ByteView condition_picture(uint16_t k, uint16_t condition);  // empty above MAX_COND
+format::ByteView current_picture(uint16_t k);                        // of its CDT
+format::ByteView name_list(uint16_t k);     // from the first name to the block's end
+format::ByteView command_list(uint16_t k);  // from COMM_PTR to the block's end
+format::ByteView vocabulary();
+format::ByteView background();  // the screen picture block

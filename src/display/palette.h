@@ -1,0 +1,18 @@
+// The DAC, the fades and the switches between the text screen and mode 0x13.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t text_palette[768];   // DAC of the screen we found; put back on exit
+extern uint8_t saved_palette[768];  // what fade_out left and fade_in returns to
+extern uint8_t black_palette[768];
+
+void get_palette(uint8_t destination[768]);
+void set_palette(const uint8_t source[768]);
+// 64 steps always, one frame each; step_delay units (1 ms) after each step.
+void fade_to(const uint8_t target[768], uint16_t step_delay);
+void fade_out();
+void fade_in();
+// game_palette: 768 components 0..255 as stored in GAME.DAT.
+void start_display(const uint8_t game_palette[768]);
+void restore_text_mode();

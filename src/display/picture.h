@@ -1,0 +1,26 @@
+// Everything that reaches the frame buffer. Pictures come from files, so each
+// draw gets the bytes it may read as a view: it reads only inside them and
+// writes only inside the 320x200 picture, clipping what would leave it.
+#pragma once
+
+#include <cstdint>
+
+#include "format/format.h"
+
+void draw_picture(format::ByteView picture);
+void draw_glyph(int16_t x, int16_t y, format::ByteView glyph);
+// Repaints the width x rows rectangle at (x, y) from what source shows there
+// when drawn at its own place.
+void draw_picture_part(format::ByteView source, int16_t x, int16_t y, uint16_t rows, uint16_t width);
+void hline(int16_t x1, int16_t y, int16_t x2, uint8_t colour);
+void vline(int16_t x, int16_t y1, int16_t y2, uint8_t colour);
+
+// The screen under a box: one block of width * rows + 6 bytes from mem_alloc.
+struct SavedRect;
+SavedRect* save_rect(int16_t x, int16_t y, uint16_t width, uint16_t rows);  // null when memory is short
+void restore_rect(SavedRect* rect);  // frees it; null does nothing
+
+void scroll_up(int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t amount);
+
+// Writes 0 over the first bytes of video memory (65,535 for the game's clears).
+void clear_video(unsigned bytes);

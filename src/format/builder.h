@@ -1,0 +1,115 @@
+// Assembles GAME.DAT, pictures and letter sets from plain values: the kit's
+// back end and the tests' fixture maker. Everything builds to bytes, so a test
+// that wants a broken file builds a good one and then spoils the bytes (or
+// uses the raw overrides below).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/format.h"
+
+namespace format {
+
+using Bytes = std::vector<uint8_t>;
+
+void put_u16(Bytes& b, size_t offset, uint16_t v);  // b must be large enough
+void put_u32(Bytes& b, size_t offset, uint32_t v);
+void append_u16(Bytes& b, uint16_t v);
+void append_u32(Bytes& b, uint32_t v);
+
+// A Picture record: rows, width, x, y and rows * width pixels.
+struct Picture {
+  uint16_t rows = 0, width = 0, x = 0, y = 0;
+  Bytes pixels;  // rows * width bytes
+  Bytes bytes() const;
+};
+Picture solid_picture(uint16_t x, uint16_t y, uint16_t width, uint16_t rows, uint8_t colour);
+
+// Argument blocks are self-contained blobs: any offset inside one counts from
+// the blob's own start, so blobs nest by appending.
+struct Proc {
+  uint16_t number = 0;
+  Bytes args;
+};
+namespace args {
+Bytes words(std::initializer_list<uint16_t> w);  // setc/andf/orf/xorf/goscr/setscr/delay
+Bytes text(const std::string& s);                // print: the text and its 0
+// in_p_ifcee / in_p_ifcnee: object, value, nested list.
+Bytes if_cond(uint16_t object, uint16_t value, const std::vector<Proc>& nested);
+// in_p_iffoee / in_p_iffaee / in_p_iffxee: object, mask, value, nested list.
+Bytes if_flags(uint16_t object, uint16_t mask, uint16_t value, const std::vector<Proc>& nested);
+
+// A dialog block and the sub-dialogs its answers lead to. Sub-dialogs are laid
+// out after their parent, so every offset leads forward. A record's arguments
+// longer than 18 bytes overlap the records after it, as the format allows.
+struct Dialog {
+  std::string text;           // printed as it stands (carry your own "\n\r")
+  std::vector<Proc> records;  // each run word is the record count, end word 0
+  struct Answer {
+    std::string text;
+    int target;  // index into the dialogs vector passed to dialog()
+  };
+  std::vector<Answer> answers;
+};
+// Lays out dialogs[0] and everything reachable from it; a target index shared
+// by several answers gives one shared block.
+Bytes dialog(const std::vector<Dialog>& dialogs);
+}  // namespace args
+
+struct Command {
+  uint16_t verb = 0;
+  uint16_t obj2 = 0;
+  uint16_t rsv = 0;
+  std::vector<Proc> procs;  // the terminating 0 entry is added by the builder
+};
+
+struct ObjectBlock {
+  std::vector<Picture> pictures;  // distinct pictures
+  std::vector<int> condition_picture;  // per condition 0..MAX_COND: index into pictures
+  std::vector<std::string> names;
+  std::vector<Command> commands;
+  // Laid out: MAX_COND, COMM_PTR, SCR_PTRs, names, command list, records,
+  // argument blocks, pictures, filler to a whole paragraph.
+  Bytes bytes() const;
+};
+
+struct Object {
+  int16_t scr = 0;
+  uint16_t flg = 0;
+  uint16_t cdt = 0;
+  ObjectBlock block;
+  std::optional<Bytes> raw_block;  // used instead of block when set
+};
+
+struct Game {
+  // Each verb entry is a list of synonyms; a two-part word holds WORD_SPLIT
+  // between its parts ("PUT\xFEIN").
+  std::vector<std::vector<std::string>> verbs;
+  std::vector<Picture> screens;  // background of screen n
+  std::vector<Object> objects;   // object k is objects[k - 1]
+  Bytes palette = Bytes(PALETTE_SIZE, 0);  // 0..255 components
+
+  // Layout: header, screen table, object file table, object states, palette,
+  // vocabulary, screen blocks, object blocks; every block paragraph aligned.
+  Bytes bytes() const;
+};
+Bytes vocabulary_bytes(const std::vector<std::vector<std::string>>& verbs);
+
+// CHAR.DAT from up to 91 glyphs for ' '..'z' (missing ones are 0 x 0).
+struct Glyph {
+  uint16_t rows = 0, width = 0;
+  Bytes pixels;
+};
+Bytes font_bytes(const std::vector<Glyph>& glyphs);
+// A plain letter set for tests: every glyph 8 x 12 with a pattern unique to
+// its character in the given ink colour, so text on screen can be read back.
+Bytes test_font(uint8_t ink = 15);
+
+// A .gfx file: the picture record padded with zeros to exactly size bytes
+// (TITLE_GFX_BYTES or ENDMSG_GFX_BYTES).
+Bytes gfx_bytes(const Picture& p, size_t size);
+
+}  // namespace format

@@ -1,0 +1,73 @@
+// The engine's only door to the machine. Free functions; exactly one backend
+// (sdl/ for the desktop game, headless/ for the replay tool and the tests) is
+// linked into each program. Nothing here keeps engine state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Opens whatever the backend needs (the window, the audio device). The desktop
+// backend ends the process with one message and exit code 1 when there is no
+// display. Call once, before anything else here.
+void platform_init();
+
+// ---- keyboard -------------------------------------------------------------
+// Blocks until a key arrives; scan code in the high byte, character in the low
+// byte (see keys.h). Never spins the CPU while waiting.
+uint16_t read_key();
+
+// ---- video ----------------------------------------------------------------
+// Modes 0x13 (320x200, 256 colours), 3 (80x25 colour text) and 2 (80x25 grey
+// text, only before start-up errors). Switching modes leaves video memory and
+// the DAC as they are.
+void set_video_mode(int mode);
+int current_video_mode();
+
+// The 65,536-byte video memory window; its first 64,000 bytes are the 320x200
+// picture, pixel (x, y) at y * 320 + x. Valid for the whole process.
+uint8_t* video_memory();
+
+// ---- DAC ------------------------------------------------------------------
+// 768 six-bit components (0..63), entry 0 red first. A write waits until a
+// retrace under way has ended and the next one begins, so the whole palette
+// lands between two frames (70.086 Hz). The caller keeps its buffer.
+void dac_write(const uint8_t palette[768]);
+void dac_read(uint8_t palette[768]);
+
+// ---- timer ----------------------------------------------------------------
+// One read of the timer's channel 0 data port: a free-running 16-bit
+// down-counter at 1,193,182 Hz, delivered low byte then high byte by a
+// flip-flop that every read toggles. No latch.
+uint8_t timer_read_byte();
+
+// ---- speaker and waits ----------------------------------------------------
+void tone_on(unsigned hz);
+void tone_off();
+void wait_ms(unsigned ms);
+// The fades' step delay: one unit is a fixed 1 ms.
+void delay_units(unsigned units);
+
+// ---- files ----------------------------------------------------------------
+// Read-only binary files named relative to the current directory.
+struct PlatformFile;
+PlatformFile* file_open(const char* name);  // null when it cannot be opened
+// Reads up to count items of size bytes; returns the number of whole items
+// read, like the C library.
+size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file);
+bool file_seek(PlatformFile* file, uint32_t offset);  // from the start; false on failure
+void file_close(PlatformFile* file);
+
+// ---- memory ---------------------------------------------------------------
+// A zero-byte or failed request returns null; never aborts.
+void* mem_alloc(size_t bytes);
+void mem_free(void* block);  // null is ignored
+
+// ---- console and exit -----------------------------------------------------
+// Standard output, flushed at once: fatal messages and debug reports.
+void console_write(const char* text);
+// A fatal message for a player who may not see standard output: the desktop
+// backend shows it in a message box when standard output is not a terminal.
+// It does not write to standard output itself.
+void fatal_notice(const char* text);
+// Closes the window, stops the sound and ends the process.
+[[noreturn]] void exit_process(int code);
