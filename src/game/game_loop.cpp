@@ -55,6 +55,13 @@ int16_t run(uint16_t) {
   return 0;
 }
 
+int16_t type_key(uint16_t k) {
+  type_char(char(chr(k)));
+  return 0;
+}
+
+int16_t enter_key(uint16_t) { return finish_line(); }
+
 constexpr KeyRow key_table[] = {
     /*  1 ESC, F4    */ {[](uint16_t k) { return chr(k) == 0x1B || scan(k) == 0x3E; }, run<options_menu>},
     /*  2 exit keys  */ {key::is_exit_key, run<confirm_exit>},
@@ -62,18 +69,13 @@ constexpr KeyRow key_table[] = {
     /*  4 F2         */ {[](uint16_t k) { return scan(k) == 0x3C; }, run<show_save_label>},
     /*  5 F3         */ {[](uint16_t k) { return scan(k) == 0x3D; }, run<show_load_label>},
     /*  6 F5         */ {[](uint16_t k) { return scan(k) == 0x3F; }, run<inventory_window>},
-    /*  7 ' '..'z'   */
-    {[](uint16_t k) { return chr(k) >= 0x20 && chr(k) <= 0x7A; },
-     [](uint16_t k) -> int16_t {
-       type_char(char(chr(k)));
-       return 0;
-     }},
+    /*  7 ' '..'z'   */ {[](uint16_t k) { return chr(k) >= 0x20 && chr(k) <= 0x7A; }, type_key},
     /*  8 Backspace  */ {[](uint16_t k) { return scan(k) == 0x0E; }, run<edit_backspace>},
     /*  9 Del        */ {[](uint16_t k) { return scan(k) == 0x53; }, run<edit_delete>},
     /* 10 Ins        */ {[](uint16_t k) { return scan(k) == 0x52; }, run<toggle_insert>},
     /* 11 Home       */ {[](uint16_t k) { return scan(k) == 0x47; }, run<cursor_home>},
     /* 12 End        */ {[](uint16_t k) { return scan(k) == 0x4F; }, run<cursor_end>},
-    /* 13 Enter      */ {[](uint16_t k) { return chr(k) == 0x0D; }, [](uint16_t) { return finish_line(); }},
+    /* 13 Enter      */ {[](uint16_t k) { return chr(k) == 0x0D; }, enter_key},
     /* 14 Left       */ {[](uint16_t k) { return scan(k) == 0x4B; }, run<cursor_left>},
     /* 15 Right      */ {[](uint16_t k) { return scan(k) == 0x4D; }, run<cursor_right>},
     /* 16 Down       */ {[](uint16_t k) { return scan(k) == 0x50; }, run<history_down>},
