@@ -112,6 +112,7 @@ int16_t ArgBlock::s16(size_t offset) const { return int16_t(u16(offset)); }
 
 const char* ArgBlock::text(size_t offset, size_t* length) const {
   size_t n = 0;
+  if (!block.contains(start + offset, 1)) data_error(context, "argument outside the object block");
   if (!format::string_length(block, start + offset, n)) {
     data_error(context, "text not ended inside the object block");
   }
