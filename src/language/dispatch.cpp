@@ -121,24 +121,24 @@ bool debug_command(const char* line) {
 }
 
 // The first record of the object's command list that answers the sentence;
-// false when none does. entries: block offset of its procedure list.
-bool find_command(const Sentence& s, uint16_t& command, size_t& entries) {
-  ByteView block = object_block(s.object1);
-  ByteView list = command_list(s.object1);
+// false when none does.
+bool find_command(const Sentence& s, uint16_t& command) {
+  const ByteView block = object_block(s.object1);
   ProcContext context{s.object1, 0, 0, 0, 0};
   uint16_t count = 0;
-  if (!format::read_u16(list, 0, count)) data_error(context, "command list outside the object block");
-  size_t list_start = size_t(list.data - block.data);
+  if (!format::read_u16(command_list(s.object1), 0, count)) {
+    data_error(context, "command list outside the object block");
+  }
   for (uint16_t i = 0; i < count; ++i) {
     context.command = i;
-    uint16_t at = 0, verb = 0, obj2 = 0;
-    if (!format::read_u16(list, 2 + 2 * size_t(i), at) || !format::read_u16(list, at, verb) ||
-        !format::read_u16(list, size_t(at) + 2, obj2)) {
+    uint32_t at = 0;
+    uint16_t verb = 0, obj2 = 0;
+    if (!command_record_offset(s.object1, i, at) || !format::read_u16(block, at, verb) ||
+        !format::read_u16(block, size_t(at) + 2, obj2)) {
       data_error(context, "command record outside the object block");
     }
     if (verb == s.verb && obj2 == s.object2) {
       command = i;
-      entries = list_start + at + format::COMMAND_RECORD_HEADER;
       return true;
     }
   }
@@ -188,10 +188,9 @@ int16_t dispatch_command(char* line) {
     return 0;
   }
   uint16_t command = 0;
-  size_t entries = 0;
-  if (!find_command(sentence, command, entries)) {
+  if (!find_command(sentence, command)) {
     refuse(line);
     return 0;
   }
-  return run_procedure_list(sentence.object1, command, object_block(sentence.object1), entries);
+  return run_command(sentence.object1, command);
 }

@@ -45,6 +45,7 @@ struct MaskCase {
   const char* name;
   uint16_t slot, mask, value;
   std::vector<uint16_t> runs_for;  // of the FLG values 0..15, those that run the list
+  friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FlagTests : public Conditionals, public ::testing::WithParamInterface<MaskCase> {};
@@ -111,8 +112,7 @@ TEST_F(Conditionals, MissingObjectIsASoftError) {
       {IFFXEE, 65535, "*ERROR*: Object no 65535 not exist..."},
   };
   for (const auto& c : cases) {
-    text_x = 0;
-    text_y = TEXT_WINDOW_TOP;
+    clear_text_window();
     unmark();
     Bytes b = c.slot <= IFCNEE ? if_cond(c.object, 0, {mark()}) : if_flags(c.object, 0, 0, {mark()});
     EXPECT_EQ(run(c.slot, b), 0);
@@ -184,9 +184,13 @@ TEST_F(Conditionals, EmptySlotInANestedListIsFatal) {
       {IFFXEE, 1, "while in in_p_iffxee\n"},
   };
   for (const EmptySlotCase& c : cases) {
-    Bytes b = c.slot <= IFCNEE ? if_cond(1, 0, {mark(), {c.number, {}}})
-                               : if_flags(1, c.slot == IFFOEE ? 0xFFFF : 0, c.slot == IFFXEE ? 1 : 0,
-                                          {mark(), {c.number, {}}});
+    // Each test holds for CDT 0 and FLG 1.
+    const std::vector<Proc> list{mark(), {c.number, {}}};
+    Bytes b = c.slot == IFCEE    ? if_cond(1, 0, list)
+              : c.slot == IFCNEE ? if_cond(1, 1, list)
+              : c.slot == IFFOEE ? if_flags(1, 0xFFFF, 0xFFFF, list)
+              : c.slot == IFFAEE ? if_flags(1, 0, 0, list)
+                                 : if_flags(1, 1, 0, list);
     object_states[0].FLG = 1;
     std::string expected = "^\\*\\*\\*\\*Data file error: Reference to non existing internal function " +
                            std::to_string(c.number) + "\n" + c.message + "\\[mode 3\\]$";

@@ -41,8 +41,7 @@ TEST_F(Dispatch, FirstMatchingCommandOfTheFirstObjectRuns) {
       {"PUT BOX IN LAMP", "box takes the lamp"},
   };
   for (const auto& c : cases) {
-    text_x = 0;
-    text_y = TEXT_WINDOW_TOP;
+    clear_text_window();
     EXPECT_EQ(type(c.typed), 0) << c.typed;
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown) << c.typed;
     EXPECT_EQ(text_y, TEXT_WINDOW_TOP + LINE_STEP) << c.typed;
@@ -95,8 +94,7 @@ TEST_F(Dispatch, RepliesComeFromTheTableOfTheResult) {
       {"PUT LAMP IN LAMP", 3, "Don't even try it"},
   };
   for (const ReplyCase& c : cases) {
-    text_x = 0;
-    text_y = TEXT_WINDOW_TOP;
+    clear_text_window();
     headless::set_random_words({c.random});
     EXPECT_EQ(type(c.typed), 0) << c.typed;
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown) << '"' << c.typed << "\" with " << c.random;
@@ -195,8 +193,9 @@ TEST_F(Runner, StopEndsTheCommandWithoutReply) {
   EXPECT_EQ(window()[1], "");
 }
 
+// 43 may not stand in a command's own list, only in a nested one.
 TEST_F(Runner, VictoryEndsTheGame) {
-  command({{43, {}}, {20, text("never\n\r")}});
+  command({{32, format::args::if_flags(1, 0xFFFF, 0xFFFF, {{43, {}}})}, {20, text("never\n\r")}});
   start();
   headless::push_key(key::SPACE);
   EXPECT_EQ(type("USE LAMP"), 2);
@@ -211,25 +210,29 @@ TEST_F(Runner, EmptySlotIsFatal) {
                "^Data file error: Reference to non existing internal function 9\n\\[mode 3\\]$");
 }
 
-TEST_F(Runner, ArgumentBlockOutsideTheObjectBlockIsFatal) {
+// The second entry's text is moved to the block's last two bytes, which then
+// lose their terminating zeros.
+TEST_F(Runner, TextRunningOutOfTheObjectBlockIsFatal) {
   command({{20, text("A\n\r")}, {20, text("B\n\r")}});
   format::Game::Layout layout;
   Bytes file = files.game.bytes(&layout);
-  // The second entry's argument offset, beyond the block.
-  Bytes block = files.game.objects[0].block.bytes();
-  uint32_t comm = uint32_t(block[2] | block[3] << 8);
-  uint16_t record = uint16_t(block[comm + 2] | block[comm + 3] << 8);
-  size_t entry = layout.objects[0].offset + comm + record + 6 + 6;
-  format::put_u32(file, entry + 2, uint32_t(layout.objects[0].paragraphs * 16 + 100));
+  const Bytes block = files.game.objects[0].block.bytes();
+  const uint32_t comm = uint32_t(block[2] | block[3] << 8);
+  const uint16_t record = uint16_t(block[comm + 2] | block[comm + 3] << 8);
+  const size_t start_of_block = layout.objects[0].offset, size = layout.objects[0].paragraphs * 16u;
+  format::put_u32(file, start_of_block + comm + record + 6 + 6 + 2, uint32_t(size - 2));
+  file[start_of_block + size - 2] = 'x';
+  file[start_of_block + size - 1] = 'y';
   dir.write_all(files);
   dir.write("GAME.DAT", file);
   in_dir.emplace(dir.path());
   ASSERT_EQ(load_database(), LOAD_OK);
   loaded = true;
   ASSERT_EQ(change_screen(0), LOAD_OK);
-  EXPECT_FATAL(type("USE LAMP"), 1,
-               "^Data file error: argument outside the object block \\(object 1, command 0, procedure 1, in "
-               "in_p_print\\)\n\\[mode 3\\]$");
+  EXPECT_FATAL(
+      type("USE LAMP"), 1,
+      "^Data file error: text not ended inside the object block \\(object 1, command 0, procedure 1, in "
+      "in_p_print\\)\n\\[mode 3\\]$");
 }
 
 }  // namespace

@@ -117,6 +117,14 @@ class LanguageTest : public ::testing::Test {
     return result;
   }
 
+  // Blank text window, cursor on its first row: each case of a table reads
+  // only what it printed itself.
+  static void clear_text_window() {
+    std::memset(video_memory() + TEXT_WINDOW_TOP * 320, 0, size_t(200 - TEXT_WINDOW_TOP) * 320);
+    text_x = 0;
+    text_y = TEXT_WINDOW_TOP;
+  }
+
   static std::vector<uint8_t> frame() {
     return std::vector<uint8_t>(video_memory(), video_memory() + format::SCREEN_BYTES);
   }

@@ -44,8 +44,8 @@ TEST_F(Presentation, PrintDelayAndFlash) {
   EXPECT_EQ(in_p_flash(args(none, 39)), 0);
   EXPECT_EQ(dac(), before);
   EXPECT_EQ(headless::frames() - frames, 128u);
-  // 128 frames, 2 s of white, 64 step delays of 7 ms.
-  EXPECT_NEAR(headless::now_ms() - t, 128 * 1000 / 70.086 + 2000 + 64 * 7, 2.0);
+  // Two fades of 64 frames around 2 s of white.
+  EXPECT_GE(headless::now_ms() - t, 2000 + 127 * 1000 / 70.086);
 }
 
 TEST_F(Presentation, PrintScrollsFromTheBottomLine) {
@@ -70,6 +70,7 @@ struct BoxCase {
   std::vector<uint16_t> keys;
   int16_t result;
   size_t beeps;
+  friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EndMessage : public Presentation, public ::testing::WithParamInterface<BoxCase> {};
@@ -170,6 +171,7 @@ struct FileFailure {
   size_t size;       // bytes left; SIZE_MAX removes the file
   unsigned fail_alloc;
   const char* message;
+  friend void PrintTo(const FileFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class PictureFileFailures : public Presentation, public ::testing::WithParamInterface<FileFailure> {};

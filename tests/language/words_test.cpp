@@ -131,6 +131,7 @@ struct ParseCase {
   const char* line;
   int16_t result;
   uint16_t verb = 0, object1 = 0, object2 = 0;
+  friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Parse : public LanguageTest, public ::testing::WithParamInterface<ParseCase> {};
