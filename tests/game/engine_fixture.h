@@ -1,0 +1,108 @@
+// Runs the game loop's pieces in-process on the headless backend: keys are
+// pushed, the loop runs until the script is used up, and the test looks at
+// the state and the screen. Shared by tests/game and tests/ui.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "display/text.h"
+#include "format/builder.h"
+#include "game/beep.h"
+#include "game/command_line.h"
+#include "game/game.h"
+#include "platform/headless/headless.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "support/screen_text.h"
+
+namespace engine_test {
+
+// Thrown by the out-of-keys handler, so that a test regains control from
+// inside any loop that reads keys.
+struct OutOfKeys {};
+inline void throw_out_of_keys() { throw OutOfKeys{}; }
+
+// The key a US keyboard gives for a character: letters and digits with their
+// own scan codes, everything else with that of the slash key (which no row of
+// any key table tests).
+inline uint16_t key_of(char c) {
+  static const char* const rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
+  if (c == ' ') return key::SPACE;
+  for (int r = 0; r < 4; ++r) {
+    const char* at = std::strchr(rows[r], c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (c != 0 && at) return uint16_t((first_scan[r] + (at - rows[r])) << 8 | uint8_t(c));
+  }
+  return uint16_t(0x3500 | uint8_t(c));
+}
+
+inline std::vector<uint16_t> keys_of(const std::string& text) {
+  std::vector<uint16_t> keys;
+  for (char c : text) keys.push_back(key_of(c));
+  return keys;
+}
+
+inline std::vector<uint16_t> repeat(uint16_t code, int times) {
+  return std::vector<uint16_t>(size_t(times), code);
+}
+
+// Concatenates key lists: keys({keys_of("ab"), {key::ENTER}}).
+inline std::vector<uint16_t> keys(std::initializer_list<std::vector<uint16_t>> parts) {
+  std::vector<uint16_t> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+inline void push_keys(const std::vector<uint16_t>& codes) {
+  for (uint16_t c : codes) headless::push_key(c);
+}
+
+// A fresh process: the backend, the editor, the beep counters, the text
+// cursor and caret, and the test letter set in place.
+inline void fresh_process() {
+  headless::reset();
+  headless::set_out_of_keys_handler(throw_out_of_keys);
+  reset_command_line();
+  beep_recency = 0;
+  consecutive_beeps = 0;
+  const format::Bytes letters = format::test_font();
+  std::memcpy(font, letters.data(), sizeof font);
+  text_x = 0;
+  text_y = TEXT_WINDOW_TOP;
+  caret_x = 0;
+  caret_y = 0;
+}
+
+// The key loop on the given keys; returns true when the game ended before the
+// keys ran out. The read that finds the script empty has lowered beep_recency
+// already, so a run of beeps meant to be unbroken belongs in one call.
+inline bool play(const std::vector<uint16_t>& codes) {
+  push_keys(codes);
+  try {
+    play_game();
+  } catch (const OutOfKeys&) {
+    return false;
+  }
+  return true;
+}
+
+inline std::string line() { return current_line(); }
+inline const uint8_t* screen() { return video_memory(); }
+inline std::string row_text(int y) { return test_support::screen_line(screen(), y); }
+
+// Tones since index from, split by the range each base gives.
+inline std::vector<unsigned> pitches(size_t from = 0) {
+  std::vector<unsigned> hz;
+  const auto& t = headless::tones();
+  for (size_t i = from; i < t.size(); ++i) hz.push_back(t[i].hz);
+  return hz;
+}
+inline bool is_wrong_key_pitch(unsigned hz) { return hz >= 300 && hz <= 1299; }
+inline bool is_edit_limit_pitch(unsigned hz) { return hz >= 800 && hz <= 1799; }
+
+}  // namespace engine_test
