@@ -91,6 +91,51 @@ inline bool play(const std::vector<uint16_t>& codes) {
   return true;
 }
 
+// A run in stages: the keys of stage 0 are read first; each time they are
+// used up, what the player sees is captured and the next stage's keys
+// follow. After the last stage the next read throws OutOfKeys. So a window
+// can be looked at while it is open and then closed by the keys of the stage
+// after, with nothing left behind by an unwound box.
+struct Capture {
+  std::vector<uint8_t> screen;  // the 64,000 bytes of the picture
+  int16_t text_x, text_y;
+  size_t tones;
+};
+
+inline std::vector<std::vector<uint16_t>> pending_stages;
+inline std::vector<Capture> captures;
+
+inline Capture capture_now() {
+  return Capture{std::vector<uint8_t>(video_memory(), video_memory() + format::SCREEN_BYTES), text_x, text_y,
+                 headless::tones().size()};
+}
+
+inline void next_stage_or_throw() {
+  if (pending_stages.empty()) throw OutOfKeys{};
+  captures.push_back(capture_now());
+  push_keys(pending_stages.front());
+  pending_stages.erase(pending_stages.begin());
+}
+
+// Runs action with the stages; returns the captures taken between them.
+template <typename Action>
+std::vector<Capture> run_stages(Action action, std::vector<std::vector<uint16_t>> stages) {
+  captures.clear();
+  pending_stages = std::move(stages);
+  if (!pending_stages.empty()) {
+    push_keys(pending_stages.front());
+    pending_stages.erase(pending_stages.begin());
+  }
+  headless::set_out_of_keys_handler(next_stage_or_throw);
+  try {
+    action();
+  } catch (const OutOfKeys&) {
+  }
+  headless::set_out_of_keys_handler(throw_out_of_keys);
+  pending_stages.clear();
+  return captures;
+}
+
 inline std::string line() { return current_line(); }
 inline const uint8_t* screen() { return video_memory(); }
 inline std::string row_text(int y) { return test_support::screen_line(screen(), y); }
