@@ -4,9 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,5 +153,54 @@ inline std::vector<unsigned> pitches(size_t from = 0) {
 }
 inline bool is_wrong_key_pitch(unsigned hz) { return hz >= 300 && hz <= 1299; }
 inline bool is_edit_limit_pitch(unsigned hz) { return hz >= 800 && hz <= 1799; }
+
+// ---- ways out of the process -------------------------------------------------
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What a run that ends the process left: its standard output, byte for byte,
+// and the mode the display was in at the end (from the backend's trace).
+struct Ending {
+  std::string out;
+  int mode = -1;
+};
+
+inline int last_mode(const std::string& trace) {
+  int mode = -1;
+  const std::string tag = "\"ev\":\"mode\",\"mode\":";
+  for (size_t at = trace.find(tag); at != std::string::npos; at = trace.find(tag, at + 1)) {
+    mode = std::atoi(trace.c_str() + at + tag.size());
+  }
+  return mode;
+}
+
+// Runs action in a child process that must end with code.
+template <typename Action>
+Ending run_to_exit(Action action, int code) {
+  static int runs = 0;
+  const std::string base =
+      ::testing::TempDir() + "veldrask_exit_" + std::to_string(::getpid()) + "_" + std::to_string(++runs);
+  const std::string out = base + ".out", trace = base + ".trace";
+  std::remove(out.c_str());
+  std::remove(trace.c_str());
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
+        headless::set_trace_file(trace);
+        action();
+        std::fprintf(stderr, "returned instead of ending the process\n");
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(code), "");
+  Ending e{read_file(out), last_mode(read_file(trace))};
+  std::remove(out.c_str());
+  std::remove(trace.c_str());
+  return e;
+}
 
 }  // namespace engine_test

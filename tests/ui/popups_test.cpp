@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "display/picture.h"
 #include "game/engine_fixture.h"
 #include "ui/ui.h"
@@ -319,31 +316,17 @@ TEST_F(PopupTest, ExitConfirmationIgnoresEveryOtherKeySilently) {
   }
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(PopupTest, ExitConfirmedEndsInTextModeWithZero) {
-  const uint16_t yes[] = {0x1559, 0x1579};
-  for (uint16_t answer : yes) {
+  for (uint16_t answer : {uint16_t(0x1559), uint16_t(0x1579)}) {
     SCOPED_TRACE(answer);
-    const std::string trace = ::testing::TempDir() + "confirm_exit_trace.jsonl";
-    EXPECT_EXIT(
-        {
-          headless::set_trace_file(trace);
+    const Ending e = run_to_exit(
+        [answer] {
           push_keys({key::F10, answer});
           confirm_exit();
         },
-        ::testing::ExitedWithCode(0), "");
-    const std::string events = read_file(trace);
-    const size_t mode = events.find("\"ev\":\"mode\",\"mode\":3");
-    const size_t exit = events.find("\"ev\":\"exit\",\"code\":0");
-    EXPECT_NE(mode, std::string::npos) << events;
-    EXPECT_NE(exit, std::string::npos) << events;
-    EXPECT_LT(mode, exit);
+        0);
+    EXPECT_EQ(e.mode, 3);
+    EXPECT_EQ(e.out, "");
   }
 }
 
