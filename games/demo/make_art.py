@@ -718,7 +718,6 @@ def room_cell():
         bg.px(55 + k * 3, 53 + (k % 2), shade("STONE", 4))
 
     room = Room("cell", bg)
-    room.cut("cell_room", 0, 0, 1, 1)
     room.same("cell_straw", 4, 82, 100, 25)
     room.same("cell_window", 140, 8, 40, 38)
 
@@ -734,11 +733,6 @@ def room_cell():
     room.cut("cell_skeleton_fist", 176, 46, 58, 57, fist)
     room.cut("cell_skeleton_open", 176, 46, 58, 57, open_hand, show=False)
 
-    def ring(img):
-        open_hand(img)
-        img.ellipse(219, 71, 2, 2, shade("GREY", 13))
-        img.px(219, 71, shade("BONE", 11))
-    room.cut("cell_ring", 214, 66, 10, 10, ring, show=False)
 
     def door_open(img):
         img.poly(dpts, lambda x, y: shade("FIRE", dlevel(x, y, max(0, 5 - abs(x - 262) / 6 - (82 - y) / 20))))
@@ -863,7 +857,6 @@ def room_hall():
     outline(bg, [(268, 94), (304, 94), (312, 108), (262, 108)], shade("SAND", 8))
 
     room = Room("hall", bg)
-    room.cut("hall_room", 0, 0, 1, 1)
     room.same("hall_hearth", 112, 28, 97, 55)
     room.same("hall_table", 58, 84, 205, 25)
     room.same("hall_banner", 220, 8, 30, 50)
@@ -963,7 +956,6 @@ def room_library():
         bg.line(r, 0, 0, r, shade("GREY", 8))
 
     room = Room("library", bg)
-    room.cut("library_room", 0, 0, 1, 1)
     room.same("library_shelves", 8, 6, 111, 79)
     room.same("library_window", 134, 4, 53, 60)
     room.same("library_lectern", 136, 62, 48, 36)
@@ -1054,7 +1046,6 @@ def room_chapel():
     bg.rect(231, 72, 236, 74, shade("GOLD", 9))
 
     room = Room("chapel", bg)
-    room.cut("chapel_room", 0, 0, 1, 1)
     room.same("chapel_window", 130, 0, 61, 60)
     room.same("chapel_altar", 114, 44, 92, 44)
     room.same("chapel_stairs", 12, 22, 41, 66)
@@ -1142,7 +1133,6 @@ def room_crypt():
     for k in range(5):
         bg.line(319, 0, 300 + k * 4, k * 5, shade("GREY", 8))
     room = Room("crypt", bg)
-    room.cut("crypt_room", 0, 0, 1, 1)
     room.same("crypt_tomb", 90, 48, 140, 48)
     room.same("crypt_urns", 24, 28, 272, 40)
     room.same("crypt_steps", 0, 30, 46, 72)
@@ -1192,7 +1182,6 @@ def room_tower():
     for k in range(6):
         bg.px(150 + k * 4, 51, shade("GREY", 6))
     room = Room("tower", bg)
-    room.cut("tower_room", 0, 0, 1, 1)
     room.same("tower_parapet", 0, 46, 320, 37)
     room.same("tower_hatch", 12, 85, 80, 24)
 
@@ -1267,7 +1256,6 @@ def room_gate():
     bg.poly(apts, lambda x, y: shade("FIRE", dlevel(x, y, max(0, 3 - (86 - y) / 20))))
     outline(bg, apts, shade("STONE", 10))
     room = Room("gate", bg)
-    room.cut("gate_room", 0, 0, 1, 1)
     room.same("gate_portcullis", 98, 2, 124, 85)
     room.same("gate_winch", 238, 0, 40, 87)
     room.same("gate_old_wall", 24, 26, 55, 61)
