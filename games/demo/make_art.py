@@ -1406,6 +1406,22 @@ def end_picture(k):
     return img
 
 
+def icon_picture():
+    """The desktop icon: the beacon tower against the night."""
+    rng = random.Random(1111)
+    img = Img(64, 64)
+    night_sky(img, 0, 0, 63, 63, rng, 2, 6, nstars=14)
+    moon(img, 48, 12, 5)
+    img.poly([(0, 63), (6, 52), (58, 50), (63, 63)], lambda x, y: shade("STONE", dlevel(x, y, 2 + ((x * 5 + y * 3) % 7) / 6)))
+    img.rect(20, 22, 40, 54, 1)
+    for k in range(20, 41, 5):
+        img.rect(k, 18, k + 2, 22, 1)
+    img.rect(28, 34, 31, 39, shade("GOLD", 10))
+    glow(img, 30, 12, 14, 4)
+    flame(img, 30, 17, 9, 4, rng)
+    return img
+
+
 def write_all(out, preview=None):
     os.makedirs(out, exist_ok=True)
     positions = []
@@ -1425,6 +1441,7 @@ def write_all(out, preview=None):
         positions.append((name, x, y, img.w, img.h))
         if preview:
             img.scaled(3).save(os.path.join(preview, name + ".png"))
+    icon_picture().save(os.path.join(out, "icon.png"))
     write_gpl(os.path.join(out, "palette.gpl"))
     write_bdf(os.path.join(out, "font.bdf"))
     with open(os.path.join(out, "positions.txt"), "w") as f:
