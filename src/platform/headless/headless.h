@@ -59,3 +59,28 @@ const std::vector<Tone>& tones();
 bool tone_sounding();
 
 }  // namespace headless
+
+// ---- files held in memory ----------------------------------------------------
+// A small file store for harnesses that feed the engine bytes that never touch
+// the disk (the fuzz targets). The backend's own file functions do not look
+// here; a harness routes them to these when it wants (fuzz/support does so at
+// link time). A handle keeps its bytes alive, so putting or removing a file
+// while it is open changes nothing for that handle.
+namespace headless {
+
+struct MemFile;
+
+void memfs_put(const std::string& name, std::vector<uint8_t> bytes);
+void memfs_remove(const std::string& name);
+void memfs_clear();  // every file; open handles stay valid until closed
+
+// The same contract as file_open, file_read, file_seek and file_close: whole
+// items counted, partial items still copied, seeks past the end allowed
+// (reads there return 0 items).
+MemFile* memfs_open(const char* name);  // null when there is no such file
+size_t memfs_read(void* buffer, size_t size, size_t count, MemFile* file);
+bool memfs_seek(MemFile* file, uint32_t offset);
+void memfs_close(MemFile* file);  // null is ignored
+unsigned memfs_open_files();
+
+}  // namespace headless

@@ -1,0 +1,64 @@
+// Files held in memory, with the C library's reading rules, so that a
+// harness can swap them in for real files without the engine noticing.
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/headless/headless.h"
+
+namespace headless {
+
+struct MemFile {
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  size_t position = 0;
+};
+
+namespace {
+
+std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files;
+unsigned open_count = 0;
+
+}  // namespace
+
+void memfs_put(const std::string& name, std::vector<uint8_t> bytes) {
+  files[name] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+void memfs_remove(const std::string& name) { files.erase(name); }
+
+void memfs_clear() { files.clear(); }
+
+MemFile* memfs_open(const char* name) {
+  auto found = files.find(name);
+  if (found == files.end()) return nullptr;
+  ++open_count;
+  return new MemFile{found->second, 0};
+}
+
+size_t memfs_read(void* buffer, size_t size, size_t count, MemFile* file) {
+  if (!file || size == 0 || count == 0) return 0;
+  const std::vector<uint8_t>& bytes = *file->bytes;
+  size_t left = file->position < bytes.size() ? bytes.size() - file->position : 0;
+  // A request too large to count in bytes can only be cut by the file's end.
+  size_t wanted = count > SIZE_MAX / size ? SIZE_MAX : size * count;
+  size_t n = wanted < left ? wanted : left;
+  if (n != 0) std::memcpy(buffer, bytes.data() + file->position, n);
+  file->position += n;
+  return n / size;
+}
+
+bool memfs_seek(MemFile* file, uint32_t offset) {
+  if (!file) return false;
+  file->position = offset;
+  return true;
+}
+
+void memfs_close(MemFile* file) {
+  if (!file) return;
+  --open_count;
+  delete file;
+}
+
+unsigned memfs_open_files() { return open_count; }
+
+}  // namespace headless
