@@ -79,6 +79,9 @@ int16_t load_database() {
   if (file_read(header, 1, sizeof header, game_file) != sizeof header) return fail(LOAD_READ_FAILED);
   if (header[0] != format::MAGIC_0 || header[1] != format::MAGIC_1) return fail(LOAD_BAD_MAGIC);
   format::read_header(format::ByteView{header, sizeof header}, game_header);
+  // The vocabulary is one read of a 16-bit size; a larger COMM_SIZE is a
+  // damaged header, and taking it at its word would ask for up to 4 GB.
+  if (game_header.COMM_SIZE > format::MAX_COMM_SIZE) return fail(LOAD_BAD_MAGIC);
 
   uint8_t palette[format::PALETTE_SIZE];
   if (!seek_and_read(game_header.PAL_OFFSET, palette, sizeof palette)) return fail(LOAD_READ_FAILED);

@@ -43,7 +43,7 @@ extern int16_t screen_faded;
 constexpr int16_t LOAD_OK = 0;
 constexpr int16_t LOAD_OPEN_FAILED = 1;
 constexpr int16_t LOAD_READ_FAILED = 2;
-constexpr int16_t LOAD_BAD_MAGIC = 3;
+constexpr int16_t LOAD_BAD_MAGIC = 3;  // not D and S, or a header no game can have
 constexpr int16_t LOAD_NO_MEMORY = 4;
 constexpr int16_t LOAD_FONT_SHORT = 5;
 constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
