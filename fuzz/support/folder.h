@@ -1,0 +1,47 @@
+// A game folder packed into one fuzz input, and the good folder whose files
+// stand in for the ones an input does not carry.
+//
+// Layout of an input: a 16-bit little-endian mask, then records. Bit i of
+// the mask gives file i its default contents; a record gives it its own:
+//   u8 file index (taken modulo FILE_COUNT), u32 little-endian length (cut
+//   to what is left of the input), that many bytes.
+// A file that has neither does not exist. So a seed can carry only GAME.DAT
+// and still reach the title and screen 0, while the mutator may also drop
+// a file, shorten it or give one of its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int FILE_COUNT = 9;
+extern const char* const FILE_NAMES[FILE_COUNT];  // GAME.DAT, CHAR.DAT, begin.gfx, END.gfx, end1..end5.gfx
+constexpr uint16_t ALL_FILES = (1u << FILE_COUNT) - 1;
+
+struct Folder {
+  std::array<std::optional<Bytes>, FILE_COUNT> files;
+};
+
+Folder unpack_folder(const uint8_t* data, size_t size, const Folder& defaults);
+
+struct Record {
+  int file;
+  Bytes bytes;
+};
+Bytes pack_folder(uint16_t default_mask, const std::vector<Record>& records);
+
+// A game folder compiled by the kit from its source; aborts with a message
+// when it does not compile (the harness cannot work without it).
+Folder compile_folder(const std::string& source);
+// The demo game, compiled once.
+const Folder& demo_folder();
+
+std::string source_dir();  // the project's root
+
+}  // namespace fuzz
