@@ -35,6 +35,8 @@ LetterSet parse_bdf(const std::string& text, const std::string& path) {
     ls >> kw;
     if (line_no == 1 && kw != "STARTFONT") throw Failure{path + ": not a BDF file (no STARTFONT)"};
     if (kw == "FONTBOUNDINGBOX") {
+      // The letters read so far were laid out in the first box's cell.
+      if (have_box) throw Failure{where() + ": a second FONTBOUNDINGBOX"};
       if (!(ls >> fw >> fh >> fx >> fy)) throw Failure{where() + ": malformed FONTBOUNDINGBOX"};
       check_cell(fw, fh, path);
       set.cell_width = fw;
@@ -67,8 +69,10 @@ LetterSet parse_bdf(const std::string& text, const std::string& path) {
       BitGlyph g;
       g.present = true;
       g.bits.assign(size_t(fw) * fh, false);
-      int col0 = bx - fx;
-      int row0 = (fy + fh) - (by + bh);
+      // Positions from the file may be anything an int holds: computed wide,
+      // so that a far-off one is refused below rather than overflowing.
+      long long col0 = (long long)bx - fx;
+      long long row0 = ((long long)fy + fh) - ((long long)by + bh);
       for (int r = 0; r < bh && r < int(rows.size()); ++r) {
         const std::string& hex = rows[size_t(r)];
         for (int c = 0; c < bw; ++c) {
@@ -76,7 +80,7 @@ LetterSet parse_bdf(const std::string& text, const std::string& path) {
           if (digit >= hex.size()) break;
           int v = std::isxdigit(uint8_t(hex[digit])) ? std::stoi(std::string(1, hex[digit]), nullptr, 16) : 0;
           if (!(v & (8 >> (c % 4)))) continue;
-          int x = col0 + c, y = row0 + r;
+          long long x = col0 + c, y = row0 + r;
           if (x < 0 || y < 0 || x >= fw || y >= fh)
             throw Failure{where() + ": letter " + std::to_string(code) + " has pixels outside the font's bounding box"};
           g.bits[size_t(y) * fw + size_t(x)] = true;
@@ -195,8 +199,7 @@ DecodedLetters decode_char_dat(const Bytes& data) {
   }
   int w = 0, h = 0;
   std::map<uint8_t, size_t> counts;
-  bool sizes_differ = false;
-  int first_w = -1, first_h = -1;
+  std::map<std::pair<int, int>, int> sizes;  // (width, rows) of the letters that have pixels
   for (size_t k = 0; k < 91; ++k) {
     size_t at = k * format::FONT_SLOT;
     int rows = d[at] | d[at + 1] << 8, width = d[at + 2] | d[at + 3] << 8;
@@ -204,17 +207,28 @@ DecodedLetters decode_char_dat(const Bytes& data) {
       out.losses.push_back("letter " + std::to_string(32 + k) + " is larger than 96 pixels; it is left blank");
       continue;
     }
-    if (first_w < 0) {
-      first_w = width;
-      first_h = rows;
-    } else if (width != first_w || rows != first_h) {
-      sizes_differ = true;
-    }
+    // A letter without pixels (0 rows or 0 wide, whatever the other size)
+    // says nothing about the cell.
+    if (rows == 0 || width == 0) continue;
+    ++sizes[{width, rows}];
     w = std::max(w, width);
     h = std::max(h, rows);
     for (int i = 0; i < rows * width; ++i) ++counts[d[at + 4 + size_t(i)]];
   }
-  if (sizes_differ) out.losses.push_back("the letters differ in size; each is padded to the largest");
+  if (sizes.size() > 1) {
+    if (size_t(w) * size_t(h) <= format::MAX_GLYPH_PIXELS) {
+      out.losses.push_back("the letters differ in size; each is padded to the largest");
+    } else {
+      // Padding to the widest and the tallest would make a cell larger than
+      // a letter may be; the commonest size is kept and the others are cut.
+      auto commonest = std::max_element(sizes.begin(), sizes.end(),
+                                        [](auto& a, auto& b) { return a.second < b.second; });
+      w = commonest->first.first;
+      h = commonest->first.second;
+      out.losses.push_back("the letters differ in size; each is cut or padded to the commonest, " +
+                           std::to_string(w) + "x" + std::to_string(h));
+    }
+  }
   // The commonest colour is the paper, the commonest other one the ink.
   std::vector<std::pair<size_t, uint8_t>> by_count;
   for (auto& [colour, n] : counts) by_count.push_back({n, colour});
@@ -235,8 +249,9 @@ DecodedLetters decode_char_dat(const Bytes& data) {
     g.present = true;
     g.bits.assign(size_t(w) * h, false);
     if (size_t(rows) * size_t(width) <= format::MAX_GLYPH_PIXELS)
-      for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < width; ++c) g.bits[size_t(r) * w + size_t(c)] = d[at + 4 + size_t(r * width + c)] != out.paper;
+      for (int r = 0; r < std::min(rows, h); ++r)
+        for (int c = 0; c < std::min(width, w); ++c)
+          g.bits[size_t(r) * w + size_t(c)] = d[at + 4 + size_t(r * width + c)] != out.paper;
     out.set.glyphs[k] = g;
   }
   return out;
@@ -249,7 +264,7 @@ void write_sheet(const std::string& path, const Bytes& data, const Palette& pal)
   for (size_t k = 0; k < 91; ++k) {
     size_t at = k * format::FONT_SLOT;
     int rows = d[at] | d[at + 1] << 8, width = d[at + 2] | d[at + 3] << 8;
-    if (size_t(rows) * size_t(width) > format::MAX_GLYPH_PIXELS) continue;
+    if (size_t(rows) * size_t(width) > format::MAX_GLYPH_PIXELS || rows == 0 || width == 0) continue;
     cw = std::max(cw, width);
     ch = std::max(ch, rows);
   }
