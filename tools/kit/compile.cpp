@@ -390,7 +390,8 @@ class Compiler {
         warning(l, std::string(what) + " '" + w + "' has small letters, which typed lines never have");
         break;
       }
-    if (w.find("  ") != std::string::npos || w.front() == ' ' || w.back() == ' ')
+    // A raw word's part may be empty: nothing to say about its spaces then.
+    if (w.find("  ") != std::string::npos || (!w.empty() && (w.front() == ' ' || w.back() == ' ')))
       warning(l, std::string(what) + " '" + w + "' has spaces that a typed line never has (they are squeezed to one)");
   }
 

@@ -125,7 +125,8 @@ class Lexer {
       advance();
       size_t digits = 0;
       while (pos_ < src_.size() && std::isxdigit(uint8_t(src_[pos_]))) {
-        v = v * 16 + std::stol(std::string(1, src_[pos_]), nullptr, 16);
+        // Past 32 bits the number is refused anyway; it stops growing there.
+        if (!overflow) v = v * 16 + std::stol(std::string(1, src_[pos_]), nullptr, 16);
         if (v > 0xFFFFFFFFL) overflow = true;
         advance();
         ++digits;
@@ -133,7 +134,7 @@ class Lexer {
       if (digits == 0) diags_.error(file_, t.loc, "hexadecimal number without digits");
     } else {
       while (pos_ < src_.size() && std::isdigit(uint8_t(src_[pos_]))) {
-        v = v * 10 + (src_[pos_] - '0');
+        if (!overflow) v = v * 10 + (src_[pos_] - '0');
         if (v > 0xFFFFFFFFL) overflow = true;
         advance();
       }
