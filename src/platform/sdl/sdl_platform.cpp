@@ -18,7 +18,29 @@
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/sdl_audio.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELDRASK_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELDRASK_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef VELDRASK_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// What the display, input and sound libraries allocate while they start they
+// keep for the whole process, and some of them are unloaded before exit,
+// which leaves the leak checker of a sanitized build nothing to name them by.
+// Their start is left out of the check; everything of ours stays in it.
+struct SystemLibrariesStarting {
+#ifdef VELDRASK_LEAK_CHECKS
+  SystemLibrariesStarting() { __lsan_disable(); }
+  ~SystemLibrariesStarting() { __lsan_enable(); }
+#endif
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -168,6 +190,7 @@ void sleep_until(Clock::time_point when) { std::this_thread::sleep_until(when); 
 }  // namespace
 
 void platform_init() {
+  SystemLibrariesStarting unchecked;
   // Ctrl-C in a terminal should stop the program, not open its exit dialog.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
