@@ -190,7 +190,7 @@ void sleep_until(Clock::time_point when) { std::this_thread::sleep_until(when); 
 }  // namespace
 
 void platform_init() {
-  SystemLibrariesStarting unchecked;
+  [[maybe_unused]] SystemLibrariesStarting unchecked;
   // Ctrl-C in a terminal should stop the program, not open its exit dialog.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
