@@ -73,8 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ScreenTableBeyondTheEnd", set_u16(format::HDR_SCR_NO, 65535), LOAD_READ_FAILED, GRAPHICS},
         LoadCase{"VocabularyBeyondTheEnd", set_u32(format::HDR_COMM_OFFSET, 0x7FFFFFF0), LOAD_READ_FAILED,
                  GRAPHICS},
-        LoadCase{"VocabularyLongerThanTheFile", set_u32(format::HDR_COMM_SIZE, 65535), LOAD_READ_FAILED,
-                 GRAPHICS},
+        LoadCase{"VocabularyLongerThanTheFile",
+                 [](auto&, Bytes& b) {
+                   format::put_u32(b, format::HDR_COMM_SIZE, 65535);
+                   format::put_u32(b, format::HDR_COMM_OFFSET, uint32_t(b.size() - 100));
+                 },
+                 LOAD_READ_FAILED, GRAPHICS},
         // No vocabulary can be larger: the header is damaged, and nothing is
         // asked of the memory or the display for it.
         LoadCase{"VocabularyAbove65535", set_u32(format::HDR_COMM_SIZE, 65536), LOAD_BAD_MAGIC, TEXT_MODE},
