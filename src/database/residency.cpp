@@ -1,6 +1,7 @@
 // The object blocks of the current screen: loading them, checking every
 // reference they hold, giving them back, and the only ways to read them.
 #include <cinttypes>
+#include <cstring>
 
 #include "database/database.h"
 #include "display/fatal.h"
@@ -55,8 +56,19 @@ uint32_t argument_of(int k, ByteView b, size_t entry, uint16_t i, size_t p) {
 // Calls visit(command, proc, number, entry position) for every entry of
 // every command's own list, stopping each list at its 0 entry, of which only
 // the number is read.
+//
+// Commands may share a record, or start inside another's list, and then
+// their lists end alike: walking each one whole would take time that grows
+// with the square of the block. An entry that has passed once passes again
+// (the visit depends only on its bytes), so a walk stops where it meets one
+// seen before. The record of seen entries, one bit per byte of the largest
+// block there can be, is kept outside the game's memory so that it changes
+// neither what the game allocates nor the numbering of its allocations.
+uint8_t seen[(size_t(UINT16_MAX) * format::PARAGRAPH + 7) / 8];
+
 template <typename Visit>
 void walk_commands(int k, ByteView b, uint32_t list, uint16_t count, Visit visit) {
+  std::memset(seen, 0, (b.size + 7) / 8);
   for (uint16_t i = 0; i < count; ++i) {
     uint16_t rel = 0;
     format::read_u16(b, list + 2 + 2 * size_t(i), rel);
@@ -67,6 +79,9 @@ void walk_commands(int k, ByteView b, uint32_t list, uint16_t count, Visit visit
       uint16_t number = 0;
       if (!format::read_u16(b, entry, number)) fatal_errorf(ENTRY_OUTSIDE, k, int(i), int(p));
       if (number == 0) break;
+      const uint8_t bit = uint8_t(1u << (entry % 8));
+      if (seen[entry / 8] & bit) break;
+      seen[entry / 8] = uint8_t(seen[entry / 8] | bit);
       visit(i, p, number, entry);
     }
   }
@@ -125,7 +140,24 @@ void containment_checks(int k, LoadedBlock& lb) {
 
 }  // namespace
 
+namespace {
+// The runner asks for a list's entries one after another, from the first
+// (again after each restart). The longest run of entries known to come
+// before the list's 0 entry is remembered, so that a long list costs one
+// step per entry rather than a walk from its record each time. The cursor
+// belongs to one loading of one block: blocks_loaded tells a block read
+// again at the same address from the one it was made for.
+struct ListCursor {
+  const uint8_t* data;
+  unsigned loading;
+  uint16_t object, command;
+  size_t entries;  // entries 0 .. entries - 1 have nonzero numbers
+} cursor;
+unsigned blocks_loaded;
+}  // namespace
+
 int16_t load_resident_objects(int16_t screen) {
+  ++blocks_loaded;
   for (size_t i = 0; i < object_count(); ++i) {
     ObjectState& s = object_states[i];
     if (!selected_for(s, screen)) continue;
@@ -231,19 +263,25 @@ bool command_record_offset(uint16_t k, uint16_t command, uint32_t& offset) {
   return offset < lb->size;
 }
 
+
 bool argument_offset(uint16_t k, uint16_t command, uint16_t proc, uint32_t& offset) {
   uint32_t record = 0;
   if (!command_record_offset(k, command, record)) return false;
   const LoadedBlock* lb = checked(k);
   ByteView b = view_of(*lb);
+  auto entry_at = [&](size_t p) {
+    return size_t(record) + format::COMMAND_RECORD_HEADER + format::PROCEDURE_ENTRY_SIZE * p;
+  };
+  const bool same_list = cursor.data == lb->data && cursor.loading == blocks_loaded && cursor.object == k &&
+                         cursor.command == command;
+  if (!same_list) cursor = ListCursor{lb->data, blocks_loaded, k, command, 0};
   // Only entries before the list's 0 entry have an argument block.
-  for (size_t p = 0; p <= proc; ++p) {
-    size_t entry = size_t(record) + format::COMMAND_RECORD_HEADER + format::PROCEDURE_ENTRY_SIZE * p;
+  for (size_t p = cursor.entries; p <= proc; ++p) {
     uint16_t number = 0;
-    if (!format::read_u16(b, entry, number) || number == 0) return false;
-    if (p == proc) return format::read_u32(b, entry + 2, offset) && offset < lb->size;
+    if (!format::read_u16(b, entry_at(p), number) || number == 0) return false;
+    cursor.entries = p + 1;
   }
-  return false;
+  return format::read_u32(b, entry_at(proc) + 2, offset) && offset < lb->size;
 }
 
 ByteView vocabulary() {
