@@ -123,10 +123,17 @@ const char* ArgBlock::text(size_t offset, size_t* length) const {
 
 ArgBlock ArgBlock::at(size_t offset) const { return ArgBlock{block, start + offset, context}; }
 
+namespace {
+unsigned long nested_calls;  // since run_command last called a procedure of its own list
+}  // namespace
+
 int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset) {
   ArgBlock args = parent.at(offset);
   if (args.context.depth >= MAX_NESTING)
     data_error(parent.context, "procedures nested more than 64 levels deep");
+  static_assert(MAX_NESTED_CALLS == 100000 && MAX_NESTING == 64, "the messages name the limits");
+  if (++nested_calls > MAX_NESTED_CALLS)
+    data_error(parent.context, "nested lists call more than 100000 procedures");
   args.context.depth += 1;
   args.context.slot = number;
   return internal_function(number)(args);
@@ -154,6 +161,7 @@ int16_t run_command(uint16_t object, uint16_t command) {
       data_error(context, "argument block outside the object block");
     }
     context.slot = number;
+    nested_calls = 0;
     switch (int16_t result = function(ArgBlock{block, offset, context})) {
       case PROC_GO_ON:
         ++p;

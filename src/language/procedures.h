@@ -59,6 +59,11 @@ const char* internal_function_name(uint16_t number);
 // Nested lists and dialogs deeper than this are taken for data that leads
 // back into itself.
 constexpr unsigned MAX_NESTING = 64;
+// Entries of nested lists that lead to the same list multiply at every level
+// (two such entries on each of 64 levels would call 2^64 procedures without
+// ever nesting too deep): one procedure of a command's own list may set off
+// at most this many nested calls, far more than any game's lists hold.
+constexpr unsigned long MAX_NESTED_CALLS = 100000;
 
 // Calls the procedure in slot number, which the caller has checked, on the
 // argument block offset bytes after parent's, one level deeper than parent.
