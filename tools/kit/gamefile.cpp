@@ -13,6 +13,10 @@ const char* const GFX_NAMES[7] = {"begin.gfx", "END.gfx", "end1.gfx", "end2.gfx"
 namespace {
 
 constexpr int MAX_DEPTH = 200;  // nesting of conditionals and dialogs we follow
+// Nested entries that lead to the same list are read once for every way
+// there, so a few of them on each level multiply without limit; past this
+// many procedures in one object the rest are left unread.
+constexpr size_t MAX_PROCS_PER_OBJECT = 100000;
 
 bool registered(unsigned n) {
   static const std::set<unsigned> r = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
@@ -208,6 +212,7 @@ class Reader {
   // ---- objects ----
   void object(size_t k, DObject& o) {
     obj_name_ = "object " + std::to_string(k + 1);
+    procs_read_ = 0;
     const format::ObjectState& st = o.state;
     if (o.entry.paragraphs == 0) {
       err(obj_name_ + ": its block has 0 paragraphs");
@@ -308,6 +313,13 @@ class Reader {
     DProc p;
     p.number = num;
     p.at = at;
+    if (++procs_read_ > MAX_PROCS_PER_OBJECT) {
+      if (procs_read_ == MAX_PROCS_PER_OBJECT + 1)
+        err(where + ": the object's lists lead to more than " + std::to_string(MAX_PROCS_PER_OBJECT) +
+            " procedures (nested entries that share a list multiply); the rest is not read");
+      p.ok = false;
+      return p;
+    }
     if (!registered(num)) {
       err(where + ": procedure number " + std::to_string(num) + " names an empty slot of the internal functions");
       return p;
@@ -572,6 +584,7 @@ class Reader {
   size_t obj_no_ = 0, scr_no_ = 0, verb_count_ = 0xFFFF;
   std::string obj_name_, cmd_name_;
   DObject* cur_ = nullptr;
+  size_t procs_read_ = 0;  // in the object being read
   struct SetcCheck {
     uint16_t obj, cond;
     std::string where;
