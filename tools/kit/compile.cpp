@@ -41,7 +41,12 @@ struct TestCode {
   uint16_t object = 0;
   uint16_t a = 0, b = 0;  // condition tests: value; flag tests: mask, value
   bool on_condition() const { return number == P_IFCEE || number == P_IFCNEE; }
-  Proc with(std::vector<Proc> nested) const {
+  // Nested offsets are 16 bits: fits turns false when a nested procedure
+  // would start further than that from the test's own start.
+  Proc with(std::vector<Proc> nested, bool& fits) const {
+    size_t last = (on_condition() ? 4 : 6) + 2 + 4 * nested.size();
+    for (size_t i = 0; i + 1 < nested.size(); ++i) last += nested[i].args.size();
+    if (!nested.empty() && last > 0xFFFF) fits = false;
     if (on_condition()) return Proc{number, args::if_cond(object, a, nested)};
     return Proc{number, args::if_flags(object, a, b, nested)};
   }
@@ -613,10 +618,17 @@ class Compiler {
   }
 
   std::vector<Proc> conditional(const Stmt& s) {
+    bool fits = true;
+    std::vector<Proc> out = conditional(s, fits);
+    if (!fits) error(s.loc, "the if statement holds more than 64 KB; move some of it to another command");
+    return out;
+  }
+
+  std::vector<Proc> conditional(const Stmt& s, bool& fits) {
     std::vector<TestCode> tests;
     for (const Test& t : s.tests) tests.push_back(test(t));
     auto nest = [&](std::vector<Proc> inner) {
-      for (size_t i = tests.size(); i-- > 0;) inner = {tests[i].with(std::move(inner))};
+      for (size_t i = tests.size(); i-- > 0;) inner = {tests[i].with(std::move(inner), fits)};
       return inner;
     };
     std::vector<Proc> then_procs = list(s.then_branch, false);
@@ -624,7 +636,7 @@ class Compiler {
     std::vector<Proc> else_procs = list(s.else_branch, false);
     std::optional<TestCode> complement = complement_of(tests);
     if (complement && !changes(s.then_branch, tests[0])) {
-      return {tests[0].with(std::move(then_procs)), complement->with(std::move(else_procs))};
+      return {tests[0].with(std::move(then_procs), fits), complement->with(std::move(else_procs), fits)};
     }
     // The outcome is kept in the extra object's mark bit: set before the
     // test, cleared when the test holds; still set means "else".
@@ -635,7 +647,7 @@ class Compiler {
     std::vector<Proc> out = {Proc{P_ORF, args::words({scratch_, ELSE_MARK})}};
     for (Proc& p : nest(std::move(then_procs))) out.push_back(std::move(p));
     TestCode mark{P_IFFAEE, scratch_, ELSE_MARK, ELSE_MARK};
-    out.push_back(mark.with(std::move(else_procs)));
+    out.push_back(mark.with(std::move(else_procs), fits));
     return out;
   }
 
