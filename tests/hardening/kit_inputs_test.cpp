@@ -110,3 +110,21 @@ TEST(KitInputs, CharDatWithOddLetterSizesDumpsToALetterSetThatBuilds) {
     EXPECT_TRUE(kit::compile_file((out.path() / "game.vgs").string(), diags, rebuilt)) << c.name << diags.text();
   }
 }
+
+// A conditional's nested offsets are 16 bits: a body beyond them would be
+// laid out with offsets cut short and run the middle of a text as a
+// procedure. The compiler refuses it.
+TEST(KitInputs, IfStatementBeyondItsSixteenBitOffsetsIsRefused) {
+  const std::string body = "print raw \"" + std::string(70000, 'B') + "\" print \"second\"";
+  const std::string source = "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n"
+                             "  condition off none\n  on look { if lamp is off { " + body + " } }\n}\n";
+  EXPECT_NE(compile_messages(source).find(
+                "t.vgs:6:13: error: the if statement holds more than 64 KB; move some of it to another command"),
+            std::string::npos);
+  // Just inside: the last nested procedure starts within 64 KB.
+  const std::string fits = "print raw \"" + std::string(65000, 'B') + "\" print \"second\"";
+  EXPECT_EQ(compile_messages("verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n"
+                             "  condition off none\n  on look { if lamp is off { " + fits + " } }\n}\n")
+                .find("64 KB"),
+            std::string::npos);
+}
