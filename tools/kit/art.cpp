@@ -216,8 +216,11 @@ Palette read_gpl(const std::string& path) {
     size_t s = line.find_first_not_of(" \t");
     if (s == std::string::npos || line[s] == '#') continue;
     if (line.rfind("Name:", s) == s || line.rfind("Columns:", s) == s) continue;
-    int r, g, b;
-    if (std::sscanf(line.c_str(), "%d %d %d", &r, &g, &b) != 3)
+    // Read as streams do, so that a number too large for any type is a
+    // plain failure rather than undefined behaviour.
+    long r, g, b;
+    std::istringstream components(line);
+    if (!(components >> r >> g >> b))
       throw Failure{path + ":" + std::to_string(line_no) + ": expected three colour components"};
     if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
       throw Failure{path + ":" + std::to_string(line_no) + ": colour component outside 0..255"};

@@ -1,6 +1,9 @@
 // veldrask-kit: the authoring tools. Usage errors exit 2, failures 1.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <iostream>
 
 #include "kit.h"
@@ -51,10 +54,18 @@ int main(int argc, char** argv) {
   if (*check) return kit::run_check(dir, std::cout);
   if (*gfx) {
     if (!at.empty()) {
-      if (std::sscanf(at.c_str(), "%d,%d", &gopt.x, &gopt.y) != 2) {
+      // strtol, not sscanf: a number out of range is an error, not undefined behaviour.
+      char* end = nullptr;
+      errno = 0;
+      long x = std::strtol(at.c_str(), &end, 10);
+      long y = *end == ',' ? std::strtol(end + 1, &end, 10) : 0;
+      if (errno != 0 || end == at.c_str() || *end != '\0' || at.find(',') == std::string::npos || x < INT_MIN ||
+          x > INT_MAX || y < INT_MIN || y > INT_MAX) {
         std::cerr << "veldrask-kit gfx: --at wants X,Y\n";
         return 2;
       }
+      gopt.x = int(x);
+      gopt.y = int(y);
       gopt.have_at = true;
     }
     return kit::run_gfx(in, out, gopt, std::cerr);
