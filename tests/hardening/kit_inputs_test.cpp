@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "art.h"
 #include "compile.h"
 #include "diag.h"
 #include "format/builder.h"
@@ -127,4 +128,17 @@ TEST(KitInputs, IfStatementBeyondItsSixteenBitOffsetsIsRefused) {
                              "  condition off none\n  on look { if lamp is off { " + fits + " } }\n}\n")
                 .find("64 KB"),
             std::string::npos);
+}
+
+TEST(KitInputs, PaletteComponentsTooLargeForAnyNumberAreRefused) {
+  test_support::GameDir dir;
+  const std::string text = "GIMP Palette\n0 0 0\n99999999999999999999999 0 0\n";
+  dir.write("p.gpl", format::Bytes(text.begin(), text.end()));
+  const std::string path = (dir.path() / "p.gpl").string();
+  try {
+    kit::read_gpl(path);
+    ADD_FAILURE() << "read";
+  } catch (const kit::Failure& f) {
+    EXPECT_EQ(f.message, path + ":3: expected three colour components");
+  }
 }
