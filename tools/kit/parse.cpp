@@ -257,22 +257,50 @@ class Lexer {
 };
 
 struct SyntaxError {};
+// Nesting beyond this (blocks, dialogs, parentheses) is refused: the parser
+// and everything after it recurse once per level, and no game can run even
+// a third of it (the engine stops at 64 nested procedures).
+constexpr int MAX_NESTING = 200;
+// Thrown past every recovery point: after the error for too deep a nesting
+// nothing more of the file is read, which spares one error per level.
+struct TooDeep {};
 
 class Parser {
  public:
   Parser(const std::string& file, std::vector<Token> toks, Diagnostics& d) : file_(file), t_(std::move(toks)), diags_(d) {}
 
   void run(Source& out) {
-    while (peek().kind != Token::End) {
-      try {
-        top(out);
-      } catch (SyntaxError&) {
-        sync(top_keywords());
+    try {
+      while (peek().kind != Token::End) {
+        try {
+          top(out);
+        } catch (SyntaxError&) {
+          sync(top_keywords());
+        }
       }
+    } catch (TooDeep&) {
     }
   }
 
  private:
+  // One level of nesting for as long as it lives.
+  class Nested {
+   public:
+    explicit Nested(Parser& p) : p_(p) {
+      if (++p_.depth_ > MAX_NESTING) {
+        p_.diags_.error(p_.file_, p_.peek().loc,
+                        "nested more than " + std::to_string(MAX_NESTING) + " levels deep; the rest of the file is not read");
+        throw TooDeep{};
+      }
+    }
+    ~Nested() { --p_.depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
   static const std::set<std::string>& top_keywords() {
     static const std::set<std::string> k = {"palette", "font", "title", "final", "endmsg", "flag", "verb", "screen", "object"};
     return k;
@@ -525,6 +553,7 @@ class Parser {
   }
 
   void dialog_body(DialogNode& d) {
+    Nested level(*this);
     d.loc = peek().loc;
     expect_punct("{");
     while (!is_punct("}") && peek().kind != Token::End) {
@@ -563,6 +592,7 @@ class Parser {
   }
 
   std::vector<Stmt> block() {
+    Nested level(*this);
     std::vector<Stmt> out;
     expect_punct("{");
     while (!is_punct("}") && peek().kind != Token::End) {
@@ -627,6 +657,7 @@ class Parser {
       if (accept_word("else")) {
         s.has_else = true;
         if (is_word("if")) {
+          Nested level(*this);
           s.else_branch.push_back(statement());
         } else {
           s.else_branch = block();
@@ -718,6 +749,7 @@ class Parser {
     return left;
   }
   Expr unary() {
+    Nested level(*this);
     Expr e;
     e.loc = peek().loc;
     if (accept_punct("~")) {
@@ -743,6 +775,7 @@ class Parser {
   std::vector<Token> t_;
   size_t i_ = 0;
   Diagnostics& diags_;
+  int depth_ = 0;
 };
 
 }  // namespace
