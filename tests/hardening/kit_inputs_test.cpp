@@ -142,3 +142,34 @@ TEST(KitInputs, PaletteComponentsTooLargeForAnyNumberAreRefused) {
     EXPECT_EQ(f.message, path + ":3: expected three colour components");
   }
 }
+
+// The parser recurses once per level of blocks, dialogs and parentheses:
+// a hundred thousand levels once overflowed its stack. Past 200 it stops
+// with one error.
+TEST(KitInputs, NestingBeyondTwoHundredLevelsIsOneErrorNotAStackOverflow) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string head = "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n  condition off none\n";
+  const int n = 100000;
+  const std::string sources[] = {
+      head + "  on look { " + repeat("if lamp is off { ", n) + repeat("}", n) + " }\n}\n",
+      head + "  on look { if lamp is off { } " + repeat("else if lamp is off { } ", n) + "}\n}\n",
+      head + "  on look { dialog { text \"x\" " + repeat("answer \"a\" { text \"y\" ", n) + repeat("}", n) + " } }\n}\n",
+      head + "  flags " + repeat("(", n) + "1" + repeat(")", n) + "\n}\n",
+      head + "  flags " + repeat("~", n) + "1\n}\n",
+  };
+  for (const std::string& source : sources) {
+    const std::string messages = compile_messages(source);
+    EXPECT_NE(messages.find("error: nested more than 200 levels deep; the rest of the file is not read"),
+              std::string::npos)
+        << messages.substr(0, 300);
+    EXPECT_EQ(messages.find("nested more than", messages.find("nested more than") + 1), std::string::npos);
+  }
+  // 150 levels are read and compiled.
+  EXPECT_EQ(compile_messages(head + "  on look { " + repeat("if lamp is off { ", 150) + repeat("}", 150) + " }\n}\n")
+                .find("error"),
+            std::string::npos);
+}
