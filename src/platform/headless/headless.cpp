@@ -25,9 +25,17 @@ constexpr uint64_t TIMER_HZ = 1193182;
 constexpr uint64_t UNITS_PER_SECOND = UNITS_PER_MS * 1000;
 
 // Blocks handed out by mem_alloc carry their size in front, so mem_free can
-// keep the live byte count without a table.
-constexpr size_t BLOCK_HEADER = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
-                                                                           : sizeof(size_t);
+// keep the live byte count without a table, and a link to the other live
+// blocks, so that free_all_blocks can find them.
+struct BlockHeader {
+  size_t bytes;
+  BlockHeader* previous;
+  BlockHeader* next;
+};
+constexpr size_t BLOCK_HEADER =
+    (sizeof(BlockHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+// Outside State: reset() forgets the counts, not the blocks still out.
+BlockHeader* live_blocks = nullptr;
 
 void default_out_of_keys();
 
@@ -37,6 +45,8 @@ struct State {
   std::vector<headless::ScriptItem> script;
   size_t next_item = 0;
   headless::OutOfKeysHandler out_of_keys = default_out_of_keys;
+  headless::ExitHandler exit_handler = nullptr;
+  bool memory_files = false;  // file_open looks in the in-memory store
   unsigned key_ms = 100;
   std::vector<uint16_t> random_words;
   size_t next_random = 0;
@@ -202,32 +212,45 @@ void delay_units(unsigned units) {
 }
 
 struct PlatformFile {
-  FILE* file;
+  FILE* file;               // a real file, or
+  headless::MemFile* held;  // one of the in-memory store
   std::string name;
 };
 
 PlatformFile* file_open(const char* name) {
-  FILE* f = std::fopen(name, "rb");
-  if (!f) return nullptr;
+  FILE* f = nullptr;
+  headless::MemFile* held = nullptr;
+  if (state.memory_files) {
+    held = headless::memfs_open(name);
+  } else {
+    f = std::fopen(name, "rb");
+  }
+  if (!f && !held) return nullptr;
   ++state.open_files;
   headless_trace::begin_event(ms_of(state.clock), "open");
   headless_trace::field("file", name);
   headless_trace::end_event();
-  return new PlatformFile{f, name};
+  return new PlatformFile{f, held, name};
 }
 
 size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
   if (!file || size == 0 || count == 0) return 0;
+  if (file->held) return headless::memfs_read(buffer, size, count, file->held);
   return std::fread(buffer, size, count, file->file);
 }
 
 bool file_seek(PlatformFile* file, uint32_t offset) {
+  if (file && file->held) return headless::memfs_seek(file->held, offset);
   return file && std::fseek(file->file, long(offset), SEEK_SET) == 0;
 }
 
 void file_close(PlatformFile* file) {
   if (!file) return;
-  std::fclose(file->file);
+  if (file->held) {
+    headless::memfs_close(file->held);
+  } else {
+    std::fclose(file->file);
+  }
   --state.open_files;
   headless_trace::begin_event(ms_of(state.clock), "close");
   headless_trace::field("file", file->name.c_str());
@@ -247,7 +270,10 @@ void* mem_alloc(size_t bytes) {
     headless_trace::end_event();
     return nullptr;
   }
-  std::memcpy(raw, &bytes, sizeof bytes);
+  auto* header = static_cast<BlockHeader*>(raw);
+  *header = BlockHeader{bytes, nullptr, live_blocks};
+  if (live_blocks) live_blocks->previous = header;
+  live_blocks = header;
   ++state.live_allocations;
   state.live_bytes += bytes;
   return static_cast<uint8_t*>(raw) + BLOCK_HEADER;
@@ -255,12 +281,16 @@ void* mem_alloc(size_t bytes) {
 
 void mem_free(void* block) {
   if (!block) return;
-  uint8_t* raw = static_cast<uint8_t*>(block) - BLOCK_HEADER;
-  size_t bytes;
-  std::memcpy(&bytes, raw, sizeof bytes);
+  auto* header = reinterpret_cast<BlockHeader*>(static_cast<uint8_t*>(block) - BLOCK_HEADER);
+  if (header->previous) {
+    header->previous->next = header->next;
+  } else {
+    live_blocks = header->next;
+  }
+  if (header->next) header->next->previous = header->previous;
   --state.live_allocations;
-  state.live_bytes -= bytes;
-  std::free(raw);
+  state.live_bytes -= header->bytes;
+  std::free(header);
 }
 
 void console_write(const char* text) {
@@ -278,6 +308,7 @@ void exit_process(int code) {
   headless_trace::end_event();
   headless_trace::close();
   std::fflush(stdout);
+  if (state.exit_handler) state.exit_handler(code);
   std::exit(code);
 }
 
@@ -311,6 +342,20 @@ size_t keys_left() {
 
 void set_out_of_keys_handler(OutOfKeysHandler handler) {
   state.out_of_keys = handler ? handler : default_out_of_keys;
+}
+
+void set_exit_handler(ExitHandler handler) { state.exit_handler = handler; }
+
+void memfs_use(bool on) { state.memory_files = on; }
+
+void free_all_blocks() {
+  while (live_blocks) {
+    BlockHeader* header = live_blocks;
+    live_blocks = header->next;
+    std::free(header);
+  }
+  state.live_allocations = 0;
+  state.live_bytes = 0;
 }
 
 void set_key_ms(unsigned ms) { state.key_ms = ms; }

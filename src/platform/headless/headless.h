@@ -60,13 +60,28 @@ bool tone_sounding();
 
 }  // namespace headless
 
-// ---- files held in memory ----------------------------------------------------
-// A small file store for harnesses that feed the engine bytes that never touch
-// the disk (the fuzz targets). The backend's own file functions do not look
-// here; a harness routes them to these when it wants (fuzz/support does so at
-// link time). A handle keeps its bytes alive, so putting or removing a file
-// while it is open changes nothing for that handle.
+// ---- harnesses that run the engine many times in one process -----------------
+// The fuzz targets: each input runs the engine from a fresh start, may end
+// anywhere, and must come back to the harness.
 namespace headless {
+
+// Called by exit_process (after its trace line) instead of ending the
+// process; a harness throws from it. Null, the default (also after reset()),
+// ends the process.
+using ExitHandler = void (*)(int code);
+void set_exit_handler(ExitHandler handler);
+
+// Frees every block mem_alloc handed out that mem_free has not taken back,
+// also ones from before a reset(); the live counts go to 0. Whatever still
+// points to them must be dropped.
+void free_all_blocks();
+
+// A small file store for bytes that never touch the disk. While memfs_use is
+// on, file_open looks names up only here (a name not put is a file that does
+// not exist); off is the default, also after reset(), which leaves the store's
+// files alone. A handle keeps its bytes alive, so putting or removing a file
+// while it is open changes nothing for that handle.
+void memfs_use(bool on);
 
 struct MemFile;
 
@@ -81,6 +96,5 @@ MemFile* memfs_open(const char* name);  // null when there is no such file
 size_t memfs_read(void* buffer, size_t size, size_t count, MemFile* file);
 bool memfs_seek(MemFile* file, uint32_t offset);
 void memfs_close(MemFile* file);  // null is ignored
-unsigned memfs_open_files();
 
 }  // namespace headless

@@ -1,5 +1,5 @@
-// Files held in memory, with the C library's reading rules, so that a
-// harness can swap them in for real files without the engine noticing.
+// Files held in memory, with the C library's reading rules, so that the
+// backend can serve them instead of real files without the engine noticing.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,7 +16,6 @@ struct MemFile {
 namespace {
 
 std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files;
-unsigned open_count = 0;
 
 }  // namespace
 
@@ -31,7 +30,6 @@ void memfs_clear() { files.clear(); }
 MemFile* memfs_open(const char* name) {
   auto found = files.find(name);
   if (found == files.end()) return nullptr;
-  ++open_count;
   return new MemFile{found->second, 0};
 }
 
@@ -53,12 +51,6 @@ bool memfs_seek(MemFile* file, uint32_t offset) {
   return true;
 }
 
-void memfs_close(MemFile* file) {
-  if (!file) return;
-  --open_count;
-  delete file;
-}
-
-unsigned memfs_open_files() { return open_count; }
+void memfs_close(MemFile* file) { delete file; }
 
 }  // namespace headless
