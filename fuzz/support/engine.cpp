@@ -1,9 +1,6 @@
 #include "support/engine.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #include "database/database.h"
 #include "display/palette.h"
@@ -14,62 +11,12 @@
 #include "platform/keymap.h"
 #include "platform/platform.h"
 
-// ---- the routed platform calls ---------------------------------------------
-// The linker sends the engine's calls of these functions to the __wrap_
-// versions; __real_ names the backend's own.
-extern "C" {
-void* __real__Z9mem_allocm(size_t bytes);
-void __real__Z8mem_freePv(void* block);
-}
-
 namespace {
 
-std::unordered_set<void*> live_blocks;
-std::unordered_set<headless::MemFile*> open_files;
-
+[[noreturn]] void throw_exit(int code) { throw fuzz::Exited{code}; }
 void throw_out_of_keys() { throw fuzz::OutOfKeys{}; }
 
 }  // namespace
-
-extern "C" {
-
-[[noreturn]] void __wrap__Z12exit_processi(int code) { throw fuzz::Exited{code}; }
-
-PlatformFile* __wrap__Z9file_openPKc(const char* name) {
-  headless::MemFile* f = headless::memfs_open(name);
-  if (f) open_files.insert(f);
-  return reinterpret_cast<PlatformFile*>(f);
-}
-
-size_t __wrap__Z9file_readPvmmP12PlatformFile(void* buffer, size_t size, size_t count, PlatformFile* file) {
-  return headless::memfs_read(buffer, size, count, reinterpret_cast<headless::MemFile*>(file));
-}
-
-bool __wrap__Z9file_seekP12PlatformFilej(PlatformFile* file, uint32_t offset) {
-  return headless::memfs_seek(reinterpret_cast<headless::MemFile*>(file), offset);
-}
-
-void __wrap__Z10file_closeP12PlatformFile(PlatformFile* file) {
-  auto* f = reinterpret_cast<headless::MemFile*>(file);
-  if (!f) return;
-  // Closing what is not open would be a fault of the engine's.
-  if (open_files.erase(f) != 1) __builtin_trap();
-  headless::memfs_close(f);
-}
-
-void* __wrap__Z9mem_allocm(size_t bytes) {
-  void* p = __real__Z9mem_allocm(bytes);
-  if (p) live_blocks.insert(p);
-  return p;
-}
-
-void __wrap__Z8mem_freePv(void* block) {
-  if (!block) return;
-  if (live_blocks.erase(block) != 1) __builtin_trap();
-  __real__Z8mem_freePv(block);
-}
-
-}  // extern "C"
 
 namespace fuzz {
 
@@ -78,8 +25,10 @@ uint16_t key_of_char(char c) { return keymap::key_for_char(c); }
 void engine_begin(const Folder& folder, const std::vector<uint16_t>& keys) {
   headless::reset();
   headless::set_out_of_keys_handler(throw_out_of_keys);
+  headless::set_exit_handler(throw_exit);
   for (uint16_t k : keys) headless::push_key(k);
   headless::memfs_clear();
+  headless::memfs_use(true);
   for (int i = 0; i < FILE_COUNT; ++i)
     if (folder.files[size_t(i)]) headless::memfs_put(FILE_NAMES[i], *folder.files[size_t(i)]);
 
@@ -107,12 +56,15 @@ void engine_begin(const Folder& folder, const std::vector<uint16_t>& keys) {
 
 void engine_end() {
   // An input may end anywhere: inside a box whose saved screen is still
-  // held, halfway through loading. The engine's globals are dropped, not
-  // trusted, and every block and file still out is given back here.
-  for (void* p : live_blocks) __real__Z8mem_freePv(p);
-  live_blocks.clear();
-  for (headless::MemFile* f : open_files) headless::memfs_close(f);
-  open_files.clear();
+  // held, halfway through loading. GAME.DAT is the only file the engine
+  // keeps open while it does anything else; every other one it closes
+  // before it reads on, stops or waits for a key, and a file still open
+  // would be a leak of the engine's.
+  if (game_file) file_close(game_file);
+  if (headless::open_files() != 0) __builtin_trap();
+  // The engine's globals are dropped, not trusted: the blocks they point to
+  // go back here with everything else still out.
+  headless::free_all_blocks();
   game_file = nullptr;
   object_states = nullptr;
   object_files = nullptr;

@@ -1,8 +1,7 @@
 // Running the engine on one fuzz input and coming back, whatever the input
-// does. The engine's exits, files and memory are routed here at link time
-// (see fuzz/CMakeLists.txt): exit_process throws Exited, files come from the
-// headless backend's in-memory store, and every block handed out is known,
-// so that what an input leaves behind is given back before the next one.
+// does: the headless backend's exit_process throws Exited, its files come
+// from its in-memory store, and whatever an input leaves behind (tables,
+// blocks, open boxes, GAME.DAT) is given back before the next one.
 #pragma once
 
 #include <cstdint>
