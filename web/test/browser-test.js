@@ -1,0 +1,294 @@
+// The browser version in a real browser: Playwright drives Debian's Chromium
+// headless against the pages of BUILD/web and BUILD/web-check served on
+// localhost.
+//
+//   node web/test/browser-test.js BUILD [check|game]...
+//
+// "check" runs the platform check page (every platform function, the key
+// translation through real key events); "game" plays the demo game (title,
+// START GAME, a command and its reply, F10 Y) and loads another game folder.
+// Both by default. Prints one line per check and "N passed, N failed".
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+
+const build = path.resolve(process.argv[2] || 'build');
+const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
+const { chromium } = require(path.join(build, 'web-node', 'node_modules', 'playwright-core'));
+
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
+  'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) {
+    passed++;
+    console.log('ok   ' + what);
+  } else {
+    failed++;
+    console.log('FAIL ' + what + (detail !== undefined ? ': ' + detail : ''));
+  }
+  return ok;
+}
+
+// ---- a static file server on a free port of the loopback address -------------
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    let file = path.normalize(path.join(root, url));
+    if (!file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    if (url.endsWith('/')) file = path.join(file, 'index.html');
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- reading the screen -------------------------------------------------------
+
+// The letters of CHAR.DAT: slot k is the letter for code 32 + k, a glyph of
+// rows x width palette indices.
+function loadFont(file) {
+  const data = fs.readFileSync(file);
+  const glyphs = [];
+  for (let k = 0; k < 91; ++k) {
+    const base = k * 100;
+    const rows = data.readUInt16LE(base), width = data.readUInt16LE(base + 2);
+    glyphs.push({ ch: String.fromCharCode(32 + k), rows, width, pixels: data.subarray(base + 4, base + 4 + rows * width) });
+  }
+  return glyphs;
+}
+
+// The letters on the text row whose top is y, matched cell by cell against
+// the letter set; '?' for a cell that is no letter.
+function textAt(screen, font, y) {
+  let line = '';
+  for (let x = 0; x <= 312; x += 8) {
+    const glyph = font.find((g) => {
+      if (g.rows === 0 || g.width === 0 || y + g.rows > 200) return false;
+      for (let r = 0; r < g.rows; ++r)
+        for (let c = 0; c < g.width; ++c)
+          if (screen.pixels[(y + r) * 320 + x + c] !== g.pixels[r * g.width + c]) return false;
+      return true;
+    });
+    line += glyph ? glyph.ch : '?';
+  }
+  return line.replace(/ +$/, '');
+}
+
+const TEXT_ROWS = [109, 122, 135, 148, 161, 174, 187];
+
+async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
+
+async function until(what, fn, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    last = await fn();
+    if (last) return last;
+    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function consoleOf(page) { return page.evaluate(() => window.veldrask.console()); }
+
+// ---- the platform check page ----------------------------------------------------
+
+async function checkPage(context, base) {
+  const page = await context.newPage();
+  await page.goto(base + '/web-check/');
+  const text = await until('the check to get ready', async () => {
+    const t = await consoleOf(page);
+    return t.includes('check: ready') ? t : null;
+  });
+  for (const line of ['memory: ok', 'files: ok', 'video: ok', 'timer: runs'])
+    check(text.includes(line + '\n'), 'platform check: ' + line, text);
+  const waited = /time: waited (\d+) ms/.exec(text);
+  check(waited && Number(waited[1]) >= 90, 'wait_ms(100) waits', waited && waited[0]);
+
+  // The pattern of the check (x / 20 + 16 * (y / 25)) through its palette.
+  const screen = await screenOf(page);
+  check(screen && screen.mode === 0x13 && screen.pixels[30 * 320 + 25] === 17, 'video memory and mode reach the page');
+  const shown = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const box = c.getBoundingClientRect();
+    const px = c.getContext('2d').getImageData(25, 30, 1, 1).data;
+    return { ratio: box.width / box.height, rgb: [px[0], px[1], px[2]], style: getComputedStyle(c).imageRendering };
+  });
+  const widen = (c) => (c << 2) | (c >> 4);
+  const want = screen ? [0, 1, 2].map((i) => widen(screen.dac[17 * 3 + i])) : [];
+  check(JSON.stringify(shown.rgb) === JSON.stringify(want), 'the canvas shows the pixel in its DAC colour',
+    JSON.stringify(shown.rgb) + ' vs ' + JSON.stringify(want));
+  check(Math.abs(shown.ratio - 4 / 3) < 0.01, 'the screen is shown at 4:3', shown.ratio);
+  check(shown.style === 'pixelated', 'the screen is scaled without smoothing', shown.style);
+
+  // Real key events through the keyboard, then events a layout or NumLock
+  // state would make, which Playwright's US keyboard cannot.
+  const keys = [
+    ['a', '1E61'], ['Shift+A', '1E41'], ['Digit1', '0231'], ['Enter', '1C0D'], ['Backspace', '0E08'],
+    ['Tab', '0F09'], ['Space', '3920'], ['F1', '3B00'], ['F10', '4400'], ['ArrowUp', '4800'],
+    ['Control+x', '2D18'], ['Alt+x', '2D00'], ['Numpad7', '4700'], ['Shift', null], ['Delete', '5300'],
+  ];
+  const synthetic = [
+    [{ code: 'Numpad7', key: '7' }, '4737'],         // NumLock on (Playwright's keypad has it off)
+    [{ code: 'NumpadDecimal', key: ',' }, '532C'],   // a keypad with a decimal comma
+    [{ code: 'KeyY', key: 'z' }, '2C7A'],            // a German layout
+    [{ code: 'KeyQ', key: '@', ctrlKey: true, altKey: true, altgr: true }, '0340'],  // AltGr+Q there
+    [{ code: 'Quote', key: 'Dead' }, null],
+    [{ code: 'KeyE', key: '\u00e9' }, null],          // no letter of the game's set
+  ];
+  let expected = '';
+  const before = (await consoleOf(page)).length;
+  for (const [k, code] of keys) {
+    await page.keyboard.press(k);
+    if (code) expected += 'key ' + code + '\n';
+  }
+  for (const [init, code] of synthetic) {
+    await page.evaluate((init) => {
+      const ev = new KeyboardEvent('keydown', Object.assign({ bubbles: true, cancelable: true }, init));
+      if (init.altgr) Object.defineProperty(ev, 'getModifierState', { value: (m) => m === 'AltGraph' });
+      window.dispatchEvent(ev);
+    }, init);
+    if (code) expected += 'key ' + code + '\n';
+  }
+  await page.keyboard.press('T');
+  expected += 'key 1454\n';
+  const got = await until('the keys to arrive', async () => {
+    const t = (await consoleOf(page)).slice(before);
+    return t.length >= expected.length ? t : null;
+  }, 10000).catch(async () => (await consoleOf(page)).slice(before));
+  check(got === expected, 'browser keys become BIOS codes', '\n' + got + 'expected\n' + expected);
+
+  const prevented = await page.evaluate(() => {
+    const ev = new KeyboardEvent('keydown', { key: 'F5', code: 'F5', bubbles: true, cancelable: true });
+    window.dispatchEvent(ev);
+    return ev.defaultPrevented;
+  });
+  check(prevented, 'game keys do not reach the browser (F5 does not reload)');
+
+  await page.keyboard.press('Escape');
+  await until('the check to end', () => page.evaluate(() => window.veldrask.ended() !== null));
+  const status = await page.evaluate(() => window.veldrask.status());
+  check(status === 'The game has ended (exit code 5)', 'the page says that the program ended, with its code', status);
+  const fatal = await page.evaluate(() => document.getElementById('fatal').textContent);
+  check(fatal === 'check: notice', 'a fatal notice is shown on the page', fatal);
+  await page.close();
+}
+
+// ---- the demo game -----------------------------------------------------------------
+
+async function gamePage(context, base) {
+  const gameDir = path.join(build, 'web', 'game');
+  if (!check(fs.existsSync(path.join(gameDir, 'CHAR.DAT')), 'the demo game is part of the web build', gameDir)) return;
+  const font = loadFont(path.join(gameDir, 'CHAR.DAT'));
+  const page = await context.newPage();
+  await page.goto(base + '/web/');
+  const rows = async () => {
+    const s = await screenOf(page);
+    return s && s.mode === 0x13 ? { s, text: TEXT_ROWS.map((y) => textAt(s, font, y)) } : null;
+  };
+
+  const title = await until('the title menu', async () => {
+    const r = await rows();
+    return r && r.text[2].includes('START GAME') ? r : null;
+  }, 30000).catch(() => null);
+  check(title, 'the title menu appears');
+  if (!title) return;
+
+  await page.keyboard.press('Enter');
+  const first = await until('screen 0', async () => {
+    const r = await rows();
+    if (!r || r.text.some((t) => t.includes('START GAME'))) return null;
+    // faded in, the caret at the start of the text window
+    const lit = r.s.dac.some((c) => c !== 0);
+    const caret = [0, 4, 8].every((x) => r.s.pixels[121 * 320 + x] === 15);
+    return lit && caret ? r : null;
+  }, 30000).catch(() => null);
+  check(first, 'START GAME shows screen 0 with the caret in the text window');
+  if (!first) return;
+  const colours = new Set(first.s.pixels.slice(0, 109 * 320));
+  check(colours.size > 4, 'screen 0 has its picture', colours.size);
+
+  await page.keyboard.type('look');
+  await page.keyboard.press('Enter');
+  const reply = await until('the reply', async () => {
+    const r = await rows();
+    return r && r.text[0].startsWith('LOOK') && r.text[1].trim() !== '' ? r : null;
+  }).catch(() => null);
+  check(reply, 'a typed command is answered in the text window', reply && reply.text.join('|'));
+
+  await page.keyboard.press('F10');
+  await page.waitForTimeout(300);
+  await page.keyboard.press('y');
+  await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
+  const status = await page.evaluate(() => window.veldrask.status());
+  check(status === 'The game has ended (exit code 0)', 'F10 Y ends the game and the page says so', status);
+
+  // Another game folder: without GAME.DAT the engine's own message is shown.
+  const partial = GAME_FILES.filter((f) => f !== 'GAME.DAT').map((f) => path.join(gameDir, f));
+  await page.setInputFiles('#pick-files', partial);
+  await until('the failed start', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
+  const text = await consoleOf(page);
+  check(text === '1 Error while opening main game file....exiting\n', 'a game without GAME.DAT gets the engine\'s message', text);
+  check(await page.evaluate(() => window.veldrask.status()) === 'The game has ended (exit code 1)', 'and its exit code');
+
+  await page.setInputFiles('#pick-files', GAME_FILES.map((f) => path.join(gameDir, f)));
+  const again = await until('the title of the loaded game', async () => {
+    const r = await rows();
+    return r && r.text[2].includes('START GAME') ? r : null;
+  }, 30000).catch(() => null);
+  check(again, 'loading a complete game folder restarts at its title');
+  await page.close();
+}
+
+// ---- main ----------------------------------------------------------------------
+
+(async () => {
+  const server = await serve(build);
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync'],
+      viewport: { width: 1024, height: 768 },
+    });
+    for (const part of parts) {
+      try {
+        if (part === 'check') await checkPage(context, base);
+        else if (part === 'game') await gamePage(context, base);
+        else throw new Error('no such part: ' + part);
+      } catch (e) {
+        check(false, part, e.stack || e);
+      }
+    }
+  } catch (e) {
+    check(false, 'the browser starts', e.stack || e);
+  } finally {
+    if (context) await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+})();
