@@ -3,12 +3,13 @@ BUILD ?= build
 SANITIZE ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+WEB_PORT ?= 8000
 
 ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
-.PHONY: all deps build play test bench fuzz clean
+.PHONY: all deps build play test bench fuzz clean web web-serve
 
 all: build
 
@@ -30,6 +31,14 @@ bench: build
 
 fuzz: deps
 	@if [ -x fuzz/run ]; then fuzz/run $(FUZZ_SECONDS); else echo "no fuzz targets yet"; fi
+
+# The browser version: $(BUILD)/web holds static files to put on any web server.
+web: build
+	@JOBS=$(JOBS) web/build $(BUILD)
+
+web-serve: web
+	@echo "Serving the browser version at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/web
 
 clean:
 	rm -rf build build-sanitize build-fuzz

@@ -17,7 +17,7 @@ const path = require('node:path');
 
 const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
-const { chromium } = require(path.join(build, 'web-node', 'node_modules', 'playwright-core'));
+const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
