@@ -49,11 +49,11 @@ bool set_trace_file(const std::string& path);    // JSON lines; false when it ca
 bool write_snapshot(const std::string& path);
 
 // Observations.
-double now_ms();             // virtual clock
-uint64_t frames();           // DAC writes, one frame each
-unsigned open_files();       // files open right now
-unsigned alloc_calls();      // mem_alloc calls so far
-unsigned live_allocations(); // blocks allocated and not freed
+double now_ms();              // virtual clock
+uint64_t frames();            // DAC writes, one frame each
+unsigned open_files();        // files open right now
+unsigned alloc_calls();       // mem_alloc calls so far
+unsigned live_allocations();  // blocks allocated and not freed
 size_t live_bytes();
 const std::vector<Tone>& tones();
 bool tone_sounding();

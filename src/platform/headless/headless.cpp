@@ -1,0 +1,341 @@
+// The scripted backend: keys from a list, a virtual clock instead of real
+// time, and counters that tests read back. Nothing here sleeps, so a whole
+// game replays in milliseconds and every run of the same script is the same.
+#include "platform/headless/headless.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/headless/snapshot.h"
+#include "platform/headless/trace.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The clock counts in units of 1/70086 ms: then one millisecond and one
+// frame of the 70.086 Hz display are both whole numbers of units, and frame
+// boundaries never drift through rounding.
+constexpr uint64_t UNITS_PER_MS = 70086;
+constexpr uint64_t UNITS_PER_FRAME = 1000000;
+constexpr uint64_t TIMER_HZ = 1193182;
+constexpr uint64_t UNITS_PER_SECOND = UNITS_PER_MS * 1000;
+
+// Blocks handed out by mem_alloc carry their size in front, so mem_free can
+// keep the live byte count without a table.
+constexpr size_t BLOCK_HEADER = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t)
+                                                                           : sizeof(size_t);
+
+void default_out_of_keys();
+
+struct State {
+  uint64_t clock = 0;  // in units, see above
+  uint64_t frames = 0;
+  std::vector<headless::ScriptItem> script;
+  size_t next_item = 0;
+  headless::OutOfKeysHandler out_of_keys = default_out_of_keys;
+  unsigned key_ms = 100;
+  std::vector<uint16_t> random_words;
+  size_t next_random = 0;
+  bool timer_high_next = false;  // the port's low/high flip-flop
+  unsigned alloc_calls = 0;
+  unsigned fail_alloc_at = 0;  // alloc_calls value whose call fails; 0 = none
+  unsigned open_files = 0;
+  unsigned live_allocations = 0;
+  size_t live_bytes = 0;
+  int mode = 3;
+  uint8_t dac[768] = {};
+  std::string snap_dir;
+  std::vector<headless::Tone> tones;
+  bool tone_sounding = false;
+  uint64_t tone_start = 0;
+  unsigned tone_hz = 0;
+};
+
+State state;
+uint8_t vram[65536];
+
+double ms_of(uint64_t units) { return double(units) / double(UNITS_PER_MS); }
+
+void advance_ms(unsigned ms) { state.clock += uint64_t(ms) * UNITS_PER_MS; }
+
+void trace_wait(unsigned ms) {
+  headless_trace::begin_event(ms_of(state.clock), "wait");
+  headless_trace::field("ms", int64_t(ms));
+  headless_trace::end_event();
+}
+
+// A tone is logged when it stops, because only then is its length known; the
+// line carries the time it started.
+void finish_tone() {
+  if (!state.tone_sounding) return;
+  uint64_t length = state.clock - state.tone_start;
+  unsigned ms = unsigned((length + UNITS_PER_MS / 2) / UNITS_PER_MS);
+  state.tones.push_back({ms_of(state.tone_start), state.tone_hz, ms});
+  headless_trace::begin_event(ms_of(state.tone_start), "tone");
+  headless_trace::field("hz", int64_t(state.tone_hz));
+  headless_trace::field("ms", int64_t(ms));
+  headless_trace::end_event();
+  state.tone_sounding = false;
+}
+
+std::string snap_path(const std::string& name) {
+  std::string path = state.snap_dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name + ".png";
+}
+
+void snap(const std::string& name) {
+  if (state.snap_dir.empty()) return;
+  std::string path = snap_path(name);
+  if (!headless::write_snapshot(path))
+    std::fprintf(stderr, "veldrask-replay: cannot write %s\n", path.c_str());
+}
+
+void default_out_of_keys() {
+  snap("final");
+  exit_process(3);
+}
+
+// The counter the timer shows now: it counts down from 65,536 (a reload
+// value of 0) at 1,193,182 Hz since the clock began.
+uint16_t timer_counter() {
+  uint64_t whole = state.clock / UNITS_PER_SECOND, part = state.clock % UNITS_PER_SECOND;
+  uint64_t ticks = whole * TIMER_HZ + part * TIMER_HZ / UNITS_PER_SECOND;
+  return uint16_t(0x10000 - ticks % 0x10000);
+}
+
+}  // namespace
+
+// ---- the platform ------------------------------------------------------------
+
+void platform_init() {}
+
+uint16_t read_key() {
+  for (;;) {
+    if (state.next_item >= state.script.size()) {
+      state.out_of_keys();
+      // A handler may have refilled the script. If not, 0 has no scan code,
+      // which every menu takes for "leave".
+      if (state.next_item < state.script.size()) continue;
+      return 0;
+    }
+    const headless::ScriptItem& item = state.script[state.next_item++];
+    switch (item.kind) {
+      case headless::ScriptItem::SNAP:
+        snap(item.name);
+        break;
+      case headless::ScriptItem::WAIT:
+        trace_wait(item.ms);
+        advance_ms(item.ms);
+        break;
+      case headless::ScriptItem::KEY:
+        advance_ms(state.key_ms);
+        headless_trace::begin_event(ms_of(state.clock), "key");
+        headless_trace::field("code", int64_t(item.code));
+        headless_trace::end_event();
+        return item.code;
+    }
+  }
+}
+
+void set_video_mode(int mode) {
+  // Video memory and the DAC stay as they are: the game always writes the
+  // palette and clears the picture itself after a switch.
+  state.mode = mode;
+  headless_trace::begin_event(ms_of(state.clock), "mode");
+  headless_trace::field("mode", int64_t(mode));
+  headless_trace::end_event();
+}
+
+int current_video_mode() { return state.mode; }
+
+uint8_t* video_memory() { return vram; }
+
+void dac_write(const uint8_t palette[768]) {
+  // A retrace under way is let pass, so the palette lands at the next frame
+  // boundary strictly after now.
+  state.clock = (state.clock / UNITS_PER_FRAME + 1) * UNITS_PER_FRAME;
+  ++state.frames;
+  std::memcpy(state.dac, palette, 768);
+  headless_trace::begin_event(ms_of(state.clock), "dac");
+  headless_trace::field("frame", int64_t(state.frames));
+  headless_trace::end_event();
+}
+
+void dac_read(uint8_t palette[768]) { std::memcpy(palette, state.dac, 768); }
+
+uint8_t timer_read_byte() {
+  bool high = state.timer_high_next;
+  state.timer_high_next = !high;
+  if (!state.random_words.empty()) {
+    // random_word puts the first byte read into its high byte.
+    uint16_t word = state.random_words[state.next_random];
+    if (!high) return uint8_t(word >> 8);
+    state.next_random = (state.next_random + 1) % state.random_words.size();
+    return uint8_t(word & 0xFF);
+  }
+  uint16_t counter = timer_counter();
+  return high ? uint8_t(counter >> 8) : uint8_t(counter & 0xFF);
+}
+
+void tone_on(unsigned hz) {
+  finish_tone();
+  state.tone_sounding = true;
+  state.tone_start = state.clock;
+  state.tone_hz = hz;
+}
+
+void tone_off() { finish_tone(); }
+
+void wait_ms(unsigned ms) {
+  trace_wait(ms);
+  advance_ms(ms);
+}
+
+void delay_units(unsigned units) {
+  trace_wait(units);
+  advance_ms(units);
+}
+
+struct PlatformFile {
+  FILE* file;
+  std::string name;
+};
+
+PlatformFile* file_open(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return nullptr;
+  ++state.open_files;
+  headless_trace::begin_event(ms_of(state.clock), "open");
+  headless_trace::field("file", name);
+  headless_trace::end_event();
+  return new PlatformFile{f, name};
+}
+
+size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
+  if (!file || size == 0 || count == 0) return 0;
+  return std::fread(buffer, size, count, file->file);
+}
+
+bool file_seek(PlatformFile* file, uint32_t offset) {
+  return file && std::fseek(file->file, long(offset), SEEK_SET) == 0;
+}
+
+void file_close(PlatformFile* file) {
+  if (!file) return;
+  std::fclose(file->file);
+  --state.open_files;
+  headless_trace::begin_event(ms_of(state.clock), "close");
+  headless_trace::field("file", file->name.c_str());
+  headless_trace::end_event();
+  delete file;
+}
+
+void* mem_alloc(size_t bytes) {
+  ++state.alloc_calls;
+  bool injected = state.fail_alloc_at != 0 && state.alloc_calls == state.fail_alloc_at;
+  if (injected) state.fail_alloc_at = 0;
+  if (bytes == 0) return nullptr;
+  void* raw = injected || bytes > SIZE_MAX - BLOCK_HEADER ? nullptr : std::malloc(bytes + BLOCK_HEADER);
+  if (!raw) {
+    headless_trace::begin_event(ms_of(state.clock), "alloc_failed");
+    headless_trace::field("bytes", int64_t(bytes));
+    headless_trace::end_event();
+    return nullptr;
+  }
+  std::memcpy(raw, &bytes, sizeof bytes);
+  ++state.live_allocations;
+  state.live_bytes += bytes;
+  return static_cast<uint8_t*>(raw) + BLOCK_HEADER;
+}
+
+void mem_free(void* block) {
+  if (!block) return;
+  uint8_t* raw = static_cast<uint8_t*>(block) - BLOCK_HEADER;
+  size_t bytes;
+  std::memcpy(&bytes, raw, sizeof bytes);
+  --state.live_allocations;
+  state.live_bytes -= bytes;
+  std::free(raw);
+}
+
+void console_write(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+// Nobody looks at a message box in a replay; the message is on stdout already.
+void fatal_notice(const char*) {}
+
+void exit_process(int code) {
+  finish_tone();
+  headless_trace::begin_event(ms_of(state.clock), "exit");
+  headless_trace::field("code", int64_t(code));
+  headless_trace::end_event();
+  headless_trace::close();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+// ---- the controls ------------------------------------------------------------
+
+namespace headless {
+
+void reset() {
+  headless_trace::close();
+  state = State{};
+  std::memset(vram, 0, sizeof vram);
+}
+
+void set_script(std::vector<ScriptItem> items) {
+  state.script = std::move(items);
+  state.next_item = 0;
+}
+
+void push_key(uint16_t code) {
+  ScriptItem item;
+  item.code = code;
+  state.script.push_back(item);
+}
+
+size_t keys_left() {
+  size_t n = 0;
+  for (size_t i = state.next_item; i < state.script.size(); ++i)
+    if (state.script[i].kind == ScriptItem::KEY) ++n;
+  return n;
+}
+
+void set_out_of_keys_handler(OutOfKeysHandler handler) {
+  state.out_of_keys = handler ? handler : default_out_of_keys;
+}
+
+void set_key_ms(unsigned ms) { state.key_ms = ms; }
+
+void set_random_words(std::vector<uint16_t> v) {
+  state.random_words = std::move(v);
+  state.next_random = 0;
+  state.timer_high_next = false;
+}
+
+void set_fail_alloc(unsigned nth) { state.fail_alloc_at = nth == 0 ? 0 : state.alloc_calls + nth; }
+
+void set_snap_dir(const std::string& dir) { state.snap_dir = dir; }
+
+bool set_trace_file(const std::string& path) { return headless_trace::open(path); }
+
+bool write_snapshot(const std::string& path) { return headless_snapshot::write_png(path, vram, state.dac); }
+
+double now_ms() { return ms_of(state.clock); }
+uint64_t frames() { return state.frames; }
+unsigned open_files() { return state.open_files; }
+unsigned alloc_calls() { return state.alloc_calls; }
+unsigned live_allocations() { return state.live_allocations; }
+size_t live_bytes() { return state.live_bytes; }
+const std::vector<Tone>& tones() { return state.tones; }
+bool tone_sounding() { return state.tone_sounding; }
+
+}  // namespace headless
