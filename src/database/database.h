@@ -9,10 +9,17 @@
 
 using format::ObjectState;
 
-// One object's block while it is resident: the bytes exactly as stored.
+// One object's block while it is resident: the bytes exactly as stored, and
+// beside them what file2mempnt found valid. The block's bytes are never
+// written after loading, so the offsets it vouched for stay valid until
+// free_screen.
 struct LoadedBlock {
   uint8_t* data;
   uint32_t size;
+  bool resolved;      // file2mempnt has checked every reference in the block
+  uint32_t comm_ptr;  // block offset of the command list
+  uint16_t max_cond;
+  uint16_t commands;  // entries of the command list
 };
 
 // ---- per game (load_database .. release_database) -------------------------
@@ -44,6 +51,8 @@ constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
 int16_t load_database();
 void release_database();
 int16_t load_resident_objects(int16_t screen);
+// Checks and resolves every resident block; ends the program (text mode,
+// one message, exit 1) on the first reference the data gets wrong.
 void file2mempnt();
 void free_screen();
 int16_t change_screen(int16_t screen);
@@ -56,7 +65,11 @@ bool object_exists(uint16_t k);  // 1..OBJ_NO
 format::ByteView object_block(uint16_t k);
 format::ByteView condition_picture(uint16_t k, uint16_t condition);  // empty above MAX_COND
 format::ByteView current_picture(uint16_t k);                        // of its CDT
-format::ByteView name_list(uint16_t k);     // from the first name to the block's end
-format::ByteView command_list(uint16_t k);  // from COMM_PTR to the block's end
+format::ByteView name_list(uint16_t k);                              // from the first name to the block's end
+format::ByteView command_list(uint16_t k);                           // from COMM_PTR to the block's end
+// Block offsets, checked by file2mempnt, for readers that keep a view of the
+// whole block (the procedure runner); false when there is no such item.
+bool command_record_offset(uint16_t k, uint16_t command, uint32_t& offset);  // its Command word
+bool argument_offset(uint16_t k, uint16_t command, uint16_t proc, uint32_t& offset);
 format::ByteView vocabulary();
 format::ByteView background();  // the screen picture block

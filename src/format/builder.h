@@ -20,7 +20,8 @@ void put_u32(Bytes& b, size_t offset, uint32_t v);
 void append_u16(Bytes& b, uint16_t v);
 void append_u32(Bytes& b, uint32_t v);
 
-// A Picture record: rows, width, x, y and rows * width pixels.
+// A Picture record: rows, width, x, y and rows * width pixels. The pixels
+// are written as given, so a test can make one whose data is short.
 struct Picture {
   uint16_t rows = 0, width = 0, x = 0, y = 0;
   Bytes pixels;  // rows * width bytes
@@ -43,8 +44,15 @@ Bytes if_cond(uint16_t object, uint16_t value, const std::vector<Proc>& nested);
 Bytes if_flags(uint16_t object, uint16_t mask, uint16_t value, const std::vector<Proc>& nested);
 
 // A dialog block and the sub-dialogs its answers lead to. Sub-dialogs are laid
-// out after their parent, so every offset leads forward. A record's arguments
-// longer than 18 bytes overlap the records after it, as the format allows.
+// out after every block that leads to them, so every offset leads forward.
+// A record's arguments of up to 18 bytes stand in the record itself. Longer
+// ones cannot stay in place (they would run into the next record's run word),
+// so the record holds a test that always holds instead, in_p_iffoee on object
+// 1 with mask and value 0xFFFF, whose one nested entry leads forward to the
+// real arguments, stored after the block's answer offsets. The result of the
+// procedure comes up through the test unchanged.
+// An answer whose target is out of range, or would close a cycle (which no
+// forward offset can express), leads back to its own block (offset 0).
 struct Dialog {
   std::string text;           // printed as it stands (carry your own "\n\r")
   std::vector<Proc> records;  // each run word is the record count, end word 0
@@ -67,12 +75,16 @@ struct Command {
 };
 
 struct ObjectBlock {
-  std::vector<Picture> pictures;  // distinct pictures
+  std::vector<Picture> pictures;       // distinct pictures
   std::vector<int> condition_picture;  // per condition 0..MAX_COND: index into pictures
   std::vector<std::string> names;
   std::vector<Command> commands;
   // Laid out: MAX_COND, COMM_PTR, SCR_PTRs, names, command list, records,
-  // argument blocks, pictures, filler to a whole paragraph.
+  // argument blocks, pictures, filler (zeros) to a whole paragraph, with at
+  // least one byte after an empty argument block at the end. An empty
+  // condition_picture gives one condition per picture; with no pictures at
+  // all, condition 0 shows a 0 x 0 picture at (0, 0). A condition naming no
+  // picture shows picture 0.
   Bytes bytes() const;
 };
 
@@ -88,17 +100,24 @@ struct Game {
   // Each verb entry is a list of synonyms; a two-part word holds WORD_SPLIT
   // between its parts ("PUT\xFEIN").
   std::vector<std::vector<std::string>> verbs;
-  std::vector<Picture> screens;  // background of screen n
-  std::vector<Object> objects;   // object k is objects[k - 1]
+  std::vector<Picture> screens;            // background of screen n
+  std::vector<Object> objects;             // object k is objects[k - 1]
   Bytes palette = Bytes(PALETTE_SIZE, 0);  // 0..255 components
 
   // Layout: header, screen table, object file table, object states, palette,
   // vocabulary, screen blocks, object blocks; every block paragraph aligned.
-  Bytes bytes() const;
+  // layout, when given, receives where everything went (for tests that spoil
+  // a particular field).
+  struct Layout {
+    uint32_t OBJ_PTR = 0, PAL_OFFSET = 0, COMM_OFFSET = 0, COMM_SIZE = 0;
+    std::vector<FileEntry> screens, objects;
+  };
+  Bytes bytes(Layout* layout = nullptr) const;
 };
 Bytes vocabulary_bytes(const std::vector<std::vector<std::string>>& verbs);
 
-// CHAR.DAT from up to 91 glyphs for ' '..'z' (missing ones are 0 x 0).
+// CHAR.DAT from up to 91 glyphs for ' '..'z' (missing ones are 0 x 0); a
+// glyph's pixels are cut at the 96 bytes a slot holds.
 struct Glyph {
   uint16_t rows = 0, width = 0;
   Bytes pixels;
@@ -108,8 +127,8 @@ Bytes font_bytes(const std::vector<Glyph>& glyphs);
 // its character in the given ink colour, so text on screen can be read back.
 Bytes test_font(uint8_t ink = 15);
 
-// A .gfx file: the picture record padded with zeros to exactly size bytes
-// (TITLE_GFX_BYTES or ENDMSG_GFX_BYTES).
+// A .gfx file: the picture record padded with zeros (or cut) to exactly size
+// bytes (TITLE_GFX_BYTES or ENDMSG_GFX_BYTES).
 Bytes gfx_bytes(const Picture& p, size_t size);
 
 }  // namespace format

@@ -1,0 +1,146 @@
+// Loading and releasing the tables that live for a game.
+#include "database/database.h"
+
+#include <cstring>
+
+#include "display/palette.h"
+#include "display/text.h"
+#include "language/language.h"
+
+PlatformFile* game_file;
+format::Header game_header;
+ObjectState* object_states;
+format::FileEntry* object_files;
+LoadedBlock* object_blocks;
+format::FileEntry* screen_files;
+uint8_t* vocabulary_block;
+
+namespace {
+
+bool read_exactly(void* buffer, size_t bytes, PlatformFile* file) {
+  return bytes == 0 || file_read(buffer, bytes, 1, file) == 1;
+}
+
+bool seek_and_read(uint32_t offset, void* buffer, size_t bytes) {
+  return file_seek(game_file, offset) && read_exactly(buffer, bytes, game_file);
+}
+
+// The 6-byte records of a table read raw into the start of a buffer made
+// for the wider in-memory records; decoded from the last one down, so that
+// no record is overwritten before it is read.
+void decode_file_entries(format::FileEntry* table, size_t count) {
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(table);
+  format::ByteView view{raw, count * format::FILE_ENTRY_SIZE};
+  for (size_t i = count; i-- > 0;) {
+    format::FileEntry e{};
+    format::read_file_entry(view, i, e);
+    table[i] = e;
+  }
+}
+
+// A stored FLG_RESIDENT would claim a block that is not in memory; the bit
+// belongs to the engine's bookkeeping, so it is cleared as the table comes in.
+void decode_object_states(ObjectState* table, size_t count) {
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(table);
+  format::ByteView view{raw, count * format::OBJECT_STATE_SIZE};
+  for (size_t i = 0; i < count; ++i) {
+    ObjectState s{};
+    format::read_object_state(view, i, s);
+    s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
+    table[i] = s;
+  }
+}
+
+template <typename T>
+void free_table(T*& table) {
+  mem_free(table);
+  table = nullptr;
+}
+
+// What a failed load leaves behind is given back at once: the process ends
+// on a failure anyway, and a caller that tries again starts clean.
+int16_t fail(int16_t code) {
+  release_database();
+  return code;
+}
+
+}  // namespace
+
+int16_t load_database() {
+  if (game_file || object_states || object_files || object_blocks || vocabulary_block || screen_files) {
+    free_screen();
+    release_database();
+  }
+
+  game_file = file_open("GAME.DAT");
+  if (!game_file) return LOAD_OPEN_FAILED;
+
+  uint8_t header[format::HEADER_SIZE];
+  if (file_read(header, 1, sizeof header, game_file) != sizeof header) return fail(LOAD_READ_FAILED);
+  if (header[0] != format::MAGIC_0 || header[1] != format::MAGIC_1) return fail(LOAD_BAD_MAGIC);
+  format::read_header(format::ByteView{header, sizeof header}, game_header);
+
+  uint8_t palette[format::PALETTE_SIZE];
+  if (!seek_and_read(game_header.PAL_OFFSET, palette, sizeof palette)) return fail(LOAD_READ_FAILED);
+
+  PlatformFile* letters = file_open("CHAR.DAT");
+  if (!letters) return fail(LOAD_FONT_OPEN_FAILED);
+  bool font_read = read_exactly(font, sizeof font, letters);
+  file_close(letters);
+  if (!font_read) return fail(LOAD_FONT_SHORT);
+
+  start_display(palette);
+
+  const size_t objects = game_header.OBJ_NO, screens = game_header.SCR_NO;
+  // Each table holds at least its 6-byte records, so the raw bytes can be
+  // read into it before they are decoded.
+  object_states = static_cast<ObjectState*>(mem_alloc(objects * sizeof(ObjectState)));
+  object_files = static_cast<format::FileEntry*>(mem_alloc(objects * sizeof(format::FileEntry)));
+  object_blocks = static_cast<LoadedBlock*>(mem_alloc(objects * sizeof(LoadedBlock)));
+  vocabulary_block = static_cast<uint8_t*>(mem_alloc(game_header.COMM_SIZE));
+  screen_files = static_cast<format::FileEntry*>(mem_alloc(screens * sizeof(format::FileEntry)));
+  if (!object_states || !object_files || !object_blocks || !vocabulary_block || !screen_files) {
+    return fail(LOAD_NO_MEMORY);
+  }
+  for (size_t i = 0; i < objects; ++i) object_blocks[i] = LoadedBlock{};
+
+  if (!seek_and_read(game_header.OBJ_PTR, object_states, objects * format::OBJECT_STATE_SIZE)) {
+    return fail(LOAD_READ_FAILED);
+  }
+  decode_object_states(object_states, objects);
+
+  if (!seek_and_read(uint32_t(format::HEADER_SIZE), screen_files, screens * format::FILE_ENTRY_SIZE) ||
+      !read_exactly(object_files, objects * format::FILE_ENTRY_SIZE, game_file)) {
+    return fail(LOAD_READ_FAILED);
+  }
+  decode_file_entries(screen_files, screens);
+  decode_file_entries(object_files, objects);
+
+  if (!seek_and_read(game_header.COMM_OFFSET, vocabulary_block, game_header.COMM_SIZE)) {
+    return fail(LOAD_READ_FAILED);
+  }
+
+  register_internal_functions();
+  return LOAD_OK;
+}
+
+void release_database() {
+  // Blocks still resident here would be lost with object_blocks.
+  if (object_blocks && object_states) {
+    for (size_t i = 0; i < game_header.OBJ_NO; ++i) {
+      if (object_states[i].FLG & format::FLG_RESIDENT) {
+        mem_free(object_blocks[i].data);
+        object_blocks[i] = LoadedBlock{};
+        object_states[i].FLG = uint16_t(object_states[i].FLG & ~format::FLG_RESIDENT);
+      }
+    }
+  }
+  free_table(object_states);
+  free_table(object_files);
+  free_table(object_blocks);
+  free_table(vocabulary_block);
+  free_table(screen_files);
+  if (game_file) file_close(game_file);
+  game_file = nullptr;
+  game_header = format::Header{};
+}

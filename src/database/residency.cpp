@@ -1,0 +1,253 @@
+// The object blocks of the current screen: loading them, checking every
+// reference they hold, giving them back, and the only ways to read them.
+#include <cinttypes>
+
+#include "database/database.h"
+#include "display/fatal.h"
+
+using format::ByteView;
+
+namespace {
+
+size_t object_count() { return object_states ? game_header.OBJ_NO : 0; }
+
+bool is_resident(uint16_t k) {
+  return object_exists(k) && (object_states[k - 1].FLG & format::FLG_RESIDENT) && object_blocks[k - 1].data;
+}
+
+ByteView view_of(const LoadedBlock& b) { return ByteView{b.data, b.size}; }
+
+bool selected_for(const ObjectState& s, int16_t screen) {
+  bool carried_along = (s.FLG & format::FLG_CARRIED) && !(s.FLG & format::FLG_NOT_GLOBAL);
+  return s.SCR == screen || carried_along;
+}
+
+// ---- the checks ---------------------------------------------------------------
+// The first pass makes the tests the game has always made, in their order and
+// with their words; it also stops where reading on would leave the block,
+// which those tests never guarded against. The second pass then refuses what
+// the format forbids but nothing tested before: pictures and name lists that
+// run out of the block, and argument blocks that start outside it.
+
+constexpr const char* TABLE_OUTSIDE =
+    "Data file error: object %d, condition %d: condition table runs past the end of its block\n";
+constexpr const char* LIST_OUTSIDE =
+    "Data file error: object %d: command list runs past the end of its block\n";
+constexpr const char* RECORD_OUTSIDE =
+    "Data file error: object %d, command %d: command record runs past the end of its block\n";
+constexpr const char* ENTRY_OUTSIDE =
+    "Data file error: object %d, command %d, proc %d: procedure list runs past the end of its block\n";
+constexpr const char* ARGS_OUTSIDE =
+    "Data file error: object %d, command %d, proc %d: argument block at %" PRIu32
+    " lies outside its block of %" PRIu32 " bytes\n";
+constexpr const char* PICTURE_OUTSIDE =
+    "Data file error: object %d, condition %d: picture runs past the end of its block\n";
+constexpr const char* NAMES_OUTSIDE =
+    "Data file error: object %d: name list is not closed inside its block\n";
+
+// The argument offset of a procedure entry whose number is not 0.
+uint32_t argument_of(int k, ByteView b, size_t entry, uint16_t i, size_t p) {
+  uint32_t args = 0;
+  if (!format::read_u32(b, entry + 2, args)) fatal_errorf(ENTRY_OUTSIDE, k, int(i), int(p));
+  return args;
+}
+
+// Calls visit(command, proc, number, entry position) for every entry of
+// every command's own list, stopping each list at its 0 entry, of which only
+// the number is read.
+template <typename Visit>
+void walk_commands(int k, ByteView b, uint32_t list, uint16_t count, Visit visit) {
+  for (uint16_t i = 0; i < count; ++i) {
+    uint16_t rel = 0;
+    format::read_u16(b, list + 2 + 2 * size_t(i), rel);
+    size_t record = size_t(list) + rel;
+    if (!b.contains(record, format::COMMAND_RECORD_HEADER)) fatal_errorf(RECORD_OUTSIDE, k, int(i));
+    for (size_t p = 0;; ++p) {
+      size_t entry = record + format::COMMAND_RECORD_HEADER + format::PROCEDURE_ENTRY_SIZE * p;
+      uint16_t number = 0;
+      if (!format::read_u16(b, entry, number)) fatal_errorf(ENTRY_OUTSIDE, k, int(i), int(p));
+      if (number == 0) break;
+      visit(i, p, number, entry);
+    }
+  }
+}
+
+void documented_checks(int k, LoadedBlock& lb) {
+  ByteView b = view_of(lb);
+  uint16_t max_cond = 0;
+  uint32_t comm_ptr = 0;
+  // A block is at least one paragraph, so these two always lie inside it.
+  format::read_u16(b, format::OB_MAX_COND, max_cond);
+  format::read_u32(b, format::OB_COMM_PTR, comm_ptr);
+  if (comm_ptr > lb.size - 1) fatal_errorf("COMM_PTR too long for object %d\n", k);
+
+  for (uint32_t c = 0; c <= max_cond; ++c) {
+    uint32_t scr_ptr = 0;
+    if (!format::read_u32(b, format::OB_SCR_PTR + 4 * size_t(c), scr_ptr))
+      fatal_errorf(TABLE_OUTSIDE, k, int(c));
+    if (scr_ptr > lb.size - 1) fatal_errorf("SCR_PTR too long for object %d, Condition %d\n", k, int(c));
+  }
+
+  uint16_t count = 0;
+  if (!format::read_u16(b, comm_ptr, count) || !b.contains(size_t(comm_ptr) + 2, 2 * size_t(count))) {
+    fatal_errorf(LIST_OUTSIDE, k);
+  }
+  walk_commands(k, b, comm_ptr, count, [&](uint16_t i, size_t p, uint16_t number, size_t entry) {
+    if (number > format::MAX_COMMAND_PROC) {
+      fatal_errorf("COMM_NO too large for object %d, command %d, proc %d\n", k, int(i), int(p));
+    }
+    if (argument_of(k, b, entry, i, p) & format::ARG_OFFSET_LIMIT) {
+      fatal_errorf("COMM_PTR too large for object %d, command %d, proc %d\n", k, int(i), int(p));
+    }
+  });
+  lb.comm_ptr = comm_ptr;
+  lb.max_cond = max_cond;
+  lb.commands = count;
+}
+
+void containment_checks(int k, LoadedBlock& lb) {
+  ByteView b = view_of(lb);
+  for (uint32_t c = 0; c <= lb.max_cond; ++c) {
+    uint32_t scr_ptr = 0;
+    format::read_u32(b, format::OB_SCR_PTR + 4 * size_t(c), scr_ptr);
+    if (!format::picture_fits(b.from(scr_ptr))) fatal_errorf(PICTURE_OUTSIDE, k, int(c));
+  }
+  size_t at = format::name_list_offset(lb.max_cond), length = 0;
+  do {
+    if (!format::string_length(b, at, length)) fatal_errorf(NAMES_OUTSIDE, k);
+    at += length + 1;
+  } while (length != 0);
+  walk_commands(k, b, lb.comm_ptr, lb.commands, [&](uint16_t i, size_t p, uint16_t, size_t entry) {
+    uint32_t args = argument_of(k, b, entry, i, p);
+    if (args >= lb.size) fatal_errorf(ARGS_OUTSIDE, k, int(i), int(p), args, lb.size);
+  });
+}
+
+}  // namespace
+
+int16_t load_resident_objects(int16_t screen) {
+  for (size_t i = 0; i < object_count(); ++i) {
+    ObjectState& s = object_states[i];
+    if (!selected_for(s, screen)) continue;
+    LoadedBlock& lb = object_blocks[i];
+    if (s.FLG & format::FLG_RESIDENT) mem_free(lb.data);  // a caller that skipped free_screen
+    lb = LoadedBlock{};
+    s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
+
+    const format::FileEntry& e = object_files[i];
+    uint32_t size = uint32_t(e.paragraphs) * format::PARAGRAPH;
+    auto* data = static_cast<uint8_t*>(mem_alloc(size));
+    if (!data) return LOAD_NO_MEMORY;
+    if (!file_seek(game_file, e.offset) ||
+        file_read(data, format::PARAGRAPH, e.paragraphs, game_file) != e.paragraphs) {
+      mem_free(data);
+      return LOAD_READ_FAILED;
+    }
+    lb.data = data;
+    lb.size = size;
+    s.FLG = uint16_t(s.FLG | format::FLG_RESIDENT);
+  }
+  return LOAD_OK;
+}
+
+void file2mempnt() {
+  for (size_t i = 0; i < object_count(); ++i) {
+    if (is_resident(uint16_t(i + 1))) documented_checks(int(i + 1), object_blocks[i]);
+  }
+  for (size_t i = 0; i < object_count(); ++i) {
+    if (is_resident(uint16_t(i + 1))) {
+      containment_checks(int(i + 1), object_blocks[i]);
+      object_blocks[i].resolved = true;
+    }
+  }
+}
+
+void free_screen() {
+  mem_free(screen_picture);
+  screen_picture = nullptr;
+  screen_picture_size = 0;
+  for (size_t i = 0; i < object_count(); ++i) {
+    ObjectState& s = object_states[i];
+    if (s.FLG & format::FLG_RESIDENT) {
+      mem_free(object_blocks[i].data);
+      object_blocks[i] = LoadedBlock{};
+      s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
+    }
+  }
+}
+
+// ---- access ---------------------------------------------------------------------
+// Only blocks that file2mempnt has passed are handed out; the views are cut
+// again at every use, so nothing here trusts an offset it did not check.
+
+namespace {
+const LoadedBlock* checked(uint16_t k) {
+  return is_resident(k) && object_blocks[k - 1].resolved ? &object_blocks[k - 1] : nullptr;
+}
+}  // namespace
+
+bool object_exists(uint16_t k) { return k >= 1 && k <= object_count(); }
+
+ByteView object_block(uint16_t k) {
+  const LoadedBlock* lb = checked(k);
+  return lb ? view_of(*lb) : ByteView{};
+}
+
+ByteView condition_picture(uint16_t k, uint16_t condition) {
+  const LoadedBlock* lb = checked(k);
+  if (!lb || condition > lb->max_cond) return {};
+  ByteView b = view_of(*lb);
+  uint32_t at = 0;
+  format::PictureHeader h{};
+  if (!format::read_u32(b, format::OB_SCR_PTR + 4 * size_t(condition), at) ||
+      !format::read_picture_header(b.from(at), h)) {
+    return {};
+  }
+  return b.slice(at, format::PICTURE_HEADER + size_t(h.rows) * h.width);
+}
+
+ByteView current_picture(uint16_t k) {
+  return object_exists(k) ? condition_picture(k, object_states[k - 1].CDT) : ByteView{};
+}
+
+ByteView name_list(uint16_t k) {
+  const LoadedBlock* lb = checked(k);
+  return lb ? view_of(*lb).from(format::name_list_offset(lb->max_cond)) : ByteView{};
+}
+
+ByteView command_list(uint16_t k) {
+  const LoadedBlock* lb = checked(k);
+  return lb ? view_of(*lb).from(lb->comm_ptr) : ByteView{};
+}
+
+bool command_record_offset(uint16_t k, uint16_t command, uint32_t& offset) {
+  const LoadedBlock* lb = checked(k);
+  uint16_t rel = 0;
+  if (!lb || command >= lb->commands ||
+      !format::read_u16(view_of(*lb), lb->comm_ptr + 2 + 2 * size_t(command), rel)) {
+    return false;
+  }
+  offset = lb->comm_ptr + rel;
+  return offset < lb->size;
+}
+
+bool argument_offset(uint16_t k, uint16_t command, uint16_t proc, uint32_t& offset) {
+  uint32_t record = 0;
+  if (!command_record_offset(k, command, record)) return false;
+  const LoadedBlock* lb = checked(k);
+  ByteView b = view_of(*lb);
+  // Only entries before the list's 0 entry have an argument block.
+  for (size_t p = 0; p <= proc; ++p) {
+    size_t entry = size_t(record) + format::COMMAND_RECORD_HEADER + format::PROCEDURE_ENTRY_SIZE * p;
+    uint16_t number = 0;
+    if (!format::read_u16(b, entry, number) || number == 0) return false;
+    if (p == proc) return format::read_u32(b, entry + 2, offset) && offset < lb->size;
+  }
+  return false;
+}
+
+ByteView vocabulary() {
+  return vocabulary_block ? ByteView{vocabulary_block, game_header.COMM_SIZE} : ByteView{};
+}
+
+ByteView background() { return ByteView{screen_picture, screen_picture ? screen_picture_size : 0}; }
