@@ -22,6 +22,7 @@
   const palette32 = new Uint32Array(256);
 
   let run = null;  // the current run
+  let runs = 0;    // how many were started
   let consoleText = '';
 
   // ---- screen -------------------------------------------------------------
@@ -169,6 +170,7 @@
     $('ended').hidden = true;
     const r = { stopped: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
     run = r;
+    runs++;
     setStatus('Playing ' + label);
     const missing = GAME_FILES.filter((n) => !files.has(n));
     $('files').textContent = missing.length
@@ -344,6 +346,7 @@
   window.veldrask = {
     status: () => $('status').textContent,
     console: () => consoleText,
+    runs: () => runs,
     ended: () => (run ? run.ended : null),
     // The screen as the program last showed it: 64,000 palette indices, the
     // 768 DAC components and the video mode.

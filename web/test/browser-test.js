@@ -230,7 +230,7 @@ async function gamePage(context, base) {
   await page.keyboard.press('Enter');
   const reply = await until('the reply', async () => {
     const r = await rows();
-    return r && r.text[0].startsWith('LOOK') && r.text[1].trim() !== '' ? r : null;
+    return r && r.text[0].toUpperCase().startsWith('LOOK') && r.text[1].trim() !== '' ? r : null;
   }).catch(() => null);
   check(reply, 'a typed command is answered in the text window', reply && reply.text.join('|'));
 
@@ -243,8 +243,10 @@ async function gamePage(context, base) {
 
   // Another game folder: without GAME.DAT the engine's own message is shown.
   const partial = GAME_FILES.filter((f) => f !== 'GAME.DAT').map((f) => path.join(gameDir, f));
+  const runs = await page.evaluate(() => window.veldrask.runs());
   await page.setInputFiles('#pick-files', partial);
-  await until('the failed start', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
+  await until('the failed start', () => page.evaluate((runs) =>
+    window.veldrask.runs() > runs && window.veldrask.ended() !== null, runs)).catch(() => null);
   const text = await consoleOf(page);
   check(text === '1 Error while opening main game file....exiting\n', 'a game without GAME.DAT gets the engine\'s message', text);
   check(await page.evaluate(() => window.veldrask.status()) === 'The game has ended (exit code 1)', 'and its exit code');
