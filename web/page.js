@@ -7,7 +7,7 @@
 (function () {
   const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
     'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
-  const KEY_QUEUE_MAX = 32;  // type-ahead; the BIOS buffer held 15 keys
+  const KEY_QUEUE_MAX = 16;  // type-ahead, about what the BIOS buffer held
   const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS',
     'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super']);
   const TONE_VOLUME = 0.08;   // square waves are loud
@@ -168,7 +168,7 @@
     $('console').textContent = '';
     $('fatal').hidden = true;
     $('ended').hidden = true;
-    const r = { stopped: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
+    const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
     run = r;
     runs++;
     setStatus('Playing ' + label);
@@ -219,6 +219,7 @@
     const r = run;
     if (!r || r.stopped) return;
     ev.preventDefault();
+    r.played = true;
     const key = { code: ev.code || '', key: ev.key || '', modifiers: modifiers(ev) };
     if (r.keyWaiter) {
       const wake = r.keyWaiter;
@@ -301,6 +302,14 @@
 
   function wire() {
     window.addEventListener('keydown', onKeyDown);
+    // Closing the tab cannot open the game's own exit confirmation, so the
+    // browser's is asked for while a game is being played.
+    window.addEventListener('beforeunload', (ev) => {
+      if (run && !run.stopped && run.played) {
+        ev.preventDefault();
+        ev.returnValue = '';
+      }
+    });
     window.addEventListener('pointerdown', () => sound.unlock());
     window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);

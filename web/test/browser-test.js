@@ -196,6 +196,10 @@ async function checkPage(context, base) {
 
 async function gamePage(context, base) {
   const gameDir = path.join(build, 'web', 'game');
+  if (!fs.existsSync(path.join(__dirname, '..', '..', 'games', 'demo', 'game.vgs'))) {
+    console.log('skip the game: this tree has no demo game');
+    return;
+  }
   if (!check(fs.existsSync(path.join(gameDir, 'CHAR.DAT')), 'the demo game is part of the web build', gameDir)) return;
   const font = loadFont(path.join(gameDir, 'CHAR.DAT'));
   const page = await context.newPage();
