@@ -127,6 +127,7 @@
     setStatus(text);
     $('ended-text').textContent = text;
     $('ended').hidden = false;
+    $('play-again').focus();  // Enter or Space plays again
   }
 
   // ---- runs ---------------------------------------------------------------
