@@ -39,7 +39,7 @@ TEST(WebKeys, CharactersCarryTheirUsScanCode) {
       {"BracketLeft", "{", SHIFT, 0x1A7B}, {"Backquote", "~", SHIFT, 0x297E},
       {"Backslash", "\\", 0, 0x2B5C},   {"Quote", "\"", SHIFT, 0x2822}, {"Semicolon", ";", 0, 0x273B},
       {"Comma", ",", 0, 0x332C},        {"Period", ">", SHIFT, 0x343E}, {"Slash", "?", SHIFT, 0x353F},
-      {"Space", " ", 0, 0x3920},        {"Space", " ", SHIFT, 0x3920},  {"Space", " ", CTRL, 0x3920},
+      {"Space", " ", 0, 0x3920},        {"Space", " ", SHIFT, 0x3920},
   });
 }
 
@@ -82,6 +82,9 @@ TEST(WebKeys, NamedKeysWithModifiers) {
       {"ArrowUp", "ArrowUp", 0, 0x4800},  {"ArrowDown", "ArrowDown", SHIFT, 0x5000},
       {"ArrowLeft", "ArrowLeft", 0, 0x4B00}, {"ArrowRight", "ArrowRight", 0, 0x4D00},
       {"ArrowLeft", "ArrowLeft", CTRL, 0x7300}, {"Home", "Home", CTRL, 0x7700},
+      // Shift and Alt leave these keys as they are, Ctrl changes some
+      {"ArrowLeft", "ArrowLeft", ALT, 0x4B00}, {"ArrowUp", "ArrowUp", CTRL, 0x4800},
+      {"Tab", "Tab", CTRL, 0x0F09},           {"Delete", "Delete", CTRL, 0x5300},
       {"F13", "F13", 0, 0},
       {"", "F10", 0, 0x4400},             // a made-up event without a code
   });
@@ -95,6 +98,9 @@ TEST(WebKeys, CtrlAndAltCombinations) {
       {"KeyX", "X", ALT | SHIFT, 0x2D00},
       // the shared key map knows Ctrl with letters and Alt with letters, digits, '-' and '=' only
       {"BracketLeft", "[", CTRL, 0},     {"Digit2", "2", CTRL, 0},            {"Quote", "'", ALT, 0},
+      {"Space", " ", CTRL, 0},           {"Space", " ", ALT, 0},
+      // a character that Alt typed in place of the key's own is that character
+      {"Digit1", "!", ALT | SHIFT, 0x0221}, {"KeyL", "@", ALT, 0x0340},
   });
 }
 
@@ -108,11 +114,12 @@ TEST(WebKeys, KeypadFollowsNumLock) {
       {"Numpad1", "End", 0, 0x4F00},      {"Numpad2", "2", 0, 0x5032},         {"Numpad3", "PageDown", 0, 0x5100},
       {"Numpad0", "0", 0, 0x5230},        {"Numpad0", "Insert", 0, 0x5200},    {"NumpadDecimal", ".", 0, 0x532E},
       {"NumpadDecimal", "Delete", 0, 0x5300},
-      {"NumpadDecimal", ",", 0, 0x332C},  // a decimal comma types the layout's comma
-      {"Numpad7", "Home", CTRL, 0x7700},
-      // the operators type their characters like the main keys
-      {"NumpadDivide", "/", 0, 0x352F},   {"NumpadMultiply", "*", 0, 0x092A},  {"NumpadSubtract", "-", 0, 0x0C2D},
-      {"NumpadAdd", "+", 0, 0x0D2B},
+      {"NumpadDecimal", ",", 0, 0x532E},  // a decimal comma is still the keypad's point
+      {"Numpad7", "Home", SHIFT, 0x4700}, // Shift with NumLock on: the browser reports Home
+      {"Numpad7", "Home", CTRL, 0x4700},
+      // the operators type their characters whatever NumLock says
+      {"NumpadDivide", "/", 0, 0x352F},   {"NumpadMultiply", "*", 0, 0x372A},  {"NumpadSubtract", "-", 0, 0x4A2D},
+      {"NumpadAdd", "+", 0, 0x4E2B},      {"NumpadAdd", "+", CTRL, 0x4E2B},
   });
 }
 

@@ -148,7 +148,7 @@ async function checkPage(context, base) {
   ];
   const synthetic = [
     [{ code: 'Numpad7', key: '7' }, '4737'],         // NumLock on (Playwright's keypad has it off)
-    [{ code: 'NumpadDecimal', key: ',' }, '332C'],   // a keypad with a decimal comma
+    [{ code: 'NumpadDecimal', key: ',' }, '532E'],   // a keypad with a decimal comma
     [{ code: 'KeyY', key: 'z' }, '2C7A'],            // a German layout
     [{ code: 'KeyQ', key: '@', ctrlKey: true, altKey: true, altgr: true }, '0340'],  // AltGr+Q there
     [{ code: 'Quote', key: 'Dead' }, null],

@@ -11,30 +11,26 @@
 namespace web_keys {
 namespace {
 
-// Keys without a character that the key map has no table for: the code alone,
-// with Shift, with Ctrl, with Alt, as the BIOS keyboard service gives them.
+// Keys that mean the same on every layout, found by their place; alone and
+// with Ctrl. Shift and Alt leave them as they are (Shift-Tab aside), as in the
+// desktop game.
 struct NamedKey {
   const char* name;  // KeyboardEvent.code, which equals KeyboardEvent.key for these
-  uint16_t plain, shift, ctrl, alt;
+  uint16_t plain, ctrl;
 };
 
 constexpr NamedKey NAMED[] = {
-    {"Escape", key::ESC, key::ESC, key::ESC, 0x0100},
-    {"Backspace", key::BACKSPACE, key::BACKSPACE, 0x0E7F, 0x0E00},
-    {"Tab", key::TAB, 0x0F00, 0x9400, 0xA500},
-    {"Enter", key::ENTER, key::ENTER, 0x1C0A, 0x1C00},
-    {"Insert", key::INS, key::INS, 0x9200, 0xA200},
-    {"Delete", key::DEL, key::DEL, 0x9300, 0xA300},
-    {"Home", key::HOME, key::HOME, 0x7700, 0x9700},
-    {"End", key::END, key::END, 0x7500, 0x9F00},
-    {"PageUp", key::PGUP, key::PGUP, 0x8400, 0x9900},
-    {"PageDown", key::PGDN, key::PGDN, 0x7600, 0xA100},
-    {"ArrowUp", key::UP, key::UP, 0x8D00, 0x9800},
-    {"ArrowDown", key::DOWN, key::DOWN, 0x9100, 0xA000},
-    {"ArrowLeft", key::LEFT, key::LEFT, 0x7300, 0x9B00},
-    {"ArrowRight", key::RIGHT, key::RIGHT, 0x7400, 0x9D00},
-    // Keypad 5 with NumLock off: the browser calls it "Clear".
-    {"Clear", 0x4C00, 0x4C00, 0x8F00, 0x4C00},
+    {"Enter", key::ENTER, 0x1C0A},      {"NumpadEnter", key::ENTER, 0x1C0A},
+    {"Escape", key::ESC, key::ESC},     {"Backspace", key::BACKSPACE, 0x0E7F},
+    {"Tab", key::TAB, key::TAB},        {"ArrowUp", key::UP, key::UP},
+    {"ArrowDown", key::DOWN, key::DOWN}, {"ArrowLeft", key::LEFT, 0x7300},
+    {"ArrowRight", key::RIGHT, 0x7400}, {"Home", key::HOME, 0x7700},
+    {"End", key::END, 0x7500},          {"PageUp", key::PGUP, 0x8400},
+    {"PageDown", key::PGDN, 0x7600},    {"Insert", key::INS, key::INS},
+    {"Delete", key::DEL, key::DEL},
+    // The keypad's operators type their character whatever NumLock says.
+    {"NumpadDivide", 0x352F, 0x352F},   {"NumpadMultiply", 0x372A, 0x372A},
+    {"NumpadSubtract", 0x4A2D, 0x4A2D}, {"NumpadAdd", 0x4E2B, 0x4E2B},
 };
 
 const NamedKey* find_named(const char* name) {
@@ -48,15 +44,6 @@ keymap::Modifier modifier_of(unsigned mods) {
   if (mods & CTRL) return keymap::CTRL;
   if (mods & SHIFT) return keymap::SHIFT;
   return keymap::PLAIN;
-}
-
-uint16_t pick(const NamedKey& k, unsigned mods) {
-  switch (modifier_of(mods)) {
-    case keymap::ALT: return k.alt;
-    case keymap::CTRL: return k.ctrl;
-    case keymap::SHIFT: return k.shift;
-    default: return k.plain;
-  }
 }
 
 // "F1".."F12" -> 1..12; 0 for any other name.
@@ -79,7 +66,7 @@ char us_char_of_code(const char* code) {
   } punct[] = {
       {"Minus", '-'},     {"Equal", '='},  {"BracketLeft", '['}, {"BracketRight", ']'},
       {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'},   {"Backslash", '\\'},
-      {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},
+      {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},       {"Space", ' '},
   };
   for (const auto& p : punct)
     if (std::strcmp(p.code, code) == 0) return p.c;
@@ -94,6 +81,8 @@ char keypad_label(const char* code) {
   if (std::strcmp(code + 6, "Decimal") == 0) return '.';
   return 0;
 }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The one character `key` names, when it is exactly one printable ASCII
 // character; 0 otherwise (a name like "Home", a non-ASCII letter, "").
@@ -111,32 +100,34 @@ uint16_t translate(const char* code, const char* key, unsigned mods) {
   // AltGr types the layout's third-level characters; Windows reports it as
   // Ctrl+Alt as well, which must not turn '@' into a shortcut.
   if (mods & ALTGR) mods &= ~(CTRL | ALT);
+  bool shift = mods & SHIFT, ctrl = mods & CTRL, alt = mods & ALT;
   char c = single_ascii(key);
 
-  if (std::strcmp(code, "NumpadEnter") == 0) return pick(*find_named("Enter"), mods);
-  if (char label = keypad_label(code)) {
-    // The browser applies NumLock: the key's own character when it is on
-    // (the layout's decimal separator for the point), the name of the cursor
-    // key when it is off.
-    if (c) return c == label ? keymap::keypad_key(label, true) : keymap::key_for_char(c);
-    if (mods & (CTRL | ALT))
-      if (const NamedKey* k = find_named(key)) return pick(*k, mods);
-    return find_named(key) ? keymap::keypad_key(label, false) : 0;
-  }
+  // The browser applies NumLock (and Shift, which turns the keypad the other
+  // way): the key's character when it types one, a cursor key's name when not.
+  if (char label = keypad_label(code)) return keymap::keypad_key(label, c != 0);
 
   const char* name = code[0] ? code : key;  // a made-up event may carry no code
   if (int n = function_number(name)) return keymap::function_key(n, modifier_of(mods));
-  if (const NamedKey* k = find_named(name)) return pick(*k, mods);
+  if (const NamedKey* k = find_named(name)) {
+    if (k->plain == key::TAB && shift) return 0x0F00;
+    return ctrl ? k->ctrl : k->plain;
+  }
 
   // Character keys. Ctrl and Alt combinations follow the layout's letter,
   // falling back to the key's US letter where the layout gives none (another
-  // script, or the Option characters of a Mac).
-  if (c == ' ' || std::strcmp(code, "Space") == 0) return key::SPACE;
-  if (mods & (CTRL | ALT)) {
-    char base = c;
-    if (!base || !(mods & ALT ? keymap::alt_key(base) : keymap::ctrl_key(base))) base = us_char_of_code(code);
-    if (!base) return 0;
-    return (mods & ALT) ? keymap::alt_key(base) : keymap::ctrl_key(base);
+  // script, or the Option symbols of a Mac).
+  char own = us_char_of_code(code);
+  if (alt) {
+    if (uint16_t a = keymap::alt_key(lower(c))) return a;
+    // A character other than the key's own was typed with Alt (Option+L is
+    // '@' on a German Mac): it is that character.
+    if (c && c != own) return keymap::key_for_char(c);
+    return c ? 0 : keymap::alt_key(own);
+  }
+  if (ctrl) {
+    if (uint16_t k = keymap::ctrl_key(c)) return k;
+    return c ? 0 : keymap::ctrl_key(own);
   }
   return c ? keymap::key_for_char(c) : 0;
 }
