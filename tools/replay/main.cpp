@@ -83,6 +83,14 @@ int main(int argc, char** argv) {
   if (!trace.empty() && !headless::set_trace_file(trace.string()))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
 
+  if (snap_dir.empty())
+    for (const headless::ScriptItem& item : script)
+      if (item.kind == headless::ScriptItem::SNAP) {
+        std::fprintf(
+            stderr, "veldrask-replay: the key script takes snapshots; without --snap-dir none are written\n");
+        break;
+      }
+
   headless::set_script(std::move(script));
   headless::set_snap_dir(snap_dir.string());
   headless::set_random_words(options.random);
