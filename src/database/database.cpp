@@ -99,10 +99,14 @@ int16_t load_database() {
   object_blocks = static_cast<LoadedBlock*>(mem_alloc(objects * sizeof(LoadedBlock)));
   vocabulary_block = static_cast<uint8_t*>(mem_alloc(game_header.COMM_SIZE));
   screen_files = static_cast<format::FileEntry*>(mem_alloc(screens * sizeof(format::FileEntry)));
+  // Nothing is resident until a screen is entered, also when a later step fails.
+  if (object_states) std::memset(static_cast<void*>(object_states), 0, objects * sizeof(ObjectState));
+  if (object_blocks) {
+    for (size_t i = 0; i < objects; ++i) object_blocks[i] = LoadedBlock{};
+  }
   if (!object_states || !object_files || !object_blocks || !vocabulary_block || !screen_files) {
     return fail(LOAD_NO_MEMORY);
   }
-  for (size_t i = 0; i < objects; ++i) object_blocks[i] = LoadedBlock{};
 
   if (!seek_and_read(game_header.OBJ_PTR, object_states, objects * format::OBJECT_STATE_SIZE)) {
     return fail(LOAD_READ_FAILED);
