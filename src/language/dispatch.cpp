@@ -43,24 +43,33 @@ void print_reply(const char* const (&table)[N]) {
   print_text(table[random_word() % N]);
 }
 
-// The numbers the debug commands take, read like "ACG %d" of the formatted
-// input functions: the name at the very start, optional white space, then a
-// decimal number with an optional sign; whatever follows is ignored. Numbers
-// too long for any table stop growing instead of overflowing.
-bool read_debug_command(const char* line, const char* name, long long& n) {
+// A debug command's number, read like "ACG %d" of the formatted input
+// functions: the name at the very start, optional white space, then a decimal
+// number with an optional sign; whatever follows is ignored. Numbers too long
+// for any table stop growing instead of overflowing; the refusals quote them
+// as typed.
+struct DebugNumber {
+  long long value;
+  const char* text;
+  int length;
+};
+
+bool read_debug_command(const char* line, const char* name, DebugNumber& n) {
   for (int i = 0; i < 3; ++i) {
     if (line[i] != name[i]) return false;
   }
   const char* p = line + 3;
   while (std::isspace(uint8_t(*p))) ++p;
+  n.text = p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (!std::isdigit(uint8_t(*p))) return false;
-  n = 0;
+  n.value = 0;
   for (; std::isdigit(uint8_t(*p)); ++p) {
-    if (n < 1000000000000LL) n = n * 10 + (*p - '0');
+    if (n.value < 1000000000LL) n.value = n.value * 10 + (*p - '0');
   }
-  if (negative) n = -n;
+  if (negative) n.value = -n.value;
+  n.length = int(p - n.text);
   return true;
 }
 
@@ -70,10 +79,10 @@ void report(const char* format, long long n, unsigned value) {
   console_write(text);
 }
 
-bool object_number_ok(const char* name, long long n) {
-  if (n >= 1 && n <= game_header.OBJ_NO) return true;
-  char text[100];
-  std::snprintf(text, sizeof text, "%s: no object %lld (objects are 1 to %u)\n", name, n,
+bool object_number_ok(const char* name, const DebugNumber& n) {
+  if (n.value >= 1 && n.value <= game_header.OBJ_NO) return true;
+  char text[120];
+  std::snprintf(text, sizeof text, "%s: no object %.*s (objects are 1 to %u)\n", name, n.length, n.text,
                 unsigned(game_header.OBJ_NO));
   console_write(text);
   return false;
@@ -81,30 +90,30 @@ bool object_number_ok(const char* name, long long n) {
 
 // True when the line was one of the four debug commands.
 bool debug_command(const char* line) {
-  long long n = 0;
+  DebugNumber n{};
   if (read_debug_command(line, "ACG", n)) {
-    if (n < 0 || n >= game_header.SCR_NO) {
-      char text[100];
-      std::snprintf(text, sizeof text, "ACG: no screen %lld (screens are 0 to %d)\n", n,
+    if (n.value < 0 || n.value >= game_header.SCR_NO) {
+      char text[120];
+      std::snprintf(text, sizeof text, "ACG: no screen %.*s (screens are 0 to %d)\n", n.length, n.text,
                     int(game_header.SCR_NO) - 1);
       console_write(text);
       return true;
     }
     free_screen();
-    check_screen_change(change_screen(int16_t(n)));
+    check_screen_change(change_screen(int16_t(n.value)));
     return true;
   }
   if (read_debug_command(line, "ACF", n)) {
-    if (object_number_ok("ACF", n)) report("OBJ: %lld, Flags: %u\n", n, object_states[n - 1].FLG);
+    if (object_number_ok("ACF", n)) report("OBJ: %lld, Flags: %u\n", n.value, object_states[n.value - 1].FLG);
     return true;
   }
   if (read_debug_command(line, "ACC", n)) {
-    if (object_number_ok("ACC", n)) report("OBJ: %lld, Cond: %u\n", n, object_states[n - 1].CDT);
+    if (object_number_ok("ACC", n)) report("OBJ: %lld, Cond: %u\n", n.value, object_states[n.value - 1].CDT);
     return true;
   }
   if (read_debug_command(line, "ACS", n)) {
     if (object_number_ok("ACS", n)) {
-      report("OBJ: %lld, Size: %u bytes\n", n, unsigned(object_files[n - 1].paragraphs) * 16u);
+      report("OBJ: %lld, Size: %u bytes\n", n.value, unsigned(object_files[n.value - 1].paragraphs) * 16u);
     }
     return true;
   }
@@ -112,24 +121,24 @@ bool debug_command(const char* line) {
 }
 
 // The first record of the object's command list that answers the sentence;
-// false when none does. entries: block offset of its procedure list.
-bool find_command(const Sentence& s, uint16_t& command, size_t& entries) {
-  ByteView block = object_block(s.object1);
-  ByteView list = command_list(s.object1);
+// false when none does.
+bool find_command(const Sentence& s, uint16_t& command) {
+  const ByteView block = object_block(s.object1);
   ProcContext context{s.object1, 0, 0, 0, 0};
   uint16_t count = 0;
-  if (!format::read_u16(list, 0, count)) data_error(context, "command list outside the object block");
-  size_t list_start = size_t(list.data - block.data);
+  if (!format::read_u16(command_list(s.object1), 0, count)) {
+    data_error(context, "command list outside the object block");
+  }
   for (uint16_t i = 0; i < count; ++i) {
     context.command = i;
-    uint16_t at = 0, verb = 0, obj2 = 0;
-    if (!format::read_u16(list, 2 + 2 * size_t(i), at) || !format::read_u16(list, at, verb) ||
-        !format::read_u16(list, size_t(at) + 2, obj2)) {
+    uint32_t at = 0;
+    uint16_t verb = 0, obj2 = 0;
+    if (!command_record_offset(s.object1, i, at) || !format::read_u16(block, at, verb) ||
+        !format::read_u16(block, size_t(at) + 2, obj2)) {
       data_error(context, "command record outside the object block");
     }
     if (verb == s.verb && obj2 == s.object2) {
       command = i;
-      entries = list_start + at + format::COMMAND_RECORD_HEADER;
       return true;
     }
   }
@@ -179,10 +188,9 @@ int16_t dispatch_command(char* line) {
     return 0;
   }
   uint16_t command = 0;
-  size_t entries = 0;
-  if (!find_command(sentence, command, entries)) {
+  if (!find_command(sentence, command)) {
     refuse(line);
     return 0;
   }
-  return run_procedure_list(sentence.object1, command, object_block(sentence.object1), entries);
+  return run_command(sentence.object1, command);
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "database/database.h"
 #include "display/fatal.h"
 #include "language/conditionals.h"
 #include "language/dialog.h"
@@ -112,6 +113,7 @@ int16_t ArgBlock::s16(size_t offset) const { return int16_t(u16(offset)); }
 
 const char* ArgBlock::text(size_t offset, size_t* length) const {
   size_t n = 0;
+  if (!block.contains(start + offset, 1)) data_error(context, "argument outside the object block");
   if (!format::string_length(block, start + offset, n)) {
     data_error(context, "text not ended inside the object block");
   }
@@ -130,23 +132,29 @@ int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset) {
   return internal_function(number)(args);
 }
 
-int16_t run_procedure_list(uint16_t object, uint16_t command, ByteView block, size_t entries) {
+int16_t run_command(uint16_t object, uint16_t command) {
+  const ByteView block = object_block(object);
+  uint32_t record = 0;
+  if (!command_record_offset(object, command, record)) {
+    data_error(ProcContext{object, command, 0, 0, 0}, "command record outside the object block");
+  }
   size_t p = 0;
   for (;;) {
     ProcContext context{object, command, uint16_t(p), 0, 0};
-    size_t at = entries + size_t(p) * format::PROCEDURE_ENTRY_SIZE;
+    size_t entry = size_t(record) + format::COMMAND_RECORD_HEADER + p * format::PROCEDURE_ENTRY_SIZE;
     uint16_t number = 0;
-    if (!format::read_u16(block, at, number)) data_error(context, "procedure list outside the object block");
+    if (!format::read_u16(block, entry, number))
+      data_error(context, "procedure list outside the object block");
     if (number == 0) return PROC_GO_ON;
     InternalFunction function = internal_function(number);
     if (!function)
       fatal_errorf("Data file error: Reference to non existing internal function %u\n", unsigned(number));
     uint32_t offset = 0;
-    if (!format::read_u32(block, at + 2, offset))
-      data_error(context, "procedure list outside the object block");
+    if (!argument_offset(object, command, uint16_t(p), offset)) {
+      data_error(context, "argument block outside the object block");
+    }
     context.slot = number;
-    int16_t result = function(ArgBlock{block, offset, context});
-    switch (result) {
+    switch (int16_t result = function(ArgBlock{block, offset, context})) {
       case PROC_GO_ON:
         ++p;
         break;

@@ -64,7 +64,7 @@ constexpr unsigned MAX_NESTING = 64;
 // argument block offset bytes after parent's, one level deeper than parent.
 int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset);
 
-// Runs a command's procedure list: the ProcedureEntry records from offset
-// entries of the object block. 0 when the list ends, was stopped by -1 or
-// asked for nothing else; any other value that stopped it.
-int16_t run_procedure_list(uint16_t object, uint16_t command, format::ByteView block, size_t entries);
+// Runs the procedure list of command `command` of resident object `object`.
+// 0 when the list ends, was stopped by -1 or asked for nothing else; any
+// other value that stopped it.
+int16_t run_command(uint16_t object, uint16_t command);
