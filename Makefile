@@ -3,13 +3,14 @@ BUILD ?= build
 SANITIZE ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 WEB_PORT ?= 8000
 
 ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
-.PHONY: all deps build play test bench fuzz clean web web-serve
+.PHONY: all deps build play test bench fuzz install clean web web-serve
 
 all: build
 
@@ -31,6 +32,9 @@ bench: build
 
 fuzz: deps
 	@if [ -x fuzz/run ]; then fuzz/run $(FUZZ_SECONDS); else echo "no fuzz targets yet"; fi
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The browser version: $(BUILD)/web holds static files to put on any web server.
 web: build
