@@ -230,13 +230,16 @@ async function gamePage(context, base) {
   const colours = new Set(first.s.pixels.slice(0, 109 * 320));
   check(colours.size > 4, 'screen 0 has its picture', colours.size);
 
-  await page.keyboard.type('look');
+  // The demo starts in the cell, whose LOOK AROUND describes it in more
+  // lines than the text window holds: its end stands on the screen.
+  await page.keyboard.type('look around');
   await page.keyboard.press('Enter');
   const reply = await until('the reply', async () => {
     const r = await rows();
-    return r && r.text[0].toUpperCase().startsWith('LOOK') && r.text[1].trim() !== '' ? r : null;
+    const text = r ? r.text.join('\n') : '';
+    return text.includes('Rusty shackles hang from the') && text.includes('\nbanded with iron.') ? r : null;
   }).catch(() => null);
-  check(reply, 'a typed command is answered in the text window', reply && reply.text.join('|'));
+  check(reply, 'a typed command is answered in the text window', reply ? '' : JSON.stringify((await rows()).text));
 
   await page.keyboard.press('F10');
   await page.waitForTimeout(300);
