@@ -37,7 +37,10 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The browser version: $(BUILD)/web holds static files to put on any web server.
-web: build
+# Of the desktop build it needs only the demo game (and the kit that makes it).
+web: deps
+	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target demo
 	@JOBS=$(JOBS) web/build $(BUILD)
 
 web-serve: web
