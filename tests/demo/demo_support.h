@@ -33,14 +33,14 @@ inline void write_file(const fs::path& p, const std::string& text) {
   out << text;
 }
 
-struct Run {
+struct Result {
   int status = -1;  // exit status, or -1 when the program did not exit normally
   std::string output;  // standard output and standard error together
 };
 
 // Runs a shell command line and collects what it prints.
-inline Run run(const std::string& command) {
-  Run r;
+inline Result run(const std::string& command) {
+  Result r;
   FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];

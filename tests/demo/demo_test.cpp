@@ -20,7 +20,7 @@ const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx"
 
 TEST(Demo, WalkthroughWinsTheGameAndLeaves) {
   TempDir snaps;
-  Run r = run(replay(source_dir / "games/demo/walkthrough.keys", snaps.path()));
+  Result r = run(replay(source_dir / "games/demo/walkthrough.keys", snaps.path()));
   ASSERT_EQ(r.status, 0) << r.output;
 
   std::vector<uint8_t> screen = read_snapshot(snaps.path() / "final.png");
@@ -54,7 +54,7 @@ TEST(Demo, FallingInTheDarkOffersRetry) {
     snap title
     F10 "y"
   )");
-  Run r = run(replay(tmp.path() / "death.keys", tmp.path()));
+  Result r = run(replay(tmp.path() / "death.keys", tmp.path()));
   ASSERT_EQ(r.status, 0) << r.output;
   Letters letters(demo_dir / "CHAR.DAT");
 
@@ -77,7 +77,7 @@ TEST(Demo, FallingInTheDarkOffersRetry) {
 }
 
 TEST(Demo, CheckFindsNothingToReport) {
-  Run r = run(kit() + " check " + quoted(demo_dir));
+  Result r = run(kit() + " check " + quoted(demo_dir));
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
@@ -85,9 +85,9 @@ TEST(Demo, CheckFindsNothingToReport) {
 
 TEST(Demo, DumpThenBuildGivesTheSameFiles) {
   TempDir tmp;
-  Run dump = run(kit() + " dump " + quoted(demo_dir) + " -o " + quoted(tmp.path() / "src"));
+  Result dump = run(kit() + " dump " + quoted(demo_dir) + " -o " + quoted(tmp.path() / "src"));
   ASSERT_EQ(dump.status, 0) << dump.output;
-  Run build = run(kit() + " build " + quoted(tmp.path() / "src/game.vgs") + " -o " +
+  Result build = run(kit() + " build " + quoted(tmp.path() / "src/game.vgs") + " -o " +
                   quoted(tmp.path() / "out"));
   ASSERT_EQ(build.status, 0) << build.output;
   for (const char* name : game_files) {

@@ -101,7 +101,7 @@ class Window {
   bool find(std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      Run r = run(x("xdotool search --name '^Veldrask$'"));
+      Result r = run(x("xdotool search --name '^Veldrask$'"));
       if (r.status == 0 && !r.output.empty()) {
         id_ = r.output.substr(0, r.output.find('\n'));
         return true;
