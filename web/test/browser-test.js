@@ -10,10 +10,12 @@
 // Both by default. Prints one line per check and "N passed, N failed".
 'use strict';
 
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
@@ -93,6 +95,64 @@ function textAt(screen, font, y) {
 }
 
 const TEXT_ROWS = [109, 122, 135, 148, 161, 174, 187];
+
+// The palette indices of an 8-bit indexed PNG (the replay's snapshots).
+function readIndexedPng(file) {
+  const data = fs.readFileSync(file);
+  let pos = 8, width = 0, height = 0;
+  const idat = [];
+  while (pos < data.length) {
+    const length = data.readUInt32BE(pos), type = data.toString('latin1', pos + 4, pos + 8);
+    const body = data.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(file + ': not an 8-bit indexed PNG');
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const v = raw[y * (width + 1) + 1 + x];
+      const a = x > 0 ? pixels[y * width + x - 1] : 0;
+      const b = y > 0 ? pixels[(y - 1) * width + x] : 0;
+      const c = x > 0 && y > 0 ? pixels[(y - 1) * width + x - 1] : 0;
+      let pred = 0;
+      if (filter === 1) pred = a;
+      else if (filter === 2) pred = b;
+      else if (filter === 3) pred = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * width + x] = (v + pred) & 0xFF;
+    }
+  }
+  return { width, height, pixels };
+}
+
+// What the headless engine shows after the same keys: veldrask-replay's
+// snapshot at the moment the game waits for the next key.
+function replaySnapshot(gameDir, script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-replay-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'keys'), script + ' snap shown\n');
+    try {
+      execFileSync(path.join(build, 'bin', 'veldrask-replay'),
+        ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir], { stdio: 'pipe' });
+    } catch (e) {
+      if (e.status !== 3) throw e;  // 3: the script has ended, as planned
+    }
+    return readIndexedPng(path.join(dir, 'shown.png'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
 
@@ -230,16 +290,23 @@ async function gamePage(context, base) {
   const colours = new Set(first.s.pixels.slice(0, 109 * 320));
   check(colours.size > 4, 'screen 0 has its picture', colours.size);
 
-  // The demo starts in the cell, whose LOOK AROUND describes it in more
-  // lines than the text window holds: its end stands on the screen.
-  await page.keyboard.type('look around');
+  // A command and its reply: the browser must show exactly what the headless
+  // engine shows after the same keys.
+  const command = 'look around';
+  const expected = replaySnapshot(gameDir, 'Enter "' + command + '" Enter');
+  const expectedText = TEXT_ROWS.map((y) => textAt(expected, font, y));
+  await page.keyboard.type(command);
   await page.keyboard.press('Enter');
+  const same = (r) => r.s.pixels.every((p, i) => p === expected.pixels[i]);
   const reply = await until('the reply', async () => {
     const r = await rows();
-    const text = r ? r.text.join('\n') : '';
-    return text.includes('Rusty shackles hang from the') && text.includes('\nbanded with iron.') ? r : null;
+    return r && same(r) ? r : null;
   }).catch(() => null);
-  check(reply, 'a typed command is answered in the text window', reply ? '' : JSON.stringify((await rows()).text));
+  const shownText = reply ? reply.text : (await rows()).text;
+  check(expectedText[0] === command && expectedText[1] !== '' &&
+        JSON.stringify(shownText) === JSON.stringify(expectedText),
+    'a typed command is answered in the text window', JSON.stringify(shownText) + ' vs ' + JSON.stringify(expectedText));
+  check(reply, 'the browser shows the same screen as veldrask-replay');
 
   await page.keyboard.press('F10');
   await page.waitForTimeout(300);
