@@ -241,7 +241,10 @@
   async function readChosen(fileList, label) {
     const files = new Map();
     const ignored = [];
-    for (const f of fileList) {
+    // From a chosen folder, files at its top take precedence over namesakes
+    // in folders below it.
+    const depth = (f) => (f.webkitRelativePath || f.name).split('/').length;
+    for (const f of Array.from(fileList).sort((a, b) => depth(a) - depth(b))) {
       const name = canonicalName(f.name);
       if (!name || files.has(name)) {
         ignored.push(f.name);
@@ -369,6 +372,10 @@
         dac: Array.from(heap.subarray(f.dac, f.dac + 768)),
       };
     },
+  };
+
+  window.veldraskPageFailed = function () {
+    setStatus('The program (veldrask.js) could not be loaded from the server.');
   };
 
   window.veldraskPageStart = async function () {

@@ -20,17 +20,26 @@ struct NamedKey {
 };
 
 constexpr NamedKey NAMED[] = {
-    {"Enter", key::ENTER, 0x1C0A},      {"NumpadEnter", key::ENTER, 0x1C0A},
-    {"Escape", key::ESC, key::ESC},     {"Backspace", key::BACKSPACE, 0x0E7F},
-    {"Tab", key::TAB, key::TAB},        {"ArrowUp", key::UP, key::UP},
-    {"ArrowDown", key::DOWN, key::DOWN}, {"ArrowLeft", key::LEFT, 0x7300},
-    {"ArrowRight", key::RIGHT, 0x7400}, {"Home", key::HOME, 0x7700},
-    {"End", key::END, 0x7500},          {"PageUp", key::PGUP, 0x8400},
-    {"PageDown", key::PGDN, 0x7600},    {"Insert", key::INS, key::INS},
+    {"Enter", key::ENTER, 0x1C0A},
+    {"NumpadEnter", key::ENTER, 0x1C0A},
+    {"Escape", key::ESC, key::ESC},
+    {"Backspace", key::BACKSPACE, 0x0E7F},
+    {"Tab", key::TAB, key::TAB},
+    {"ArrowUp", key::UP, key::UP},
+    {"ArrowDown", key::DOWN, key::DOWN},
+    {"ArrowLeft", key::LEFT, 0x7300},
+    {"ArrowRight", key::RIGHT, 0x7400},
+    {"Home", key::HOME, 0x7700},
+    {"End", key::END, 0x7500},
+    {"PageUp", key::PGUP, 0x8400},
+    {"PageDown", key::PGDN, 0x7600},
+    {"Insert", key::INS, key::INS},
     {"Delete", key::DEL, key::DEL},
     // The keypad's operators type their character whatever NumLock says.
-    {"NumpadDivide", 0x352F, 0x352F},   {"NumpadMultiply", 0x372A, 0x372A},
-    {"NumpadSubtract", 0x4A2D, 0x4A2D}, {"NumpadAdd", 0x4E2B, 0x4E2B},
+    {"NumpadDivide", 0x352F, 0x352F},
+    {"NumpadMultiply", 0x372A, 0x372A},
+    {"NumpadSubtract", 0x4A2D, 0x4A2D},
+    {"NumpadAdd", 0x4E2B, 0x4E2B},
 };
 
 const NamedKey* find_named(const char* name) {
