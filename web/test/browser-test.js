@@ -325,12 +325,25 @@ async function gamePage(context, base) {
   check(text === '1 Error while opening main game file....exiting\n', 'a game without GAME.DAT gets the engine\'s message', text);
   check(await page.evaluate(() => window.veldrask.status()) === 'The game has ended (exit code 1)', 'and its exit code');
 
-  await page.setInputFiles('#pick-files', GAME_FILES.map((f) => path.join(gameDir, f)));
-  const again = await until('the title of the loaded game', async () => {
+  // The whole folder again, dropped on the page this time.
+  const files = GAME_FILES.map((name) => ({ name, data: fs.readFileSync(path.join(gameDir, name)).toString('base64') }));
+  const before = await page.evaluate(() => window.veldrask.runs());
+  await page.evaluate((files) => {
+    const dt = new DataTransfer();
+    for (const f of files) {
+      const bytes = Uint8Array.from(atob(f.data), (ch) => ch.charCodeAt(0));
+      dt.items.add(new File([bytes], f.name.toLowerCase()));  // names in any case
+    }
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files);
+  const again = await until('the title of the dropped game', async () => {
+    if ((await page.evaluate(() => window.veldrask.runs())) === before) return null;
     const r = await rows();
     return r && r.text[2].includes('START GAME') ? r : null;
   }, 30000).catch(() => null);
-  check(again, 'loading a complete game folder restarts at its title');
+  check(again, 'dropping a complete game folder restarts at its title');
+  const missing = await page.evaluate(() => document.getElementById('files').textContent);
+  check(missing === '', 'all nine files were taken', missing);
   await page.close();
 }
 
