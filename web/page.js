@@ -116,10 +116,13 @@
     el.scrollTop = el.scrollHeight;
   }
 
+  // The console has said it already when the message is all it holds; the
+  // notice is the more visible place.
   function showFatal(text) {
     const el = $('fatal');
     el.textContent = text.replace(/\r/g, '');
     el.hidden = false;
+    $('console').hidden = consoleText.trim() === text.trim();
   }
 
   function showEnded(code) {
@@ -167,6 +170,7 @@
     sound.tone(0);
     consoleText = '';
     $('console').textContent = '';
+    $('console').hidden = false;
     $('fatal').hidden = true;
     $('ended').hidden = true;
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
