@@ -73,6 +73,7 @@
 
   const sound = {
     ctx: null, osc: null, gain: null, on: true,
+    recent: [],  // the last tones asked for, in Hz (0: off), for the test
     // Browsers let a page make sound only after the player has done something.
     unlock() {
       if (this.ctx === null) {
@@ -92,6 +93,8 @@
       if (this.ctx && this.ctx.state === 'suspended') this.ctx.resume().catch(() => {});
     },
     tone(hz) {
+      this.recent.push(hz);
+      if (this.recent.length > 16) this.recent.shift();
       if (!this.ctx) return;
       const t = this.ctx.currentTime;
       const g = this.gain.gain;
@@ -364,6 +367,7 @@
     status: () => $('status').textContent,
     console: () => consoleText,
     runs: () => runs,
+    tones: () => ({ recent: sound.recent.slice(), wave: sound.osc ? sound.osc.type : null }),
     ended: () => (run ? run.ended : null),
     // The screen as the program last showed it: 64,000 palette indices, the
     // 768 DAC components and the video mode.

@@ -236,6 +236,13 @@ async function checkPage(context, base) {
   }, 10000).catch(async () => (await consoleOf(page)).slice(before));
   check(got === expected, 'browser keys become BIOS codes', '\n' + got + 'expected\n' + expected);
 
+  const tones = await until('the tone to end', async () => {
+    const t = await page.evaluate(() => window.veldrask.tones());
+    return t.recent.slice(-2).join() === '440,0' ? t : null;
+  }, 5000).catch(() => page.evaluate(() => window.veldrask.tones()));
+  check(tones.recent.slice(-2).join() === '440,0' && tones.wave === 'square',
+    'tone_on and tone_off play a square wave through WebAudio', JSON.stringify(tones));
+
   const prevented = await page.evaluate(() => {
     const ev = new KeyboardEvent('keydown', { key: 'F5', code: 'F5', bubbles: true, cancelable: true });
     window.dispatchEvent(ev);
