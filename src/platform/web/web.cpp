@@ -38,9 +38,9 @@ struct {
   uint8_t vram[65536];
   uint8_t dac[768];
   int mode = 3;
-  // When the last sleep was due to end: waits add up to this, so many short
-  // waits (a fade's 1 ms steps) keep their total length although the browser
-  // wakes the page up a little late each time.
+  // When the last sleep was due to end. Waits add up from here, so a run of
+  // short ones keeps its total length although the browser wakes the page a
+  // little late each time (and chained timers no sooner than after 4 ms).
   double wake_at = 0;
 } web;
 
