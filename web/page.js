@@ -367,6 +367,8 @@
     status: () => $('status').textContent,
     console: () => consoleText,
     runs: () => runs,
+    // The program is blocked in read_key with no key queued.
+    waiting: () => !!(run && !run.stopped && run.keyWaiter && run.keys.length === 0),
     tones: () => ({ recent: sound.recent.slice(), wave: sound.osc ? sound.osc.type : null }),
     ended: () => (run ? run.ended : null),
     // The screen as the program last showed it: 64,000 palette indices, the

@@ -6,8 +6,10 @@
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
-// START GAME, a command and its reply, F10 Y) and loads another game folder.
-// Both by default. Prints one line per check and "N passed, N failed".
+// START GAME, a command and its reply, F10 Y, then its whole walkthrough) and
+// loads other game folders. Where the engine's screen matters it is compared
+// with what veldrask-replay shows after the same keys. Both by default.
+// Prints one line per check and "N passed, N failed".
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -136,18 +138,26 @@ function readIndexedPng(file) {
   return { width, height, pixels };
 }
 
-// What the headless engine shows after the same keys: veldrask-replay's
-// snapshot at the moment the game waits for the next key.
-function replaySnapshot(gameDir, script) {
+// Runs veldrask-replay on a key script in a fresh folder, which then holds
+// its snapshots; exit status 3 (the script ended while the game waited for a
+// key) counts as planned.
+function replay(gameDir, script) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-replay-'));
+  fs.writeFileSync(path.join(dir, 'keys'), script);
   try {
-    fs.writeFileSync(path.join(dir, 'keys'), script + ' snap shown\n');
-    try {
-      execFileSync(path.join(build, 'bin', 'veldrask-replay'),
-        ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir], { stdio: 'pipe' });
-    } catch (e) {
-      if (e.status !== 3) throw e;  // 3: the script has ended, as planned
-    }
+    execFileSync(path.join(build, 'bin', 'veldrask-replay'),
+      ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir], { stdio: 'pipe' });
+  } catch (e) {
+    if (e.status !== 3) throw e;
+  }
+  return dir;
+}
+
+// What the headless engine shows after the same keys, when the game waits
+// for the next one.
+function replaySnapshot(gameDir, script) {
+  const dir = replay(gameDir, script + ' snap shown\n');
+  try {
     return readIndexedPng(path.join(dir, 'shown.png'));
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
@@ -156,18 +166,52 @@ function replaySnapshot(gameDir, script) {
 
 async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
 
+async function consoleOf(page) { return page.evaluate(() => window.veldrask.console()); }
+
 async function until(what, fn, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
-  let last;
   for (;;) {
-    last = await fn();
+    const last = await fn();
     if (last) return last;
     if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
     await new Promise((r) => setTimeout(r, 100));
   }
 }
 
-async function consoleOf(page) { return page.evaluate(() => window.veldrask.console()); }
+// The key script tokens as Playwright keys.
+const SCRIPT_KEYS = {
+  Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Space: 'Space',
+  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End',
+  PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete',
+};
+function scriptKey(token) {
+  if (SCRIPT_KEYS[token]) return SCRIPT_KEYS[token];
+  if (/^F([1-9]|1[0-2])$/.test(token)) return token;
+  const m = /^(Ctrl|Alt)-([A-Z])$/.exec(token);
+  if (m) return (m[1] === 'Ctrl' ? 'Control+' : 'Alt+') + m[2].toLowerCase();
+  throw new Error('key script token not played in the browser: ' + token);
+}
+
+// Plays a key script on the page the way veldrask-replay does: each key when
+// the game waits for one, snaps at that moment. Returns the snapped screens.
+async function playScript(page, text) {
+  const tokens = text.split('\n').map((l) => l.replace(/#.*/, '')).join(' ').match(/"(?:[^"\\]|\\.)*"|\S+/g) || [];
+  const waiting = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const snaps = {};
+  for (let i = 0; i < tokens.length; ++i) {
+    const t = tokens[i];
+    await waiting();
+    if (t === 'snap') snaps[tokens[++i]] = await screenOf(page);
+    else if (t === 'wait') await page.waitForTimeout(Number(tokens[++i]));
+    else if (t.startsWith('"')) {
+      for (const ch of t.slice(1, -1).replace(/\\(.)/g, '$1')) {
+        await waiting();
+        await page.keyboard.press(ch === ' ' ? 'Space' : ch);
+      }
+    } else await page.keyboard.press(scriptKey(t));
+  }
+  return snaps;
+}
 
 // ---- the platform check page ----------------------------------------------------
 
@@ -321,6 +365,20 @@ async function gamePage(context, base) {
   await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
   const status = await page.evaluate(() => window.veldrask.status());
   check(status === 'The game has ended (exit code 0)', 'F10 Y ends the game and the page says so', status);
+
+  // The demo's walkthrough, from the title to the final screen and out,
+  // played again from "Play again": the final screen must be the replay's.
+  const walkthrough = fs.readFileSync(path.join(__dirname, '..', '..', 'games', 'demo', 'walkthrough.keys'), 'utf8');
+  const replayed = replay(gameDir, walkthrough);
+  const finalScreen = readIndexedPng(path.join(replayed, 'final.png'));
+  fs.rmSync(replayed, { recursive: true, force: true });
+  await page.click('#play-again');
+  const snaps = await playScript(page, walkthrough);
+  check(snaps.final && snaps.final.pixels.every((p, i) => p === finalScreen.pixels[i]),
+    'the walkthrough wins the demo with the same final screen as veldrask-replay');
+  await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
+  const after = await page.evaluate(() => window.veldrask.status());
+  check(after === 'The game has ended (exit code 0)', 'and leaves it through F10 Y', after);
 
   // Another game folder: without GAME.DAT the engine's own message is shown.
   const partial = GAME_FILES.filter((f) => f !== 'GAME.DAT').map((f) => path.join(gameDir, f));
