@@ -168,6 +168,16 @@
     };
   }
 
+  // The program itself broke (a trap in the WebAssembly, say): nothing of
+  // the game can go on, and the page says so rather than freeze silently.
+  function crashed(r, what) {
+    if (r.stopped) return;
+    r.stopped = true;
+    sound.tone(0);
+    showFatal('The program stopped: ' + what);
+    setStatus('The game has stopped');
+  }
+
   function start(files, label) {
     if (run) run.stopped = true;
     sound.tone(0);
@@ -194,6 +204,7 @@
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
+      onAbort: (what) => crashed(r, what),
     };
     window.createVeldrask(r.module).catch((e) => {
       if (!r.stopped) showFatal('The program could not be started: ' + e);
@@ -322,6 +333,7 @@
       }
     });
     window.addEventListener('pointerdown', () => sound.unlock());
+    window.addEventListener('error', (ev) => { if (run) crashed(run, ev.message); });
     window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);
     new ResizeObserver(layout).observe(stage);

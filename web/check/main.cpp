@@ -84,6 +84,7 @@ int main() {
       wait_ms(150);
       tone_off();
     }
+    if (code == 0x254B) __builtin_trap();  // K: the program breaks
     if (code == key::ESC) {
       fatal_notice("check: notice");
       exit_process(5);

@@ -300,6 +300,16 @@ async function checkPage(context, base) {
   check(status === 'The game has ended (exit code 5)', 'the page says that the program ended, with its code', status);
   const fatal = await page.evaluate(() => document.getElementById('fatal').textContent);
   check(fatal === 'check: notice', 'a fatal notice is shown on the page', fatal);
+
+  // A program that breaks (a trap in the WebAssembly) is reported too.
+  await page.goto(base + '/web-check/');
+  await until('the check to get ready again', async () => (await consoleOf(page)).includes('check: ready'));
+  await page.keyboard.press('Shift+K');
+  const broke = await until('the crash report', () => page.evaluate(() => {
+    const el = document.getElementById('fatal');
+    return el.hidden ? null : el.textContent;
+  }), 5000).catch(() => null);
+  check(broke && broke.startsWith('The program stopped: '), 'a program that breaks is reported on the page', broke);
   await page.close();
 }
 
