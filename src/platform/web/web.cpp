@@ -5,6 +5,7 @@
 // (library.js, page.js) owns the canvas, the key queue and the sound.
 #include <emscripten.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,9 @@ size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
 }
 
 bool file_seek(PlatformFile* file, uint32_t offset) {
+  // long has 32 bits here: an offset past its range is no place in any file
+  // this program could hold, and fails like any other bad seek.
+  if (offset > uint32_t(LONG_MAX)) return false;
   return std::fseek(reinterpret_cast<FILE*>(file), long(offset), SEEK_SET) == 0;
 }
 
