@@ -31,7 +31,8 @@ void check_files() {
   char text[16] = {};
   PlatformFile* f = file_open("GAME.DAT");
   bool ok = f != nullptr && file_read(text, 5, 1, f) == 1 && std::memcmp(text, "hello", 5) == 0 &&
-            file_seek(f, 6) && file_read(text, 1, 16, f) == 5 && std::memcmp(text, "world", 5) == 0;
+            file_seek(f, 6) && file_read(text, 1, 16, f) == 5 && std::memcmp(text, "world", 5) == 0 &&
+            !file_seek(f, 0x80000000u) && file_seek(f, 100) && file_read(text, 1, 1, f) == 0;
   if (f) file_close(f);
   ok = ok && file_open("CHAR.DAT") == nullptr;
   say(ok ? "files: ok\n" : "files: FAILED\n");
