@@ -13,7 +13,6 @@ using key::chr;
 using key::scan;
 
 constexpr const char* TITLE_FILE = "begin.gfx";
-constexpr unsigned CLEAR_BYTES = 65535;
 
 enum TitleItem { START_GAME, LOAD_GAME, CREDITS, QUIT };
 constexpr MenuMarker TITLE_MENU{0, 135, 4};
@@ -73,7 +72,7 @@ void title_screen() {
         // Screen 0 will fade in from this black without fading out first.
         fade_out();
         screen_faded = 1;
-        clear_video(CLEAR_BYTES);
+        clear_video(WHOLE_SCREEN_CLEAR);
         return;
       }
       if (item == CREDITS) show_credits();
