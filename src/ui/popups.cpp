@@ -168,12 +168,9 @@ void options_help_box() { help_box(OPTIONS_HELP_BOX, 68, 80, options_help_rows);
 void dialog_help_box() { help_box(DIALOG_HELP_BOX, 32, 68, dialog_help_rows); }
 
 void inventory_window() {
-  const int16_t kept_x = text_x, kept_y = text_y;
+  const OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);
   text_x = INVENTORY_TITLE_X;
   text_y = INVENTORY_TITLE_Y;
-  OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);
-  box.text_x = kept_x;
-  box.text_y = kept_y;
   print_text("*INVENTORY*");
   const int16_t right = int16_t(INVENTORY_BOX.x + INVENTORY_BOX.width - 1);
   hline(INVENTORY_BOX.x, INVENTORY_RULE_Y, right, FRAME_ALERT);
