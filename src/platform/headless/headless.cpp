@@ -119,7 +119,7 @@ uint16_t read_key() {
     if (state.next_item >= state.script.size()) {
       state.out_of_keys();
       // A handler may have refilled the script. If not, 0 has no scan code,
-      // which every menu takes for "leave".
+      // so the game takes it for an exit key.
       if (state.next_item < state.script.size()) continue;
       return 0;
     }
