@@ -113,7 +113,11 @@ class Reader {
     }
     obj_no_ = h.OBJ_NO;
     scr_no_ = h.SCR_NO;
-    for (size_t k = 0; k < g.objects.size(); ++k) object(k, g.objects[k]);
+    for (size_t k = 0; k < g.objects.size(); ++k) {
+      object(k, g.objects[k]);
+      // The stored state is wrong whatever became of the block.
+      if (g.objects[k].state.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
+    }
     cross_checks(g);
   }
 
@@ -239,7 +243,6 @@ class Reader {
     for (const std::string& n : o.names)
       if (std::any_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         warn(obj_name_ + ": name \"" + shown(n) + "\" has small letters and can never match a typed line");
-    if (st.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
     if (st.CDT > o.max_cond)
       err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " + std::to_string(o.max_cond));
     for (uint16_t c = 0;; ++c) {
