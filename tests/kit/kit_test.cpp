@@ -321,6 +321,11 @@ TEST(Check, FindsEachBrokenRule) {
        [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{39, {}}})}}; },
        [](Bytes& b, auto& l) { format::put_u16(b, first_argument(b, l) + 8, 0); },
        "procedure 0, nested 0: its offset 0 leads back to the conditional itself (a loop)", true},
+      {"answer loop",
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{40, a::dialog({a::Dialog{"Hi\n\r", {}, {{"x\n\r", 0}}}})}};
+       },
+       nullptr, "procedure 0, answer 1: its offset 0 leads back to its own dialog block (a loop)", true},
       {"picture off screen", [](format::Game& g) { g.objects[0].block.pictures = {format::solid_picture(310, 0, 20, 5, 1)}; },
        nullptr, "object 1 \"LAMP\", condition 0: the 20x5 picture at 310, 0 leaves the 320x200 screen", true},
       {"setc object", [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{3, a::words({99, 0})}}; }, nullptr,

@@ -489,7 +489,9 @@ class Reader {
     for (size_t j = 0; j < offs.size(); ++j) {
       std::string w = where + ", answer " + std::to_string(j + 1);
       if (offs[j] == 0) {
-        warn(w + ": leads back to its own dialog block");
+        // The engine enters the block again one level deeper at every
+        // choice, until its nesting limit ends the game with a data error.
+        err(w + ": its offset 0 leads back to its own dialog block (a loop)");
         targets.push_back(me);
         continue;
       }
