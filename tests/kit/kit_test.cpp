@@ -370,6 +370,42 @@ TEST(Check, FindsEachBrokenRule) {
   }
 }
 
+// The engine runs a procedure at most 64 levels below a command's own list;
+// check draws the line at the same place, for nested lists and answers alike.
+TEST(Check, NestingIsRefusedWhereTheEngineRefusesIt) {
+  namespace a = format::args;
+  auto nested_conditionals = [](int levels) {
+    format::Proc p{39, {}};
+    for (int i = 0; i < levels; ++i) p = format::Proc{30, a::if_cond(1, 0, {p})};
+    return p;
+  };
+  auto answer_chain = [](int blocks) {
+    std::vector<a::Dialog> d(size_t(blocks), a::Dialog{"Hi\n\r", {}, {}});
+    for (int i = 0; i + 1 < blocks; ++i) d[size_t(i)].answers = {{"x\n\r", i + 1}};
+    return format::Proc{40, a::dialog(d)};
+  };
+  struct Case {
+    const char* name;
+    format::Proc proc;
+    bool refused;
+  } cases[] = {
+      {"64 conditionals", nested_conditionals(64), false},
+      {"65 conditionals", nested_conditionals(65), true},
+      {"65 dialog blocks", answer_chain(65), false},
+      {"66 dialog blocks", answer_chain(66), true},
+  };
+  for (const Case& c : cases) {
+    format::Game g = good_game();
+    g.objects[0].block.commands[0].procs = {c.proc};
+    fs::path dir = temp_dir(std::string("check_nesting_") + std::to_string(&c - cases));
+    write_folder(dir, g.bytes());
+    int status;
+    std::string out = check_output(dir, status);
+    EXPECT_EQ(status, c.refused ? 1 : 0) << c.name << ":\n" << out;
+    EXPECT_EQ(out.find("nested more than 64 levels deep") != std::string::npos, c.refused) << c.name << ":\n" << out;
+  }
+}
+
 TEST(Check, FindsBrokenLetterSetsAndPictureFiles) {
   fs::path dir = temp_dir("check_files");
   write_folder(dir, good_game().bytes());
