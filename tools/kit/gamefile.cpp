@@ -343,7 +343,7 @@ class Reader {
     auto object_arg = [&](uint16_t o, bool soft) {
       if (o == 0 || o > obj_no_) {
         std::string m = where + ": object " + std::to_string(o) + " does not exist";
-        soft && o != 0 ? warn(m + " (the engine prints an error and goes on)") : err(m);
+        soft ? warn(m + " (the engine prints an error and goes on)") : err(m);
         return false;
       }
       return true;
