@@ -138,6 +138,15 @@ inline int differing_pixels(const Image& screen, const Image& art, int x, int y)
   return differ;
 }
 
+// The same for the rectangle (x, y, w, h) of a screen-sized background.
+inline int differing_from_background(const Image& screen, const Image& background, int x, int y, int w, int h) {
+  int differ = 0;
+  for (int row = y; row < y + h; ++row)
+    for (int col = x; col < x + w; ++col)
+      if (screen.dac_colour(col, row) != background.dac_colour(col, row)) ++differ;
+  return differ;
+}
+
 inline Image art(const std::string& name) { return read_png(games_dir() / "art" / name); }
 
 // True when the rectangle holds the same colour indices on both screens.
