@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -90,6 +91,7 @@ struct Image {
   int width = 0, height = 0;
   std::vector<uint8_t> index;
   std::vector<uint8_t> rgb;
+  std::vector<uint8_t> palette;  // 768 bytes, for an indexed file
 
   bool empty() const { return rgb.empty(); }
   uint8_t at(int x, int y) const { return index[size_t(y) * size_t(width) + size_t(x)]; }
@@ -122,6 +124,10 @@ inline Image read_png(const fs::path& path) {
     image.index.resize(size_t(image.width) * size_t(image.height));
     ok = spng_set_png_buffer(ctx, data.data(), data.size()) == 0 &&
          spng_decode_image(ctx, image.index.data(), image.index.size(), SPNG_FMT_PNG, 0) == 0;
+    spng_plte plte{};
+    ok = ok && spng_get_plte(ctx, &plte) == 0;
+    for (uint32_t i = 0; ok && i < plte.n_entries; ++i)
+      image.palette.insert(image.palette.end(), {plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
   }
   spng_ctx_free(ctx);
   if (!ok) image = Image{};
@@ -178,27 +184,30 @@ class Letters {
     }
   }
 
-  char cell(const Image& screen, int x, int y) const {
+  // rows limits the comparison to the glyphs' top rows, for text that
+  // something was drawn over further down.
+  char cell(const Image& screen, int x, int y, int rows = 1000) const {
     char best = '?';
     int best_area = -1;
     for (const Glyph& g : glyphs_) {
-      if (g.rows * g.width <= best_area || x + g.width > screen.width || y + g.rows > screen.height) continue;
+      const int h = std::min(g.rows, rows);
+      if (h * g.width <= best_area || x + g.width > screen.width || y + h > screen.height) continue;
       bool same = true;
-      for (int row = 0; row < g.rows && same; ++row)
+      for (int row = 0; row < h && same; ++row)
         for (int col = 0; col < g.width && same; ++col)
           same = screen.at(x + col, y + row) == g.pixels[size_t(row * g.width + col)];
       if (same) {
         best = g.ch;
-        best_area = g.rows * g.width;
+        best_area = h * g.width;
       }
     }
     return best;
   }
 
   // count cells from (x, y) to the right, trailing spaces dropped.
-  std::string text(const Image& screen, int x, int y, int count = 40) const {
+  std::string text(const Image& screen, int x, int y, int count = 40, int rows = 1000) const {
     std::string s;
-    for (int i = 0; i < count && x + 8 * i + 8 <= screen.width; ++i) s += cell(screen, x + 8 * i, y);
+    for (int i = 0; i < count && x + 8 * i + 8 <= screen.width; ++i) s += cell(screen, x + 8 * i, y, rows);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
   }
