@@ -59,7 +59,7 @@ class TempDir {
   fs::path path_;
 };
 
-inline std::string quoted(const fs::path& p) {
+inline std::string shell_quoted(const fs::path& p) {
   std::string s = "'";
   for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return s + "'";
@@ -74,7 +74,7 @@ struct Process {
 // scratch.
 inline Process run(const std::string& command, const fs::path& scratch) {
   const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const std::string line = command + " </dev/null >" + quoted(out) + " 2>" + quoted(err);
+  const std::string line = command + " </dev/null >" + shell_quoted(out) + " 2>" + shell_quoted(err);
   const int raw = std::system(line.c_str());
   return Process{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
 }
@@ -333,7 +333,7 @@ class Game {
  private:
   void build() {
     dir_ = scratch_.path() / "out";
-    build_ = run(bin("veldrask-kit") + " build " + quoted(source_) + " -o " + quoted(dir_), scratch_.path());
+    build_ = run(bin("veldrask-kit") + " build " + shell_quoted(source_) + " -o " + shell_quoted(dir_), scratch_.path());
     EXPECT_EQ(build_.status, 0) << "veldrask-kit build " << source_ << ":\n" << build_.err;
     letters_ = std::make_unique<Letters>(dir_ / "CHAR.DAT");
   }
@@ -365,11 +365,12 @@ struct Replay {
   Image final_screen() const { return snap("final"); }
 };
 
-// Plays game with a key script (text, or the file given with keys_file)
-// and the extra command-line options.
+// Plays a game folder with a key script (text, or a file for play_file) and
+// extra command-line options.
 class Player {
  public:
-  explicit Player(const Game& game) : game_(game) {}
+  explicit Player(const Game& game) : dir_(game.dir()) {}
+  explicit Player(fs::path game_dir) : dir_(std::move(game_dir)) {}
 
   Replay play(const std::string& keys, const std::string& options = "") {
     const fs::path run_dir = scratch_.path() / std::to_string(++runs_);
@@ -384,15 +385,15 @@ class Player {
       fs::create_directories(run_dir / "snaps");
     }
     const fs::path trace = run_dir / "trace.jsonl";
-    const Process p = run(bin("veldrask-replay") + " --dir " + quoted(game_.dir()) + " --keys " +
-                              quoted(keys_file) + " --snap-dir " + quoted(run_dir / "snaps") + " --trace " +
-                              quoted(trace) + " " + options,
+    const Process p = run(bin("veldrask-replay") + " --dir " + shell_quoted(dir_) + " --keys " +
+                              shell_quoted(keys_file) + " --snap-dir " + shell_quoted(run_dir / "snaps") + " --trace " +
+                              shell_quoted(trace) + " " + options,
                           run_dir);
     return Replay{p.status, p.out, p.err, parse_trace(read_file(trace)), run_dir / "snaps"};
   }
 
  private:
-  const Game& game_;
+  fs::path dir_;
   TempDir scratch_;
   int runs_ = 0;
 };
