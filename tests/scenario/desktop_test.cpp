@@ -123,7 +123,14 @@ class Desktop {
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
-      unsetenv("SDL_VIDEODRIVER");
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      // Sound is not looked at here; a machine without a sound server must
+      // not slow the start.
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // Under the address sanitizer, the X11 libraries SDL loads leave
+      // allocations behind at exit that are not the program's own.
+      const char* asan = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
       FILE* f = std::freopen(out.c_str(), "w", stdout);
       if (f) dup2(fileno(f), 2);
       execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", script.c_str(),
