@@ -41,6 +41,18 @@ class Reader {
   DGame run(const std::string& input) {
     DGame g;
     fs::path dat = input;
+    // Without these two the other files would be looked for in the current
+    // folder, and their findings would name files the author never meant.
+    std::error_code ec;
+    if (!fs::exists(dat, ec)) {
+      diags_.error(input, {}, "no such game folder or file");
+      return g;
+    }
+    if (dat.extension() == ".vgs") {
+      diags_.error(input, {}, "is a game source; build it first (veldrask-kit build " + input +
+                                  " -o DIR) and give the folder DIR");
+      return g;
+    }
     if (fs::is_directory(dat)) {
       dir_ = dat;
       dat /= "GAME.DAT";

@@ -1,0 +1,90 @@
+// An author's first steps: the complete example of docs/authoring.md, built
+// and played as it stands, and the kit's answers to the slips a newcomer
+// makes on the command line.
+#include <gmock/gmock.h>
+
+#include "scenario/scenario.h"
+
+using namespace scenario;
+using ::testing::HasSubstr;
+
+namespace {
+
+// The first fenced block after the heading.
+std::string example_of(const std::string& doc, const std::string& heading) {
+  const size_t at = doc.find(heading);
+  if (at == std::string::npos) return "";
+  const size_t start = doc.find("```\n", at) + 4;
+  return doc.substr(start, doc.find("```\n", start) - start);
+}
+
+Process kit(const std::string& args, const fs::path& dir) {
+  return run("cd " + shell_quoted(dir) + " && " + bin("veldrask-kit") + " " + args, dir);
+}
+
+}  // namespace
+
+TEST(Authoring, TheGuidesCompleteExampleBuildsAndPlaysToTheEnd) {
+  const std::string source =
+      example_of(read_file(fs::path(VELDRASK_SOURCE_DIR) / "docs" / "authoring.md"), "## 1. A complete small game");
+  ASSERT_THAT(source, HasSubstr("object ghost"));
+  // The art the example names, taken from the test games' pictures.
+  TempDir folder;
+  const fs::path art_dir = games_dir() / "art";
+  const std::pair<const char*, const char*> files[] = {
+      {"palette.gpl", "palette.gpl"},    {"letters.bdf", "letters.bdf"}, {"title.png", "title.png"},
+      {"freedom.png", "title.png"},      {"skull.png", "skull.png"},     {"cellar.png", "hall.png"},
+      {"garden.png", "garden.png"},      {"key.png", "key.png"},         {"door_closed.png", "door_closed.png"},
+      {"door_open.png", "door_open.png"}, {"ghost.png", "lamp_on.png"}};
+  for (auto [name, from] : files) fs::copy_file(art_dir / from, folder.path() / name);
+  write_file(folder.path() / "game.vgs", source);
+
+  const Process built = kit("build game.vgs -o out", folder.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "") << "the example builds without a warning";
+  const Process checked = kit("check out", folder.path());
+  EXPECT_EQ(checked.status, 0) << checked.out;
+
+  Player player(folder.path() / "out");
+  const Replay r = player.play(
+      "Enter \"take key\" Enter \"go door\" Enter \"unlock door with key\" Enter \"look door\" Enter\n"
+      "snap cellar \"go door\" Enter \"talk to ghost\" Enter \"2\" \"ask spirit\" Enter \"1\" snap won",
+      "--random 0");
+  EXPECT_EQ(r.status, 3) << r.err;
+  const Letters letters(folder.path() / "out" / "CHAR.DAT");
+  EXPECT_THAT(window_text(letters, r.snap("cellar")),
+              HasSubstr("go door\nThe door is shut.\nunlock door with key\n"
+                        "The lock gives with a groan.\nlook door\nThe door stands open.\n"))
+      << "the key was taken, or the lock would not give";
+  EXPECT_EQ(letters.text(r.snap("won"), 0, 39), " YOU ARE FREE AT LAST");
+}
+
+TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
+  TempDir folder;
+  write_file(folder.path() / "game.vgs", "verb look \"LOOK\"\nscreen room none\nobject lamp { name \"LAMP\" }\n");
+  // The current folder holds no game files; a mistyped folder must not make
+  // the kit report on them.
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"check no-such-folder", 1, "no-such-folder: error: no such game folder or file\n", ""},
+      {"check game.vgs", 1,
+       "game.vgs: error: is a game source; build it first (veldrask-kit build game.vgs -o DIR) and give the "
+       "folder DIR\n",
+       ""},
+      {"dump no-such-folder -o src", 1, "",
+       "no-such-folder: error: no such game folder or file\nveldrask-kit dump: error: GAME.DAT cannot be "
+       "decompiled\n"},
+  };
+  for (const Case& c : cases) {
+    const Process p = kit(c.args, folder.path());
+    EXPECT_EQ(p.status, c.status) << c.args;
+    EXPECT_EQ(p.out, c.out) << c.args;
+    EXPECT_EQ(p.err, c.err) << c.args;
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "src"));
+
+}
