@@ -78,6 +78,9 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
       {"dump no-such-folder -o src", 1, "",
        "no-such-folder: error: no such game folder or file\nveldrask-kit dump: error: GAME.DAT cannot be "
        "decompiled\n"},
+      {"biuld game.vgs -o out", 2, "",
+       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, dump, check, gfx, font\n"
+       "Run with --help for more information.\n"},
   };
   for (const Case& c : cases) {
     const Process p = kit(c.args, folder.path());
