@@ -67,8 +67,11 @@ class Compiler {
     verbs(game);
     screens(game);
     objects(game);
-    if (game.objects.empty() && !src_.objects.size()) error({}, "a game needs at least one object");
-    if (src_.screens.empty()) error({}, "a game needs at least one screen");
+    // After an error these may only echo it: an object whose closing brace
+    // is missing never reaches the list.
+    const bool earlier_errors = diags_.has_errors();
+    if (!earlier_errors && src_.objects.empty()) error({}, "a game needs at least one object");
+    if (!earlier_errors && src_.screens.empty()) error({}, "a game needs at least one screen");
     if (scratch_used_) {
       format::Object o;
       o.scr = -1;
