@@ -96,4 +96,17 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
   const Process p = kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.err, "game.vgs:4:1: error: expected '}', found the end of the file\n");
+
+  // Letters the letter set lacks, typed by a word processor's habit, would
+  // vanish from the screen without a word.
+  write_file(folder.path() / "game.vgs",
+             "verb look \"LOOK\", \"CAF\xC3\x89\"\nscreen room none\nobject lamp { name \"LAMP\" screen room\n"
+             "  on look { print \"It\xE2\x80\x99s {lit}.\" print raw \"\\x7F\" dialog { answer \"S\xC3\xAD\" { } } }\n}\n");
+  const Process warned = kit("build game.vgs -o out", folder.path());
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err,
+            "game.vgs:1:19: warning: word 'CAF\xC3\x89' has '\xC3\x89', which cannot be typed, so it never matches\n"
+            "game.vgs:4:19: warning: the letter set has no '\xE2\x80\x99', '{', '}' (only ' ' to 'z'); nothing is "
+            "shown for it\n"
+            "game.vgs:4:68: warning: the letter set has no '\xC3\xAD' (only ' ' to 'z'); nothing is shown for it\n");
 }

@@ -96,6 +96,38 @@ class Compiler {
   void error(Loc l, const std::string& m) { diags_.error(src_.file, l, m); }
   void warning(Loc l, const std::string& m) { diags_.warning(src_.file, l, m); }
 
+  // The characters of text that the letter set has no letter for (it runs
+  // from ' ' to 'z'), each once, as written: a UTF-8 sequence counts as one.
+  static std::string missing_letters(const std::string& text) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < text.size();) {
+      const uint8_t c = uint8_t(text[i]);
+      size_t n = 1;
+      if (c >= 0xC0)
+        while (i + n < text.size() && (uint8_t(text[i + n]) & 0xC0) == 0x80) ++n;
+      const std::string ch = text.substr(i, n);
+      if ((c < format::FONT_FIRST_CHAR || c > format::FONT_LAST_CHAR) && c != '\n' && c != '\r' &&
+          std::find(found.begin(), found.end(), ch) == found.end())
+        found.push_back(ch);
+      i += n;
+    }
+    std::string list;
+    for (const std::string& ch : found) list += (list.empty() ? "'" : ", '") + ch + "'";
+    return list;
+  }
+
+  // A text laid out for the window. The engine draws nothing for a byte
+  // without a letter, so a typographic apostrophe or an accent would vanish
+  // without a word; raw strings are the author's own bytes and pass as they
+  // are.
+  std::string text(const Str& s, size_t first_width = TEXT_COLUMNS) {
+    std::string laid_out = layout_text(s, first_width);
+    const std::string missing = s.raw ? "" : missing_letters(laid_out);
+    if (!missing.empty())
+      warning(s.loc, "the letter set has no " + missing + " (only ' ' to 'z'); nothing is shown for it");
+    return laid_out;
+  }
+
   // ---- names ----
   void declare() {
     for (const FlagDecl& f : src_.flags) {
@@ -393,6 +425,9 @@ class Compiler {
         warning(l, std::string(what) + " '" + w + "' has small letters, which typed lines never have");
         break;
       }
+    const std::string untypable = missing_letters(w);
+    if (!untypable.empty())
+      warning(l, std::string(what) + " '" + w + "' has " + untypable + ", which cannot be typed, so it never matches");
     if (w.find("  ") != std::string::npos || w.front() == ' ' || w.back() == ' ')
       warning(l, std::string(what) + " '" + w + "' has spaces that a typed line never has (they are squeezed to one)");
   }
@@ -565,7 +600,7 @@ class Compiler {
         uint16_t o = object(s.object);
         return {Proc{P_SETSCR, args::words({o, uint16_t(screen(s.target, false, true) & 0xFFFF)})}};
       }
-      case Stmt::Print: return {Proc{P_PRINT, args::text(layout_text(s.text))}};
+      case Stmt::Print: return {Proc{P_PRINT, args::text(text(s.text))}};
       case Stmt::Flash: return {Proc{P_FLASH, {}}};
       case Stmt::Delay: return {Proc{P_DELAY, args::words({word(s.number, s.loc, "delay")})}};
       case Stmt::Endmsg: return {Proc{P_ENDMSG, {}}};
@@ -729,7 +764,7 @@ class Compiler {
       blocks.push_back({});
       path.push_back(d);
       args::Dialog out;
-      out.text = d->has_text ? layout_text(d->text) : "";
+      out.text = d->has_text ? text(d->text) : "";
       out.records = list(d->records, false);
       if (d->answers.size() > 255) error(d->loc, "a dialog holds at most 255 answers");
       if (d->answers.size() > 9)
@@ -750,7 +785,7 @@ class Compiler {
           continue;
         }
         int target = visit(next);
-        out.answers.push_back({layout_text(a.text, ANSWER_COLUMNS), target});
+        out.answers.push_back({text(a.text, ANSWER_COLUMNS), target});
       }
       path.pop_back();
       blocks[size_t(me)] = std::move(out);
