@@ -109,4 +109,17 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
             "game.vgs:4:19: warning: the letter set has no '\xE2\x80\x99', '{', '}' (only ' ' to 'z'); nothing is "
             "shown for it\n"
             "game.vgs:4:68: warning: the letter set has no '\xC3\xAD' (only ' ' to 'z'); nothing is shown for it\n");
+
+  // A room picture that reaches below row 108 is drawn over the text.
+  fs::copy_file(games_dir() / "art" / "lamp_on.png", folder.path() / "lamp.png");
+  write_file(folder.path() / "game.vgs",
+             "verb look \"LOOK\"\nscreen room \"lamp.png\" at 0, 90\nobject lamp { name \"LAMP\" screen room\n"
+             "  condition lit \"lamp.png\" at 100, 86\n  condition out \"lamp.png\" at 100, 85\n}\n");
+  const Process low = kit("build game.vgs -o out", folder.path());
+  EXPECT_EQ(low.status, 0);
+  EXPECT_EQ(low.err,
+            "game.vgs:2:13: warning: lamp.png: the picture reaches into the text window (rows 109 to 199), where "
+            "every redraw paints over the text\n"
+            "game.vgs:4:17: warning: lamp.png: the picture reaches into the text window (rows 109 to 199), where "
+            "every redraw paints over the text\n");
 }

@@ -47,6 +47,8 @@ struct TestCode {
   }
 };
 
+constexpr long TEXT_WINDOW_TOP = 109;
+
 bool single_bit(uint16_t m) { return m != 0 && (m & (m - 1)) == 0; }
 
 struct ObjectInfo {
@@ -433,7 +435,18 @@ class Compiler {
   }
 
   void screens(format::Game& game) {
-    for (const ScreenDecl& s : src_.screens) game.screens.push_back(picture(s.picture, "screen '" + s.name + "'"));
+    for (const ScreenDecl& s : src_.screens)
+      game.screens.push_back(room_picture(s.picture, "screen '" + s.name + "'"));
+  }
+
+  // A picture of the room above the text window. One that reaches below
+  // it is drawn again at every screen change and redraw, over the text.
+  format::Picture room_picture(const PictureRef& ref, const std::string& what) {
+    format::Picture pic = picture(ref, what);
+    if (pic.rows > 0 && pic.y + pic.rows > TEXT_WINDOW_TOP)
+      warning(ref.loc, ref.file + ": the picture reaches into the text window (rows 109 to 199), where every " +
+                           "redraw paints over the text");
+    return pic;
   }
 
   // ---- objects ----
@@ -525,7 +538,7 @@ class Compiler {
       auto p = picture_of.find(at);
       if (p == picture_of.end()) {
         const ConditionDecl& root = o.conditions[size_t(at)];
-        block.pictures.push_back(picture(root.picture, "condition '" + root.name + "' of '" + o.name + "'"));
+        block.pictures.push_back(room_picture(root.picture, "condition '" + root.name + "' of '" + o.name + "'"));
         p = picture_of.emplace(at, int(block.pictures.size()) - 1).first;
       }
       block.condition_picture.push_back(p->second);
