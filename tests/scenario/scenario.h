@@ -153,14 +153,12 @@ inline int differing_from_background(const Image& screen, const Image& backgroun
   return differ;
 }
 
-inline Image art(const std::string& name) { return read_png(games_dir() / "art" / name); }
-
-// True when the rectangle holds the same colour indices on both screens.
-inline bool same_area(const Image& a, const Image& b, int x, int y, int w, int h) {
-  for (int row = y; row < y + h; ++row)
-    for (int col = x; col < x + w; ++col)
-      if (a.at(col, row) != b.at(col, row)) return false;
-  return true;
+// A picture of the test games' art; a name that is not there must not make
+// a comparison pass over nothing.
+inline Image art(const std::string& name) {
+  Image image = read_png(games_dir() / "art" / name);
+  EXPECT_FALSE(image.empty()) << "no art " << name;
+  return image;
 }
 
 // ---- the letter set -------------------------------------------------------------
