@@ -23,7 +23,7 @@ void expect_fatal(const Replay& r, const std::string& message, const char* what)
 // but that break a rule when they run.
 TEST(Faults, ADataErrorInACommandEndsTheGameWithItsMessage) {
   Game game("faults",
-            "verb use \"USE\"\nverb poke \"POKE\"\nverb jab \"JAB\"\nverb nest \"NEST\"\n"
+            "verb use \"USE\"\nverb poke \"POKE\"\nverb jab \"JAB\"\nverb nest \"NEST\"\nverb spin \"SPIN\"\n"
             "screen room none\n"
             "object thing {\n"
             "  name \"THING\"\n"
@@ -32,8 +32,9 @@ TEST(Faults, ADataErrorInACommandEndsTheGameWithItsMessage) {
             "  on poke { if self is 0 { proc 9 } }\n"
             "  on jab { proc 30 1 0 1 20 0x7FFF }   # a nested text far outside the object\n"
             "  on nest { proc 33 1 0 0 1 2 0 }\n"
+            "  on spin { proc 30 1 0 1 30 0 }     # a conditional that runs itself\n"
             "}\n");
-  EXPECT_NE(game.build_result().err.find("faults.vgs:9:27: warning: internal function 12 does not exist"),
+  EXPECT_NE(game.build_result().err.find("faults.vgs:10:27: warning: internal function 12 does not exist"),
             std::string::npos)
       << game.build_result().err;
   Player player(game);
@@ -47,9 +48,30 @@ TEST(Faults, ADataErrorInACommandEndsTheGameWithItsMessage) {
        "Data file error: argument outside the object block (object 1, command 2, procedure 0, in in_p_print)\n"},
       {"nest thing",
        "****Data file error: Reference to non existing internal function 2\nwhile in in_p_iffaee\n1,0,1,2,0\n"},
+      {"spin thing",
+       "Data file error: procedures nested more than 64 levels deep (object 1, command 4, procedure 0, in "
+       "in_p_ifcee)\n"},
   };
   for (const Case& c : cases)
     expect_fatal(player.play(std::string("Enter \"") + c.command + "\" Enter"), c.message, c.command);
+
+  // The checker finds each of them before a player does.
+  const Process checked = run(bin("veldrask-kit") + " check " + shell_quoted(game.dir()), game.dir());
+  EXPECT_EQ(checked.status, 1);
+  std::vector<std::string> lines;
+  std::istringstream found(checked.out);
+  for (std::string line; std::getline(found, line);) lines.push_back(line);
+  const std::string place = game.dir().string() + "/GAME.DAT: error: object 1 \"THING\", command ";
+  const std::string findings[] = {
+      "0, procedure 1: procedure number 12 names an empty slot of the internal functions",
+      "1, procedure 0, nested 0: procedure number 9 names an empty slot of the internal functions",
+      "2, procedure 0, nested 0: its argument block at ",
+      "3, procedure 0, nested 0: procedure number 2 names an empty slot of the internal functions",
+      "4, procedure 0, nested 0: its offset 0 leads back to the conditional itself (a loop)",
+  };
+  ASSERT_EQ(lines.size(), 5u) << checked.out;
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(lines[i].find(place + findings[i]), 0u) << lines[i];
+  EXPECT_THAT(lines[2], ::testing::EndsWith(" lies outside its block"));
 }
 
 // Files that are missing or short when the game reaches for them.

@@ -411,7 +411,9 @@ class Reader {
           format::read_u16(block_, entries + 4 * size_t(i), nn);
           format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
           std::string w = where + ", nested " + std::to_string(i);
-          if (off == 0) {
+          // Only a conditional at offset 0 runs itself again; any other
+          // procedure there just reads the conditional's words as its own.
+          if (off == 0 && nn >= 30 && nn <= 34) {
             err(w + ": its offset 0 leads back to the conditional itself (a loop)");
             p.nested.push_back(DProc{nn, at, false, {}, {}, {}, -1});
             continue;
