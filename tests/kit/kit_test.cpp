@@ -318,7 +318,9 @@ TEST(Check, FindsEachBrokenRule) {
        },
        nullptr, "procedure 0, dialog record 0: procedure number 2 names an empty slot", true},
       {"nested loop",
-       [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{39, {}}})}}; },
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{30, a::if_cond(1, 0, {})}})}};
+       },
        [](Bytes& b, auto& l) { format::put_u16(b, first_argument(b, l) + 8, 0); },
        "procedure 0, nested 0: its offset 0 leads back to the conditional itself (a loop)", true},
       {"answer loop",

@@ -44,6 +44,18 @@ class Reader {
   DGame run(const std::string& input) {
     DGame g;
     fs::path dat = input;
+    // Without these two the other files would be looked for in the current
+    // folder, and their findings would name files the author never meant.
+    std::error_code ec;
+    if (!fs::exists(dat, ec)) {
+      diags_.error(input, {}, "no such game folder or file");
+      return g;
+    }
+    if (dat.extension() == ".vgs") {
+      diags_.error(input, {}, "is a game source; build it first (veldrask-kit build " + input +
+                                  " -o DIR) and give the folder DIR");
+      return g;
+    }
     if (fs::is_directory(dat)) {
       dir_ = dat;
       dat /= "GAME.DAT";
@@ -405,7 +417,9 @@ class Reader {
           format::read_u16(block_, entries + 4 * size_t(i), nn);
           format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
           std::string w = where + ", nested " + std::to_string(i);
-          if (off == 0) {
+          // Only a conditional at offset 0 runs itself again; any other
+          // procedure there just reads the conditional's words as its own.
+          if (off == 0 && nn >= 30 && nn <= 34) {
             err(w + ": its offset 0 leads back to the conditional itself (a loop)");
             p.nested.push_back(DProc{nn, at, false, {}, {}, {}, -1});
             continue;
