@@ -56,9 +56,7 @@ InternalFunction internal_function(uint16_t number);
 // "in_p_setc" and so on; "(empty slot)" for the others.
 const char* internal_function_name(uint16_t number);
 
-// Nested lists and dialogs deeper than this are taken for data that leads
-// back into itself.
-constexpr unsigned MAX_NESTING = 64;
+using format::MAX_NESTING;
 // Entries of nested lists that lead to the same list multiply at every level
 // (two such entries on each of 64 levels would call 2^64 procedures without
 // ever nesting too deep): one procedure of a command's own list may set off
