@@ -81,14 +81,15 @@ Bytes tiny_png(uint8_t colour_type, uint8_t depth, uint32_t w, uint32_t h) {
   ihdr.bit_depth = depth;
   ihdr.color_type = colour_type;
   spng_set_ihdr(ctx, &ihdr);
-  int channels = colour_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3
+  int channels = colour_type == SPNG_COLOR_TYPE_TRUECOLOR         ? 3
                  : colour_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
                  : colour_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
-                                                                 : 1;
+                                                                  : 1;
   if (colour_type == SPNG_COLOR_TYPE_INDEXED) {
     spng_plte plte{};
     plte.n_entries = 4;
-    for (int i = 0; i < 4; ++i) plte.entries[i] = {uint8_t(i * 80), uint8_t(255 - i * 60), uint8_t(i * 20), 255};
+    for (int i = 0; i < 4; ++i)
+      plte.entries[i] = {uint8_t(i * 80), uint8_t(255 - i * 60), uint8_t(i * 20), 255};
     spng_set_plte(ctx, &plte);
   }
   size_t row = (size_t(w) * channels * depth + 7) / 8;
@@ -144,7 +145,8 @@ Bytes psf2(const kit::LetterSet& set) {
 // same structure in a GAME.DAT of a few kilobytes, which the mutator can
 // work on far faster than on one full of pixels.
 std::string without_pictures(const std::string& text) {
-  static const std::regex picture(R"re(^(\s*(screen|condition)\s+\w+\s+)"[^"]*"(\s+at\s+-?\d+\s*,\s*-?\d+)?)re");
+  static const std::regex picture(
+      R"re(^(\s*(screen|condition)\s+\w+\s+)"[^"]*"(\s+at\s+-?\d+\s*,\s*-?\d+)?)re");
   std::istringstream in(text);
   std::string line, out;
   while (std::getline(in, line)) out += std::regex_replace(line, picture, "$1none") + "\n";
@@ -199,7 +201,9 @@ int main(int argc, char** argv) {
   const fuzz::Folder& demo = fuzz::demo_folder();
   std::vector<fuzz::Record> all;
   for (int i = 0; i < fuzz::FILE_COUNT; ++i) all.push_back({i, *demo.files[size_t(i)]});
-  all[0].bytes = *compile_text("demo", without_pictures(read_text(root / "games/demo/game.vgs")), root / "games/demo").files[0];
+  all[0].bytes =
+      *compile_text("demo", without_pictures(read_text(root / "games/demo/game.vgs")), root / "games/demo")
+           .files[0];
   put("game_folder", "demo-every-file", fuzz::pack_folder(0, all));
   put("kit_check_dump", "demo-every-file", fuzz::pack_folder(0, all));
   put("game_folder", "demo-no-letters", fuzz::pack_folder(fuzz::ALL_FILES & ~2u, {}));
@@ -217,13 +221,15 @@ int main(int argc, char** argv) {
   put_text("key_script", "every-token",
            "# comment\nEnter Esc Backspace Tab Space Up Down Left Right Home End PgUp PgDn Ins Del\n"
            "F1 F5 F10 F12 Ctrl-X Alt-X KP0 KP9 0x1C0D \"text \\\" \\\\\" snap one wait 250\n");
-  put_text("typed_lines", "editing", "look\n\x80\x81\x82 take\x83\x84\x85\x86\x87\x88\nACG 1\nACF 1\nACC 2\nACS 3\n");
+  put_text("typed_lines", "editing",
+           "look\n\x80\x81\x82 take\x83\x84\x85\x86\x87\x88\nACG 1\nACF 1\nACC 2\nACS 3\n");
 
   for (const fs::path& dir : {root / "tests/games/art", root / "games/demo/art"})
     for (const fs::path& png : files_in(dir, ".png")) {
       std::string text = read_text(png);
-      if (text.size() <= 16384) put("png", dir.parent_path().filename().string() + "-" + png.filename().string(),
-                                    Bytes(text.begin(), text.end()));
+      if (text.size() <= 16384)
+        put("png", dir.parent_path().filename().string() + "-" + png.filename().string(),
+            Bytes(text.begin(), text.end()));
     }
   put("png", "rgb8", tiny_png(SPNG_COLOR_TYPE_TRUECOLOR, 8, 5, 3));
   put("png", "rgba16", tiny_png(SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 16, 3, 2));
@@ -234,7 +240,8 @@ int main(int argc, char** argv) {
   kit::LetterSet builtin = kit::builtin_letters();
   put_text("bdf", "builtin.bdf", kit::bdf_text(builtin, "builtin"));
   for (const fs::path& dir : {root / "tests/games/art", root / "games/demo/art"})
-    for (const fs::path& bdf : files_in(dir, ".bdf")) put_text("bdf", bdf.filename().string(), read_text(bdf));
+    for (const fs::path& bdf : files_in(dir, ".bdf"))
+      put_text("bdf", bdf.filename().string(), read_text(bdf));
   put("psf", "builtin.psf1", psf1(builtin));
   put("psf", "builtin.psf2", psf2(builtin));
   return 0;

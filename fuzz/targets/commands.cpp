@@ -17,8 +17,16 @@ constexpr int MAX_RUNS = 256;
 std::vector<uint16_t> key_script() {
   // Answers 1..3 of a dialog, Enter for boxes (Retry first), Down to reach
   // Forget it, Esc and F1 for the menus a dialog offers.
-  const uint16_t round[] = {fuzz::key_of_char('1'), key::ENTER, fuzz::key_of_char('2'), key::DOWN, key::ENTER,
-                            fuzz::key_of_char('3'), key::ESC,   key::ESC,               key::F1,   key::SPACE};
+  const uint16_t round[] = {fuzz::key_of_char('1'),
+                            key::ENTER,
+                            fuzz::key_of_char('2'),
+                            key::DOWN,
+                            key::ENTER,
+                            fuzz::key_of_char('3'),
+                            key::ESC,
+                            key::ESC,
+                            key::F1,
+                            key::SPACE};
   std::vector<uint16_t> keys;
   for (int i = 0; i < 24; ++i) keys.insert(keys.end(), std::begin(round), std::end(round));
   return keys;

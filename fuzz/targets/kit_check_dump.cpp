@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::Diagnostics diags;
     kit::GameFiles files;
     if (!kit::compile_file(out + "/game.vgs", diags, files)) {
-      std::fprintf(stderr, "check passed, dump wrote a source that does not build:\n%s", diags.text().c_str());
+      std::fprintf(stderr, "check passed, dump wrote a source that does not build:\n%s",
+                   diags.text().c_str());
       __builtin_trap();
     }
   }

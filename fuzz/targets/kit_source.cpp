@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = fuzz::source_dir() + "/tests/games";
   kit::Diagnostics diags;
   kit::GameFiles files;
-  bool ok = kit::compile_text("fuzz.vgs", std::string(reinterpret_cast<const char*>(data), size), dir, diags, files);
+  bool ok = kit::compile_text("fuzz.vgs", std::string(reinterpret_cast<const char*>(data), size), dir, diags,
+                              files);
   // Success and errors exclude each other.
   if (ok == diags.has_errors()) __builtin_trap();
   return 0;

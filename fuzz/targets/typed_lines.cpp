@@ -11,9 +11,9 @@
 namespace {
 
 constexpr uint16_t OTHER_KEYS[] = {
-    key::BACKSPACE, key::DEL,   key::INS, key::HOME, key::END, key::LEFT, key::RIGHT, key::UP,
-    key::DOWN,      key::ENTER, key::ESC, key::F1,   key::F2,  key::F3,   key::F4,    key::F5,
-    key::F10,       key::TAB,   key::PGUP, 0x4737 /* KP7 */, 0x0000, key::CTRL_X, key::ALT_X,
+    key::BACKSPACE, key::DEL,   key::INS,  key::HOME,        key::END, key::LEFT,   key::RIGHT, key::UP,
+    key::DOWN,      key::ENTER, key::ESC,  key::F1,          key::F2,  key::F3,     key::F4,    key::F5,
+    key::F10,       key::TAB,   key::PGUP, 0x4737 /* KP7 */, 0x0000,   key::CTRL_X, key::ALT_X,
 };
 
 uint16_t key_of_byte(uint8_t b) {

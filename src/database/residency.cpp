@@ -263,7 +263,6 @@ bool command_record_offset(uint16_t k, uint16_t command, uint32_t& offset) {
   return offset < lb->size;
 }
 
-
 bool argument_offset(uint16_t k, uint16_t command, uint16_t proc, uint32_t& offset) {
   uint32_t record = 0;
   if (!command_record_offset(k, command, record)) return false;

@@ -24,7 +24,8 @@ TEST(FailedAllocations, EachOneOfTheWalkthroughEndsWithAMessageOrIsCarriedOn) {
   const std::filesystem::path demo = VELDRASK_DEMO_DIR;
   const std::string keys = std::string(VELDRASK_SOURCE_DIR) + "/games/demo/walkthrough.keys";
   ASSERT_TRUE(std::filesystem::exists(demo / "GAME.DAT"));
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / ("veldrask-fail-" + std::to_string(getpid()));
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("veldrask-fail-" + std::to_string(getpid()));
   std::filesystem::create_directories(out);
   int failed = 0;
   for (int n = 1;; ++n) {

@@ -52,7 +52,8 @@ format::Bytes letters_with(std::initializer_list<Letter> odd) {
 }  // namespace
 
 TEST(KitInputs, NumbersBeyondAnyFieldAreRefusedWhateverTheirLength) {
-  const std::string game = "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n  on look { delay ";
+  const std::string game =
+      "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n  on look { delay ";
   for (const std::string number : {"99999999999999999999999", "0x123456789ABCDEF0123456789", "4294967296"}) {
     EXPECT_NE(compile_messages(game + number + " }\n}\n").find("t.vgs:5:19: error: number too large"),
               std::string::npos)
@@ -72,8 +73,9 @@ TEST(KitInputs, BdfThatRedefinesItsCellOrPlacesLettersFarOffIsRefused) {
   const std::string letter = "STARTCHAR a\nENCODING 65\nBBX 8 1 0 11\nBITMAP\nFF\nENDCHAR\n";
   EXPECT_EQ(bdf_failure(head + letter + "FONTBOUNDINGBOX 6 12 0 0\n" + letter),
             "f.bdf:9: a second FONTBOUNDINGBOX");
-  EXPECT_EQ(bdf_failure(head + "STARTCHAR a\nENCODING 65\nBBX 8 1 2147483647 -2147483648\nBITMAP\nFF\nENDCHAR\n"),
-            "f.bdf:8: letter 65 has pixels outside the font's bounding box");
+  EXPECT_EQ(
+      bdf_failure(head + "STARTCHAR a\nENCODING 65\nBBX 8 1 2147483647 -2147483648\nBITMAP\nFF\nENDCHAR\n"),
+      "f.bdf:8: letter 65 has pixels outside the font's bounding box");
   EXPECT_EQ(bdf_failure("STARTFONT 2.1\nFONTBOUNDINGBOX 8 12 -2147483648 2147483647\n" + letter),
             "f.bdf:8: letter 65 has pixels outside the font's bounding box");
 }
@@ -108,7 +110,8 @@ TEST(KitInputs, CharDatWithOddLetterSizesDumpsToALetterSetThatBuilds) {
     ASSERT_EQ(kit::run_dump(in.path().string(), out.path().string(), err), 0) << c.name << err.str();
     kit::Diagnostics diags;
     kit::GameFiles rebuilt;
-    EXPECT_TRUE(kit::compile_file((out.path() / "game.vgs").string(), diags, rebuilt)) << c.name << diags.text();
+    EXPECT_TRUE(kit::compile_file((out.path() / "game.vgs").string(), diags, rebuilt))
+        << c.name << diags.text();
   }
 }
 
@@ -117,15 +120,19 @@ TEST(KitInputs, CharDatWithOddLetterSizesDumpsToALetterSetThatBuilds) {
 // procedure. The compiler refuses it.
 TEST(KitInputs, IfStatementBeyondItsSixteenBitOffsetsIsRefused) {
   const std::string body = "print raw \"" + std::string(70000, 'B') + "\" print \"second\"";
-  const std::string source = "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n"
-                             "  condition off none\n  on look { if lamp is off { " + body + " } }\n}\n";
-  EXPECT_NE(compile_messages(source).find(
-                "t.vgs:6:13: error: the if statement holds more than 64 KB; move some of it to another command"),
-            std::string::npos);
+  const std::string source =
+      "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n"
+      "  condition off none\n  on look { if lamp is off { " +
+      body + " } }\n}\n";
+  EXPECT_NE(
+      compile_messages(source).find(
+          "t.vgs:6:13: error: the if statement holds more than 64 KB; move some of it to another command"),
+      std::string::npos);
   // Just inside: the last nested procedure starts within 64 KB.
   const std::string fits = "print raw \"" + std::string(65000, 'B') + "\" print \"second\"";
   EXPECT_EQ(compile_messages("verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n"
-                             "  condition off none\n  on look { if lamp is off { " + fits + " } }\n}\n")
+                             "  condition off none\n  on look { if lamp is off { " +
+                             fits + " } }\n}\n")
                 .find("64 KB"),
             std::string::npos);
 }
@@ -152,12 +159,14 @@ TEST(KitInputs, NestingBeyondTwoHundredLevelsIsOneErrorNotAStackOverflow) {
     for (int i = 0; i < n; ++i) out += s;
     return out;
   };
-  const std::string head = "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n  condition off none\n";
+  const std::string head =
+      "verb look \"LOOK\"\nscreen hall none\nobject lamp {\n  name \"LAMP\"\n  condition off none\n";
   const int n = 100000;
   const std::string sources[] = {
       head + "  on look { " + repeat("if lamp is off { ", n) + repeat("}", n) + " }\n}\n",
       head + "  on look { if lamp is off { } " + repeat("else if lamp is off { } ", n) + "}\n}\n",
-      head + "  on look { dialog { text \"x\" " + repeat("answer \"a\" { text \"y\" ", n) + repeat("}", n) + " } }\n}\n",
+      head + "  on look { dialog { text \"x\" " + repeat("answer \"a\" { text \"y\" ", n) + repeat("}", n) +
+          " } }\n}\n",
       head + "  flags " + repeat("(", n) + "1" + repeat(")", n) + "\n}\n",
       head + "  flags " + repeat("~", n) + "1\n}\n",
   };
@@ -169,7 +178,8 @@ TEST(KitInputs, NestingBeyondTwoHundredLevelsIsOneErrorNotAStackOverflow) {
     EXPECT_EQ(messages.find("nested more than", messages.find("nested more than") + 1), std::string::npos);
   }
   // 150 levels are read and compiled.
-  EXPECT_EQ(compile_messages(head + "  on look { " + repeat("if lamp is off { ", 150) + repeat("}", 150) + " }\n}\n")
+  EXPECT_EQ(compile_messages(head + "  on look { " + repeat("if lamp is off { ", 150) + repeat("}", 150) +
+                             " }\n}\n")
                 .find("error"),
             std::string::npos);
 }

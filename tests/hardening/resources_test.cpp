@@ -30,7 +30,9 @@ test_support::GameFiles winnable_game() {
 
 // The keys of one game from the title on: START, the winning line, and a
 // key for the final screen.
-std::vector<uint16_t> one_game() { return keys({{key::ENTER}, keys_of("win game"), {key::ENTER, key::SPACE}}); }
+std::vector<uint16_t> one_game() {
+  return keys({{key::ENTER}, keys_of("win game"), {key::ENTER, key::SPACE}});
+}
 
 struct Level {
   bool at_title;  // the tables loaded, no screen entered yet
@@ -86,8 +88,9 @@ TEST(Resources, AThousandGamesInTheReplayToolCloseEveryFileTheyOpen) {
     std::ofstream k(keys_file);
     for (int i = 0; i < GAMES; ++i) k << "Enter \"win game\" Enter Space\n";
   }
-  const std::string command = std::string(VELDRASK_BIN_DIR) + "/veldrask-replay --dir " + dir.path().string() +
-                              " --keys " + keys_file.string() + " --trace " + trace.string() + " > /dev/null";
+  const std::string command = std::string(VELDRASK_BIN_DIR) + "/veldrask-replay --dir " +
+                              dir.path().string() + " --keys " + keys_file.string() + " --trace " +
+                              trace.string() + " > /dev/null";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 3) << "the script ends at the title of game " << GAMES + 1;

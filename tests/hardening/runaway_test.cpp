@@ -40,7 +40,8 @@ format::Bytes doubling_block(int levels) {
   format::append_u32(b, 0);
   constexpr uint16_t LEVEL = 14;  // object, value, count, two entries
   for (int i = 0; i < levels; ++i) {
-    for (uint16_t w : {uint16_t(1), uint16_t(0), uint16_t(2), IFCEE, LEVEL, IFCEE, LEVEL}) format::append_u16(b, w);
+    for (uint16_t w : {uint16_t(1), uint16_t(0), uint16_t(2), IFCEE, LEVEL, IFCEE, LEVEL})
+      format::append_u16(b, w);
   }
   for (uint16_t w : {uint16_t(1), uint16_t(0), uint16_t(1), PRINT, uint16_t(10)}) format::append_u16(b, w);
   for (char c : std::string("x")) b.push_back(uint8_t(c));

@@ -32,8 +32,8 @@ struct BlockHeader {
   BlockHeader* previous;
   BlockHeader* next;
 };
-constexpr size_t BLOCK_HEADER =
-    (sizeof(BlockHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr size_t BLOCK_HEADER = (sizeof(BlockHeader) + alignof(std::max_align_t) - 1) /
+                                alignof(std::max_align_t) * alignof(std::max_align_t);
 // Outside State: reset() forgets the counts, not the blocks still out.
 BlockHeader* live_blocks = nullptr;
 
