@@ -1,0 +1,12 @@
+// The speaker: one square-wave voice through SDL's audio callback.
+#pragma once
+
+namespace sdl_audio {
+
+// Opens the default output device. Without one the game stays silent; that
+// is not an error.
+void open();
+void close();
+void set_tone(unsigned hz);  // 0 = silence
+
+}  // namespace sdl_audio

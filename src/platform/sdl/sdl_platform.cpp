@@ -1,0 +1,314 @@
+// The desktop backend: a window showing the 320x200 picture through the DAC,
+// the keyboard turned into BIOS codes, and real time for the display's
+// retraces and the game's waits.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/sdl/key_translation.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int WIDTH = 320, HEIGHT = 200;
+// The monitors of the time showed 320x200 on a 4:3 tube: every pixel 1.2
+// times as tall as it is wide.
+constexpr int SHOWN_HEIGHT = 240;
+constexpr double FRAMES_PER_SECOND = 70.086;
+constexpr double TIMER_HZ = 1193182.0;
+// Room left for the title bar and the frame when choosing the first size.
+constexpr int DECORATION_ALLOWANCE = 64;
+// How long an Alt press may wait for its text before it counts as an Alt key.
+constexpr int ALT_TEXT_WAIT_MS = 30;
+
+struct Display {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  Clock::time_point start;
+  int mode = 3;
+  uint8_t dac[768] = {};
+  // What is on the screen now, to present only when something changed.
+  uint8_t shown_pixels[WIDTH * HEIGHT] = {};
+  uint8_t shown_dac[768] = {};
+  bool shown_valid = false;
+  bool timer_high_next = false;
+  sdl_keys::KeyAssembler keys;
+} display;
+
+uint8_t vram[65536];
+
+[[noreturn]] void no_display(const char* reason) {
+  std::fprintf(stderr, "veldrask: no display available (%s)\n", reason);
+  SDL_Quit();
+  std::exit(1);
+}
+
+[[noreturn]] void no_display_sdl(const char* what) {
+  std::string reason = std::string(what) + ": " + SDL_GetError();
+  no_display(reason.c_str());
+}
+
+// Without a display SDL falls back to drivers that draw into memory; a player
+// would stare at nothing while the game waits for keys. They count only when
+// asked for by name.
+bool is_invisible_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_getenv("SDL_VIDEODRIVER")) return false;
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+// The largest whole multiple of 320x240 that fits the rectangle; the picture
+// shrinks without rounding only when not even one fits.
+SDL_Rect picture_rect(int out_w, int out_h) {
+  int scale = std::min(out_w / WIDTH, out_h / SHOWN_HEIGHT);
+  int w, h;
+  if (scale >= 1) {
+    w = WIDTH * scale;
+    h = SHOWN_HEIGHT * scale;
+  } else {
+    w = std::min(out_w, out_h * 4 / 3);
+    h = w * 3 / 4;
+  }
+  return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+void present(bool force) {
+  if (!display.renderer) return;
+  if (!force && display.shown_valid &&
+      std::memcmp(display.shown_pixels, vram, sizeof display.shown_pixels) == 0 &&
+      std::memcmp(display.shown_dac, display.dac, 768) == 0)
+    return;
+  std::memcpy(display.shown_pixels, vram, sizeof display.shown_pixels);
+  std::memcpy(display.shown_dac, display.dac, 768);
+  display.shown_valid = true;
+
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    auto expand = [](uint8_t c) { return uint32_t(((c & 63) << 2) | ((c & 63) >> 4)); };
+    colours[i] = 0xFF000000u | expand(display.dac[i * 3]) << 16 | expand(display.dac[i * 3 + 1]) << 8 |
+                 expand(display.dac[i * 3 + 2]);
+  }
+  void* pixels;
+  int pitch;
+  if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) == 0) {
+    for (int y = 0; y < HEIGHT; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < WIDTH; ++x) row[x] = colours[vram[y * WIDTH + x]];
+    }
+    SDL_UnlockTexture(display.texture);
+  }
+  int out_w, out_h;
+  SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h);
+  SDL_Rect dest = picture_rect(out_w, out_h);
+  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(display.renderer);
+  SDL_RenderCopy(display.renderer, display.texture, nullptr, &dest);
+  SDL_RenderPresent(display.renderer);
+}
+
+// The first window size: the largest whole scale that fits the desktop.
+int initial_scale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+  int scale = std::min(usable.w / WIDTH, (usable.h - DECORATION_ALLOWANCE) / SHOWN_HEIGHT);
+  return std::max(scale, 1);
+}
+
+void toggle_fullscreen() {
+  bool full = SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  present(true);
+}
+
+void handle_event(const SDL_Event& event, bool& close_requested) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = event.key.keysym;
+      if (sdl_keys::is_fullscreen_toggle(k.scancode, k.mod)) {
+        if (!event.key.repeat) toggle_fullscreen();
+        sdl_keys::feed_other(display.keys);
+        return;
+      }
+      sdl_keys::feed_key_down(display.keys, k.scancode, k.sym, k.mod);
+      return;
+    }
+    case SDL_TEXTINPUT:
+      sdl_keys::feed_text(display.keys, event.text.text);
+      return;
+    case SDL_QUIT:
+      close_requested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED)
+        present(true);
+      break;
+    default:
+      break;
+  }
+  sdl_keys::feed_other(display.keys);
+}
+
+void sleep_until(Clock::time_point when) { std::this_thread::sleep_until(when); }
+
+}  // namespace
+
+void platform_init() {
+  // Ctrl-C in a terminal should stop the program, not open its exit dialog.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_display_sdl("video");
+  if (is_invisible_driver()) no_display("no X11 or Wayland display and no graphics console found");
+
+  int scale = initial_scale();
+  display.window = SDL_CreateWindow("Veldrask", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH * scale,
+                                    SHOWN_HEIGHT * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!display.window) no_display_sdl("window");
+  SDL_SetWindowMinimumSize(display.window, WIDTH, SHOWN_HEIGHT);
+  display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!display.renderer) no_display_sdl("renderer");
+  display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      WIDTH, HEIGHT);
+  if (!display.texture) no_display_sdl("texture");
+  SDL_StartTextInput();
+
+  sdl_audio::open();
+  display.start = Clock::now();
+  present(true);
+}
+
+uint16_t read_key() {
+  uint16_t code;
+  for (;;) {
+    if (sdl_keys::take_key(display.keys, code)) return code;
+    present(false);
+    SDL_Event event;
+    bool got = display.keys.pending ? SDL_WaitEventTimeout(&event, ALT_TEXT_WAIT_MS) : SDL_WaitEvent(&event);
+    if (!got) {
+      sdl_keys::feed_other(display.keys);
+      continue;
+    }
+    bool close_requested = false;
+    handle_event(event, close_requested);
+    // Closing the window asks the game to leave, so it can confirm first.
+    if (close_requested) return key::F10;
+  }
+}
+
+void set_video_mode(int mode) {
+  // Video memory and the DAC stay as they are; the game writes both after a
+  // switch. The window keeps showing the picture through the DAC in every mode.
+  display.mode = mode;
+}
+
+int current_video_mode() { return display.mode; }
+
+uint8_t* video_memory() { return vram; }
+
+void dac_write(const uint8_t palette[768]) {
+  // Frames begin at whole multiples of 1/70.086 s since start. A retrace
+  // under way is let pass: the palette lands at the next boundary after now.
+  Clock::time_point now = Clock::now();
+  double elapsed = std::chrono::duration<double>(now - display.start).count();
+  double frame = std::floor(elapsed * FRAMES_PER_SECOND) + 1;
+  auto boundary = display.start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(frame / FRAMES_PER_SECOND));
+  if (boundary <= now) boundary = now;
+  sleep_until(boundary);
+  std::memcpy(display.dac, palette, 768);
+  present(false);
+}
+
+void dac_read(uint8_t palette[768]) { std::memcpy(palette, display.dac, 768); }
+
+uint8_t timer_read_byte() {
+  double elapsed = std::chrono::duration<double>(Clock::now() - display.start).count();
+  uint64_t ticks = uint64_t(elapsed * TIMER_HZ);
+  uint16_t counter = uint16_t(0x10000 - ticks % 0x10000);
+  bool high = display.timer_high_next;
+  display.timer_high_next = !high;
+  return high ? uint8_t(counter >> 8) : uint8_t(counter & 0xFF);
+}
+
+void tone_on(unsigned hz) { sdl_audio::set_tone(hz); }
+
+void tone_off() { sdl_audio::set_tone(0); }
+
+void wait_ms(unsigned ms) {
+  present(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void delay_units(unsigned units) { wait_ms(units); }
+
+struct PlatformFile {
+  FILE* file;
+};
+
+PlatformFile* file_open(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  return f ? new PlatformFile{f} : nullptr;
+}
+
+size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
+  if (!file || size == 0 || count == 0) return 0;
+  return std::fread(buffer, size, count, file->file);
+}
+
+bool file_seek(PlatformFile* file, uint32_t offset) {
+  return file && std::fseek(file->file, long(offset), SEEK_SET) == 0;
+}
+
+void file_close(PlatformFile* file) {
+  if (!file) return;
+  std::fclose(file->file);
+  delete file;
+}
+
+void* mem_alloc(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
+
+void mem_free(void* block) { std::free(block); }
+
+void console_write(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+void fatal_notice(const char* text) {
+  // From a terminal the message is on screen already; from a desktop
+  // launcher standard output goes nowhere anyone looks.
+  if (isatty(STDOUT_FILENO)) return;
+  std::string message;
+  for (const char* p = text; *p; ++p)
+    if (*p != '\r') message += *p;
+  while (!message.empty() && message.front() == '\n') message.erase(0, 1);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Veldrask", message.c_str(), display.window);
+}
+
+void exit_process(int code) {
+  std::fflush(stdout);
+  sdl_audio::close();
+  if (display.texture) SDL_DestroyTexture(display.texture);
+  if (display.renderer) SDL_DestroyRenderer(display.renderer);
+  if (display.window) SDL_DestroyWindow(display.window);
+  display.texture = nullptr;
+  display.renderer = nullptr;
+  display.window = nullptr;
+  SDL_Quit();
+  std::exit(code);
+}

@@ -1,0 +1,105 @@
+#include "key_script.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+
+using headless::ScriptItem;
+
+namespace {
+
+std::vector<uint16_t> keys_of(const std::string& script) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  EXPECT_TRUE(key_script::parse(script, "s.keys", items, error)) << script << ": " << error;
+  std::vector<uint16_t> codes;
+  for (const ScriptItem& item : items) {
+    EXPECT_EQ(item.kind, ScriptItem::KEY) << script;
+    codes.push_back(item.code);
+  }
+  return codes;
+}
+
+std::string error_of(const std::string& script) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  EXPECT_FALSE(key_script::parse(script, "s.keys", items, error)) << script;
+  EXPECT_TRUE(items.empty()) << script;
+  return error;
+}
+
+}  // namespace
+
+TEST(KeyScript, TokensGiveTheirKeyCodes) {
+  struct Case {
+    const char* script;
+    std::vector<uint16_t> codes;
+  } cases[] = {
+      {"\"Go n\"", {0x2247, 0x186F, key::SPACE, 0x316E}},
+      {"\"a\\\"b\\\\\"", {0x1E61, 0x2822, 0x3062, 0x2B5C}},
+      {"\"# not a comment\"",
+       {0x0423, key::SPACE, 0x316E, 0x186F, 0x1474, key::SPACE, 0x1E61, key::SPACE, 0x2E63, 0x186F, 0x326D,
+        0x326D, 0x1265, 0x316E, 0x1474}},
+      {"\"\"", {}},
+      {"Enter Esc Backspace Tab Space", {key::ENTER, key::ESC, key::BACKSPACE, key::TAB, key::SPACE}},
+      {"Up Down Left Right Home End PgUp PgDn Ins Del",
+       {key::UP, key::DOWN, key::LEFT, key::RIGHT, key::HOME, key::END, key::PGUP, key::PGDN, key::INS,
+        key::DEL}},
+      {"F1 F10 F11 F12", {key::F1, key::F10, key::F11, key::F12}},
+      {"Ctrl-X Alt-X enter", {key::CTRL_X, key::ALT_X, key::ENTER}},
+      {"KP0 KP7 KP9", {0x5230, 0x4737, 0x4939}},
+      {"0x1C0D 0x0000 0xffff", {0x1C0D, 0x0000, 0xFFFF}},
+      {"# a comment\nEnter# another\n  Esc  # and one more", {key::ENTER, key::ESC}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keys_of(c.script), c.codes) << c.script;
+}
+
+TEST(KeyScript, SnapAndWaitKeepTheirPlaceAmongTheKeys) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(key_script::parse("snap title Enter wait\n250 \"x\" snap end-1.b", "s.keys", items, error))
+      << error;
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].kind, ScriptItem::SNAP);
+  EXPECT_EQ(items[0].name, "title");
+  EXPECT_EQ(items[1].code, key::ENTER);
+  EXPECT_EQ(items[2].kind, ScriptItem::WAIT);
+  EXPECT_EQ(items[2].ms, 250u);
+  EXPECT_EQ(items[3].code, 0x2D78);
+  EXPECT_EQ(items[4].name, "end-1.b");
+}
+
+TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"Enter\n  Entre", "s.keys:2:3: unknown key name 'Entre'"},
+      {"F13", "s.keys:1:1: unknown key name 'F13'"},
+      {"F0", "s.keys:1:1: unknown key name 'F0'"},
+      {"KP10", "s.keys:1:1: unknown key name 'KP10'"},
+      {"Ctrl-1", "s.keys:1:1: unknown key name 'Ctrl-1'"},
+      {"Esc \"abc", "s.keys:1:5: unterminated text"},
+      {"\"ab\ncd\"", "s.keys:1:1: unterminated text"},
+      {"\"a\\nb\"", "s.keys:1:3: unknown escape in text (only \\\" and \\\\ are known)"},
+      {"\"a\tb\"", "s.keys:1:3: character 0x09 has no key on a US keyboard"},
+      {"\"\xC3\xA9\"", "s.keys:1:2: character 0xC3 has no key on a US keyboard"},
+      {"\"ab\"Enter", "s.keys:1:5: white space expected after the closing quote"},
+      {"0x1C0", "s.keys:1:1: raw key code '0x1C0' is not 0x with four hex digits (0xSSCC)"},
+      {"0x1C0G", "s.keys:1:1: raw key code '0x1C0G' is not 0x with four hex digits (0xSSCC)"},
+      {"Enter snap", "s.keys:1:7: snap needs a file name"},
+      {"snap # no name\n", "s.keys:1:1: snap needs a file name"},
+      {"snap ../up",
+       "s.keys:1:6: snapshot name '../up' may hold only letters, digits, '-', '_' and '.', and may not start "
+       "with "
+       "'.'"},
+      {"snap a/b",
+       "s.keys:1:6: snapshot name 'a/b' may hold only letters, digits, '-', '_' and '.', and may not start "
+       "with "
+       "'.'"},
+      {"wait", "s.keys:1:1: wait needs a number of milliseconds"},
+      {"wait\n\n  -5", "s.keys:3:3: wait needs a number of milliseconds, not '-5'"},
+      {"wait 99999999999999999999", "s.keys:1:6: wait of '99999999999999999999' ms is longer than a day"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.script), c.error) << c.script;
+}

@@ -1,0 +1,108 @@
+// veldrask-replay as a program: exit codes and what goes to which stream.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+class ReplayCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veldrask-replay-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
+
+  // args are passed through the shell as written; stdin is empty unless given.
+  Result run(const std::string& args, const std::string& stdin_text = "") {
+    write("stdin", stdin_text);
+    std::string command =
+        "cd '" + dir + "' && " VELDRASK_BIN_DIR "/veldrask-replay " + args + " <stdin >stdout 2>stderr";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/stdout"), slurp(dir + "/stderr")};
+  }
+
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(ReplayCli, BadCommandLinesExitWith2AndTheUsage) {
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"extra", "unexpected argument 'extra'"},
+      {"--keys", "--keys needs a value"},
+      {"--random 1,,2", "--random: '' is not a number from 0 to 65535"},
+      {"--random 65536", "--random: '65536' is not a number from 0 to 65535"},
+      {"--fail-alloc 0", "--fail-alloc: '0' is not a call number from 1 on"},
+      {"--fail-alloc=x", "--fail-alloc: 'x' is not a call number from 1 on"},
+      {"--key-ms -1", "--key-ms: '-1' is not a number of milliseconds from 0 to 86400000"},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err.find(std::string("veldrask-replay: ") + c.message + "\n"), 0u) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find("usage: veldrask-replay [--dir DIR]"), std::string::npos) << c.args;
+  }
+}
+
+TEST_F(ReplayCli, ABadKeyScriptExitsWith2NamingFileLineAndColumn) {
+  write("play.keys", "Enter\n\"look\" Entr\n");
+  Result r = run("--keys play.keys");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "play.keys:2:8: unknown key name 'Entr'\n");
+
+  r = run("--keys -", "wait soon");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "<stdin>:1:6: wait needs a number of milliseconds, not 'soon'\n");
+
+  r = run("--keys missing.keys");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "veldrask-replay: cannot read key script missing.keys: No such file or directory\n");
+}
+
+TEST_F(ReplayCli, UnusableFoldersAndFilesExitWith2) {
+  Result r = run("--dir no-such-game");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "veldrask-replay: cannot change to directory no-such-game: No such file or directory\n");
+
+  r = run("--trace no/such/trace.jsonl");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "veldrask-replay: cannot write trace file no/such/trace.jsonl: No such file or directory\n");
+}
+
+TEST_F(ReplayCli, HelpGoesToStandardOutput) {
+  Result r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("usage: veldrask-replay"), 0u);
+  EXPECT_EQ(r.err, "");
+}

@@ -1,0 +1,252 @@
+#include "key_script.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/keymap.h"
+#include "platform/keys.h"
+
+namespace key_script {
+
+namespace {
+
+// Longest wait a script may ask for: a day, far beyond any real pause, small
+// enough that the virtual clock can never overflow on it.
+constexpr unsigned long MAX_WAIT_MS = 86400000;
+
+std::string lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+class Reader {
+ public:
+  Reader(const std::string& text, const std::string& file_name, std::vector<headless::ScriptItem>& items)
+      : text_(text), file_(file_name), items_(items) {}
+
+  bool run(std::string& error) {
+    for (;;) {
+      skip_space_and_comments();
+      if (pos_ >= text_.size()) return true;
+      if (!token()) {
+        error = error_;
+        return false;
+      }
+    }
+  }
+
+ private:
+  struct Token {
+    std::string text;
+    size_t line, column;
+  };
+
+  void advance() {
+    if (text_[pos_] == '\n') {
+      ++line_;
+      column_ = 1;
+    } else {
+      ++column_;
+    }
+    ++pos_;
+  }
+
+  void skip_space_and_comments() {
+    while (pos_ < text_.size()) {
+      if (is_space(text_[pos_])) {
+        advance();
+      } else if (text_[pos_] == '#') {
+        while (pos_ < text_.size() && text_[pos_] != '\n') advance();
+      } else {
+        break;
+      }
+    }
+  }
+
+  bool fail(size_t line, size_t column, const std::string& message) {
+    error_ = file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    return false;
+  }
+
+  // A bare word ends at white space or at a comment.
+  Token word() {
+    Token t{"", line_, column_};
+    while (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '#') {
+      t.text += text_[pos_];
+      advance();
+    }
+    return t;
+  }
+
+  bool token() {
+    if (text_[pos_] == '"') return quoted();
+    Token t = word();
+    std::string name = lower(t.text);
+    if (name == "snap") return snap(t);
+    if (name == "wait") return wait(t);
+    if (name.size() > 2 && name[0] == '0' && name[1] == 'x') return raw(t);
+    uint16_t code = named_key(t.text);
+    if (!code) return fail(t.line, t.column, "unknown key name '" + t.text + "'");
+    push_key(code);
+    return true;
+  }
+
+  void push_key(uint16_t code) {
+    headless::ScriptItem item;
+    item.code = code;
+    items_.push_back(item);
+  }
+
+  bool quoted() {
+    size_t open_line = line_, open_column = column_;
+    advance();
+    std::vector<uint16_t> codes;
+    for (;;) {
+      if (pos_ >= text_.size() || text_[pos_] == '\n')
+        return fail(open_line, open_column, "unterminated text");
+      char c = text_[pos_];
+      size_t c_line = line_, c_column = column_;
+      advance();
+      if (c == '"') break;
+      if (c == '\\') {
+        if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\\'))
+          return fail(c_line, c_column, "unknown escape in text (only \\\" and \\\\ are known)");
+        c = text_[pos_];
+        advance();
+      }
+      uint16_t code = keymap::key_for_char(c);
+      if (!code) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
+        return fail(c_line, c_column, std::string("character ") + hex + " has no key on a US keyboard");
+      }
+      codes.push_back(code);
+    }
+    if (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '#')
+      return fail(line_, column_, "white space expected after the closing quote");
+    for (uint16_t code : codes) push_key(code);
+    return true;
+  }
+
+  // The argument of snap or wait: the next word, which may stand on a later line.
+  bool argument(const Token& keyword, const char* what, Token& arg) {
+    skip_space_and_comments();
+    if (pos_ >= text_.size() || text_[pos_] == '"') return fail(keyword.line, keyword.column, what);
+    arg = word();
+    return true;
+  }
+
+  bool snap(const Token& keyword) {
+    Token arg;
+    if (!argument(keyword, "snap needs a file name", arg)) return false;
+    // The name becomes a file in the snapshot folder; keeping it to one plain
+    // path component means a script can never write anywhere else.
+    bool ok = arg.text[0] != '.';
+    for (char c : arg.text)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') ok = false;
+    if (!ok)
+      return fail(arg.line, arg.column,
+                  "snapshot name '" + arg.text +
+                      "' may hold only letters, digits, '-', '_' and '.', and may not start with '.'");
+    headless::ScriptItem item;
+    item.kind = headless::ScriptItem::SNAP;
+    item.name = arg.text;
+    items_.push_back(item);
+    return true;
+  }
+
+  bool wait(const Token& keyword) {
+    Token arg;
+    if (!argument(keyword, "wait needs a number of milliseconds", arg)) return false;
+    unsigned long ms = 0;
+    for (char c : arg.text) {
+      if (!std::isdigit(static_cast<unsigned char>(c)))
+        return fail(arg.line, arg.column, "wait needs a number of milliseconds, not '" + arg.text + "'");
+      ms = ms * 10 + unsigned(c - '0');
+      if (ms > MAX_WAIT_MS)
+        return fail(arg.line, arg.column, "wait of '" + arg.text + "' ms is longer than a day");
+    }
+    headless::ScriptItem item;
+    item.kind = headless::ScriptItem::WAIT;
+    item.ms = unsigned(ms);
+    items_.push_back(item);
+    return true;
+  }
+
+  bool raw(const Token& t) {
+    bool ok = t.text.size() == 6;
+    unsigned value = 0;
+    for (size_t i = 2; ok && i < t.text.size(); ++i) {
+      char c = char(std::tolower(static_cast<unsigned char>(t.text[i])));
+      if (c >= '0' && c <= '9')
+        value = value * 16 + unsigned(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        value = value * 16 + unsigned(c - 'a' + 10);
+      else
+        ok = false;
+    }
+    if (!ok)
+      return fail(t.line, t.column, "raw key code '" + t.text + "' is not 0x with four hex digits (0xSSCC)");
+    push_key(uint16_t(value));
+    return true;
+  }
+
+  const std::string& text_;
+  const std::string& file_;
+  std::vector<headless::ScriptItem>& items_;
+  size_t pos_ = 0, line_ = 1, column_ = 1;
+  std::string error_;
+};
+
+}  // namespace
+
+bool parse(const std::string& text, const std::string& file_name, std::vector<headless::ScriptItem>& items,
+           std::string& error) {
+  items.clear();
+  Reader reader(text, file_name, items);
+  if (reader.run(error)) return true;
+  items.clear();
+  return false;
+}
+
+uint16_t named_key(const std::string& name) {
+  struct Named {
+    const char* name;
+    uint16_t code;
+  };
+  static constexpr Named NAMES[] = {
+      {"enter", key::ENTER}, {"esc", key::ESC},     {"backspace", key::BACKSPACE},
+      {"tab", key::TAB},     {"space", key::SPACE}, {"up", key::UP},
+      {"down", key::DOWN},   {"left", key::LEFT},   {"right", key::RIGHT},
+      {"home", key::HOME},   {"end", key::END},     {"pgup", key::PGUP},
+      {"pgdn", key::PGDN},   {"ins", key::INS},     {"del", key::DEL},
+  };
+  std::string n = lower(name);
+  if (n.empty()) return 0;
+  for (const Named& entry : NAMES)
+    if (n == entry.name) return entry.code;
+
+  auto number = [&](size_t from, int& value) {
+    if (from >= n.size() || n.size() - from > 2) return false;
+    value = 0;
+    for (size_t i = from; i < n.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(n[i]))) return false;
+      value = value * 10 + (n[i] - '0');
+    }
+    return n[from] != '0';
+  };
+  int value;
+  if (n[0] == 'f' && number(1, value)) return keymap::function_key(value, keymap::PLAIN);
+  if (n.size() == 3 && n.compare(0, 2, "kp") == 0 && std::isdigit(static_cast<unsigned char>(n[2])))
+    return keymap::keypad_key(n[2], true);
+  if (n.size() == 6 && n.compare(0, 5, "ctrl-") == 0) return keymap::ctrl_key(n[5]);
+  if (n.size() == 5 && n.compare(0, 4, "alt-") == 0 && std::isalpha(static_cast<unsigned char>(n[4])))
+    return keymap::alt_key(n[4]);
+  return 0;
+}
+
+}  // namespace key_script
