@@ -1,0 +1,63 @@
+#include "game/beep.h"
+
+#include "display/text.h"
+#include "platform/platform.h"
+
+int16_t beep_recency = 0;
+int16_t consecutive_beeps = 0;
+
+namespace {
+
+constexpr unsigned WRONG_KEY_BASE_HZ = 300;
+constexpr unsigned EDIT_LIMIT_BASE_HZ = 800;
+constexpr unsigned PITCH_SPREAD = 1000;
+constexpr unsigned BEEP_MS = 50;
+// The twelfth beep of an unbroken run is the first to nag.
+constexpr int16_t BEEPS_BEFORE_NAG = 10;
+
+constexpr const char* nag_messages[] = {
+    "\n\rStop playing with that...\n\r",
+    "\n\rThis is a game not a piano...stop it!\n\r",
+    "\n\rShut up!!!\n\r",
+    "\n\rCut it off\n\r",
+    "\n\rDon't waste my time...PLEASE\n\r",
+};
+constexpr unsigned NAG_COUNT = sizeof nag_messages / sizeof nag_messages[0];
+static_assert(NAG_COUNT == 5);
+
+void beep(unsigned base_hz) {
+  // The caret marks where the offending key acted, for as long as the tone lasts.
+  show_caret();
+  // The game loop lowers beep_recency once per key, so 1 here means the key
+  // before this one beeped too.
+  if (beep_recency == 1) {
+    ++consecutive_beeps;
+  } else {
+    consecutive_beeps = 0;
+  }
+  if (consecutive_beeps > BEEPS_BEFORE_NAG) print_nag();
+  beep_recency = 2;
+  tone_on(random_word() % PITCH_SPREAD + base_hz);
+  wait_ms(BEEP_MS);
+  tone_off();
+  hide_caret();
+}
+
+}  // namespace
+
+uint16_t random_word() {
+  // Two reads of the running counter without a latch: the first gives the
+  // fast-changing low byte, which becomes the high byte of the result.
+  const uint8_t first = timer_read_byte();
+  const uint8_t second = timer_read_byte();
+  return uint16_t(first * 256u + second);
+}
+
+void beep_wrong_key() { beep(WRONG_KEY_BASE_HZ); }
+
+void beep_edit_limit() { beep(EDIT_LIMIT_BASE_HZ); }
+
+void print_nag() {
+  print_text(nag_messages[random_word() % NAG_COUNT]);
+  consecutive_beeps = 0;
+}

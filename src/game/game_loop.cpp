@@ -1,0 +1,142 @@
+#include <cstdio>
+
+#include "database/database.h"
+#include "display/picture.h"
+#include "display/text.h"
+#include "game/beep.h"
+#include "game/command_line.h"
+#include "game/game.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int16_t GAME_OVER = 2;
+constexpr unsigned CLEAR_BYTES = 65535;
+constexpr int START_UP_FAILURE_MODE = 2;
+
+// Indexed by load_database's result.
+constexpr const char* load_failure_messages[] = {
+    "",
+    " Error while opening main game file....exiting\n",
+    " Error while reading main game file....exiting\n",
+    " Main game file has errors....exiting\n",
+    " Not enough memory to initialise....exiting\n",
+    " Error while reading characters file....exiting\n",
+    " Error while reading characters file....exiting\n",
+};
+constexpr int16_t LOAD_RESULTS = sizeof load_failure_messages / sizeof load_failure_messages[0];
+
+[[noreturn]] void start_up_failure(const char* line) {
+  set_video_mode(START_UP_FAILURE_MODE);
+  console_write(line);
+  fatal_notice(line);
+  exit_process(1);
+}
+
+// ---- the key table ----------------------------------------------------------
+// One row per kind of key, tried top to bottom; the first whose test matches
+// acts. Typing (row 7) comes before the editing keys so that the keypad with
+// NumLock on types its digits and '.', although it carries the scan codes of
+// Home, the arrows, Ins and Del. Only Enter's action has a result.
+
+using key::chr;
+using key::scan;
+
+struct KeyRow {
+  bool (*matches)(uint16_t code);
+  int16_t (*act)(uint16_t code);
+};
+
+template <void (*action)()>
+int16_t run(uint16_t) {
+  action();
+  return 0;
+}
+
+int16_t type_key(uint16_t k) {
+  type_char(char(chr(k)));
+  return 0;
+}
+
+int16_t enter_key(uint16_t) { return finish_line(); }
+
+constexpr KeyRow key_table[] = {
+    /*  1 ESC, F4    */ {[](uint16_t k) { return chr(k) == 0x1B || scan(k) == 0x3E; }, run<options_menu>},
+    /*  2 exit keys  */ {key::is_exit_key, run<confirm_exit>},
+    /*  3 F1         */ {[](uint16_t k) { return scan(k) == 0x3B; }, run<game_help_box>},
+    /*  4 F2         */ {[](uint16_t k) { return scan(k) == 0x3C; }, run<show_save_label>},
+    /*  5 F3         */ {[](uint16_t k) { return scan(k) == 0x3D; }, run<show_load_label>},
+    /*  6 F5         */ {[](uint16_t k) { return scan(k) == 0x3F; }, run<inventory_window>},
+    /*  7 ' '..'z'   */ {[](uint16_t k) { return chr(k) >= 0x20 && chr(k) <= 0x7A; }, type_key},
+    /*  8 Backspace  */ {[](uint16_t k) { return scan(k) == 0x0E; }, run<edit_backspace>},
+    /*  9 Del        */ {[](uint16_t k) { return scan(k) == 0x53; }, run<edit_delete>},
+    /* 10 Ins        */ {[](uint16_t k) { return scan(k) == 0x52; }, run<toggle_insert>},
+    /* 11 Home       */ {[](uint16_t k) { return scan(k) == 0x47; }, run<cursor_home>},
+    /* 12 End        */ {[](uint16_t k) { return scan(k) == 0x4F; }, run<cursor_end>},
+    /* 13 Enter      */ {[](uint16_t k) { return chr(k) == 0x0D; }, enter_key},
+    /* 14 Left       */ {[](uint16_t k) { return scan(k) == 0x4B; }, run<cursor_left>},
+    /* 15 Right      */ {[](uint16_t k) { return scan(k) == 0x4D; }, run<cursor_right>},
+    /* 16 Down       */ {[](uint16_t k) { return scan(k) == 0x50; }, run<history_down>},
+    /* 17 Up         */ {[](uint16_t k) { return scan(k) == 0x48; }, run<history_up>},
+    /* 18 the rest   */ {[](uint16_t) { return true; }, run<beep_wrong_key>},
+};
+static_assert(sizeof key_table / sizeof key_table[0] == 18);
+
+}  // namespace
+
+int16_t handle_key(uint16_t code) {
+  for (const KeyRow& row : key_table) {
+    if (!row.matches(code)) continue;
+    // Only a finished game counts; the dispatcher's other results mean nothing here.
+    if (row.act(code) == GAME_OVER) return GAME_OVER;
+    break;
+  }
+  redraw_command_line(current_line(), redraw_blanks());
+  return 0;
+}
+
+void start_game() {
+  const int16_t loaded = load_database();
+  if (loaded != LOAD_OK) {
+    char line[96];
+    const char* message = loaded > 0 && loaded < LOAD_RESULTS ? load_failure_messages[loaded] : "\n";
+    std::snprintf(line, sizeof line, "%d%s", loaded, message);
+    start_up_failure(line);
+  }
+  title_screen();
+  const int16_t shown = change_screen(0);
+  if (shown != 0) {
+    start_up_failure(shown == LOAD_NO_MEMORY ? " Not enough memory to load screen....exiting\n"
+                                             : " Error while reading main game file....exiting\n");
+  }
+  text_x = 0;
+  text_y = TEXT_WINDOW_TOP;
+  start_game_command_line();
+}
+
+void play_game() {
+  for (;;) {
+    text_x = int16_t(command_line.cursor_column * LETTER_STEP);
+    show_caret();
+    if (beep_recency > 0) --beep_recency;
+    const uint16_t code = read_key();
+    hide_caret();
+    if (handle_key(code) == GAME_OVER) return;
+  }
+}
+
+void end_game() {
+  clear_video(CLEAR_BYTES);
+  free_screen();
+  release_database();
+}
+
+void game_loop() {
+  for (;;) {
+    start_game();
+    play_game();
+    end_game();
+  }
+}

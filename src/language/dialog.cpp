@@ -1,0 +1,74 @@
+#include "language/dialog.h"
+
+#include "display/fatal.h"
+#include "display/text.h"
+#include "game/beep.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr unsigned MAX_ANSWER_KEYS = 9;
+constexpr uint16_t DIALOG_SLOT = 40;
+
+// Runs the block's records; position moves past them to the end word.
+int16_t run_records(const ArgBlock& block, size_t& position) {
+  for (size_t k = 0; block.u16(position) > k; ++k, position += DIALOG_RECORD_SIZE) {
+    uint16_t number = block.u16(position + 2);
+    // The same test the command runner makes: no call through an empty slot.
+    if (!internal_function(number)) {
+      fatal_errorf(
+          "****Data file error: Reference to non existing internal function %u\nwhile in in_p_dialog\n",
+          unsigned(number));
+    }
+    int16_t result = call_nested(number, block, position + DIALOG_RECORD_ARGS);
+    if (result != PROC_GO_ON) return result;
+  }
+  return PROC_GO_ON;
+}
+
+}  // namespace
+
+int16_t in_p_dialog(const ArgBlock& block) {
+  size_t text_length = 0;
+  print_text(block.text(0, &text_length));
+  size_t position = text_length + 1;
+  int16_t result = run_records(block, position);
+  if (result != PROC_GO_ON) return result;
+
+  position += 2;  // the end word
+  unsigned count = block.u8(position++);
+  if (count == 0) return PROC_GO_ON;
+  for (unsigned j = 0; j < count; ++j) {
+    print_char(char('1' + j));
+    print_char(')');
+    size_t length = 0;
+    print_text(block.text(position, &length));
+    position += length + 1;
+  }
+  const size_t offsets = position;
+
+  for (;;) {
+    uint16_t code = read_key();
+    uint8_t chr = key::chr(code);
+    uint8_t scan = key::scan(code);
+    if (chr >= '1' && chr <= '0' + MAX_ANSWER_KEYS && unsigned(chr - '0') <= count) {
+      uint16_t target = block.u16(offsets + 2 * size_t(chr - '1'));
+      // A sub-dialog is one more nesting level: a corrupt offset that leads
+      // back cannot deepen the stack without limit.
+      return call_nested(DIALOG_SLOT, block, target);
+    }
+    if (chr == 0x1B || scan == 0x3E) {
+      options_menu();
+    } else if (key::is_exit_key(code)) {
+      confirm_exit();
+    } else if (scan == 0x3B) {
+      dialog_help_box();
+    } else if (scan == 0x3F) {
+      inventory_window();
+    } else {
+      beep_wrong_key();
+    }
+  }
+}

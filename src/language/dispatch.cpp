@@ -1,0 +1,196 @@
+#include <cctype>
+#include <cstdio>
+
+#include "database/database.h"
+#include "display/fatal.h"
+#include "display/text.h"
+#include "game/beep.h"
+#include "language/language.h"
+#include "language/object_state.h"
+#include "language/parser.h"
+#include "language/procedures.h"
+
+using format::ByteView;
+
+namespace {
+
+const char* const empty_line_replies[] = {
+    "Well, write something!\n\r", "Hey dont just press enter!\n\r",     "Seriously??? :-)) \n\r",
+    "No kiding...\n\r",           "Don't write so much, please...\n\r",
+};
+const char* const no_verb_replies[] = {
+    "Sorry these verbs not allowed here!\n\r",
+    "What are you talking about\n\r",
+    "Hey it's just a game not a dictionary!\n\r",
+    "Whaaaaat????\n\r",
+    "Do you understand this?\n\r",
+    "Sobara, ti mas les? :-))\n\r",
+    "Sorry i can't understand\n\r",
+};
+const char* const no_object_replies[] = {
+    "What exactly is the second word?\n\r", "What is this man?\n\r",
+    "You are refering to what?\n\r",        "Save the verb and rewrite...\n\r",
+    "This object is is...what is it?\n\r",
+};
+const char* const bad_second_replies[] = {
+    "What command was that?\n\r",
+    "Only the object seems familiar\n\r",
+    "Well, rewrite it...\n\r",
+};
+
+template <size_t N>
+void print_reply(const char* const (&table)[N]) {
+  print_text(table[random_word() % N]);
+}
+
+// A debug command's number, read like "ACG %d" of the formatted input
+// functions: the name at the very start, optional white space, then a decimal
+// number with an optional sign; whatever follows is ignored. Numbers too long
+// for any table stop growing instead of overflowing; the refusals quote them
+// as typed.
+struct DebugNumber {
+  long long value;
+  const char* text;
+  int length;
+};
+
+bool read_debug_command(const char* line, const char* name, DebugNumber& n) {
+  for (int i = 0; i < 3; ++i) {
+    if (line[i] != name[i]) return false;
+  }
+  const char* p = line + 3;
+  while (std::isspace(uint8_t(*p))) ++p;
+  n.text = p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!std::isdigit(uint8_t(*p))) return false;
+  n.value = 0;
+  for (; std::isdigit(uint8_t(*p)); ++p) {
+    if (n.value < 1000000000LL) n.value = n.value * 10 + (*p - '0');
+  }
+  if (negative) n.value = -n.value;
+  n.length = int(p - n.text);
+  return true;
+}
+
+void report(const char* format, long long n, unsigned value) {
+  char text[80];
+  std::snprintf(text, sizeof text, format, n, value);
+  console_write(text);
+}
+
+bool object_number_ok(const char* name, const DebugNumber& n) {
+  if (n.value >= 1 && n.value <= game_header.OBJ_NO) return true;
+  char text[120];
+  std::snprintf(text, sizeof text, "%s: no object %.*s (objects are 1 to %u)\n", name, n.length, n.text,
+                unsigned(game_header.OBJ_NO));
+  console_write(text);
+  return false;
+}
+
+// True when the line was one of the four debug commands.
+bool debug_command(const char* line) {
+  DebugNumber n{};
+  if (read_debug_command(line, "ACG", n)) {
+    if (n.value < 0 || n.value >= game_header.SCR_NO) {
+      char text[120];
+      std::snprintf(text, sizeof text, "ACG: no screen %.*s (screens are 0 to %d)\n", n.length, n.text,
+                    int(game_header.SCR_NO) - 1);
+      console_write(text);
+      return true;
+    }
+    free_screen();
+    check_screen_change(change_screen(int16_t(n.value)));
+    return true;
+  }
+  if (read_debug_command(line, "ACF", n)) {
+    if (object_number_ok("ACF", n)) report("OBJ: %lld, Flags: %u\n", n.value, object_states[n.value - 1].FLG);
+    return true;
+  }
+  if (read_debug_command(line, "ACC", n)) {
+    if (object_number_ok("ACC", n)) report("OBJ: %lld, Cond: %u\n", n.value, object_states[n.value - 1].CDT);
+    return true;
+  }
+  if (read_debug_command(line, "ACS", n)) {
+    if (object_number_ok("ACS", n)) {
+      report("OBJ: %lld, Size: %u bytes\n", n.value, unsigned(object_files[n.value - 1].paragraphs) * 16u);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The first record of the object's command list that answers the sentence;
+// false when none does.
+bool find_command(const Sentence& s, uint16_t& command) {
+  const ByteView block = object_block(s.object1);
+  ProcContext context{s.object1, 0, 0, 0, 0};
+  uint16_t count = 0;
+  if (!format::read_u16(command_list(s.object1), 0, count)) {
+    data_error(context, "command list outside the object block");
+  }
+  for (uint16_t i = 0; i < count; ++i) {
+    context.command = i;
+    uint32_t at = 0;
+    uint16_t verb = 0, obj2 = 0;
+    if (!command_record_offset(s.object1, i, at) || !format::read_u16(block, at, verb) ||
+        !format::read_u16(block, size_t(at) + 2, obj2)) {
+      data_error(context, "command record outside the object block");
+    }
+    if (verb == s.verb && obj2 == s.object2) {
+      command = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void refuse(const char* line) {
+  switch (random_word() % 5) {
+    case 0:
+      print_text("'");
+      print_text(line);
+      print_text("' not available\n\r");
+      break;
+    case 1:
+      print_text("You can't do that here\n\r");
+      break;
+    case 2:
+      print_text("No way man...no way!\n\r");
+      break;
+    case 3:
+      print_text("Don't even try it\n\r");
+      break;
+    default:
+      print_text("You cant ");
+      print_text(line);
+      print_text("\n\r");
+      break;
+  }
+}
+
+}  // namespace
+
+int16_t dispatch_command(char* line) {
+  if (debug_command(line)) return 0;
+  Sentence sentence{};
+  int16_t parsed = parse_sentence(line, sentence);
+  if (parsed != PARSE_OK) {
+    if (line[0] == 0) {
+      print_reply(empty_line_replies);
+    } else if (parsed == PARSE_NO_OBJECT) {
+      print_reply(no_object_replies);
+    } else if (parsed == PARSE_BAD_SECOND) {
+      print_reply(bad_second_replies);
+    } else {
+      print_reply(no_verb_replies);
+    }
+    return 0;
+  }
+  uint16_t command = 0;
+  if (!find_command(sentence, command)) {
+    refuse(line);
+    return 0;
+  }
+  return run_command(sentence.object1, command);
+}

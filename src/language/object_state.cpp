@@ -1,0 +1,147 @@
+#include "language/object_state.h"
+
+#include <cstdio>
+
+#include "database/database.h"
+#include "display/fatal.h"
+#include "display/picture.h"
+
+using format::ByteView;
+using format::FLG_CARRIED;
+using format::FLG_HIDDEN;
+using format::FLG_REDRAW_ALL;
+using format::FLG_RESIDENT;
+
+namespace {
+
+constexpr uint16_t OUT_OF_VIEW = FLG_CARRIED | FLG_HIDDEN;
+
+ObjectState& state_of(const ArgBlock& args, uint16_t k) {
+  if (!object_exists(k)) {
+    char what[64];
+    std::snprintf(what, sizeof what, "object %u does not exist", unsigned(k));
+    data_error(args.context, what);
+  }
+  return object_states[k - 1];
+}
+
+// A picture about to be drawn or taken off, checked whole; an empty view
+// (no picture for that condition) is passed on and skipped by both steps.
+ByteView checked_picture(const ArgBlock& args, ByteView picture) {
+  if (!picture.empty() && !format::picture_fits(picture)) {
+    data_error(args.context, "picture outside the object block");
+  }
+  return picture;
+}
+
+void take_off(ByteView picture) {
+  format::PictureHeader h{};
+  if (!format::read_picture_header(picture, h)) return;
+  draw_picture_part(background(), int16_t(h.x), int16_t(h.y), h.rows, h.width);
+}
+
+void draw(ByteView picture) {
+  if (!picture.empty()) draw_picture(picture);
+}
+
+template <typename Operation>
+int16_t change_flags(const ArgBlock& args, Operation operation) {
+  uint16_t k = args.u16(0);
+  uint16_t mask = args.u16(2);
+  ObjectState& s = state_of(args, k);
+  uint16_t old_flags = s.FLG;
+  // Residency is the database's bookkeeping: no mask may claim or drop a block.
+  uint16_t new_flags = uint16_t((operation(old_flags, mask) & ~FLG_RESIDENT) | (old_flags & FLG_RESIDENT));
+  s.FLG = new_flags;
+  if (((old_flags ^ new_flags) & OUT_OF_VIEW) == 0) return PROC_GO_ON;
+  if (!(new_flags & FLG_RESIDENT)) return PROC_GO_ON;
+  if (new_flags & FLG_REDRAW_ALL) {
+    redraw_screen();
+    return PROC_GO_ON;
+  }
+  ByteView picture = checked_picture(args, current_picture(k));
+  if (new_flags & OUT_OF_VIEW) {
+    take_off(picture);
+  } else {
+    draw(picture);
+  }
+  return PROC_GO_ON;
+}
+
+}  // namespace
+
+int16_t in_p_setc(const ArgBlock& args) {
+  uint16_t k = args.u16(0);
+  uint16_t condition = args.u16(2);
+  ObjectState& s = state_of(args, k);
+  uint16_t old_condition = s.CDT;
+  s.CDT = condition;
+  if (!(s.FLG & FLG_RESIDENT)) return PROC_GO_ON;
+  uint16_t max_cond = 0;
+  format::read_u16(object_block(k), format::OB_MAX_COND, max_cond);
+  if (condition > max_cond) {
+    char what[80];
+    std::snprintf(what, sizeof what, "condition %u of object %u does not exist", unsigned(condition),
+                  unsigned(k));
+    data_error(args.context, what);
+  }
+  ByteView new_picture = checked_picture(args, condition_picture(k, condition));
+  ByteView old_picture = checked_picture(args, condition_picture(k, old_condition));
+  if (new_picture.data == old_picture.data) return PROC_GO_ON;
+  if (s.FLG & OUT_OF_VIEW) return PROC_GO_ON;
+  if (s.FLG & FLG_REDRAW_ALL) {
+    redraw_screen();
+    return PROC_GO_ON;
+  }
+  // The old picture comes off first, so nothing of it stays where the new
+  // one does not cover it.
+  take_off(old_picture);
+  draw(new_picture);
+  return PROC_GO_ON;
+}
+
+int16_t in_p_andf(const ArgBlock& args) {
+  return change_flags(args, [](uint16_t f, uint16_t m) { return uint16_t(f & m); });
+}
+
+int16_t in_p_orf(const ArgBlock& args) {
+  return change_flags(args, [](uint16_t f, uint16_t m) { return uint16_t(f | m); });
+}
+
+int16_t in_p_xorf(const ArgBlock& args) {
+  return change_flags(args, [](uint16_t f, uint16_t m) { return uint16_t(f ^ m); });
+}
+
+void check_screen_change(int16_t code) {
+  switch (code) {
+    case LOAD_OK:
+      return;
+    case LOAD_READ_FAILED:
+      fatal_error(" Error while reading main game file....exiting\n");
+    case LOAD_NO_MEMORY:
+      fatal_error(" Not enough memory to load screen....exiting\n");
+    default:
+      fatal_errorf(" Screen change failed with code %d....exiting\n", int(code));
+  }
+}
+
+int16_t in_p_goscr(const ArgBlock& args) {
+  int16_t screen = args.s16(0);
+  if (screen == -1) screen = current_screen;
+  if (screen < 0 || screen >= game_header.SCR_NO) {
+    char what[64];
+    std::snprintf(what, sizeof what, "screen %d does not exist", int(screen));
+    data_error(args.context, what);
+  }
+  free_screen();
+  check_screen_change(change_screen(screen));
+  // The blocks this list was read from are gone: nothing may read on.
+  return PROC_STOP;
+}
+
+int16_t in_p_setscr(const ArgBlock& args) {
+  uint16_t k = args.u16(0);
+  int16_t screen = args.s16(2);
+  state_of(args, k).SCR = screen;
+  return PROC_GO_ON;
+}

@@ -1,0 +1,18 @@
+// Slots 3 to 8: the procedures that change an object's condition, flags and
+// screen, and the player's screen, and bring the picture up to date at once.
+#pragma once
+
+#include <cstdint>
+
+#include "language/procedures.h"
+
+int16_t in_p_setc(const ArgBlock& args);    // object, condition
+int16_t in_p_andf(const ArgBlock& args);    // object, mask: FLG &= mask
+int16_t in_p_orf(const ArgBlock& args);     // object, mask: FLG |= mask
+int16_t in_p_xorf(const ArgBlock& args);    // object, mask: FLG ^= mask
+int16_t in_p_goscr(const ArgBlock& args);   // screen, -1 for the current one; always -1
+int16_t in_p_setscr(const ArgBlock& args);  // object, screen: SCR only, nothing drawn
+
+// The end of a failed screen change: code 2 or 4 of change_screen becomes its
+// fatal message. 0 returns.
+void check_screen_change(int16_t code);

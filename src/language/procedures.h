@@ -1,0 +1,70 @@
+// The internal function table and the calling convention of its procedures.
+//
+// A procedure gets its argument block as a view into the object block that
+// holds it, never as a bare pointer: every read goes through the accessors
+// below, which end the program with a data error naming the object, command
+// and procedure when the game data points outside the block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format/format.h"
+
+// Where a procedure's arguments came from, for the messages of data errors.
+struct ProcContext {
+  uint16_t object;     // the object whose command is running, from 1
+  uint16_t command;    // its index in the object's command list, from 0
+  uint16_t procedure;  // the entry of the command's own list, from 0
+  uint16_t slot;       // the internal function that reads the block
+  unsigned depth;      // nested lists and dialogs entered on the way here
+};
+
+struct ArgBlock {
+  format::ByteView block;  // the whole object block
+  size_t start;            // the argument block's first byte in it
+  ProcContext context;
+
+  uint8_t u8(size_t offset) const;
+  uint16_t u16(size_t offset) const;
+  int16_t s16(size_t offset) const;
+  // The zero-terminated text at offset; its 0 must lie inside the block.
+  const char* text(size_t offset, size_t* length = nullptr) const;
+  // The argument block offset bytes further on, in the same object block.
+  ArgBlock at(size_t offset) const;
+};
+
+// Ends the program: back to text mode, one line naming object, command,
+// procedure and the internal function, exit code 1.
+[[noreturn]] void data_error(const ProcContext& context, const char* what);
+
+// Results a procedure hands to the list that called it.
+constexpr int16_t PROC_GO_ON = 0;
+constexpr int16_t PROC_RESTART = 1;
+constexpr int16_t PROC_STOP = -1;
+constexpr int16_t PROC_GAME_OVER = 2;
+
+using InternalFunction = int16_t (*)(const ArgBlock& args);
+
+// Slots 1..43; slot n is internal_functions[n - 1]. Empty (null) until
+// register_internal_functions fills its 17 slots.
+extern InternalFunction internal_functions[format::INTERNAL_FUNCTION_SLOTS];
+
+// The procedure in slot number, or null when the slot is empty or there is
+// no such slot (0, above 43).
+InternalFunction internal_function(uint16_t number);
+// "in_p_setc" and so on; "(empty slot)" for the others.
+const char* internal_function_name(uint16_t number);
+
+// Nested lists and dialogs deeper than this are taken for data that leads
+// back into itself.
+constexpr unsigned MAX_NESTING = 64;
+
+// Calls the procedure in slot number, which the caller has checked, on the
+// argument block offset bytes after parent's, one level deeper than parent.
+int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset);
+
+// Runs the procedure list of command `command` of resident object `object`.
+// 0 when the list ends, was stopped by -1 or asked for nothing else; any
+// other value that stopped it.
+int16_t run_command(uint16_t object, uint16_t command);

@@ -1,0 +1,27 @@
+#include "ui/box.h"
+
+OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour) {
+  OpenBox open{nullptr, text_x, text_y};
+  open.saved = save_rect(box.x, box.y, box.width, box.height);
+  const int16_t right = int16_t(box.x + box.width - 1);
+  const int16_t bottom = int16_t(box.y + box.height - 1);
+  hline(box.x, box.y, right, frame_colour);
+  hline(box.x, bottom, right, frame_colour);
+  vline(box.x, box.y, bottom, frame_colour);
+  vline(right, box.y, bottom, frame_colour);
+  return open;
+}
+
+void close_box(const OpenBox& box) {
+  restore_rect(box.saved);
+  text_x = box.text_x;
+  text_y = box.text_y;
+}
+
+void print_rows(int16_t x, int16_t y, const char* const* rows, int count) {
+  for (int i = 0; i < count; ++i) {
+    text_x = x;
+    text_y = int16_t(y + i * LINE_STEP);
+    print_text(rows[i]);
+  }
+}

@@ -1,0 +1,34 @@
+// What every pop-up box shares: the caller's text cursor kept and put back,
+// the screen under the box saved and restored, and the one-pixel frame.
+#pragma once
+
+#include <cstdint>
+
+#include "display/picture.h"
+#include "display/text.h"
+
+constexpr uint8_t FRAME_PLAIN = 249;
+constexpr uint8_t FRAME_ALERT = 252;
+
+struct BoxGeometry {
+  int16_t x, y;
+  uint16_t width, height;
+};
+
+// Opening saves the rectangle (cleared to colour 0) and draws the frame on its
+// edge. When memory for the copy is short the box is drawn over the picture as
+// it is, and closing leaves its pixels there until the screen is next drawn.
+struct OpenBox {
+  SavedRect* saved;
+  int16_t text_x, text_y;
+};
+OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour);
+void close_box(const OpenBox& box);
+
+// Prints rows at x, one every line step from y, setting text_x before each.
+void print_rows(int16_t x, int16_t y, const char* const* rows, int count);
+
+template <int N>
+void print_rows(int16_t x, int16_t y, const char* const (&rows)[N]) {
+  print_rows(x, y, rows, N);
+}

@@ -1,0 +1,202 @@
+#include "database/database.h"
+#include "display/palette.h"
+#include "game/beep.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "ui/box.h"
+#include "ui/ui.h"
+
+namespace {
+
+using key::chr;
+using key::scan;
+
+constexpr BoxGeometry OPTIONS_BOX{70, 61, 181, 79};
+constexpr BoxGeometry CONFIRM_BOX{88, 50, 145, 55};
+constexpr BoxGeometry GAME_HELP_BOX{30, 35, 261, 131};
+constexpr BoxGeometry OPTIONS_HELP_BOX{60, 78, 201, 68};
+constexpr BoxGeometry DIALOG_HELP_BOX{30, 61, 271, 105};
+constexpr BoxGeometry INVENTORY_BOX{4, 4, 313, 102};
+
+// ---- options menu -------------------------------------------------------------
+constexpr int16_t OPTIONS_ITEM_X = 115;
+constexpr int16_t OPTIONS_MARKER_X = 100;
+constexpr int16_t OPTIONS_FIRST_ROW = 69;  // RETURN TO GAME
+constexpr int16_t OPTIONS_LAST_ROW = 121;  // EXIT GAME
+constexpr const char* options_items[] = {
+    "RETURN TO GAME\n", "LOAD GAME (N/A)\n", "SAVE GAME (N/A)\n", "CREDITS\n", "EXIT GAME\n",
+};
+enum OptionsItem { RETURN_TO_GAME, LOAD_GAME, SAVE_GAME, CREDITS, EXIT_GAME };
+
+// The text cursor rests on the marker's spot between keys, which is also
+// where a wrong-key beep shows its caret.
+void put_options_marker(char c) {
+  text_x = OPTIONS_MARKER_X;
+  print_char(c);
+  text_x = OPTIONS_MARKER_X;
+}
+
+// ---- help boxes ---------------------------------------------------------------
+constexpr const char* game_help_rows[] = {
+    "F1                 :Help\n",    "F2                 :Save (N/A)\n", "F3                 :Load (N/A)\n",
+    "F4, ESC            :Options\n", "F5                 :Inventory\n",  "F10,Ctrl-X,Alt-X...:Exit\n",
+    "Cursors Up/Down    :Doskey\n",  "Home,End,Cursor L/R:Cursor mov\n", "Ins, Del           :Editing\n",
+};
+constexpr const char* options_help_rows[] = {
+    "Cursor Up    :Move Up\n", "Cursor Down  :Move Down\n", "Enter        :Select\n",
+    "F1           :Help\n",    "ESC,Ctrl-X...:Return\n",
+};
+constexpr const char* dialog_help_rows[] = {
+    "1 - 9              :Select Answer\n", "F1                 :Help\n",
+    "F2                 :Save (N/A)\n",    "F3                 :Load (N/A)\n",
+    "F4, ESC            :Options\n",       "F5                 :Inventory\n",
+    "F10,Ctrl-X,Alt-X...:Exit\n",
+};
+constexpr const char* confirm_rows[] = {" Are you sure you", "   wanna exit?", "      Y/N"};
+
+// A box that shows its rows until any key; the key does nothing else.
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count) {
+  const OpenBox box = open_box(geometry, FRAME_PLAIN);
+  print_rows(x, y, rows, count);
+  read_key();
+  close_box(box);
+}
+
+template <int N>
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const (&rows)[N]) {
+  help_box(geometry, x, y, rows, N);
+}
+
+void print_label(const char* word) {
+  const int16_t kept_x = text_x, kept_y = text_y;
+  text_x = 1;
+  text_y = 1;
+  print_text(word);
+  text_x = kept_x;
+  text_y = kept_y;
+}
+
+// ---- inventory ----------------------------------------------------------------
+constexpr int16_t INVENTORY_TITLE_X = 115;
+constexpr int16_t INVENTORY_TITLE_Y = 5;
+constexpr int16_t INVENTORY_RULE_Y = 14;
+constexpr int16_t INVENTORY_FIRST_NAME_Y = 20;
+constexpr int16_t INVENTORY_NAME_STEP = 14;
+constexpr int16_t INVENTORY_COLUMN_END_Y = 90;  // five names a column
+constexpr int16_t INVENTORY_FIRST_COLUMN_X = 5;
+constexpr int16_t INVENTORY_COLUMN_GAP = 5;
+constexpr int16_t INVENTORY_LAST_COLUMN_X = 302;
+constexpr int16_t INVENTORY_NAME_RIGHT = 315;
+using format::FLG_CARRIED;
+using format::FLG_RESIDENT;
+using format::FLG_UNNAMED;
+constexpr uint16_t LISTED_MASK = FLG_RESIDENT | FLG_CARRIED | FLG_UNNAMED;
+constexpr uint16_t LISTED = FLG_RESIDENT | FLG_CARRIED;
+
+// Prints an object's first name, at most limit letters and never a byte
+// outside its block. Returns the letters printed.
+uint16_t print_first_name(uint16_t object, uint16_t limit) {
+  const format::ByteView names = name_list(object);
+  if (names.empty()) return 0;
+  size_t length = 0;
+  if (!format::string_length(names, 0, length)) length = names.size;
+  if (length < limit) limit = uint16_t(length);
+  return uint16_t(print_text_n(reinterpret_cast<const char*>(names.data), limit) - 1);
+}
+
+void list_carried_objects() {
+  int16_t column_x = INVENTORY_FIRST_COLUMN_X;
+  uint16_t widest = 0;
+  text_y = INVENTORY_FIRST_NAME_Y;
+  if (object_states == nullptr) return;
+  for (uint16_t k = 1; k <= game_header.OBJ_NO; ++k) {
+    if ((object_states[k - 1].FLG & LISTED_MASK) != LISTED) continue;
+    text_x = column_x;
+    const uint16_t printed = print_first_name(k, uint16_t((INVENTORY_NAME_RIGHT - column_x) / LETTER_STEP));
+    if (printed > widest) widest = printed;
+    text_y = int16_t(text_y + INVENTORY_NAME_STEP);
+    if (text_y >= INVENTORY_COLUMN_END_Y) {
+      // The widest name counts over every column so far, never only this one.
+      column_x = int16_t(column_x + widest * LETTER_STEP + INVENTORY_COLUMN_GAP);
+      text_y = INVENTORY_FIRST_NAME_Y;
+      if (column_x > INVENTORY_LAST_COLUMN_X) return;
+    }
+  }
+}
+
+}  // namespace
+
+void options_menu() {
+  const OpenBox box = open_box(OPTIONS_BOX, FRAME_PLAIN);
+  print_rows(OPTIONS_ITEM_X, OPTIONS_FIRST_ROW, options_items);
+  text_y = OPTIONS_FIRST_ROW;
+  put_options_marker('*');
+  for (;;) {
+    const uint16_t code = read_key();
+    if (key::is_exit_key(code)) break;
+    if (scan(code) == 0x3B) {
+      options_help_box();
+    } else if (scan(code) == 0x50) {
+      put_options_marker(' ');
+      text_y = int16_t((text_y - (OPTIONS_FIRST_ROW - LINE_STEP)) % (5 * LINE_STEP) + OPTIONS_FIRST_ROW);
+      put_options_marker('*');
+    } else if (scan(code) == 0x48) {
+      put_options_marker(' ');
+      text_y = int16_t(text_y - LINE_STEP);
+      if (text_y < OPTIONS_FIRST_ROW) text_y = OPTIONS_LAST_ROW;
+      put_options_marker('*');
+    } else if (chr(code) == 0x0D) {
+      const int item = (text_y - OPTIONS_FIRST_ROW) / LINE_STEP;
+      if (item == RETURN_TO_GAME) break;
+      if (item == CREDITS) show_credits();
+      if (item == EXIT_GAME) confirm_exit();  // a declined exit leaves the marker where it is
+      // LOAD GAME and SAVE GAME are not available: the menu stays as it is.
+    } else {
+      beep_wrong_key();
+    }
+  }
+  close_box(box);
+}
+
+void confirm_exit() {
+  const OpenBox box = open_box(CONFIRM_BOX, FRAME_ALERT);
+  print_rows(90, 55, confirm_rows);
+  uint8_t answer = 0;
+  // Only an answer counts; every other key is ignored without a sound.
+  while (answer != 'Y' && answer != 'y' && answer != 'N' && answer != 'n' && answer != 0x1B) {
+    answer = chr(read_key());
+  }
+  close_box(box);
+  if (answer == 'Y' || answer == 'y') {
+    restore_text_mode();
+    exit_process(0);
+  }
+}
+
+void game_help_box() { help_box(GAME_HELP_BOX, 32, 42, game_help_rows); }
+
+void options_help_box() { help_box(OPTIONS_HELP_BOX, 68, 80, options_help_rows); }
+
+void dialog_help_box() { help_box(DIALOG_HELP_BOX, 32, 68, dialog_help_rows); }
+
+void inventory_window() {
+  const int16_t kept_x = text_x, kept_y = text_y;
+  text_x = INVENTORY_TITLE_X;
+  text_y = INVENTORY_TITLE_Y;
+  OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);
+  box.text_x = kept_x;
+  box.text_y = kept_y;
+  print_text("*INVENTORY*");
+  const int16_t right = int16_t(INVENTORY_BOX.x + INVENTORY_BOX.width - 1);
+  hline(INVENTORY_BOX.x, INVENTORY_RULE_Y, right, FRAME_ALERT);
+  hline(INVENTORY_BOX.x, INVENTORY_RULE_Y + 1, right, FRAME_ALERT);
+  list_carried_objects();
+  read_key();
+  close_box(box);
+}
+
+void show_save_label() { print_label("SAVE"); }
+
+void show_load_label() { print_label("LOAD"); }
+
+void show_credits() {}

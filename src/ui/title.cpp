@@ -1,0 +1,107 @@
+#include "database/database.h"
+#include "display/fatal.h"
+#include "display/palette.h"
+#include "game/beep.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "ui/box.h"
+#include "ui/ui.h"
+
+namespace {
+
+using key::chr;
+using key::scan;
+
+constexpr const char* TITLE_FILE = "begin.gfx";
+constexpr unsigned CLEAR_BYTES = 65535;
+
+constexpr int16_t MENU_FIRST_ROW = 135;  // START GAME
+constexpr int16_t MENU_LAST_ROW = 174;   // QUIT
+constexpr int16_t MENU_ROWS = 4;
+enum TitleItem { START_GAME, LOAD_GAME, CREDITS, QUIT };
+
+constexpr BoxGeometry TITLE_HELP_BOX{60, 78, 201, 55};
+constexpr const char* title_help_rows[] = {
+    "Cursor Up:    Move Up\n",
+    "Cursor Down:  Move Down\n",
+    "Enter:        Select\n",
+    "F1:           Help\n",
+};
+
+// The picture buffer lives only while the title is drawn.
+void draw_title_picture() {
+  auto* picture = static_cast<uint8_t*>(mem_alloc(format::TITLE_GFX_BYTES));
+  if (picture == nullptr) fatal_error("Error allocating memory for intro screen...Exiting\n");
+  PlatformFile* file = file_open(TITLE_FILE);
+  if (file == nullptr) {
+    mem_free(picture);
+    fatal_error("Error opening intro file...Exiting\n");
+  }
+  const size_t items = file_read(picture, format::TITLE_GFX_ITEM, format::TITLE_GFX_ITEMS, file);
+  file_close(file);
+  if (items < format::TITLE_GFX_ITEMS) {
+    mem_free(picture);
+    fatal_error("Error reading intro file...Exiting\n");
+  }
+  draw_picture(format::ByteView{picture, format::TITLE_GFX_BYTES});
+  mem_free(picture);
+}
+
+// The marker stands at x 0 of its row, and the text cursor rests there.
+void put_menu_marker(char c) {
+  text_x = 0;
+  print_char(c);
+  text_x = 0;
+}
+
+}  // namespace
+
+void title_screen() {
+  text_x = 0;
+  text_y = 0;
+  print_text("       VELDRASK\n\r");
+  draw_title_picture();
+  text_x = 0;
+  text_y = MENU_FIRST_ROW;
+  print_text("    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
+  text_y = MENU_FIRST_ROW;
+  put_menu_marker('*');
+  for (;;) {
+    const uint16_t code = read_key();
+    if (key::is_exit_key(code)) {
+      confirm_exit();
+    } else if (scan(code) == 0x3B) {
+      title_help_box();
+    } else if (scan(code) == 0x50) {
+      put_menu_marker(' ');
+      text_y = int16_t((text_y - (MENU_FIRST_ROW - LINE_STEP)) % (MENU_ROWS * LINE_STEP) + MENU_FIRST_ROW);
+      put_menu_marker('*');
+    } else if (scan(code) == 0x48) {
+      put_menu_marker(' ');
+      text_y = int16_t(text_y - LINE_STEP);
+      if (text_y < MENU_FIRST_ROW) text_y = MENU_LAST_ROW;
+      put_menu_marker('*');
+    } else if (chr(code) == 0x0D) {
+      const int item = (text_y - MENU_FIRST_ROW) / LINE_STEP;
+      if (item == START_GAME) {
+        // Screen 0 will fade in from this black without fading out first.
+        fade_out();
+        screen_faded = 1;
+        clear_video(CLEAR_BYTES);
+        return;
+      }
+      if (item == CREDITS) show_credits();
+      if (item == QUIT) confirm_exit();  // declined: the marker stays on QUIT
+      // LOAD GAME is not available: nothing happens.
+    } else {
+      beep_wrong_key();
+    }
+  }
+}
+
+void title_help_box() {
+  const OpenBox box = open_box(TITLE_HELP_BOX, FRAME_PLAIN);
+  print_rows(68, 80, title_help_rows);
+  read_key();
+  close_box(box);
+}

@@ -1,0 +1,206 @@
+// Runs the game loop's pieces in-process on the headless backend: keys are
+// pushed, the loop runs until the script is used up, and the test looks at
+// the state and the screen. Shared by tests/game and tests/ui.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/text.h"
+#include "format/builder.h"
+#include "game/beep.h"
+#include "game/command_line.h"
+#include "game/game.h"
+#include "platform/headless/headless.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "support/screen_text.h"
+
+namespace engine_test {
+
+// Thrown by the out-of-keys handler, so that a test regains control from
+// inside any loop that reads keys.
+struct OutOfKeys {};
+inline void throw_out_of_keys() { throw OutOfKeys{}; }
+
+// The key a US keyboard gives for a character: letters and digits with their
+// own scan codes, everything else with that of the slash key (which no row of
+// any key table tests).
+inline uint16_t key_of(char c) {
+  static const char* const rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
+  if (c == ' ') return key::SPACE;
+  for (int r = 0; r < 4; ++r) {
+    const char* at = std::strchr(rows[r], c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (c != 0 && at) return uint16_t((first_scan[r] + (at - rows[r])) << 8 | uint8_t(c));
+  }
+  return uint16_t(0x3500 | uint8_t(c));
+}
+
+inline std::vector<uint16_t> keys_of(const std::string& text) {
+  std::vector<uint16_t> keys;
+  for (char c : text) keys.push_back(key_of(c));
+  return keys;
+}
+
+inline std::vector<uint16_t> repeat(uint16_t code, int times) {
+  return std::vector<uint16_t>(size_t(times), code);
+}
+
+// Concatenates key lists: keys({keys_of("ab"), {key::ENTER}}).
+inline std::vector<uint16_t> keys(std::initializer_list<std::vector<uint16_t>> parts) {
+  std::vector<uint16_t> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+inline void push_keys(const std::vector<uint16_t>& codes) {
+  for (uint16_t c : codes) headless::push_key(c);
+}
+
+// A fresh process: the backend, the editor, the beep counters, the text
+// cursor and caret, and the test letter set in place.
+inline void fresh_process() {
+  headless::reset();
+  headless::set_out_of_keys_handler(throw_out_of_keys);
+  reset_command_line();
+  beep_recency = 0;
+  consecutive_beeps = 0;
+  const format::Bytes letters = format::test_font();
+  std::memcpy(font, letters.data(), sizeof font);
+  text_x = 0;
+  text_y = TEXT_WINDOW_TOP;
+  caret_x = 0;
+  caret_y = 0;
+}
+
+// The key loop on the given keys; returns true when the game ended before the
+// keys ran out. The read that finds the script empty has lowered beep_recency
+// already, so a run of beeps meant to be unbroken belongs in one call.
+inline bool play(const std::vector<uint16_t>& codes) {
+  push_keys(codes);
+  try {
+    play_game();
+  } catch (const OutOfKeys&) {
+    return false;
+  }
+  return true;
+}
+
+// A run in stages: the keys of stage 0 are read first; each time they are
+// used up, what the player sees is captured and the next stage's keys
+// follow. After the last stage the next read throws OutOfKeys. So a window
+// can be looked at while it is open and then closed by the keys of the stage
+// after, with nothing left behind by an unwound box.
+struct Capture {
+  std::vector<uint8_t> screen;  // the 64,000 bytes of the picture
+  int16_t text_x, text_y;
+  size_t tones;
+};
+
+inline std::vector<std::vector<uint16_t>> pending_stages;
+inline std::vector<Capture> captures;
+
+inline Capture capture_now() {
+  return Capture{std::vector<uint8_t>(video_memory(), video_memory() + format::SCREEN_BYTES), text_x, text_y,
+                 headless::tones().size()};
+}
+
+inline void next_stage_or_throw() {
+  if (pending_stages.empty()) throw OutOfKeys{};
+  captures.push_back(capture_now());
+  push_keys(pending_stages.front());
+  pending_stages.erase(pending_stages.begin());
+}
+
+// Runs action with the stages; returns the captures taken between them.
+template <typename Action>
+std::vector<Capture> run_stages(Action action, std::vector<std::vector<uint16_t>> stages) {
+  captures.clear();
+  pending_stages = std::move(stages);
+  if (!pending_stages.empty()) {
+    push_keys(pending_stages.front());
+    pending_stages.erase(pending_stages.begin());
+  }
+  headless::set_out_of_keys_handler(next_stage_or_throw);
+  try {
+    action();
+  } catch (const OutOfKeys&) {
+  }
+  headless::set_out_of_keys_handler(throw_out_of_keys);
+  pending_stages.clear();
+  return captures;
+}
+
+inline std::string line() { return current_line(); }
+inline const uint8_t* screen() { return video_memory(); }
+inline std::string row_text(int y) { return test_support::screen_line(screen(), y); }
+
+// Tones since index from, split by the range each base gives.
+inline std::vector<unsigned> pitches(size_t from = 0) {
+  std::vector<unsigned> hz;
+  const auto& t = headless::tones();
+  for (size_t i = from; i < t.size(); ++i) hz.push_back(t[i].hz);
+  return hz;
+}
+inline bool is_wrong_key_pitch(unsigned hz) { return hz >= 300 && hz <= 1299; }
+inline bool is_edit_limit_pitch(unsigned hz) { return hz >= 800 && hz <= 1799; }
+
+// ---- ways out of the process -------------------------------------------------
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What a run that ends the process left: its standard output, byte for byte,
+// and the mode the display was in at the end (from the backend's trace).
+struct Ending {
+  std::string out;
+  int mode = -1;
+};
+
+inline int last_mode(const std::string& trace) {
+  int mode = -1;
+  const std::string tag = "\"ev\":\"mode\",\"mode\":";
+  for (size_t at = trace.find(tag); at != std::string::npos; at = trace.find(tag, at + 1)) {
+    mode = std::atoi(trace.c_str() + at + tag.size());
+  }
+  return mode;
+}
+
+// Runs action in a child process that must end with code.
+template <typename Action>
+Ending run_to_exit(Action action, int code) {
+  static int runs = 0;
+  const std::string base =
+      ::testing::TempDir() + "veldrask_exit_" + std::to_string(::getpid()) + "_" + std::to_string(++runs);
+  const std::string out = base + ".out", trace = base + ".trace";
+  std::remove(out.c_str());
+  std::remove(trace.c_str());
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
+        headless::set_trace_file(trace);
+        action();
+        std::fprintf(stderr, "returned instead of ending the process\n");
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(code), "");
+  Ending e{read_file(out), last_mode(read_file(trace))};
+  std::remove(out.c_str());
+  std::remove(trace.c_str());
+  return e;
+}
+
+}  // namespace engine_test
