@@ -93,11 +93,9 @@ using format::FLG_UNNAMED;
 constexpr uint16_t LISTED_MASK = FLG_RESIDENT | FLG_CARRIED | FLG_UNNAMED;
 constexpr uint16_t LISTED = FLG_RESIDENT | FLG_CARRIED;
 
-// Prints an object's first name, at most limit letters and never a byte
-// outside its block. Returns the letters printed.
-uint16_t print_first_name(uint16_t object, uint16_t limit) {
-  const format::ByteView names = name_list(object);
-  if (names.empty()) return 0;
+// Prints the first name of a name list, at most limit letters and never a
+// byte outside its block. Returns the letters printed.
+uint16_t print_first_name(format::ByteView names, uint16_t limit) {
   size_t length = 0;
   if (!format::string_length(names, 0, length)) length = names.size;
   if (length < limit) limit = uint16_t(length);
@@ -111,8 +109,13 @@ void list_carried_objects() {
   if (object_states == nullptr) return;
   for (uint16_t k = 1; k <= game_header.OBJ_NO; ++k) {
     if ((object_states[k - 1].FLG & LISTED_MASK) != LISTED) continue;
+    // The flags can claim a block that is not in memory (a game file may
+    // store FLG_RESIDENT); without one there is no name to show.
+    const format::ByteView names = name_list(k);
+    if (names.empty()) continue;
     text_x = column_x;
-    const uint16_t printed = print_first_name(k, uint16_t((INVENTORY_NAME_RIGHT - column_x) / LETTER_STEP));
+    const uint16_t printed =
+        print_first_name(names, uint16_t((INVENTORY_NAME_RIGHT - column_x) / LETTER_STEP));
     if (printed > widest) widest = printed;
     text_y = int16_t(text_y + INVENTORY_NAME_STEP);
     if (text_y >= INVENTORY_COLUMN_END_Y) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/engine_fixture.h"
 
 using namespace engine_test;
@@ -11,10 +13,14 @@ constexpr unsigned EDIT_LIMIT_HZ = 800;
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(); }
+  void start() {
+    game.reset();
     fresh_process();
+    game = std::make_unique<LoadedGame>(small_game());
     headless::set_random_words({0});
   }
+  std::unique_ptr<LoadedGame> game;
 };
 
 struct TypingCase {
@@ -26,6 +32,8 @@ struct TypingCase {
   int16_t length;
   std::vector<unsigned> tones;
 };
+
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
 class Typing : public CommandLineTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -132,8 +140,7 @@ TEST_F(CommandLineTest, EditLimitsChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fresh_process();
-    headless::set_random_words({0});
+    start();
     play(keys({keys_of("abc"), c.setup}));
     const CommandLine before = command_line;
     const size_t tones_before = headless::tones().size();
@@ -153,7 +160,7 @@ TEST_F(CommandLineTest, TonePitchesFollowTheRandomWord) {
       {0, 300, 800}, {999, 1299, 1799}, {1000, 300, 800}, {65535, 835, 1335}, {0x1234, 960, 1460}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    fresh_process();
+    start();
     headless::set_random_words({c.word});
     play({key::F7, key::LEFT});
     EXPECT_EQ(pitches(), (std::vector<unsigned>{c.wrong_key, c.edit_limit}));
@@ -247,26 +254,27 @@ TEST_F(CommandLineTest, TypingEndsBrowsingAndLosesNothingButTheRecall) {
   EXPECT_EQ(browse({key::UP}), std::vector<std::string>{stored[1]});
 }
 
-// Stored lines end in the parser's space, which Up keeps outside the
-// editable line and Down keeps inside.
-TEST_F(CommandLineTest, UpLeavesTheTrailingSpaceOutsideDownKeepsIt) {
-  std::strcpy(command_line.history[0], "LOOK AT BOX ");
-  std::strcpy(command_line.history[1], "TAKE LAMP ");
-  command_line.current_slot = 2;
+// The parser stores a line in capitals with single spaces and one space at
+// the end; Up keeps that space outside the editable line, Down inside.
+TEST_F(CommandLineTest, LookAtBoxComesBackWithItsTrailingSpace) {
+  const auto stored = enter_lines({"first", "look  at box", "last"});
+  EXPECT_EQ(stored[1], "LOOK AT BOX ");
   play({key::UP, key::UP});
   EXPECT_EQ(line(), "LOOK AT BOX ");
   EXPECT_EQ(command_line.cursor_column, 0);
   EXPECT_EQ(command_line.line_length, 11);
   play({key::END});
   EXPECT_EQ(command_line.cursor_column, 11);
+  play({key::UP, key::DOWN});
+  EXPECT_EQ(line(), "LOOK AT BOX ");
+  EXPECT_EQ(command_line.line_length, 12);
+  play({key::END});
+  EXPECT_EQ(command_line.cursor_column, 12);
+  // A typed character drops the space that Up left outside the line.
   play({key::DOWN, key::UP, key::END});
   EXPECT_EQ(command_line.line_length, 11);
-  play({key::DOWN});
-  EXPECT_EQ(line(), "TAKE LAMP ");
-  EXPECT_EQ(command_line.line_length, 10);
-  play({key::END, key::RIGHT});
-  EXPECT_EQ(command_line.cursor_column, 10);
-  EXPECT_EQ(pitches(), std::vector<unsigned>{EDIT_LIMIT_HZ});
+  play(keys_of("x"));
+  EXPECT_EQ(line(), "LOOK AT BOXx");
 }
 
 TEST_F(CommandLineTest, UpOnAnEmptyEntryGivesLengthZero) {
@@ -321,7 +329,7 @@ TEST_F(CommandLineTest, EveryEleventhBeepAfterTheFirstNags) {
   const Case cases[] = {{11, 0}, {12, 1}, {22, 1}, {23, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lefts);
-    fresh_process();
+    start();
     headless::set_random_words({2});  // nag 2, "Shut up!!!"
     play(keys({keys_of("abc"), {key::HOME}, repeat(key::LEFT, c.lefts)}));
     EXPECT_EQ(headless::tones().size(), size_t(c.lefts));
@@ -351,7 +359,7 @@ TEST_F(CommandLineTest, NagTexts) {
                             "Shut up!!!", "Cut it off", "Don't waste my time...PLEASE"};
   for (uint16_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    fresh_process();
+    start();
     headless::set_random_words({uint16_t(i + 5)});
     text_y = TEXT_WINDOW_TOP + LINE_STEP;
     consecutive_beeps = 7;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "database/database.h"
 #include "display/text.h"
 #include "format/builder.h"
 #include "game/beep.h"
@@ -22,6 +23,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "support/game_dir.h"
 #include "support/screen_text.h"
 
 namespace engine_test {
@@ -153,6 +155,64 @@ inline std::vector<unsigned> pitches(size_t from = 0) {
 }
 inline bool is_wrong_key_pitch(unsigned hz) { return hz >= 300 && hz <= 1299; }
 inline bool is_edit_limit_pitch(unsigned hz) { return hz >= 800 && hz <= 1799; }
+
+// ---- a small game -----------------------------------------------------------
+
+constexpr uint16_t VERB_LOOK = 1, VERB_END = 2;
+
+inline format::Object object_on(int16_t screen, uint16_t flags, std::vector<std::string> names,
+                                std::vector<format::Command> commands = {}) {
+  format::Object o;
+  o.scr = screen;
+  o.flg = flags;
+  o.block.pictures = {format::solid_picture(10, 10, 8, 8, 4)};
+  o.block.names = std::move(names);
+  o.block.commands = std::move(commands);
+  return o;
+}
+
+// Screen 0 with a box to look at and a way to end the game: END GAME opens
+// the end-message box, where Down and Enter choose "Forget it".
+inline test_support::GameFiles small_game() {
+  test_support::GameFiles files;
+  format::Game& g = files.game;
+  g.verbs = {{"LOOK"}, {"END"}};
+  g.screens = {format::solid_picture(0, 0, 320, 109, 3), format::solid_picture(0, 0, 320, 109, 5)};
+  g.objects = {
+      object_on(0, 0, {"BOX"}, {{VERB_LOOK, 0, 0, {{20, format::args::text("A plain box.\n\r")}}}}),
+      object_on(0, 0, {"GAME"}, {{VERB_END, 0, 0, {{42, {}}}}}),
+  };
+  for (size_t i = 0; i < g.palette.size(); ++i) g.palette[i] = uint8_t((i * 4) % 256);
+  return files;
+}
+
+inline std::vector<uint16_t> end_the_game() {
+  return keys({keys_of("end game"), {key::ENTER, key::DOWN, key::ENTER}});
+}
+
+// A game folder, current while it lives, with the game loaded and screen 0
+// shown (without the title), the text cursor on the first row of the text window.
+class LoadedGame {
+ public:
+  explicit LoadedGame(const test_support::GameFiles& files) {
+    dir_.write_all(files);
+    EXPECT_EQ(load_database(), LOAD_OK);
+    EXPECT_EQ(change_screen(0), 0);
+    text_x = 0;
+    text_y = TEXT_WINDOW_TOP;
+  }
+  ~LoadedGame() {
+    free_screen();
+    release_database();
+  }
+  LoadedGame(const LoadedGame&) = delete;
+  LoadedGame& operator=(const LoadedGame&) = delete;
+  const test_support::GameDir& dir() const { return dir_; }
+
+ private:
+  test_support::GameDir dir_;
+  test_support::InDir in_{dir_.path()};
+};
 
 // ---- ways out of the process -------------------------------------------------
 

@@ -100,6 +100,8 @@ struct WindowCase {
   uint16_t close;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
 const WindowCase windows[] = {
     {"options_menu",
      options_menu,

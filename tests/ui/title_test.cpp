@@ -97,7 +97,9 @@ TEST_F(TitleTest, MarkerMovesAndWraps) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(marker_row(seen[0]), c.row);
     for (int y = 135; y <= 174; y += 13) {
-      if (y != c.row) EXPECT_EQ(test_support::read_cell(seen[0].screen.data(), 0, y), ' ');
+      if (y != c.row) {
+        EXPECT_EQ(test_support::read_cell(seen[0].screen.data(), 0, y), ' ');
+      }
     }
     EXPECT_EQ(seen[0].text_x, 0);
     EXPECT_EQ(seen[0].text_y, c.row);
