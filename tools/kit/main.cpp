@@ -1,6 +1,64 @@
-#include <cstdio>
+// veldrask-kit: the authoring tools. Usage errors exit 2, failures 1.
+#include <CLI/CLI.hpp>
 
-int main() {
-  std::puts("veldrask-kit: not built yet");
+#include <iostream>
+
+#include "kit.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"veldrask-kit: compile, decompile, check and convert Veldrask games"};
+  app.set_version_flag("--version", "veldrask-kit 0.1.0");
+  app.require_subcommand(1);
+
+  std::string source, out, in, dir;
+  auto* build = app.add_subcommand("build", "compile a game source and its art to a game folder");
+  build->add_option("SOURCE", source, "the game source (.vgs)")->required();
+  build->add_option("-o,--output", out, "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to")->required();
+
+  auto* dump = app.add_subcommand("dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
+  dump->add_option("INPUT", in, "a game folder or its GAME.DAT")->required();
+  dump->add_option("-o,--output", out, "the folder for game.vgs and the art")->required();
+
+  auto* check = app.add_subcommand("check", "check a game folder; exit 1 when it has errors");
+  check->add_option("DIR", dir, "the game folder")->required();
+
+  kit::GfxOptions gopt;
+  std::string at;
+  auto* gfx = app.add_subcommand("gfx", "convert PNG -> .gfx / picture record, or .gfx / picture record -> PNG");
+  gfx->add_option("IN", in, "input: .png, .gfx or .pic (a bare picture record)")->required();
+  gfx->add_option("OUT", out, "output: .gfx, .pic or .png")->required();
+  gfx->add_option("--palette", gopt.palette, "palette (.gpl or indexed PNG); default: the built-in one");
+  gfx->add_option("--at", at, "position X,Y of the picture on the screen (PNG input; default: the PNG's offset or 0,0)");
+  gfx->add_option("--size", gopt.size, "file size: title (32,008 bytes), endmsg (11,488) or picture (no padding); default from OUT's name")
+      ->check(CLI::IsMember({"title", "endmsg", "picture"}));
+
+  kit::FontOptions fopt;
+  auto* font = app.add_subcommand("font", "BDF/PSF letter set -> CHAR.DAT, or CHAR.DAT -> PNG sheet");
+  font->add_option("IN", in, "input: .bdf, .psf or CHAR.DAT")->required();
+  font->add_option("OUT", out, "output: CHAR.DAT or a .png sheet")->required();
+  font->add_option("--ink", fopt.ink, "palette index of set pixels (default 15)")->check(CLI::Range(0, 255));
+  font->add_option("--paper", fopt.paper, "palette index of the other pixels (default 0)")->check(CLI::Range(0, 255));
+  font->add_option("--palette", fopt.palette, "palette for the PNG sheet (.gpl or indexed PNG)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+  if (*build) return kit::run_build(source, out, std::cerr);
+  if (*dump) return kit::run_dump(in, out, std::cerr);
+  if (*check) return kit::run_check(dir, std::cout);
+  if (*gfx) {
+    if (!at.empty()) {
+      if (std::sscanf(at.c_str(), "%d,%d", &gopt.x, &gopt.y) != 2) {
+        std::cerr << "veldrask-kit gfx: --at wants X,Y\n";
+        return 2;
+      }
+      gopt.have_at = true;
+    }
+    return kit::run_gfx(in, out, gopt, std::cerr);
+  }
+  if (*font) return kit::run_font(in, out, fopt, std::cerr);
   return 2;
 }

@@ -1,0 +1,244 @@
+#include "art.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "diag.h"
+
+namespace kit {
+
+const Palette& default_palette() {
+  static const Palette pal = [] {
+    Palette p{};
+    static const uint8_t classic[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
+                                           {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
+                                           {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
+                                           {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+    for (int i = 0; i < 16; ++i)
+      for (int c = 0; c < 3; ++c) p[i * 3 + c] = classic[i][c];
+    for (int i = 0; i < 216; ++i) {
+      int r = i / 36, g = i / 6 % 6, b = i % 6;
+      p[(16 + i) * 3] = uint8_t(r * 51);
+      p[(16 + i) * 3 + 1] = uint8_t(g * 51);
+      p[(16 + i) * 3 + 2] = uint8_t(b * 51);
+    }
+    for (int i = 0; i < 24; ++i) {
+      uint8_t v = uint8_t(8 + i * 10);
+      p[(232 + i) * 3] = p[(232 + i) * 3 + 1] = p[(232 + i) * 3 + 2] = v;
+    }
+    return p;
+  }();
+  return pal;
+}
+
+Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure{"cannot open " + path};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string s = ss.str();
+  return Bytes(s.begin(), s.end());
+}
+
+void write_file(const std::string& path, const Bytes& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  if (!out) throw Failure{"cannot write " + path};
+}
+
+void write_file(const std::string& path, const std::string& text) { write_file(path, Bytes(text.begin(), text.end())); }
+
+namespace {
+struct CtxFree {
+  void operator()(spng_ctx* c) const { spng_ctx_free(c); }
+};
+using Ctx = std::unique_ptr<spng_ctx, CtxFree>;
+
+[[noreturn]] void spng_fail(const std::string& path, int err) {
+  throw Failure{path + ": not a readable PNG file (" + spng_strerror(err) + ")"};
+}
+}  // namespace
+
+Image read_png(const std::string& path) {
+  Bytes data = read_file(path);
+  Ctx ctx(spng_ctx_new(0));
+  if (!ctx) throw Failure{"out of memory"};
+  spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
+  int err = spng_set_png_buffer(ctx.get(), data.data(), data.size());
+  if (err) spng_fail(path, err);
+  spng_ihdr ihdr;
+  if ((err = spng_get_ihdr(ctx.get(), &ihdr))) spng_fail(path, err);
+  if (ihdr.width > 4096 || ihdr.height > 4096) throw Failure{path + ": picture too large"};
+  Image img;
+  img.width = ihdr.width;
+  img.height = ihdr.height;
+  size_t n = size_t(img.width) * img.height;
+  spng_offs offs;
+  if (spng_get_offs(ctx.get(), &offs) == 0 && offs.unit_specifier == 0) img.offset = {offs.x, offs.y};
+  if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+    spng_plte plte;
+    if ((err = spng_get_plte(ctx.get(), &plte))) spng_fail(path, err);
+    Palette p{};
+    for (uint32_t i = 0; i < plte.n_entries && i < 256; ++i) {
+      p[i * 3] = plte.entries[i].red;
+      p[i * 3 + 1] = plte.entries[i].green;
+      p[i * 3 + 2] = plte.entries[i].blue;
+    }
+    img.plte = p;
+    img.plte_entries = plte.n_entries;
+    // Indices themselves: decode as-is at 8 bits.
+    size_t len;
+    if ((err = spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &len))) spng_fail(path, err);
+    Bytes raw(len);
+    if ((err = spng_decode_image(ctx.get(), raw.data(), len, SPNG_FMT_PNG, 0))) spng_fail(path, err);
+    img.index.resize(n);
+    int depth = ihdr.bit_depth;
+    size_t row_bytes = (size_t(img.width) * depth + 7) / 8;
+    for (uint32_t y = 0; y < img.height; ++y)
+      for (uint32_t x = 0; x < img.width; ++x) {
+        size_t bit = size_t(x) * depth;
+        uint8_t byte = raw[y * row_bytes + bit / 8];
+        int shift = 8 - depth - int(bit % 8);
+        img.index[y * img.width + x] = uint8_t((byte >> shift) & ((1 << depth) - 1));
+      }
+    img.rgb.resize(n * 3);
+    for (size_t i = 0; i < n; ++i)
+      for (int c = 0; c < 3; ++c) img.rgb[i * 3 + c] = p[img.index[i] * 3 + c];
+    return img;
+  }
+  // Everything else: let the library convert to 8-bit RGBA and drop alpha.
+  Ctx ctx2(spng_ctx_new(0));
+  spng_set_png_buffer(ctx2.get(), data.data(), data.size());
+  size_t len;
+  if ((err = spng_decoded_image_size(ctx2.get(), SPNG_FMT_RGBA8, &len))) spng_fail(path, err);
+  Bytes rgba(len);
+  if ((err = spng_decode_image(ctx2.get(), rgba.data(), len, SPNG_FMT_RGBA8, 0))) spng_fail(path, err);
+  img.rgb.resize(n * 3);
+  for (size_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) img.rgb[i * 3 + c] = rgba[i * 4 + c];
+  return img;
+}
+
+void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
+               std::optional<std::pair<int32_t, int32_t>> offset) {
+  Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!ctx) throw Failure{"out of memory"};
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = width;
+  ihdr.height = height;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
+  spng_set_ihdr(ctx.get(), &ihdr);
+  spng_plte plte{};
+  plte.n_entries = 256;
+  for (int i = 0; i < 256; ++i) {
+    plte.entries[i].red = pal[i * 3];
+    plte.entries[i].green = pal[i * 3 + 1];
+    plte.entries[i].blue = pal[i * 3 + 2];
+  }
+  spng_set_plte(ctx.get(), &plte);
+  if (offset) {
+    spng_offs offs{offset->first, offset->second, 0};
+    spng_set_offs(ctx.get(), &offs);
+  }
+  int err = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  if (err) throw Failure{path + ": cannot encode PNG (" + std::string(spng_strerror(err)) + ")"};
+  size_t len;
+  void* buf = spng_get_png_buffer(ctx.get(), &len, &err);
+  if (!buf) throw Failure{path + ": cannot encode PNG"};
+  Bytes out(static_cast<uint8_t*>(buf), static_cast<uint8_t*>(buf) + len);
+  free(buf);
+  write_file(path, out);
+}
+
+MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels) {
+  MapResult r;
+  size_t n = size_t(img.width) * img.height;
+  pixels.assign(n, 0);
+  auto key = [](const uint8_t* c) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; };
+  // First entry of each colour wins.
+  std::vector<std::pair<uint32_t, int>> first;
+  for (int i = 255; i >= 0; --i) first.push_back({key(&pal[i * 3]), i});
+  std::sort(first.begin(), first.end());
+  auto lookup = [&](uint32_t k) -> int {
+    auto it = std::lower_bound(first.begin(), first.end(), std::make_pair(k, -1));
+    if (it == first.end() || it->first != k) return -1;
+    // lower_bound on (k, -1) gives the smallest index among equals.
+    return it->second;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t k = key(&img.rgb[i * 3]);
+    if (!img.index.empty()) {
+      uint8_t ix = img.index[i];
+      if (key(&pal[ix * 3]) == k) {
+        pixels[i] = ix;
+        continue;
+      }
+    }
+    int ix = lookup(k);
+    if (ix < 0) {
+      if (r.ok) {
+        r.ok = false;
+        r.x = uint32_t(i % img.width);
+        r.y = uint32_t(i / img.width);
+        r.colour = k;
+      }
+      ++r.bad;
+      continue;
+    }
+    pixels[i] = uint8_t(ix);
+  }
+  return r;
+}
+
+Palette read_gpl(const std::string& path) {
+  Bytes data = read_file(path);
+  std::istringstream in(std::string(data.begin(), data.end()));
+  std::string line;
+  Palette p{};
+  int n = 0, line_no = 0;
+  bool header = false;
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!header) {
+      if (line.rfind("GIMP Palette", 0) != 0) throw Failure{path + ": not a GIMP palette (no 'GIMP Palette' line)"};
+      header = true;
+      continue;
+    }
+    size_t s = line.find_first_not_of(" \t");
+    if (s == std::string::npos || line[s] == '#') continue;
+    if (line.rfind("Name:", s) == s || line.rfind("Columns:", s) == s) continue;
+    int r, g, b;
+    if (std::sscanf(line.c_str(), "%d %d %d", &r, &g, &b) != 3)
+      throw Failure{path + ":" + std::to_string(line_no) + ": expected three colour components"};
+    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+      throw Failure{path + ":" + std::to_string(line_no) + ": colour component outside 0..255"};
+    if (n == 256) throw Failure{path + ": more than 256 colours"};
+    p[n * 3] = uint8_t(r);
+    p[n * 3 + 1] = uint8_t(g);
+    p[n * 3 + 2] = uint8_t(b);
+    ++n;
+  }
+  if (!header) throw Failure{path + ": not a GIMP palette (empty file)"};
+  return p;
+}
+
+std::string gpl_text(const Palette& pal, const std::string& name) {
+  std::string s = "GIMP Palette\nName: " + name + "\nColumns: 16\n#\n";
+  char buf[48];
+  for (int i = 0; i < 256; ++i) {
+    std::snprintf(buf, sizeof buf, "%3d %3d %3d\tindex %d\n", pal[i * 3], pal[i * 3 + 1], pal[i * 3 + 2], i);
+    s += buf;
+  }
+  return s;
+}
+
+}  // namespace kit

@@ -1,0 +1,52 @@
+// Pictures and palettes in the formats authors use: PNG (through libspng)
+// and GIMP palette files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+using Bytes = std::vector<uint8_t>;
+using Palette = std::array<uint8_t, 768>;  // 256 x RGB, 8-bit components
+
+const Palette& default_palette();
+
+struct Image {
+  uint32_t width = 0, height = 0;
+  Bytes rgb;                     // width * height * 3
+  Bytes index;                   // indexed PNGs: one palette index per pixel
+  std::optional<Palette> plte;   // indexed PNGs: their palette (missing entries black)
+  size_t plte_entries = 0;
+  std::optional<std::pair<int32_t, int32_t>> offset;  // oFFs chunk in pixels
+};
+
+// Reads a PNG file; throws Failure with a readable reason.
+Image read_png(const std::string& path);
+// Writes an 8-bit indexed PNG; throws Failure.
+void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
+               std::optional<std::pair<int32_t, int32_t>> offset = std::nullopt);
+
+// Maps an image onto the palette. On a colour that the palette lacks,
+// returns false with x, y and the colour of the first such pixel and the
+// number of bad pixels.
+struct MapResult {
+  bool ok = true;
+  uint32_t x = 0, y = 0;
+  uint32_t colour = 0;
+  size_t bad = 0;
+};
+MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels);
+
+// GIMP palette (.gpl).
+Palette read_gpl(const std::string& path);  // throws Failure
+std::string gpl_text(const Palette& pal, const std::string& name);
+
+Bytes read_file(const std::string& path);  // throws Failure
+void write_file(const std::string& path, const Bytes& data);
+void write_file(const std::string& path, const std::string& text);
+
+}  // namespace kit

@@ -1,0 +1,575 @@
+// dump: a game folder back to source. The source is written so that build
+// gives back the same bytes for a game that build made: every construct the
+// compiler expands (trampolines, if/else) is recognised only in the exact
+// form the compiler writes, and everything else is written as it stands.
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "compile.h"
+#include "gamefile.h"
+#include "kit.h"
+#include "letters.h"
+#include "text.h"
+
+namespace kit {
+namespace fs = std::filesystem;
+using format::Proc;
+namespace args = format::args;
+
+namespace {
+
+bool is_test(uint16_t n) { return n >= 30 && n <= 34; }
+bool single_bit(uint16_t m) { return m != 0 && (m & (m - 1)) == 0; }
+
+std::string ident_from(const std::string& text, const std::string& fallback) {
+  std::string s;
+  for (unsigned char c : text) {
+    if (std::isalnum(c))
+      s += char(std::tolower(c));
+    else if (!s.empty() && s.back() != '_')
+      s += '_';
+  }
+  while (!s.empty() && s.back() == '_') s.pop_back();
+  if (s.empty() || std::isdigit(uint8_t(s[0]))) s = fallback;
+  return s;
+}
+
+class Dumper {
+ public:
+  Dumper(const DGame& g, std::ostream& err) : g_(g), err_(&err) {}
+
+  std::string run(const std::string& out_dir) {
+    out_ = out_dir;
+    names();
+    std::ostringstream s;
+    s << "# Decompiled by veldrask-kit dump.\n";
+    write_file((fs::path(out_) / "palette.gpl").string(), gpl_text(g_.palette, "game"));
+    s << "palette \"palette.gpl\"\n";
+    if (g_.have_font) {
+      DecodedLetters l = decode_char_dat(g_.char_dat);
+      for (const std::string& m : l.losses) *err_ << "veldrask-kit dump: warning: CHAR.DAT: " << m << "\n";
+      write_file((fs::path(out_) / "font.bdf").string(), bdf_text(l.set, "game"));
+      s << "font \"font.bdf\" ink " << int(l.ink) << " paper " << int(l.paper) << "\n";
+    }
+    const char* kinds[7] = {"title", "final", "endmsg 1", "endmsg 2", "endmsg 3", "endmsg 4", "endmsg 5"};
+    const char* files[7] = {"title", "final", "end1", "end2", "end3", "end4", "end5"};
+    for (int i = 0; i < 7; ++i)
+      if (g_.gfx[size_t(i)]) {
+        const DPicture& p = *g_.gfx[size_t(i)];
+        if (p.ok && (p.rows || p.width || p.x || p.y)) s << kinds[i] << " " << picture(p, files[i]) << "\n";
+      }
+    s << "\n";
+    for (size_t v = 0; v < g_.verbs.size(); ++v) {
+      s << "verb " << verb_names_[v];
+      for (size_t w = 0; w < g_.verbs[v].size(); ++w) s << (w ? ", " : " ") << word(g_.verbs[v][w]);
+      s << "\n";
+    }
+    s << "\n";
+    for (size_t i = 0; i < g_.screens.size(); ++i)
+      s << "screen " << screen_names_[i] << " " << picture(g_.screens[i], screen_names_[i]) << "\n";
+    for (size_t k = 0; k < g_.objects.size(); ++k)
+      if (int(k) + 1 != scratch_) s << "\n" << object(k);
+    return s.str();
+  }
+
+ private:
+  // ---- names ----
+  std::string unique(std::set<std::string>& used, std::string base) {
+    static const std::set<std::string> reserved = {"self", "here", "nowhere", "raw", "none"};
+    std::string n = base;
+    for (int i = 2; used.count(n) || reserved.count(n); ++i) n = base + "_" + std::to_string(i);
+    used.insert(n);
+    return n;
+  }
+  void names() {
+    std::set<std::string> used;
+    for (size_t v = 0; v < g_.verbs.size(); ++v)
+      verb_names_.push_back(unique(used, ident_from(g_.verbs[v].empty() ? "" : g_.verbs[v][0], "verb" + std::to_string(v + 1))));
+    used.clear();
+    for (size_t i = 0; i < g_.screens.size(); ++i) screen_names_.push_back(unique(used, "screen" + std::to_string(i)));
+    used.clear();
+    for (size_t k = 0; k < g_.objects.size(); ++k) {
+      const DObject& o = g_.objects[k];
+      object_names_.push_back(unique(used, ident_from(o.names.empty() ? "" : o.names[0], "object" + std::to_string(k + 1))));
+    }
+    find_scratch();
+  }
+
+  // The compiler's extra object is recognised by its exact shape, and only
+  // kept out of the source when every use of it is an if/else it wrote.
+  void find_scratch() {
+    if (g_.objects.empty()) return;
+    const DObject& o = g_.objects.back();
+    auto pic = o.scr_ptr.empty() ? g_.objects.back().pictures.end() : o.pictures.find(o.scr_ptr[0]);
+    if (!o.loaded || o.state.SCR != -1 || o.state.FLG != format::FLG_UNNAMED || o.state.CDT != 0 || o.max_cond != 0 ||
+        !o.names.empty() || !o.commands.empty() || pic == o.pictures.end() || pic->second.rows || pic->second.width ||
+        pic->second.x || pic->second.y)
+      return;
+    scratch_ = int(g_.objects.size());
+    // Dry run: count the recognised patterns and stray uses.
+    patterns_ = stray_ = 0;
+    std::ostringstream quiet;
+    std::ostream* saved = err_;
+    err_ = &quiet;
+    for (size_t k = 0; k + 1 < g_.objects.size(); ++k) object(k);
+    err_ = saved;
+    if (patterns_ == 0 || stray_ > 0) scratch_ = -1;
+  }
+
+  // ---- pieces ----
+  std::string picture(const DPicture& p, const std::string& file) {
+    std::string at = (p.x || p.y) ? " at " + std::to_string(p.x) + ", " + std::to_string(p.y) : "";
+    if (!p.ok || p.rows == 0 || p.width == 0) return "none" + at;
+    std::string name = file + ".png";
+    write_png((fs::path(out_) / name).string(), p.width, p.rows, p.pixels, g_.palette);
+    return "\"" + name + "\"" + at;
+  }
+  static bool plain_word(const std::string& s) {
+    for (unsigned char c : s)
+      if (c < 0x20 || c > 0x7E || (c >= 'a' && c <= 'z')) return false;
+    return !s.empty() && s.front() != ' ' && s.back() != ' ';
+  }
+  std::string word(const std::string& w) {
+    size_t split = w.find(char(format::WORD_SPLIT));
+    if (split == std::string::npos) {
+      if (plain_word(w)) return "\"" + quote_plain(w, true) + "\"";
+    } else {
+      std::string a = w.substr(0, split), b = w.substr(split + 1);
+      if (plain_word(a) && plain_word(b) && b.find('\xFE') == std::string::npos)
+        return "\"" + quote_plain(a, true) + " ... " + quote_plain(b, true) + "\"";
+    }
+    return "raw \"" + quote_raw(w) + "\"";
+  }
+  // A text as the shortest literal that lays out to exactly these bytes.
+  std::string text(const std::string& bytes, size_t first_width, const std::string& indent) {
+    bool plain = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\n\r") == 0;
+    std::vector<std::string> lines;
+    if (plain) {
+      std::string body = bytes.substr(0, bytes.size() - 2);
+      size_t start = 0;
+      for (;;) {
+        size_t e = body.find("\n\r", start);
+        lines.push_back(body.substr(start, e == std::string::npos ? std::string::npos : e - start));
+        if (e == std::string::npos) break;
+        start = e + 2;
+      }
+      std::string joined;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        for (unsigned char c : lines[i])
+          if (c < 0x20 || c > 0x7E) plain = false;
+        joined += (i ? "\n" : "") + lines[i];
+      }
+      if (plain && layout_plain(joined, first_width) != bytes) plain = false;
+    }
+    if (!plain) return "raw \"" + quote_raw(bytes) + "\"";
+    std::string s = "\"";
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string q = quote_plain(lines[i], false);
+      if (i > 0) {
+        s += "\\n\n" + indent + "  ";
+        size_t lead = 0;
+        while (lead < q.size() && q[lead] == ' ') ++lead;
+        std::string esc;
+        for (size_t j = 0; j < lead; ++j) esc += "\\x20";
+        q = esc + q.substr(lead);
+      }
+      s += q;
+    }
+    return s + "\"";
+  }
+  std::string flags(uint16_t m, bool operand) {
+    static const std::pair<uint16_t, const char*> known[] = {{0x01, "resident"}, {0x02, "carried"}, {0x04, "redraw_all"},
+                                                             {0x08, "hidden"},   {0x10, "unnamed"}, {0x20, "not_global"}};
+    auto list = [&](uint16_t v) {
+      std::vector<std::string> parts;
+      for (auto& [bit, name] : known)
+        if (v & bit) parts.push_back(name);
+      if (v & 0xFFC0) {
+        char b[16];
+        std::snprintf(b, sizeof b, "0x%X", v & 0xFFC0);
+        parts.push_back(b);
+      }
+      return parts;
+    };
+    auto join = [&](const std::vector<std::string>& parts, bool paren) {
+      if (parts.empty()) return std::string("0");
+      std::string s;
+      for (size_t i = 0; i < parts.size(); ++i) s += (i ? " | " : "") + parts[i];
+      return (paren && parts.size() > 1) ? "(" + s + ")" : s;
+    };
+    int bits = __builtin_popcount(m);
+    if (bits > 8 && m != 0xFFFF) return "~" + join(list(uint16_t(~m)), true);
+    if (m == 0xFFFF) return "0xFFFF";
+    return join(list(m), operand);
+  }
+  std::string obj(uint16_t k) {
+    if (k == 0 || k > g_.objects.size()) return "";
+    if (int(k) == scratch_) ++stray_;
+    return object_names_[k - 1u];
+  }
+  std::string cond(uint16_t k, uint16_t c) {
+    const DObject& o = g_.objects[k - 1u];
+    if (o.loaded && c <= o.max_cond) return "c" + std::to_string(c);
+    return std::to_string(c);
+  }
+
+  // ---- re-encoding, to know the size the compiler will give arguments ----
+  Proc reencode(const DProc& p, const DObject& o) {
+    switch (p.number) {
+      case 3: case 4: case 5: case 6: case 8:
+        return {p.number, args::words({p.words.size() > 0 ? p.words[0] : uint16_t(0), p.words.size() > 1 ? p.words[1] : uint16_t(0)})};
+      case 7: case 41: return {p.number, args::words({p.words.empty() ? uint16_t(0) : p.words[0]})};
+      case 20: return {p.number, args::text(p.text)};
+      case 30: case 31: case 32: case 33: case 34: {
+        std::vector<Proc> nested;
+        for (const DProc& n : p.nested) nested.push_back(reencode(n, o));
+        if (p.words.size() < 2) return {p.number, {}};
+        if (p.number <= 31) return {p.number, args::if_cond(p.words[0], p.words[1], nested)};
+        return {p.number, args::if_flags(p.words[0], p.words[1], p.words.size() > 2 ? p.words[2] : 0, nested)};
+      }
+      case 40: {
+        std::vector<args::Dialog> blocks;
+        std::map<int, int> index;
+        std::function<int(int)> visit = [&](int d) -> int {
+          auto f = index.find(d);
+          if (f != index.end()) return f->second;
+          int me = int(blocks.size());
+          index[d] = me;
+          blocks.push_back({});
+          args::Dialog b;
+          const DDialog& dd = o.dialogs[size_t(d)];
+          b.text = dd.text;
+          for (const DProc& r : dd.records) b.records.push_back(reencode(unwrap_record(r, o), o));
+          for (size_t j = 0; j < dd.answers.size(); ++j) {
+            int t = j < dd.targets.size() ? dd.targets[j] : -1;
+            b.answers.push_back({dd.answers[j], t < 0 ? -1 : visit(t)});
+          }
+          blocks[size_t(me)] = b;
+          return me;
+        };
+        if (p.dialog >= 0) visit(p.dialog);
+        return {40, args::dialog(blocks)};
+      }
+      default: return {p.number, {}};
+    }
+  }
+  bool is_trampoline(const DProc& p) const {
+    return p.number == 32 && p.words.size() == 3 && p.words[0] == 1 && p.words[1] == 0xFFFF && p.words[2] == 0xFFFF &&
+           p.nested.size() == 1;
+  }
+  const DProc& unwrap_record(const DProc& r, const DObject& o) {
+    if (is_trampoline(r) && reencode(r.nested[0], o).args.size() > 18) return r.nested[0];
+    return r;
+  }
+
+  // Whether running the list could change what test t reads (the compiler's rule).
+  bool changes(const std::vector<DProc>& list, const DProc& t, const DObject& o, std::set<int>& seen) {
+    bool on_cond = t.number <= 31;
+    uint16_t target = t.words.empty() ? 0 : t.words[0];
+    for (const DProc& p : list) {
+      if (p.number == 3 && on_cond && !p.words.empty() && p.words[0] == target) return true;
+      if (p.number >= 4 && p.number <= 6 && !on_cond && !p.words.empty() && p.words[0] == target) return true;
+      if (is_test(p.number) && changes(p.nested, t, o, seen)) return true;
+      if (p.number == 40 && p.dialog >= 0) {
+        std::function<bool(int)> walk = [&](int d) {
+          if (d < 0 || !seen.insert(d).second) return false;
+          if (changes(o.dialogs[size_t(d)].records, t, o, seen)) return true;
+          for (int n : o.dialogs[size_t(d)].targets)
+            if (walk(n)) return true;
+          return false;
+        };
+        if (walk(p.dialog)) return true;
+      }
+      static const std::set<uint16_t> known = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
+      if (!known.count(p.number)) return true;
+    }
+    return false;
+  }
+  bool complementary(const DProc& a, const DProc& b) {
+    if (!a.ok || !b.ok || a.words.size() < 2 || b.words.size() < 2 || a.words[0] != b.words[0]) return false;
+    if ((a.number == 30 && b.number == 31) || (a.number == 31 && b.number == 30)) return a.words[1] == b.words[1];
+    if (a.number == 33 && b.number == 33 && a.words.size() == 3 && b.words.size() == 3) {
+      uint16_t m = a.words[1];
+      return single_bit(m) && b.words[1] == m && (a.words[2] == 0 || a.words[2] == m) && b.words[2] == (a.words[2] ^ m);
+    }
+    return false;
+  }
+  bool is_mark(const DProc& p, uint16_t number, uint16_t mask) const {
+    return scratch_ > 0 && p.number == number && p.words.size() == 2 && p.words[0] == scratch_ && p.words[1] == mask;
+  }
+
+  std::string test(const DProc& p) {
+    std::string o = obj(p.words[0]);
+    if (o.empty()) return "";
+    switch (p.number) {
+      case 30: return o + " is " + cond(p.words[0], p.words[1]);
+      case 31: return o + " is not " + cond(p.words[0], p.words[1]);
+      case 33:
+        if (p.words[2] == p.words[1]) return o + " has " + flags(p.words[1], false);
+        if (p.words[2] == 0) return o + " has not " + flags(p.words[1], false);
+        return "flags " + o + " & " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
+      case 32: return "flags " + o + " | " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
+      default: return "flags " + o + " ^ " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
+    }
+  }
+
+  void block(std::ostringstream& s, const std::vector<DProc>& list, const std::string& ind, const DObject& o, bool top) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const DProc& p = list[i];
+      // if/else with the outcome in the extra object's mark bit.
+      if (is_mark(p, 5, ELSE_MARK) && i + 2 < list.size()) {
+        std::vector<const DProc*> chain;
+        const DProc* at = &list[i + 1];
+        while (is_test(at->number) && at->ok && !at->nested.empty()) {
+          chain.push_back(at);
+          if (is_mark(at->nested[0], 4, uint16_t(~ELSE_MARK))) break;
+          if (at->nested.size() != 1) break;
+          at = &at->nested[0];
+        }
+        const DProc& last = list[i + 2];
+        bool ok = !chain.empty() && is_mark(chain.back()->nested[0], 4, uint16_t(~ELSE_MARK)) && last.number == 33 &&
+                  last.words.size() == 3 && last.words[0] == scratch_ && last.words[1] == ELSE_MARK &&
+                  last.words[2] == ELSE_MARK && !last.nested.empty() && is_mark(last.nested[0], 4, uint16_t(~ELSE_MARK));
+        std::vector<DProc> then_list, else_list;
+        if (ok) {
+          then_list.assign(chain.back()->nested.begin() + 1, chain.back()->nested.end());
+          else_list.assign(last.nested.begin() + 1, last.nested.end());
+          // The compiler writes this form only where the plain one would be wrong.
+          std::set<int> seen;
+          if (chain.size() == 1 && (chain[0]->number <= 31 || (chain[0]->number == 33 && single_bit(chain[0]->words[1]) &&
+                                                                 (chain[0]->words[2] == 0 || chain[0]->words[2] == chain[0]->words[1]))) &&
+              !changes(then_list, *chain[0], o, seen))
+            ok = false;
+        }
+        std::vector<std::string> tests;
+        for (const DProc* c : chain) tests.push_back(test(*c));
+        if (ok && std::none_of(tests.begin(), tests.end(), [](auto& t) { return t.empty(); })) {
+          ++patterns_;
+          s << ind << "if ";
+          for (size_t t = 0; t < tests.size(); ++t) s << (t ? " and " : "") << tests[t];
+          s << " {\n";
+          block(s, then_list, ind + "  ", o, false);
+          s << ind << "} else {\n";
+          block(s, else_list, ind + "  ", o, false);
+          s << ind << "}\n";
+          i += 2;
+          continue;
+        }
+      }
+      if (is_test(p.number) && p.ok && i + 1 < list.size() && complementary(p, list[i + 1])) {
+        std::set<int> seen;
+        std::string t = test(p);
+        if (!t.empty() && !changes(p.nested, p, o, seen)) {
+          s << ind << "if " << t << " {\n";
+          block(s, p.nested, ind + "  ", o, false);
+          s << ind << "} else {\n";
+          block(s, list[i + 1].nested, ind + "  ", o, false);
+          s << ind << "}\n";
+          ++i;
+          continue;
+        }
+      }
+      if (top && is_trampoline(p) && p.nested[0].number > format::MAX_COMMAND_PROC) {
+        statement(s, p.nested[0], ind, o);
+        continue;
+      }
+      statement(s, p, ind, o);
+    }
+  }
+
+  void statement(std::ostringstream& s, const DProc& p, const std::string& ind, const DObject& o) {
+    auto skip = [&](const std::string& why) {
+      *err_ << "veldrask-kit dump: warning: left out a procedure " << p.number << ": " << why << "\n";
+      s << ind << "# left out: procedure " << p.number << " (" << why << ")\n";
+    };
+    if (!p.ok) return skip("its arguments could not be read");
+    std::string a = p.words.empty() ? "" : obj(p.words[0]);
+    switch (p.number) {
+      case 3:
+        if (a.empty()) return skip("no such object");
+        s << ind << "setc " << a << " " << cond(p.words[0], p.words[1]) << "\n";
+        return;
+      case 4: case 5: case 6:
+        if (a.empty()) return skip("no such object");
+        s << ind << (p.number == 4 ? "andf " : p.number == 5 ? "orf " : "xorf ") << a << " " << flags(p.words[1], false) << "\n";
+        return;
+      case 7: {
+        int16_t n = int16_t(p.words[0]);
+        s << ind << "goscr " << (n == -1 ? "here" : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)] : std::to_string(n)) << "\n";
+        return;
+      }
+      case 8: {
+        if (a.empty()) return skip("no such object");
+        int16_t n = int16_t(p.words[1]);
+        s << ind << "setscr " << a << " "
+          << (n == -1 ? "nowhere" : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)] : std::to_string(n)) << "\n";
+        return;
+      }
+      case 20: s << ind << "print " << text(p.text, TEXT_COLUMNS, ind) << "\n"; return;
+      case 39: s << ind << "flash\n"; return;
+      case 41: s << ind << "delay " << p.words[0] << "\n"; return;
+      case 42: s << ind << "endmsg\n"; return;
+      case 43: s << ind << "victory\n"; return;
+      case 30: case 31: case 32: case 33: case 34: {
+        std::string t = test(p);
+        if (t.empty()) return skip("it tests an object that does not exist");
+        s << ind << "if " << t << " {\n";
+        block(s, p.nested, ind + "  ", o, false);
+        s << ind << "}\n";
+        return;
+      }
+      case 40:
+        if (p.dialog < 0) return skip("its dialog could not be read");
+        if (shared_.count(p.dialog)) {
+          s << ind << "dialog d" << p.dialog << "\n";
+        } else {
+          s << ind << "dialog ";
+          dialog_body(s, p.dialog, ind, o);
+        }
+        return;
+      default: s << ind << "proc " << p.number << "\n"; return;
+    }
+  }
+
+  void dialog_body(std::ostringstream& s, int d, const std::string& ind, const DObject& o) {
+    const DDialog& dd = o.dialogs[size_t(d)];
+    on_path_.push_back(d);
+    s << "{\n";
+    if (!dd.text.empty()) s << ind << "  text " << text(dd.text, TEXT_COLUMNS, ind + "  ") << "\n";
+    if (!dd.records.empty()) {
+      std::vector<DProc> records;
+      for (const DProc& r : dd.records) records.push_back(unwrap_record(r, o));
+      s << ind << "  do {\n";
+      block(s, records, ind + "    ", o, false);
+      s << ind << "  }\n";
+    }
+    for (size_t j = 0; j < dd.answers.size(); ++j) {
+      int t = j < dd.targets.size() ? dd.targets[j] : -1;
+      s << ind << "  answer " << text(dd.answers[j], ANSWER_COLUMNS, ind + "  ");
+      if (t >= 0 && std::find(on_path_.begin(), on_path_.end(), t) != on_path_.end()) {
+        *err_ << "veldrask-kit dump: warning: a dialog answer leads back along its own path, which the source cannot "
+                "express; it ends the dialog instead\n";
+        s << " { }\n";
+      } else if (t >= 0 && shared_.count(t)) {
+        s << " -> d" << t << "\n";
+      } else if (t >= 0) {
+        s << " ";
+        dialog_body(s, t, ind + "  ", o);
+      } else {
+        s << " { }\n";
+      }
+    }
+    s << ind << "}\n";
+    on_path_.pop_back();
+  }
+
+  std::string object(size_t k) {
+    const DObject& o = g_.objects[k];
+    std::ostringstream s;
+    s << "object " << object_names_[k] << " {\n";
+    if (!o.names.empty()) {
+      s << "  name";
+      for (size_t i = 0; i < o.names.size(); ++i) s << (i ? ", " : " ") << word(o.names[i]);
+      s << "\n";
+    }
+    int16_t scr = o.state.SCR;
+    if (scr != -1) s << "  screen " << (scr >= 0 && size_t(scr) < screen_names_.size() ? screen_names_[size_t(scr)] : std::to_string(scr)) << "\n";
+    uint16_t flg = uint16_t(o.state.FLG & ~format::FLG_RESIDENT);
+    if (flg) s << "  flags " << flags(flg, false) << "\n";
+    std::map<uint32_t, uint16_t> first;
+    for (uint16_t c = 0; c < o.scr_ptr.size(); ++c) {
+      auto f = first.find(o.scr_ptr[c]);
+      if (f != first.end()) {
+        s << "  condition c" << c << " = c" << f->second << "\n";
+        continue;
+      }
+      first[o.scr_ptr[c]] = c;
+      auto pic = o.pictures.find(o.scr_ptr[c]);
+      DPicture none;
+      s << "  condition c" << c << " "
+        << picture(pic == o.pictures.end() ? none : pic->second, object_names_[k] + "_c" + std::to_string(c)) << "\n";
+    }
+    if (o.state.CDT != 0) s << "  start " << (o.state.CDT <= o.max_cond ? "c" : "") << o.state.CDT << "\n";
+    // Dialog blocks that several answers (or a command and an answer) lead to get names.
+    std::map<int, int> refs;
+    std::function<void(const std::vector<DProc>&)> count = [&](const std::vector<DProc>& list) {
+      for (const DProc& p : list) {
+        if (is_test(p.number)) count(p.nested);
+        if (p.number == 40 && p.dialog >= 0) ++refs[p.dialog];
+      }
+    };
+    for (const DCommand& c : o.commands) count(c.procs);
+    for (const DDialog& d : o.dialogs) {
+      count(d.records);
+      for (int t : d.targets)
+        if (t >= 0) ++refs[t];
+    }
+    shared_.clear();
+    for (auto& [d, n] : refs)
+      if (n > 1) shared_.insert(d);
+    for (int d : shared_) {
+      s << "  dialog d" << d << " ";
+      dialog_body(s, d, "  ", o);
+    }
+    for (const DCommand& c : o.commands) {
+      if (c.verb == 0 || c.verb > verb_names_.size()) {
+        *err_ << "veldrask-kit dump: warning: " << object_names_[k] << ": left out a command for verb " << c.verb
+             << ", which does not exist\n";
+        continue;
+      }
+      std::string second;
+      if (c.obj2) {
+        second = obj(c.obj2);
+        if (second.empty()) {
+          *err_ << "veldrask-kit dump: warning: " << object_names_[k] << ": left out a command with second object "
+               << c.obj2 << ", which does not exist\n";
+          continue;
+        }
+        second = " " + second;
+      }
+      s << "  on " << verb_names_[c.verb - 1u] << second << " {\n";
+      block(s, c.procs, "    ", o, true);
+      s << "  }\n";
+    }
+    s << "}\n";
+    return s.str();
+  }
+
+  const DGame& g_;
+  std::ostream* err_;
+  std::string out_;
+  std::vector<std::string> verb_names_, screen_names_, object_names_;
+  int scratch_ = -1;
+  int patterns_ = 0, stray_ = 0;
+  std::set<int> shared_;
+  std::vector<int> on_path_;
+};
+
+}  // namespace
+
+int run_dump(const std::string& input, const std::string& out_dir, std::ostream& err) {
+  Diagnostics diags;
+  DGame g = read_game(input, diags);
+  if (!g.ok) {
+    err << diags.text() << "veldrask-kit dump: error: GAME.DAT cannot be decompiled\n";
+    return 1;
+  }
+  if (diags.has_errors())
+    err << diags.text() << "veldrask-kit dump: warning: the game has errors; the source shows what could be read\n";
+  try {
+    std::error_code ec;
+    fs::create_directories(out_dir, ec);
+    if (ec) throw Failure{"cannot create " + out_dir + ": " + ec.message()};
+    Dumper d(g, err);
+    std::string src = d.run(out_dir);
+    write_file((fs::path(out_dir) / "game.vgs").string(), src);
+  } catch (Failure& f) {
+    err << "veldrask-kit dump: error: " << f.message << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kit

@@ -1,0 +1,594 @@
+#include "gamefile.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+namespace kit {
+namespace fs = std::filesystem;
+using format::ByteView;
+
+const char* const GFX_NAMES[7] = {"begin.gfx", "END.gfx", "end1.gfx", "end2.gfx", "end3.gfx", "end4.gfx", "end5.gfx"};
+
+namespace {
+
+constexpr int MAX_DEPTH = 200;  // nesting of conditionals and dialogs we follow
+
+bool registered(unsigned n) {
+  static const std::set<unsigned> r = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
+  return r.count(n) > 0;
+}
+
+std::string shown(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == 0xFE)
+      out += "...";
+    else if (c < 0x20 || c >= 0x7F) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else
+      out += char(c);
+  }
+  return out;
+}
+
+class Reader {
+ public:
+  Reader(Diagnostics& d) : diags_(d) {}
+
+  DGame run(const std::string& input) {
+    DGame g;
+    fs::path dat = input;
+    if (fs::is_directory(dat)) {
+      dir_ = dat;
+      dat /= "GAME.DAT";
+    } else {
+      dir_ = dat.parent_path();
+    }
+    dat_name_ = dat.string();
+    try {
+      data_ = read_file(dat_name_);
+    } catch (Failure& f) {
+      diags_.error(dat_name_, {}, "cannot be read");
+      others(g);
+      return g;
+    }
+    file_ = ByteView{data_.data(), data_.size()};
+    game(g);
+    others(g);
+    return g;
+  }
+
+ private:
+  void err(const std::string& m) { diags_.error(dat_name_, {}, m); }
+  void warn(const std::string& m) { diags_.warning(dat_name_, {}, m); }
+
+  void game(DGame& g) {
+    if (!format::read_header(file_, g.header)) {
+      err("shorter than its 22-byte header");
+      return;
+    }
+    if (data_[0] != format::MAGIC_0 || data_[1] != format::MAGIC_1) {
+      err("does not begin with the letters DS");
+      return;
+    }
+    const format::Header& h = g.header;
+    if (h.SCR_NO == 0) err("SCR_NO is 0; a game needs at least one screen");
+    if (h.OBJ_NO == 0) err("OBJ_NO is 0; a game needs at least one object");
+    if (h.SCR_NO > format::MAX_TABLE_ENTRIES) err("SCR_NO " + std::to_string(h.SCR_NO) + " is above 10,922");
+    if (h.OBJ_NO > format::MAX_TABLE_ENTRIES) err("OBJ_NO " + std::to_string(h.OBJ_NO) + " is above 10,922");
+    if (h.COMM_SIZE == 0) err("COMM_SIZE is 0");
+    if (h.COMM_SIZE > format::MAX_COMM_SIZE) err("COMM_SIZE " + std::to_string(h.COMM_SIZE) + " is above 65,535");
+    ByteView tables = file_.slice(format::HEADER_SIZE, format::FILE_ENTRY_SIZE * (size_t(h.SCR_NO) + h.OBJ_NO));
+    if (tables.empty() && h.SCR_NO + h.OBJ_NO > 0) {
+      err("the screen and object tables run past the end of the file");
+      return;
+    }
+    ByteView states = file_.slice(h.OBJ_PTR, format::OBJECT_STATE_SIZE * size_t(h.OBJ_NO));
+    if (states.empty() && h.OBJ_NO > 0) {
+      err("the object state table (OBJ_PTR " + std::to_string(h.OBJ_PTR) + ") runs past the end of the file");
+      return;
+    }
+    ByteView pal = file_.slice(h.PAL_OFFSET, format::PALETTE_SIZE);
+    if (pal.empty())
+      err("the palette (PAL_OFFSET " + std::to_string(h.PAL_OFFSET) + ") runs past the end of the file");
+    else
+      std::copy(pal.data, pal.data + pal.size, g.palette.begin());
+    vocabulary(g);
+    verb_count_ = g.verbs.size();
+    g.ok = true;
+    for (size_t s = 0; s < h.SCR_NO; ++s) {
+      format::FileEntry e;
+      format::read_file_entry(tables, s, e);
+      g.screens.push_back(screen(s, e));
+    }
+    ByteView otab = tables.from(format::FILE_ENTRY_SIZE * size_t(h.SCR_NO));
+    for (size_t k = 0; k < h.OBJ_NO; ++k) {
+      DObject o;
+      format::read_file_entry(otab, k, o.entry);
+      format::read_object_state(states, k, o.state);
+      g.objects.push_back(std::move(o));
+    }
+    obj_no_ = h.OBJ_NO;
+    scr_no_ = h.SCR_NO;
+    for (size_t k = 0; k < g.objects.size(); ++k) object(k, g.objects[k]);
+    cross_checks(g);
+  }
+
+  void vocabulary(DGame& g) {
+    const format::Header& h = g.header;
+    ByteView v = file_.slice(h.COMM_OFFSET, std::min<size_t>(h.COMM_SIZE, format::MAX_COMM_SIZE));
+    if (v.empty()) {
+      err("the vocabulary block (COMM_OFFSET " + std::to_string(h.COMM_OFFSET) + ", COMM_SIZE " +
+          std::to_string(h.COMM_SIZE) + ") runs past the end of the file");
+      return;
+    }
+    size_t at = 0;
+    std::vector<std::string> entry;
+    for (;;) {
+      if (at >= v.size) {
+        err("the vocabulary block has no end mark 0xFF");
+        break;
+      }
+      if (v.data[at] == format::VOCAB_END) break;
+      size_t len;
+      if (!format::string_length(v, at, len)) {
+        err("the vocabulary block ends inside a word");
+        break;
+      }
+      std::string w(reinterpret_cast<const char*>(v.data + at), len);
+      at += len + 1;
+      if (!w.empty()) {
+        entry.push_back(w);
+        std::string name = "verb " + std::to_string(g.verbs.size() + 1) + ", word \"" + shown(w) + "\"";
+        size_t split = w.find(char(format::WORD_SPLIT));
+        std::vector<std::string> parts;
+        if (split == std::string::npos)
+          parts = {w};
+        else
+          parts = {w.substr(0, split), w.substr(split + 1)};
+        for (const std::string& p : parts) {
+          if (p.size() > format::MAX_WORD_PART) warn(name + ": a part is longer than 29 bytes");
+          if (std::any_of(p.begin(), p.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            warn(name + ": small letters can never match a typed line");
+        }
+      }
+      if (at < v.size && v.data[at] == 0) {
+        g.verbs.push_back(entry);
+        entry.clear();
+        ++at;
+      }
+    }
+    if (!entry.empty()) g.verbs.push_back(entry);
+  }
+
+  DPicture picture(ByteView block, size_t at, const std::string& where, bool need_fit = true) {
+    DPicture p;
+    ByteView v = block.from(at);
+    format::PictureHeader h;
+    if (!format::read_picture_header(v, h)) {
+      err(where + ": the picture's header runs past the end of its block");
+      return p;
+    }
+    p.rows = h.rows;
+    p.width = h.width;
+    p.x = h.x;
+    p.y = h.y;
+    if (!format::picture_fits(v)) {
+      err(where + ": the " + std::to_string(h.width) + "x" + std::to_string(h.rows) +
+          " picture runs past the end of its block");
+      return p;
+    }
+    if (need_fit && (size_t(h.x) + h.width > 320 || size_t(h.y) + h.rows > 200))
+      err(where + ": the " + std::to_string(h.width) + "x" + std::to_string(h.rows) + " picture at " +
+          std::to_string(h.x) + ", " + std::to_string(h.y) + " leaves the 320x200 screen");
+    p.pixels.assign(v.data + format::PICTURE_HEADER, v.data + format::PICTURE_HEADER + size_t(h.rows) * h.width);
+    p.ok = true;
+    return p;
+  }
+
+  DPicture screen(size_t s, const format::FileEntry& e) {
+    std::string where = "screen " + std::to_string(s);
+    if (e.paragraphs == 0) {
+      err(where + ": its picture block has 0 paragraphs");
+      return {};
+    }
+    if (e.paragraphs > format::MAX_SCREEN_PARAGRAPHS)
+      err(where + ": its picture block has " + std::to_string(e.paragraphs) + " paragraphs, more than 4,095");
+    ByteView b = file_.slice(e.offset, size_t(e.paragraphs) * format::PARAGRAPH);
+    if (b.empty()) {
+      err(where + ": its picture block runs past the end of the file");
+      return {};
+    }
+    return picture(b, 0, where);
+  }
+
+  // ---- objects ----
+  void object(size_t k, DObject& o) {
+    obj_name_ = "object " + std::to_string(k + 1);
+    const format::ObjectState& st = o.state;
+    if (st.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
+    if (o.entry.paragraphs == 0) {
+      err(obj_name_ + ": its block has 0 paragraphs");
+      return;
+    }
+    block_ = file_.slice(o.entry.offset, size_t(o.entry.paragraphs) * format::PARAGRAPH);
+    if (block_.empty()) {
+      err(obj_name_ + ": its block runs past the end of the file");
+      return;
+    }
+    uint32_t comm;
+    if (!format::read_u16(block_, format::OB_MAX_COND, o.max_cond) || !format::read_u32(block_, format::OB_COMM_PTR, comm) ||
+        !block_.contains(format::OB_SCR_PTR, 4 * (size_t(o.max_cond) + 1))) {
+      err(obj_name_ + ": its condition table runs past the end of its block");
+      return;
+    }
+    size_t names_at = format::name_list_offset(o.max_cond);
+    for (size_t at = names_at;;) {
+      size_t len;
+      if (!format::string_length(block_, at, len)) {
+        err(obj_name_ + ": its name list runs past the end of its block");
+        break;
+      }
+      if (len == 0) break;
+      o.names.emplace_back(reinterpret_cast<const char*>(block_.data + at), len);
+      at += len + 1;
+    }
+    if (!o.names.empty()) obj_name_ += " \"" + shown(o.names[0]) + "\"";
+    for (const std::string& n : o.names)
+      if (std::any_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        warn(obj_name_ + ": name \"" + shown(n) + "\" has small letters and can never match a typed line");
+    if (st.CDT > o.max_cond)
+      err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " + std::to_string(o.max_cond));
+    for (uint16_t c = 0;; ++c) {
+      uint32_t p = 0;
+      format::read_u32(block_, format::OB_SCR_PTR + 4 * size_t(c), p);
+      o.scr_ptr.push_back(p);
+      std::string where = obj_name_ + ", condition " + std::to_string(c);
+      if (p >= block_.size)
+        err(where + ": SCR_PTR " + std::to_string(p) + " lies outside its block of " + std::to_string(block_.size) + " bytes");
+      else if (!o.pictures.count(p))
+        o.pictures[p] = picture(block_, p, where);
+      if (c == o.max_cond) break;
+    }
+    if (comm >= block_.size) {
+      err(obj_name_ + ": COMM_PTR " + std::to_string(comm) + " lies outside its block of " + std::to_string(block_.size) + " bytes");
+      o.loaded = false;
+      return;
+    }
+    ByteView list = block_.from(comm);
+    uint16_t n;
+    if (!format::read_u16(list, 0, n) || !list.contains(2, 2 * size_t(n))) {
+      err(obj_name_ + ": its command list runs past the end of its block");
+      return;
+    }
+    cur_ = &o;
+    for (uint16_t i = 0; i < n; ++i) {
+      uint16_t rec;
+      format::read_u16(list, 2 + 2 * size_t(i), rec);
+      cmd_name_ = obj_name_ + ", command " + std::to_string(i);
+      DCommand c;
+      size_t at = comm + size_t(rec);
+      if (!format::read_u16(block_, at, c.verb) || !format::read_u16(block_, at + 2, c.obj2) ||
+          !format::read_u16(block_, at + 4, c.rsv)) {
+        err(cmd_name_ + ": its record runs past the end of its block");
+        o.commands.push_back(c);
+        continue;
+      }
+      if (c.verb == 0 || c.verb > verb_count_)
+        warn(cmd_name_ + ": verb " + std::to_string(c.verb) + " does not exist, so the command never runs");
+      if (c.obj2 > obj_no_) warn(cmd_name_ + ": second object " + std::to_string(c.obj2) + " does not exist");
+      for (size_t p = 0;; ++p) {
+        size_t e = at + format::COMMAND_RECORD_HEADER + format::PROCEDURE_ENTRY_SIZE * p;
+        uint16_t num;
+        if (!format::read_u16(block_, e, num)) {
+          err(cmd_name_ + ": its procedure list runs past the end of its block");
+          break;
+        }
+        if (num == 0) break;
+        std::string where = cmd_name_ + ", procedure " + std::to_string(p);
+        uint32_t off;
+        if (!format::read_u32(block_, e + 2, off)) {
+          err(where + ": the entry runs past the end of its block");
+          break;
+        }
+        if (num > format::MAX_COMMAND_PROC)
+          err(where + ": procedure number " + std::to_string(num) + " is above 42, which a command's own list may not name");
+        if (off & format::ARG_OFFSET_LIMIT) err(where + ": argument offset " + std::to_string(off) + " has bit 15 set");
+        c.procs.push_back(proc(num, off, where, 0));
+      }
+      o.commands.push_back(std::move(c));
+    }
+    o.loaded = true;
+  }
+
+  DProc proc(uint16_t num, size_t at, const std::string& where, int depth) {
+    DProc p;
+    p.number = num;
+    p.at = at;
+    if (!registered(num)) {
+      err(where + ": procedure number " + std::to_string(num) + " names an empty slot of the internal functions");
+      return p;
+    }
+    if (at >= block_.size) {
+      err(where + ": its argument block at " + std::to_string(at) + " lies outside its block");
+      p.ok = false;
+      return p;
+    }
+    auto words = [&](size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        uint16_t w;
+        if (!format::read_u16(block_, at + 2 * i, w)) {
+          err(where + ": its arguments run past the end of its block");
+          p.ok = false;
+          return false;
+        }
+        p.words.push_back(w);
+      }
+      return true;
+    };
+    auto object_arg = [&](uint16_t o, bool soft) {
+      if (o == 0 || o > obj_no_) {
+        std::string m = where + ": object " + std::to_string(o) + " does not exist";
+        soft && o != 0 ? warn(m + " (the engine prints an error and goes on)") : err(m);
+        return false;
+      }
+      return true;
+    };
+    switch (num) {
+      case 3:
+        // The condition's range is known once that object is read; checked later.
+        if (words(2) && object_arg(p.words[0], false)) setc_checks_.push_back({p.words[0], p.words[1], where});
+        break;
+      case 4:
+      case 5:
+      case 6:
+        if (words(2)) {
+          object_arg(p.words[0], false);
+          flag_ops_.push_back({num, p.words[0], p.words[1]});
+        }
+        break;
+      case 7:
+        if (words(1)) {
+          int16_t s = int16_t(p.words[0]);
+          if (s != -1 && (s < 0 || s >= int(scr_no_)))
+            err(where + ": goscr to screen " + std::to_string(s) + ", which does not exist");
+          else if (s >= 0)
+            reached_.insert(s);
+        }
+        break;
+      case 8:
+        if (words(2)) object_arg(p.words[0], false);
+        break;
+      case 20: {
+        size_t len;
+        if (!format::string_length(block_, at, len)) {
+          err(where + ": its text runs past the end of its block");
+          p.ok = false;
+        } else {
+          p.text.assign(reinterpret_cast<const char*>(block_.data + at), len);
+        }
+        break;
+      }
+      case 41: words(1); break;
+      case 30:
+      case 31:
+      case 32:
+      case 33:
+      case 34: {
+        bool cond = num <= 31;
+        if (!words(cond ? 3 : 4)) break;
+        object_arg(p.words[0], true);
+        uint16_t n = p.words.back();
+        p.words.pop_back();
+        size_t entries = at + (cond ? 6 : 8);
+        if (!block_.contains(entries, 4 * size_t(n))) {
+          err(where + ": its nested list runs past the end of its block");
+          p.ok = false;
+          break;
+        }
+        if (depth > MAX_DEPTH) {
+          err(where + ": conditionals nested deeper than " + std::to_string(MAX_DEPTH));
+          p.ok = false;
+          break;
+        }
+        for (uint16_t i = 0; i < n; ++i) {
+          uint16_t nn, off;
+          format::read_u16(block_, entries + 4 * size_t(i), nn);
+          format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
+          std::string w = where + ", nested " + std::to_string(i);
+          if (off == 0) {
+            err(w + ": its offset 0 leads back to the conditional itself (a loop)");
+            p.nested.push_back(DProc{nn, at, false, {}, {}, {}, -1});
+            continue;
+          }
+          p.nested.push_back(proc(nn, at + off, w, depth + 1));
+        }
+        break;
+      }
+      case 40: p.dialog = dialog(at, where, depth + 1); break;
+      default: break;  // flash, endmsg, victory read nothing
+    }
+    return p;
+  }
+
+  // Reads the dialog block at `at` and everything its answers lead to.
+  int dialog(size_t at, const std::string& where, int depth) {
+    auto found = cur_->dialog_at.find(at);
+    if (found != cur_->dialog_at.end()) return found->second;
+    if (depth > MAX_DEPTH) {
+      err(where + ": dialogs nested deeper than " + std::to_string(MAX_DEPTH));
+      return -1;
+    }
+    int me = int(cur_->dialogs.size());
+    cur_->dialog_at[at] = me;
+    cur_->dialogs.push_back({});
+    DDialog d;
+    d.at = at;
+    size_t len;
+    if (!format::string_length(block_, at, len)) {
+      err(where + ": the dialog's text runs past the end of its block");
+      cur_->dialogs[size_t(me)] = d;
+      return me;
+    }
+    d.text.assign(reinterpret_cast<const char*>(block_.data + at), len);
+    size_t pos = at + len + 1;
+    for (uint16_t k = 0;; ++k) {
+      uint16_t run;
+      if (!format::read_u16(block_, pos, run)) {
+        err(where + ": the dialog's records run past the end of its block");
+        cur_->dialogs[size_t(me)] = d;
+        return me;
+      }
+      if (run <= k) break;
+      uint16_t num = 0;
+      if (!format::read_u16(block_, pos + 2, num)) {
+        err(where + ": the dialog's records run past the end of its block");
+        cur_->dialogs[size_t(me)] = d;
+        return me;
+      }
+      std::string w = where + ", dialog record " + std::to_string(k);
+      d.records.push_back(proc(num, pos + 4, w, depth + 1));
+      pos += 22;
+    }
+    pos += 2;
+    uint8_t c;
+    if (!format::read_u8(block_, pos, c)) {
+      err(where + ": the dialog's answers run past the end of its block");
+      cur_->dialogs[size_t(me)] = d;
+      return me;
+    }
+    ++pos;
+    if (c > 9) warn(where + ": the dialog has " + std::to_string(c) + " answers; only the first nine can be chosen");
+    for (uint8_t j = 0; j < c; ++j) {
+      if (!format::string_length(block_, pos, len)) {
+        err(where + ": the dialog's answer texts run past the end of its block");
+        cur_->dialogs[size_t(me)] = d;
+        return me;
+      }
+      d.answers.emplace_back(reinterpret_cast<const char*>(block_.data + pos), len);
+      pos += len + 1;
+    }
+    std::vector<uint16_t> offs;
+    for (uint8_t j = 0; j < c; ++j) {
+      uint16_t off;
+      if (!format::read_u16(block_, pos + 2 * size_t(j), off)) {
+        err(where + ": the dialog's answer offsets run past the end of its block");
+        d.answers.resize(offs.size());
+        break;
+      }
+      offs.push_back(off);
+    }
+    cur_->dialogs[size_t(me)] = d;
+    std::vector<int> targets;
+    for (size_t j = 0; j < offs.size(); ++j) {
+      std::string w = where + ", answer " + std::to_string(j + 1);
+      if (offs[j] == 0) {
+        warn(w + ": leads back to its own dialog block");
+        targets.push_back(me);
+        continue;
+      }
+      targets.push_back(dialog(at + offs[j], w, depth + 1));
+    }
+    cur_->dialogs[size_t(me)].targets = targets;
+    return me;
+  }
+
+  void cross_checks(DGame& g) {
+    for (auto& [obj, cond, where] : setc_checks_) {
+      const DObject& o = g.objects[obj - 1u];
+      if (o.loaded && cond > o.max_cond)
+        err(where + ": condition " + std::to_string(cond) + " is above MAX_COND " + std::to_string(o.max_cond) +
+            " of object " + std::to_string(obj));
+    }
+    for (size_t s = 1; s < g.screens.size(); ++s)
+      if (!reached_.count(int(s))) warn("screen " + std::to_string(s) + ": no goscr leads there");
+    for (size_t k = 0; k < g.objects.size(); ++k) {
+      const DObject& o = g.objects[k];
+      if (!o.loaded || o.commands.empty()) continue;
+      std::string name = "object " + std::to_string(k + 1) + (o.names.empty() ? "" : " \"" + shown(o.names[0]) + "\"");
+      if (o.names.empty()) {
+        warn(name + ": has commands but no name, so no command of it can ever run");
+        continue;
+      }
+      if (o.state.FLG & format::FLG_UNNAMED) {
+        bool cleared = false;
+        for (auto& [num, obj, mask] : flag_ops_)
+          if (obj == k + 1 && ((num == 4 && !(mask & format::FLG_UNNAMED)) || (num == 6 && (mask & format::FLG_UNNAMED))))
+            cleared = true;
+        if (!cleared) warn(name + ": is unnamed and nothing clears that, so no command of it can ever run");
+      }
+    }
+  }
+
+  void others(DGame& g) {
+    fs::path font = dir_ / "CHAR.DAT";
+    std::string fname = font.string();
+    try {
+      g.char_dat = read_file(fname);
+      g.have_font = true;
+      if (g.char_dat.size() < format::FONT_BYTES)
+        diags_.error(fname, {}, "holds " + std::to_string(g.char_dat.size()) + " bytes, fewer than the 9,100 read");
+      for (size_t k = 0; k < 91 && (k + 1) * format::FONT_SLOT <= g.char_dat.size(); ++k) {
+        size_t at = k * format::FONT_SLOT;
+        size_t rows = g.char_dat[at] | g.char_dat[at + 1] << 8, width = g.char_dat[at + 2] | g.char_dat[at + 3] << 8;
+        if (rows * width > format::MAX_GLYPH_PIXELS)
+          diags_.error(fname, {}, "letter " + std::to_string(32 + k) + " ('" + char(32 + k) + "') is " +
+                                      std::to_string(width) + "x" + std::to_string(rows) + ", more than 96 pixels");
+      }
+    } catch (Failure&) {
+      diags_.error(fname, {}, "cannot be read");
+    }
+    for (int i = 0; i < 7; ++i) {
+      std::string name = (dir_ / GFX_NAMES[i]).string();
+      size_t need = i < 2 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
+      Bytes d;
+      try {
+        d = read_file(name);
+      } catch (Failure&) {
+        diags_.error(name, {}, "cannot be read");
+        continue;
+      }
+      if (d.size() < need) {
+        diags_.error(name, {}, "holds " + std::to_string(d.size()) + " bytes, fewer than the " + std::to_string(need) + " read");
+        d.resize(need, 0);
+      }
+      d.resize(need);
+      ByteView v{d.data(), d.size()};
+      std::string saved = dat_name_;
+      dat_name_ = name;
+      g.gfx[size_t(i)] = picture(v, 0, "the picture");
+      dat_name_ = saved;
+    }
+  }
+
+  Diagnostics& diags_;
+  fs::path dir_;
+  std::string dat_name_;
+  Bytes data_;
+  ByteView file_, block_;
+  size_t obj_no_ = 0, scr_no_ = 0, verb_count_ = 0xFFFF;
+  std::string obj_name_, cmd_name_;
+  DObject* cur_ = nullptr;
+  struct SetcCheck {
+    uint16_t obj, cond;
+    std::string where;
+  };
+  std::vector<SetcCheck> setc_checks_;
+  struct FlagOp {
+    uint16_t num, obj, mask;
+  };
+  std::vector<FlagOp> flag_ops_;
+  std::set<int> reached_;
+};
+
+}  // namespace
+
+DGame read_game(const std::string& input, Diagnostics& diags) {
+  Reader r(diags);
+  return r.run(input);
+}
+
+}  // namespace kit

@@ -1,0 +1,155 @@
+// The game source language: its syntax tree and the parser that makes it.
+// docs/authoring.md describes the language for authors.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diag.h"
+
+namespace kit {
+
+// A string as written. Normal strings have their source line breaks already
+// joined (a forced break is '\n'); raw strings hold their bytes.
+struct Str {
+  Loc loc;
+  bool raw = false;
+  std::string text;
+  std::vector<size_t> ellipses;  // where a literal "..." starts in text (normal strings)
+};
+
+// A reference by name, or a number where the language allows one.
+struct Ref {
+  Loc loc;
+  std::string name;  // empty when number is used
+  long number = 0;
+  bool is_number() const { return name.empty(); }
+};
+
+struct Expr {  // flag expression
+  enum Kind { Number, Name, Not, Or, And, Xor } kind = Number;
+  Loc loc;
+  long number = 0;
+  std::string name;
+  std::vector<Expr> operands;
+};
+
+struct PictureSpec {
+  Loc loc;
+  bool none = true;
+  std::string file;
+  long x = 0, y = 0;
+};
+
+struct Test {
+  enum Kind { Is, IsNot, Has, HasNot, FlagsAnd, FlagsOr, FlagsXor } kind = Is;
+  Loc loc;
+  Ref object;
+  Ref condition;     // Is, IsNot
+  Expr mask, value;  // Has/HasNot use mask only
+};
+
+struct DialogNode;
+
+struct Stmt {
+  enum Kind { Setc, Andf, Orf, Xorf, Goscr, Setscr, Print, Flash, Delay, Endmsg, Victory, Dialog, If, Proc };
+  Kind kind = Print;
+  Loc loc;
+  Ref object;
+  Ref target;  // condition, screen, or dialog name
+  Expr mask;
+  Str text;
+  long number = 0;          // delay, proc number
+  std::vector<long> words;  // proc
+  std::vector<Test> tests;  // If: and-chain
+  std::vector<Stmt> then_branch, else_branch;
+  bool has_else = false;
+  std::shared_ptr<DialogNode> dialog;  // inline dialog; named ones use target
+};
+
+struct Answer {
+  Loc loc;
+  Str text;
+  Ref target;  // named dialog, or empty name with inline set
+  std::shared_ptr<DialogNode> inline_dialog;
+};
+
+struct DialogNode {
+  Loc loc;
+  std::string name;  // empty for inline dialogs
+  bool has_text = false;
+  Str text;
+  std::vector<Stmt> records;
+  std::vector<Answer> answers;
+};
+
+struct ConditionDecl {
+  Loc loc;
+  std::string name;
+  PictureSpec picture;
+  std::optional<Ref> same_as;
+};
+
+struct CommandDecl {
+  Loc loc;
+  Ref verb;
+  std::optional<Ref> second;
+  std::vector<Stmt> body;
+};
+
+struct ObjectDecl {
+  Loc loc;
+  std::string name;
+  std::vector<Str> names;
+  std::optional<Ref> screen;
+  std::optional<Expr> flags;
+  std::vector<ConditionDecl> conditions;
+  std::optional<Ref> start;
+  std::vector<std::shared_ptr<DialogNode>> dialogs;
+  std::vector<CommandDecl> commands;
+};
+
+struct VerbDecl {
+  Loc loc;
+  std::string name;
+  std::vector<Str> words;
+};
+
+struct ScreenDecl {
+  Loc loc;
+  std::string name;
+  PictureSpec picture;
+};
+
+struct FlagDecl {
+  Loc loc;
+  std::string name;
+  Expr value;
+};
+
+struct FontDecl {
+  Loc loc;
+  std::string file;
+  long ink = 15, paper = 0;
+};
+
+struct Source {
+  std::string file;  // as given, for messages
+  std::string dir;   // folder that file names are relative to
+  std::optional<Str> palette;
+  std::optional<FontDecl> font;
+  std::optional<PictureSpec> title, final_picture;
+  std::optional<PictureSpec> endmsg[5];
+  std::vector<FlagDecl> flags;
+  std::vector<VerbDecl> verbs;
+  std::vector<ScreenDecl> screens;
+  std::vector<ObjectDecl> objects;
+};
+
+// Parses text (the contents of file) into out; syntax errors go to diags.
+void parse_source(const std::string& file, const std::string& text, Source& out, Diagnostics& diags);
+
+}  // namespace kit
