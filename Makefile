@@ -3,12 +3,13 @@ BUILD ?= build
 SANITIZE ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
 ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
-.PHONY: all deps build play test bench fuzz clean
+.PHONY: all deps build play test bench fuzz install clean
 
 all: build
 
@@ -30,6 +31,9 @@ bench: build
 
 fuzz: deps
 	@if [ -x fuzz/run ]; then fuzz/run $(FUZZ_SECONDS); else echo "no fuzz targets yet"; fi
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-sanitize build-fuzz
