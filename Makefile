@@ -4,12 +4,13 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
+WEB_PORT ?= 8000
 
 ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
-.PHONY: all deps build play test bench fuzz install clean
+.PHONY: all deps build play test bench fuzz install clean web web-serve
 
 all: build
 
@@ -34,6 +35,17 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The browser version: $(BUILD)/web holds static files to put on any web server.
+# Of the desktop build it needs only the demo game (and the kit that makes it).
+web: deps
+	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target demo
+	@JOBS=$(JOBS) web/build $(BUILD)
+
+web-serve: web
+	@echo "Serving the browser version at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/web
 
 clean:
 	rm -rf build build-sanitize build-fuzz

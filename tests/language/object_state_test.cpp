@@ -209,3 +209,33 @@ TEST_F(StateProcedures, ArgumentsBeyondTheBlockAreFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen change that fails ends the game with the message of its code, from
+// the procedure and from the debug command alike.
+TEST_F(StateProcedures, FailedScreenChangeIsFatal) {
+  format::Game::Layout layout;
+  Bytes file = files.game.bytes(&layout);
+  format::put_u32(file, format::HEADER_SIZE + format::FILE_ENTRY_SIZE + 2, 0x7FFFFFF0);  // screen 1's picture
+  dir.write_all(files);
+  dir.write("GAME.DAT", file);
+  in_dir.emplace(dir.path());
+  ASSERT_EQ(load_database(), LOAD_OK);
+  loaded = true;
+  ASSERT_EQ(change_screen(0), LOAD_OK);
+  const char* read_error = "^ Error while reading main game file....exiting\n\\[mode 3\\]$";
+  Bytes to_1 = words({1});
+  EXPECT_FATAL(in_p_goscr(args(to_1, 7)), 1, read_error);
+  EXPECT_FATAL(type("ACG 1"), 1, read_error);
+  // The first allocation of the change is the first block of screen 0.
+  Bytes here = words({0xFFFF});
+  EXPECT_FATAL(
+      {
+        headless::set_fail_alloc(1);
+        in_p_goscr(args(here, 7));
+      },
+      1, "^ Not enough memory to load screen....exiting\n\\[mode 3\\]$");
+}
+
+}  // namespace

@@ -255,17 +255,17 @@ class Compiler {
   }
 
   // Loads a picture; on errors reports them and returns an empty picture.
-  format::Picture picture(const PictureSpec& spec, const std::string& what) {
+  format::Picture picture(const PictureRef& ref, const std::string& what) {
     format::Picture pic;
-    if (spec.x < 0 || spec.y < 0 || spec.x > 319 || spec.y > 199) {
-      error(spec.loc, what + ": position " + std::to_string(spec.x) + ", " + std::to_string(spec.y) +
+    if (ref.x < 0 || ref.y < 0 || ref.x > 319 || ref.y > 199) {
+      error(ref.loc, what + ": position " + std::to_string(ref.x) + ", " + std::to_string(ref.y) +
                           " is outside the 320x200 screen");
       return pic;
     }
-    pic.x = uint16_t(spec.x);
-    pic.y = uint16_t(spec.y);
-    if (spec.none) return pic;
-    std::string path = (fs::path(src_.dir) / spec.file).string();
+    pic.x = uint16_t(ref.x);
+    pic.y = uint16_t(ref.y);
+    if (ref.none) return pic;
+    std::string path = (fs::path(src_.dir) / ref.file).string();
     try {
       Image img = read_png(path);
       Bytes px;
@@ -274,14 +274,14 @@ class Compiler {
         char buf[160];
         std::snprintf(buf, sizeof buf, ": pixel (%u, %u) has colour #%06x, which is not in the palette", m.x, m.y,
                       m.colour);
-        std::string msg = spec.file + buf;
+        std::string msg = ref.file + buf;
         if (m.bad > 1) msg += " (" + std::to_string(m.bad) + " such pixels)";
-        error(spec.loc, msg);
+        error(ref.loc, msg);
         return pic;
       }
-      if (spec.x + long(img.width) > 320 || spec.y + long(img.height) > 200) {
-        error(spec.loc, spec.file + ": a " + std::to_string(img.width) + "x" + std::to_string(img.height) +
-                            " picture at " + std::to_string(spec.x) + ", " + std::to_string(spec.y) +
+      if (ref.x + long(img.width) > 320 || ref.y + long(img.height) > 200) {
+        error(ref.loc, ref.file + ": a " + std::to_string(img.width) + "x" + std::to_string(img.height) +
+                            " picture at " + std::to_string(ref.x) + ", " + std::to_string(ref.y) +
                             " leaves the 320x200 screen");
         return pic;
       }
@@ -289,7 +289,7 @@ class Compiler {
       pic.rows = uint16_t(img.height);
       pic.pixels = std::move(px);
     } catch (Failure& f) {
-      error(spec.loc, f.message);
+      error(ref.loc, f.message);
     }
     return pic;
   }
@@ -318,12 +318,12 @@ class Compiler {
   }
 
   void special_pictures(GameFiles& out) {
-    auto one = [&](const std::optional<PictureSpec>& spec, const std::string& what, size_t size) {
+    auto one = [&](const std::optional<PictureRef>& ref, const std::string& what, size_t size) {
       format::Picture p;
-      if (spec) {
-        p = picture(*spec, what);
+      if (ref) {
+        p = picture(*ref, what);
         if (size_t(p.rows) * p.width > size - format::PICTURE_HEADER)
-          error(spec->loc, what + " has " + std::to_string(size_t(p.rows) * p.width) + " pixels; its file holds at most " +
+          error(ref->loc, what + " has " + std::to_string(size_t(p.rows) * p.width) + " pixels; its file holds at most " +
                                std::to_string(size - format::PICTURE_HEADER));
       }
       return format::gfx_bytes(p, size);

@@ -135,7 +135,7 @@ class Reader {
       if (v.data[at] == format::VOCAB_END) break;
       size_t len;
       if (!format::string_length(v, at, len)) {
-        err("the vocabulary block ends inside a word");
+        err("the vocabulary block has no end mark 0xFF (it ends inside a word)");
         break;
       }
       std::string w(reinterpret_cast<const char*>(v.data + at), len);
@@ -209,7 +209,6 @@ class Reader {
   void object(size_t k, DObject& o) {
     obj_name_ = "object " + std::to_string(k + 1);
     const format::ObjectState& st = o.state;
-    if (st.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
     if (o.entry.paragraphs == 0) {
       err(obj_name_ + ": its block has 0 paragraphs");
       return;
@@ -240,6 +239,7 @@ class Reader {
     for (const std::string& n : o.names)
       if (std::any_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         warn(obj_name_ + ": name \"" + shown(n) + "\" has small letters and can never match a typed line");
+    if (st.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
     if (st.CDT > o.max_cond)
       err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " + std::to_string(o.max_cond));
     for (uint16_t c = 0;; ++c) {

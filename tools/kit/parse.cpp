@@ -375,8 +375,8 @@ class Parser {
     }
   }
 
-  PictureSpec picture() {
-    PictureSpec p;
+  PictureRef picture() {
+    PictureRef p;
     p.loc = peek().loc;
     if (accept_word("none")) {
       p.none = true;
@@ -420,7 +420,7 @@ class Parser {
     } else if (kw == "endmsg") {
       Loc nloc = peek().loc;
       long n = number("the end-message picture number 1 to 5");
-      PictureSpec p = picture();
+      PictureRef p = picture();
       if (n < 1 || n > 5) {
         diags_.error(file_, nloc, "end-message pictures are numbered 1 to 5");
       } else {

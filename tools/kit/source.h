@@ -37,7 +37,7 @@ struct Expr {  // flag expression
   std::vector<Expr> operands;
 };
 
-struct PictureSpec {
+struct PictureRef {
   Loc loc;
   bool none = true;
   std::string file;
@@ -89,7 +89,7 @@ struct DialogNode {
 struct ConditionDecl {
   Loc loc;
   std::string name;
-  PictureSpec picture;
+  PictureRef picture;
   std::optional<Ref> same_as;
 };
 
@@ -121,7 +121,7 @@ struct VerbDecl {
 struct ScreenDecl {
   Loc loc;
   std::string name;
-  PictureSpec picture;
+  PictureRef picture;
 };
 
 struct FlagDecl {
@@ -141,8 +141,8 @@ struct Source {
   std::string dir;   // folder that file names are relative to
   std::optional<Str> palette;
   std::optional<FontDecl> font;
-  std::optional<PictureSpec> title, final_picture;
-  std::optional<PictureSpec> endmsg[5];
+  std::optional<PictureRef> title, final_picture;
+  std::optional<PictureRef> endmsg[5];
   std::vector<FlagDecl> flags;
   std::vector<VerbDecl> verbs;
   std::vector<ScreenDecl> screens;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace headless_trace {
 
@@ -24,14 +25,16 @@ bool is_open() { return trace_file != nullptr; }
 std::string format_ms(double t_ms) {
   char text[64];
   std::snprintf(text, sizeof text, "%.3f", t_ms);
-  std::string s = text;
-  size_t dot = s.find('.');
-  if (dot != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
+  // Trim in the C buffer: g++ 12 under the sanitizers raises a false
+  // -Wrestrict on assigning a literal to the std::string here.
+  size_t n = std::strlen(text);
+  if (std::strchr(text, '.')) {
+    while (n > 0 && text[n - 1] == '0') --n;
+    if (n > 0 && text[n - 1] == '.') --n;
   }
-  if (s == "-0") s = "0";
-  return s;
+  text[n] = 0;
+  if (std::strcmp(text, "-0") == 0) return "0";
+  return std::string(text, n);
 }
 
 void begin_event(double t_ms, const char* name) {

@@ -1,0 +1,51 @@
+// The program's side of the glue between web.cpp and the page. Each running
+// program gets, as Module.veldraskPage, the page's hooks for its own run
+// (page.js); a run the page has replaced simply never wakes up again.
+//
+// vk_wait_key and vk_sleep suspend the program (Asyncify) until the page calls
+// back. Wake-ups go through callUserCallback so that an exit during the rest
+// of the run ends it cleanly instead of surfacing as an uncaught exception.
+
+mergeInto(LibraryManager.library, {
+  vk_wait_key__deps: ['$callUserCallback'],
+  vk_wait_key: function (codeBuf, keyBuf, bufSize) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['veldraskPage'].waitKey(function (ev) {
+        callUserCallback(function () {
+          stringToUTF8(ev.code, codeBuf, bufSize);
+          stringToUTF8(ev.key, keyBuf, bufSize);
+          wakeUp(ev.modifiers);
+        });
+      });
+    });
+  },
+
+  vk_sleep__deps: ['$callUserCallback'],
+  vk_sleep: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['veldraskPage'].sleep(ms, function () {
+        callUserCallback(wakeUp);
+      });
+    });
+  },
+
+  vk_present: function (pixels, dac, mode) {
+    Module['veldraskPage'].present(HEAPU8, pixels, dac, mode);
+  },
+
+  vk_tone: function (hz) {
+    Module['veldraskPage'].tone(hz);
+  },
+
+  vk_console: function (text) {
+    Module['veldraskPage'].console(UTF8ToString(text));
+  },
+
+  vk_fatal: function (text) {
+    Module['veldraskPage'].fatal(UTF8ToString(text));
+  },
+
+  vk_exit: function (code) {
+    Module['veldraskPage'].exit(code);
+  },
+});

@@ -1,0 +1,149 @@
+// The browser backend (Emscripten). The engine runs on the page's one thread;
+// every wait (a key, a tone's length, the next frame) suspends the program
+// through Asyncify and hands control back to the browser, so the page stays
+// responsive and the engine keeps its blocking calls. The page's glue
+// (library.js, page.js) owns the canvas, the key queue and the sound.
+#include <emscripten.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/web/web_keys.h"
+
+// ---- the glue's side (library.js) ---------------------------------------------
+extern "C" {
+// Suspends until the page has a key event, writes its KeyboardEvent.code and
+// .key (UTF-8, cut to size) and returns its modifier bits (web_keys.h).
+int vk_wait_key(char* code, char* key, int size);
+// Suspends for about ms milliseconds.
+void vk_sleep(double ms);
+// Shows the frame: the 64,000 pixels through the 768-byte DAC in mode 0x13,
+// the DAC's entry 0 over the whole screen in the text modes.
+void vk_present(const uint8_t* pixels, const uint8_t* dac, int mode);
+void vk_tone(double hz);  // 0 stops the tone
+void vk_console(const char* text);
+void vk_fatal(const char* text);
+void vk_exit(int code);
+}
+
+namespace {
+
+// The display runs at 70.086 Hz, like the VGA mode the game was made for.
+constexpr double FRAME_MS = 1000.0 / 70.086;
+
+struct {
+  uint8_t vram[65536];
+  uint8_t dac[768];
+  int mode = 3;
+  // When the last sleep was due to end. Waits add up from here, so a run of
+  // short ones keeps its total length although the browser wakes the page a
+  // little late each time (and chained timers no sooner than after 4 ms).
+  double wake_at = 0;
+} web;
+
+void present() { vk_present(web.vram, web.dac, web.mode); }
+
+void sleep_ms(double ms) {
+  double now = emscripten_get_now();
+  // After a long pause (a key read, a hidden tab) there is nothing to catch up.
+  if (web.wake_at < now - 50) web.wake_at = now;
+  web.wake_at += ms;
+  present();
+  double left = web.wake_at - now;
+  if (left >= 1) vk_sleep(left);
+}
+
+}  // namespace
+
+void platform_init() {}
+
+// The page queues raw key events; they become BIOS codes here, and events
+// that are no key for the game (Shift alone, a dead key) are passed over.
+uint16_t read_key() {
+  present();
+  for (;;) {
+    // Static: the page writes them while the program is suspended.
+    static char code[32], key[32];
+    int modifiers = vk_wait_key(code, key, sizeof code);
+    if (uint16_t bios = web_keys::translate(code, key, unsigned(modifiers))) {
+      web.wake_at = 0;
+      return bios;
+    }
+  }
+}
+
+void set_video_mode(int mode) {
+  web.mode = mode;
+  present();
+}
+
+int current_video_mode() { return web.mode; }
+
+uint8_t* video_memory() { return web.vram; }
+
+void dac_write(const uint8_t palette[768]) {
+  for (int i = 0; i < 768; ++i) web.dac[i] = palette[i] & 0x3F;
+  // Lands at the next frame boundary of the 70 Hz display; a canvas update is
+  // always shown whole, so that is all the retrace wait has to provide.
+  double now = emscripten_get_now();
+  double next = (std::floor(now / FRAME_MS) + 1) * FRAME_MS;
+  web.wake_at = now;
+  sleep_ms(next - now);
+}
+
+void dac_read(uint8_t palette[768]) { std::memcpy(palette, web.dac, 768); }
+
+uint8_t timer_read_byte() {
+  static bool high_next = false;
+  // The counter runs down at 1,193,182 Hz; each read samples it anew.
+  uint64_t ticks = uint64_t(emscripten_get_now() * 1193.182);
+  uint16_t counter = uint16_t(0xFFFF - (ticks & 0xFFFF));
+  uint8_t byte = high_next ? uint8_t(counter >> 8) : uint8_t(counter & 0xFF);
+  high_next = !high_next;
+  return byte;
+}
+
+void tone_on(unsigned hz) { vk_tone(double(hz)); }
+void tone_off() { vk_tone(0); }
+void wait_ms(unsigned ms) { sleep_ms(ms); }
+void delay_units(unsigned units) { sleep_ms(units); }
+
+// Files come from the virtual file system that the page fills with the game's
+// nine files before the program starts.
+PlatformFile* file_open(const char* name) { return reinterpret_cast<PlatformFile*>(std::fopen(name, "rb")); }
+
+size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
+  return std::fread(buffer, size, count, reinterpret_cast<FILE*>(file));
+}
+
+bool file_seek(PlatformFile* file, uint32_t offset) {
+  // long has 32 bits here: an offset past its range is no place in any file
+  // this program could hold, and fails like any other bad seek.
+  if (offset > uint32_t(LONG_MAX)) return false;
+  return std::fseek(reinterpret_cast<FILE*>(file), long(offset), SEEK_SET) == 0;
+}
+
+void file_close(PlatformFile* file) {
+  if (file) std::fclose(reinterpret_cast<FILE*>(file));
+}
+
+// The heap grows on demand up to the browser's limit; a request past it gets
+// null (the build turns malloc's abort off).
+void* mem_alloc(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
+void mem_free(void* block) { std::free(block); }
+
+void console_write(const char* text) { vk_console(text); }
+void fatal_notice(const char* text) { vk_fatal(text); }
+
+void exit_process(int code) {
+  vk_tone(0);
+  present();
+  vk_exit(code);
+  emscripten_force_exit(code);
+  // emscripten_force_exit unwinds the program and does not come back.
+  std::abort();
+}

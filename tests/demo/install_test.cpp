@@ -1,0 +1,36 @@
+// `make install` as a packager runs it: into a staging folder (DESTDIR) for
+// a prefix, with the desktop entry naming the final places.
+#include <gtest/gtest.h>
+
+#include "demo_support.h"
+
+using namespace demo_test;
+
+TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
+  TempDir stage;
+  fs::path build_dir = bin_dir.parent_path();
+  Result r = run("DESTDIR=" + quoted(stage.path()) + " cmake --install " + quoted(build_dir) +
+                 " --prefix /opt/veldrask");
+  ASSERT_EQ(r.status, 0) << r.output;
+  fs::path root = stage.path() / "opt/veldrask";
+
+  for (const char* program : {"veldrask", "veldrask-replay", "veldrask-kit"}) {
+    fs::path p = root / "bin" / program;
+    EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
+  }
+  for (const char* name : {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx", "end5.gfx"}) {
+    EXPECT_TRUE(read_file(root / "share/veldrask/demo" / name) == read_file(demo_dir / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(root / "share/icons/hicolor/64x64/apps/veldrask.png"));
+  EXPECT_TRUE(fs::exists(root / "share/man/man6/veldrask.6"));
+  EXPECT_TRUE(fs::exists(root / "share/man/man1/veldrask-replay.1"));
+  EXPECT_TRUE(fs::exists(root / "share/man/man1/veldrask-kit.1"));
+
+  std::vector<uint8_t> entry_bytes = read_file(root / "share/applications/veldrask.desktop");
+  std::string entry(entry_bytes.begin(), entry_bytes.end());
+  EXPECT_NE(entry.find("\nExec=/opt/veldrask/bin/veldrask\n"), std::string::npos) << entry;
+  // the engine reads its game from the current directory
+  EXPECT_NE(entry.find("\nPath=/opt/veldrask/share/veldrask/demo\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=veldrask\n"), std::string::npos) << entry;
+}

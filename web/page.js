@@ -1,0 +1,408 @@
+// The page around the game: the screen, the keyboard queue, the tones, the
+// console, and loading a game's files into the program's virtual file system.
+// Each start of the game is a fresh instance of the program (a "run"); the
+// run a restart replaces is left suspended and never woken again.
+'use strict';
+
+(function () {
+  const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
+    'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+  const KEY_QUEUE_MAX = 16;  // type-ahead, about what the BIOS buffer held
+  const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS',
+    'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super']);
+  const TONE_VOLUME = 0.08;   // square waves are loud
+  const TONE_RAMP_S = 0.002;  // start and stop without clicks
+
+  const $ = (id) => document.getElementById(id);
+  const stage = $('stage');
+  const canvas = $('screen');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const image = ctx.createImageData(320, 200);
+  const image32 = new Uint32Array(image.data.buffer);
+  const palette32 = new Uint32Array(256);
+
+  let run = null;  // the current run
+  let runs = 0;    // how many were started
+  let consoleText = '';
+
+  // ---- screen -------------------------------------------------------------
+
+  // The DAC's 6-bit components widened to 8 bits as the VGA's converter does.
+  function widen(c) { return ((c << 2) | (c >> 4)) & 0xFF; }
+
+  function draw(heap, pixels, dac, mode) {
+    for (let i = 0; i < 256; ++i) {
+      const r = widen(heap[dac + 3 * i]), g = widen(heap[dac + 3 * i + 1]), b = widen(heap[dac + 3 * i + 2]);
+      palette32[i] = (0xFF000000 | (b << 16) | (g << 8) | r) >>> 0;
+    }
+    if (mode === 0x13) {
+      for (let i = 0; i < 64000; ++i) image32[i] = palette32[heap[pixels + i]];
+    } else {
+      // The text modes: the console output is on the page below; the screen
+      // keeps the text screen's background colour, through its fades.
+      image32.fill(palette32[0]);
+    }
+    ctx.putImageData(image, 0, 0);
+  }
+
+  // The largest whole multiple of 320x240 device pixels that fits, or a
+  // smaller fraction when even one does not.
+  function layout() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = stage.clientWidth, h = stage.clientHeight;
+    const k = Math.floor(Math.min((w * dpr) / 320, (h * dpr) / 240));
+    let cssW, cssH;
+    if (k >= 1) {
+      cssW = (320 * k) / dpr;
+      cssH = (240 * k) / dpr;
+    } else {
+      const s = Math.min(w / 320, h / 240);
+      cssW = 320 * s;
+      cssH = 240 * s;
+    }
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  }
+
+  // ---- sound --------------------------------------------------------------
+
+  const sound = {
+    ctx: null, osc: null, gain: null, on: true,
+    recent: [],  // the last tones asked for, in Hz (0: off), for the test
+    // Browsers let a page make sound only after the player has done something.
+    unlock() {
+      if (this.ctx === null) {
+        try {
+          const AudioContext = window.AudioContext || window.webkitAudioContext;
+          this.ctx = new AudioContext();
+          this.osc = this.ctx.createOscillator();
+          this.osc.type = 'square';
+          this.gain = this.ctx.createGain();
+          this.gain.gain.value = 0;
+          this.osc.connect(this.gain).connect(this.ctx.destination);
+          this.osc.start();
+        } catch (e) {
+          this.ctx = false;  // no sound device: silent, not an error
+        }
+      }
+      if (this.ctx && this.ctx.state === 'suspended') this.ctx.resume().catch(() => {});
+    },
+    tone(hz) {
+      this.recent.push(hz);
+      if (this.recent.length > 16) this.recent.shift();
+      if (!this.ctx) return;
+      const t = this.ctx.currentTime;
+      const g = this.gain.gain;
+      g.cancelScheduledValues(t);
+      if (hz > 0 && this.on) {
+        this.osc.frequency.setValueAtTime(Math.min(hz, 20000), t);
+        g.setTargetAtTime(TONE_VOLUME, t, TONE_RAMP_S);
+      } else {
+        g.setTargetAtTime(0, t, TONE_RAMP_S);
+      }
+    },
+  };
+
+  // ---- status, console ----------------------------------------------------
+
+  function setStatus(text) { $('status').textContent = text; }
+
+  function appendConsole(text) {
+    consoleText += text;
+    const el = $('console');
+    el.textContent += text.replace(/\r/g, '');
+    el.scrollTop = el.scrollHeight;
+  }
+
+  // The console has said it already when the message is all it holds; the
+  // notice is the more visible place.
+  function showFatal(text) {
+    const el = $('fatal');
+    el.textContent = text.replace(/\r/g, '');
+    el.hidden = false;
+    $('console').hidden = consoleText.trim() === text.trim();
+  }
+
+  function showEnded(code) {
+    const text = 'The game has ended (exit code ' + code + ')';
+    setStatus(text);
+    $('ended-text').textContent = text;
+    $('ended').hidden = false;
+    $('play-again').focus();  // Enter or Space plays again
+  }
+
+  // ---- runs ---------------------------------------------------------------
+
+  // What the program calls back into (library.js), bound to one run.
+  function hooksFor(r) {
+    return {
+      waitKey(wake) {
+        if (r.stopped) return;
+        if (r.keys.length) wake(r.keys.shift());
+        else r.keyWaiter = wake;
+      },
+      sleep(ms, wake) {
+        if (r.stopped) return;
+        setTimeout(() => { if (!r.stopped) wake(); }, ms);
+      },
+      present(heap, pixels, dac, mode) {
+        if (r.stopped) return;
+        r.frame = { pixels, dac, mode };
+        draw(heap, pixels, dac, mode);
+      },
+      tone(hz) { if (!r.stopped) sound.tone(hz); },
+      console(text) { if (!r.stopped) appendConsole(text); },
+      fatal(text) { if (!r.stopped) showFatal(text); },
+      exit(code) {
+        if (r.stopped) return;
+        r.ended = code;
+        r.stopped = true;
+        sound.tone(0);
+        showEnded(code);
+      },
+    };
+  }
+
+  // The program itself broke (a trap in the WebAssembly, say): nothing of
+  // the game can go on, and the page says so rather than freeze silently.
+  function crashed(r, what) {
+    if (r.stopped) return;
+    r.stopped = true;
+    sound.tone(0);
+    showFatal('The program stopped: ' + what);
+    setStatus('The game has stopped');
+  }
+
+  function start(files, label) {
+    if (run) run.stopped = true;
+    sound.tone(0);
+    consoleText = '';
+    $('console').textContent = '';
+    $('console').hidden = false;
+    $('fatal').hidden = true;
+    $('ended').hidden = true;
+    const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
+    run = r;
+    runs++;
+    setStatus('Playing ' + label);
+    const missing = GAME_FILES.filter((n) => !files.has(n));
+    $('files').textContent = missing.length
+      ? 'Files missing from this game: ' + missing.join(', ') + '.'
+      : '';
+    r.module = {
+      veldraskPage: hooksFor(r),
+      preRun: [function (Module) {
+        const FS = Module.FS;
+        FS.mkdir('/game');
+        for (const [name, data] of files) FS.writeFile('/game/' + name, data);
+        FS.chdir('/game');
+      }],
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => crashed(r, what),
+    };
+    window.createVeldrask(r.module).catch((e) => {
+      if (!r.stopped) showFatal('The program could not be started: ' + e);
+    });
+    stage.focus();
+  }
+
+  // ---- keyboard -----------------------------------------------------------
+
+  function modifiers(ev) {
+    let m = 0;
+    if (ev.shiftKey) m |= 1;
+    if (ev.ctrlKey) m |= 2;
+    if (ev.altKey) m |= 4;
+    if (ev.metaKey) m |= 8;
+    if (ev.getModifierState && ev.getModifierState('AltGraph')) m |= 16;
+    return m;
+  }
+
+  function onKeyDown(ev) {
+    if (ev.target instanceof HTMLInputElement) return;
+    sound.unlock();
+    if (ev.altKey && (ev.code === 'Enter' || ev.code === 'NumpadEnter')) {
+      ev.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    if (MODIFIER_KEYS.has(ev.key)) return;
+    // Meta combinations and F12 stay the browser's (shortcuts, developer tools).
+    if (ev.metaKey || ev.key === 'F12') return;
+    const r = run;
+    if (!r || r.stopped) return;
+    ev.preventDefault();
+    r.played = true;
+    const key = { code: ev.code || '', key: ev.key || '', modifiers: modifiers(ev) };
+    if (r.keyWaiter) {
+      const wake = r.keyWaiter;
+      r.keyWaiter = null;
+      wake(key);
+    } else if (r.keys.length < KEY_QUEUE_MAX) {
+      r.keys.push(key);
+    }
+  }
+
+  // ---- loading a game -----------------------------------------------------
+
+  function canonicalName(name) {
+    const lower = name.toLowerCase();
+    return GAME_FILES.find((n) => n.toLowerCase() === lower) || null;
+  }
+
+  async function readChosen(fileList, label) {
+    const files = new Map();
+    const ignored = [];
+    // From a chosen folder, files at its top take precedence over namesakes
+    // in folders below it.
+    const depth = (f) => (f.webkitRelativePath || f.name).split('/').length;
+    for (const f of Array.from(fileList).sort((a, b) => depth(a) - depth(b))) {
+      const name = canonicalName(f.name);
+      if (!name || files.has(name)) {
+        ignored.push(f.name);
+        continue;
+      }
+      files.set(name, new Uint8Array(await f.arrayBuffer()));
+    }
+    if (files.size === 0) {
+      setStatus('None of the chosen files belongs to a game (' + GAME_FILES.join(', ') + '); the game goes on.');
+      return;
+    }
+    start(files, label);
+    if (ignored.length) $('files').textContent += ' Not used: ' + ignored.join(', ') + '.';
+  }
+
+  function folderLabel(fileList) {
+    const first = fileList[0];
+    const path = first && first.webkitRelativePath;
+    return path && path.includes('/') ? 'the game in ' + path.split('/')[0] : 'the chosen game';
+  }
+
+  // A dropped folder arrives as a directory entry; its files are read one
+  // level deep. Dropped files arrive as they are.
+  async function filesFromDrop(dt) {
+    const entries = [];
+    for (const item of dt.items || []) {
+      const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+      if (entry) entries.push(entry);
+    }
+    const dirs = entries.filter((e) => e.isDirectory);
+    if (dirs.length === 0) return { files: Array.from(dt.files), label: 'the dropped game' };
+    const files = [];
+    for (const dir of dirs) {
+      const reader = dir.createReader();
+      for (;;) {
+        const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
+        if (batch.length === 0) break;
+        for (const e of batch)
+          if (e.isFile) files.push(await new Promise((ok, fail) => e.file(ok, fail)));
+      }
+    }
+    return { files, label: 'the game in ' + dirs[0].name };
+  }
+
+  async function fetchDemo() {
+    const files = new Map();
+    await Promise.all(GAME_FILES.map(async (name) => {
+      try {
+        const response = await fetch('game/' + name);
+        if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
+      } catch (e) {
+        // a file that cannot be fetched is a missing file; the game says so
+      }
+    }));
+    return files;
+  }
+
+  // ---- wiring -------------------------------------------------------------
+
+  function wire() {
+    window.addEventListener('keydown', onKeyDown);
+    // Closing the tab cannot open the game's own exit confirmation, so the
+    // browser's is asked for while a game is being played.
+    window.addEventListener('beforeunload', (ev) => {
+      if (run && !run.stopped && run.played) {
+        ev.preventDefault();
+        ev.returnValue = '';
+      }
+    });
+    window.addEventListener('pointerdown', () => sound.unlock());
+    window.addEventListener('error', (ev) => { if (run) crashed(run, ev.message); });
+    window.addEventListener('resize', layout);
+    document.addEventListener('fullscreenchange', layout);
+    new ResizeObserver(layout).observe(stage);
+
+    // Buttons give the keyboard back to the game at once, so that Space or
+    // Enter meant for the game does not press them again.
+    for (const b of document.querySelectorAll('button')) b.addEventListener('click', () => stage.focus());
+    const restart = () => { if (run) start(run.files, run.label); };
+    $('restart').addEventListener('click', restart);
+    $('play-again').addEventListener('click', restart);
+    $('fullscreen').addEventListener('click', toggleFullscreen);
+    $('sound').addEventListener('click', () => {
+      sound.on = !sound.on;
+      if (!sound.on) sound.tone(0);
+      $('sound').textContent = 'Sound: ' + (sound.on ? 'on' : 'off');
+      $('sound').setAttribute('aria-pressed', String(sound.on));
+    });
+    $('pick-files').addEventListener('change', (ev) => {
+      const list = Array.from(ev.target.files);
+      ev.target.value = '';
+      if (list.length) readChosen(list, 'the chosen game');
+    });
+    $('pick-folder').addEventListener('change', (ev) => {
+      const list = Array.from(ev.target.files);
+      ev.target.value = '';
+      if (list.length) readChosen(list, folderLabel(list));
+    });
+
+    const hint = $('drop-hint');
+    document.addEventListener('dragover', (ev) => { ev.preventDefault(); hint.hidden = false; });
+    document.addEventListener('dragleave', (ev) => { if (!ev.relatedTarget) hint.hidden = true; });
+    document.addEventListener('drop', async (ev) => {
+      ev.preventDefault();
+      hint.hidden = true;
+      const { files, label } = await filesFromDrop(ev.dataTransfer);
+      if (files.length) readChosen(files, label);
+    });
+    layout();
+  }
+
+  // For the browser test and for the curious: what the page shows.
+  window.veldrask = {
+    status: () => $('status').textContent,
+    console: () => consoleText,
+    runs: () => runs,
+    // The program is blocked in read_key with no key queued.
+    waiting: () => !!(run && !run.stopped && run.keyWaiter && run.keys.length === 0),
+    tones: () => ({ recent: sound.recent.slice(), wave: sound.osc ? sound.osc.type : null }),
+    ended: () => (run ? run.ended : null),
+    // The screen as the program last showed it: 64,000 palette indices, the
+    // 768 DAC components and the video mode.
+    screen() {
+      if (!run || !run.frame || !run.module.HEAPU8) return null;
+      const heap = run.module.HEAPU8, f = run.frame;
+      return {
+        mode: f.mode,
+        pixels: Array.from(heap.subarray(f.pixels, f.pixels + 64000)),
+        dac: Array.from(heap.subarray(f.dac, f.dac + 768)),
+      };
+    },
+  };
+
+  window.veldraskPageFailed = function () {
+    setStatus('The program (veldrask.js) could not be loaded from the server.');
+  };
+
+  window.veldraskPageStart = async function () {
+    wire();
+    setStatus('Loading the game\u2026');
+    start(await fetchDemo(), 'the demo game');
+  };
+})();

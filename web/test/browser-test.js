@@ -1,0 +1,458 @@
+// The browser version in a real browser: Playwright drives Debian's Chromium
+// headless against the pages of BUILD/web and BUILD/web-check served on
+// localhost.
+//
+//   node web/test/browser-test.js BUILD [check|game]...
+//
+// "check" runs the platform check page (every platform function, the key
+// translation through real key events); "game" plays the demo game (title,
+// START GAME, a command and its reply, F10 Y, then its whole walkthrough) and
+// loads other game folders. Where the engine's screen matters it is compared
+// with what veldrask-replay shows after the same keys. Both by default.
+// Prints one line per check and "N passed, N failed".
+'use strict';
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const build = path.resolve(process.argv[2] || 'build');
+const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
+const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
+
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
+  'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) {
+    passed++;
+    console.log('ok   ' + what);
+  } else {
+    failed++;
+    console.log('FAIL ' + what + (detail !== undefined ? ': ' + detail : ''));
+  }
+  return ok;
+}
+
+// ---- a static file server on a free port of the loopback address -------------
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    let file = path.normalize(path.join(root, url));
+    if (!file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    if (url.endsWith('/')) file = path.join(file, 'index.html');
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- reading the screen -------------------------------------------------------
+
+// The letters of CHAR.DAT: slot k is the letter for code 32 + k, a glyph of
+// rows x width palette indices.
+function loadFont(file) {
+  const data = fs.readFileSync(file);
+  const glyphs = [];
+  for (let k = 0; k < 91; ++k) {
+    const base = k * 100;
+    const rows = data.readUInt16LE(base), width = data.readUInt16LE(base + 2);
+    glyphs.push({ ch: String.fromCharCode(32 + k), rows, width, pixels: data.subarray(base + 4, base + 4 + rows * width) });
+  }
+  return glyphs;
+}
+
+// The letters on the text row whose top is y, matched cell by cell against
+// the letter set; '?' for a cell that is no letter.
+function textAt(screen, font, y) {
+  let line = '';
+  for (let x = 0; x <= 312; x += 8) {
+    const glyph = font.find((g) => {
+      if (g.rows === 0 || g.width === 0 || y + g.rows > 200) return false;
+      for (let r = 0; r < g.rows; ++r)
+        for (let c = 0; c < g.width; ++c)
+          if (screen.pixels[(y + r) * 320 + x + c] !== g.pixels[r * g.width + c]) return false;
+      return true;
+    });
+    line += glyph ? glyph.ch : '?';
+  }
+  return line.replace(/ +$/, '');
+}
+
+const TEXT_ROWS = [109, 122, 135, 148, 161, 174, 187];
+
+// The palette indices of an 8-bit indexed PNG (the replay's snapshots).
+function readIndexedPng(file) {
+  const data = fs.readFileSync(file);
+  let pos = 8, width = 0, height = 0;
+  const idat = [];
+  while (pos < data.length) {
+    const length = data.readUInt32BE(pos), type = data.toString('latin1', pos + 4, pos + 8);
+    const body = data.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(file + ': not an 8-bit indexed PNG');
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const v = raw[y * (width + 1) + 1 + x];
+      const a = x > 0 ? pixels[y * width + x - 1] : 0;
+      const b = y > 0 ? pixels[(y - 1) * width + x] : 0;
+      const c = x > 0 && y > 0 ? pixels[(y - 1) * width + x - 1] : 0;
+      let pred = 0;
+      if (filter === 1) pred = a;
+      else if (filter === 2) pred = b;
+      else if (filter === 3) pred = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * width + x] = (v + pred) & 0xFF;
+    }
+  }
+  return { width, height, pixels };
+}
+
+// Runs veldrask-replay on a key script in a fresh folder, which then holds
+// its snapshots; exit status 3 (the script ended while the game waited for a
+// key) counts as planned.
+function replay(gameDir, script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-replay-'));
+  fs.writeFileSync(path.join(dir, 'keys'), script);
+  try {
+    execFileSync(path.join(build, 'bin', 'veldrask-replay'),
+      ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir], { stdio: 'pipe' });
+  } catch (e) {
+    if (e.status !== 3) throw e;
+  }
+  return dir;
+}
+
+// What the headless engine shows after the same keys, when the game waits
+// for the next one.
+function replaySnapshot(gameDir, script) {
+  const dir = replay(gameDir, script + ' snap shown\n');
+  try {
+    return readIndexedPng(path.join(dir, 'shown.png'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
+
+async function consoleOf(page) { return page.evaluate(() => window.veldrask.console()); }
+
+async function until(what, fn, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const last = await fn();
+    if (last) return last;
+    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The key script tokens as Playwright keys.
+const SCRIPT_KEYS = {
+  Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Space: 'Space',
+  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End',
+  PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete',
+};
+function scriptKey(token) {
+  if (SCRIPT_KEYS[token]) return SCRIPT_KEYS[token];
+  if (/^F([1-9]|1[0-2])$/.test(token)) return token;
+  const m = /^(Ctrl|Alt)-([A-Z])$/.exec(token);
+  if (m) return (m[1] === 'Ctrl' ? 'Control+' : 'Alt+') + m[2].toLowerCase();
+  throw new Error('key script token not played in the browser: ' + token);
+}
+
+// Plays a key script on the page the way veldrask-replay does: each key when
+// the game waits for one, snaps at that moment. Returns the snapped screens.
+async function playScript(page, text) {
+  const tokens = text.split('\n').map((l) => l.replace(/#.*/, '')).join(' ').match(/"(?:[^"\\]|\\.)*"|\S+/g) || [];
+  const waiting = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const snaps = {};
+  for (let i = 0; i < tokens.length; ++i) {
+    const t = tokens[i];
+    await waiting();
+    if (t === 'snap') snaps[tokens[++i]] = await screenOf(page);
+    else if (t === 'wait') await page.waitForTimeout(Number(tokens[++i]));
+    else if (t.startsWith('"')) {
+      for (const ch of t.slice(1, -1).replace(/\\(.)/g, '$1')) {
+        await waiting();
+        await page.keyboard.press(ch === ' ' ? 'Space' : ch);
+      }
+    } else await page.keyboard.press(scriptKey(t));
+  }
+  return snaps;
+}
+
+// ---- the platform check page ----------------------------------------------------
+
+async function checkPage(context, base) {
+  const page = await context.newPage();
+  await page.goto(base + '/web-check/');
+  const text = await until('the check to get ready', async () => {
+    const t = await consoleOf(page);
+    return t.includes('check: ready') ? t : null;
+  });
+  for (const line of ['memory: ok', 'files: ok', 'video: ok', 'timer: runs'])
+    check(text.includes(line + '\n'), 'platform check: ' + line, text);
+  const waited = /time: waited (\d+) ms/.exec(text);
+  check(waited && Number(waited[1]) >= 90, 'wait_ms(100) waits', waited && waited[0]);
+
+  // The pattern of the check (x / 20 + 16 * (y / 25)) through its palette.
+  const screen = await screenOf(page);
+  check(screen && screen.mode === 0x13 && screen.pixels[30 * 320 + 25] === 17, 'video memory and mode reach the page');
+  const shown = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const box = c.getBoundingClientRect();
+    const px = c.getContext('2d').getImageData(25, 30, 1, 1).data;
+    return { ratio: box.width / box.height, rgb: [px[0], px[1], px[2]], style: getComputedStyle(c).imageRendering };
+  });
+  const widen = (c) => (c << 2) | (c >> 4);
+  const want = screen ? [0, 1, 2].map((i) => widen(screen.dac[17 * 3 + i])) : [];
+  check(JSON.stringify(shown.rgb) === JSON.stringify(want), 'the canvas shows the pixel in its DAC colour',
+    JSON.stringify(shown.rgb) + ' vs ' + JSON.stringify(want));
+  check(Math.abs(shown.ratio - 4 / 3) < 0.01, 'the screen is shown at 4:3', shown.ratio);
+  check(shown.style === 'pixelated', 'the screen is scaled without smoothing', shown.style);
+
+  // Real key events through the keyboard, then events a layout or NumLock
+  // state would make, which Playwright's US keyboard cannot.
+  const keys = [
+    ['a', '1E61'], ['Shift+A', '1E41'], ['Digit1', '0231'], ['Enter', '1C0D'], ['Backspace', '0E08'],
+    ['Tab', '0F09'], ['Space', '3920'], ['F1', '3B00'], ['F10', '4400'], ['ArrowUp', '4800'],
+    ['Control+x', '2D18'], ['Alt+x', '2D00'], ['Numpad7', '4700'], ['Shift', null], ['Delete', '5300'],
+  ];
+  const synthetic = [
+    [{ code: 'Numpad7', key: '7' }, '4737'],         // NumLock on (Playwright's keypad has it off)
+    [{ code: 'NumpadDecimal', key: ',' }, '532E'],   // a keypad with a decimal comma
+    [{ code: 'KeyY', key: 'z' }, '2C7A'],            // a German layout
+    [{ code: 'KeyQ', key: '@', ctrlKey: true, altKey: true, altgr: true }, '0340'],  // AltGr+Q there
+    [{ code: 'Quote', key: 'Dead' }, null],
+    [{ code: 'KeyE', key: '\u00e9' }, null],          // no letter of the game's set
+  ];
+  let expected = '';
+  const before = (await consoleOf(page)).length;
+  for (const [k, code] of keys) {
+    await page.keyboard.press(k);
+    if (code) expected += 'key ' + code + '\n';
+  }
+  for (const [init, code] of synthetic) {
+    await page.evaluate((init) => {
+      const ev = new KeyboardEvent('keydown', Object.assign({ bubbles: true, cancelable: true }, init));
+      if (init.altgr) Object.defineProperty(ev, 'getModifierState', { value: (m) => m === 'AltGraph' });
+      window.dispatchEvent(ev);
+    }, init);
+    if (code) expected += 'key ' + code + '\n';
+  }
+  await page.keyboard.press('T');
+  expected += 'key 1454\n';
+  const got = await until('the keys to arrive', async () => {
+    const t = (await consoleOf(page)).slice(before);
+    return t.length >= expected.length ? t : null;
+  }, 10000).catch(async () => (await consoleOf(page)).slice(before));
+  check(got === expected, 'browser keys become BIOS codes', '\n' + got + 'expected\n' + expected);
+
+  const tones = await until('the tone to end', async () => {
+    const t = await page.evaluate(() => window.veldrask.tones());
+    return t.recent.slice(-2).join() === '440,0' ? t : null;
+  }, 5000).catch(() => page.evaluate(() => window.veldrask.tones()));
+  check(tones.recent.slice(-2).join() === '440,0' && tones.wave === 'square',
+    'tone_on and tone_off play a square wave through WebAudio', JSON.stringify(tones));
+
+  const prevented = await page.evaluate(() => {
+    const ev = new KeyboardEvent('keydown', { key: 'F5', code: 'F5', bubbles: true, cancelable: true });
+    window.dispatchEvent(ev);
+    return ev.defaultPrevented;
+  });
+  check(prevented, 'game keys do not reach the browser (F5 does not reload)');
+
+  await page.keyboard.press('Escape');
+  await until('the check to end', () => page.evaluate(() => window.veldrask.ended() !== null));
+  const status = await page.evaluate(() => window.veldrask.status());
+  check(status === 'The game has ended (exit code 5)', 'the page says that the program ended, with its code', status);
+  const fatal = await page.evaluate(() => document.getElementById('fatal').textContent);
+  check(fatal === 'check: notice', 'a fatal notice is shown on the page', fatal);
+
+  // A program that breaks (a trap in the WebAssembly) is reported too.
+  await page.goto(base + '/web-check/');
+  await until('the check to get ready again', async () => (await consoleOf(page)).includes('check: ready'));
+  await page.keyboard.press('Shift+K');
+  const broke = await until('the crash report', () => page.evaluate(() => {
+    const el = document.getElementById('fatal');
+    return el.hidden ? null : el.textContent;
+  }), 5000).catch(() => null);
+  check(broke && broke.startsWith('The program stopped: '), 'a program that breaks is reported on the page', broke);
+  await page.close();
+}
+
+// ---- the demo game -----------------------------------------------------------------
+
+async function gamePage(context, base) {
+  const gameDir = path.join(build, 'web', 'game');
+  if (!fs.existsSync(path.join(__dirname, '..', '..', 'games', 'demo', 'game.vgs'))) {
+    console.log('skip the game: this tree has no demo game');
+    return;
+  }
+  if (!check(fs.existsSync(path.join(gameDir, 'CHAR.DAT')), 'the demo game is part of the web build', gameDir)) return;
+  const font = loadFont(path.join(gameDir, 'CHAR.DAT'));
+  const page = await context.newPage();
+  await page.goto(base + '/web/');
+  const rows = async () => {
+    const s = await screenOf(page);
+    return s && s.mode === 0x13 ? { s, text: TEXT_ROWS.map((y) => textAt(s, font, y)) } : null;
+  };
+
+  const title = await until('the title menu', async () => {
+    const r = await rows();
+    return r && r.text[2].includes('START GAME') ? r : null;
+  }, 30000).catch(() => null);
+  check(title, 'the title menu appears');
+  if (!title) return;
+
+  await page.keyboard.press('Enter');
+  const first = await until('screen 0', async () => {
+    const r = await rows();
+    if (!r || r.text.some((t) => t.includes('START GAME'))) return null;
+    // faded in, the caret at the start of the text window
+    const lit = r.s.dac.some((c) => c !== 0);
+    const caret = [0, 4, 8].every((x) => r.s.pixels[121 * 320 + x] === 15);
+    return lit && caret ? r : null;
+  }, 30000).catch(() => null);
+  check(first, 'START GAME shows screen 0 with the caret in the text window');
+  if (!first) return;
+  const colours = new Set(first.s.pixels.slice(0, 109 * 320));
+  check(colours.size > 4, 'screen 0 has its picture', colours.size);
+
+  // A command and its reply: the browser must show exactly what the headless
+  // engine shows after the same keys.
+  const command = 'look around';
+  const expected = replaySnapshot(gameDir, 'Enter "' + command + '" Enter');
+  const expectedText = TEXT_ROWS.map((y) => textAt(expected, font, y));
+  await page.keyboard.type(command);
+  await page.keyboard.press('Enter');
+  const same = (r) => r.s.pixels.every((p, i) => p === expected.pixels[i]);
+  const reply = await until('the reply', async () => {
+    const r = await rows();
+    return r && same(r) ? r : null;
+  }).catch(() => null);
+  const shownText = reply ? reply.text : (await rows()).text;
+  check(expectedText[0] === command && expectedText[1] !== '' &&
+        JSON.stringify(shownText) === JSON.stringify(expectedText),
+    'a typed command is answered in the text window', JSON.stringify(shownText) + ' vs ' + JSON.stringify(expectedText));
+  check(reply, 'the browser shows the same screen as veldrask-replay');
+
+  await page.keyboard.press('F10');
+  await page.waitForTimeout(300);
+  await page.keyboard.press('y');
+  await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
+  const status = await page.evaluate(() => window.veldrask.status());
+  check(status === 'The game has ended (exit code 0)', 'F10 Y ends the game and the page says so', status);
+
+  // The demo's walkthrough, from the title to the final screen and out,
+  // played again from "Play again": the final screen must be the replay's.
+  const walkthrough = fs.readFileSync(path.join(__dirname, '..', '..', 'games', 'demo', 'walkthrough.keys'), 'utf8');
+  const replayed = replay(gameDir, walkthrough);
+  const finalScreen = readIndexedPng(path.join(replayed, 'final.png'));
+  fs.rmSync(replayed, { recursive: true, force: true });
+  await page.click('#play-again');
+  const snaps = await playScript(page, walkthrough);
+  check(snaps.final && snaps.final.pixels.every((p, i) => p === finalScreen.pixels[i]),
+    'the walkthrough wins the demo with the same final screen as veldrask-replay');
+  await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
+  const after = await page.evaluate(() => window.veldrask.status());
+  check(after === 'The game has ended (exit code 0)', 'and leaves it through F10 Y', after);
+
+  // Another game folder: without GAME.DAT the engine's own message is shown.
+  const partial = GAME_FILES.filter((f) => f !== 'GAME.DAT').map((f) => path.join(gameDir, f));
+  const runs = await page.evaluate(() => window.veldrask.runs());
+  await page.setInputFiles('#pick-files', partial);
+  await until('the failed start', () => page.evaluate((runs) =>
+    window.veldrask.runs() > runs && window.veldrask.ended() !== null, runs)).catch(() => null);
+  const text = await consoleOf(page);
+  check(text === '1 Error while opening main game file....exiting\n', 'a game without GAME.DAT gets the engine\'s message', text);
+  check(await page.evaluate(() => window.veldrask.status()) === 'The game has ended (exit code 1)', 'and its exit code');
+
+  // The whole folder again, dropped on the page this time.
+  const files = GAME_FILES.map((name) => ({ name, data: fs.readFileSync(path.join(gameDir, name)).toString('base64') }));
+  const before = await page.evaluate(() => window.veldrask.runs());
+  await page.evaluate((files) => {
+    const dt = new DataTransfer();
+    for (const f of files) {
+      const bytes = Uint8Array.from(atob(f.data), (ch) => ch.charCodeAt(0));
+      dt.items.add(new File([bytes], f.name.toLowerCase()));  // names in any case
+    }
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files);
+  const again = await until('the title of the dropped game', async () => {
+    if ((await page.evaluate(() => window.veldrask.runs())) === before) return null;
+    const r = await rows();
+    return r && r.text[2].includes('START GAME') ? r : null;
+  }, 30000).catch(() => null);
+  check(again, 'dropping a complete game folder restarts at its title');
+  const missing = await page.evaluate(() => document.getElementById('files').textContent);
+  check(missing === '', 'all nine files were taken', missing);
+  await page.close();
+}
+
+// ---- main ----------------------------------------------------------------------
+
+(async () => {
+  const server = await serve(build);
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync'],
+      viewport: { width: 1024, height: 768 },
+    });
+    for (const part of parts) {
+      try {
+        if (part === 'check') await checkPage(context, base);
+        else if (part === 'game') await gamePage(context, base);
+        else throw new Error('no such part: ' + part);
+      } catch (e) {
+        check(false, part, e.stack || e);
+      }
+    }
+  } catch (e) {
+    check(false, 'the browser starts', e.stack || e);
+  } finally {
+    if (context) await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+})();
