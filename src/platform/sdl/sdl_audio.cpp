@@ -100,10 +100,10 @@ void open() {
   want.samples = 512;  // about 10 ms: a 50 ms beep starts without a noticeable delay
   want.callback = callback;
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
+  // Without a device the subsystem stays up until the end: shutting it down
+  // waits for SDL's device watcher to wake, which held up the first frame by
+  // as much as 100 ms.
+  if (device == 0) return;
   voice.rate = have.freq;
   voice.ramp_step = 1.0f / (RAMP_SECONDS * float(have.freq));
   SDL_PauseAudioDevice(device, 0);

@@ -113,8 +113,16 @@ void present(bool force) {
   int out_w, out_h;
   SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h);
   SDL_Rect dest = picture_rect(out_w, out_h);
+  // Only the bars beside the picture are painted black: clearing the whole
+  // window first would write every pixel of it twice.
+  const SDL_Rect bars[4] = {
+      {0, 0, out_w, dest.y},
+      {0, dest.y + dest.h, out_w, out_h - dest.y - dest.h},
+      {0, dest.y, dest.x, dest.h},
+      {dest.x + dest.w, dest.y, out_w - dest.x - dest.w, dest.h},
+  };
   SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(display.renderer);
+  SDL_RenderFillRects(display.renderer, bars, 4);
   SDL_RenderCopy(display.renderer, display.texture, nullptr, &dest);
   SDL_RenderPresent(display.renderer);
 }
@@ -171,6 +179,13 @@ void platform_init() {
   // Ctrl-C in a terminal should stop the program, not open its exit dialog.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A 320x200 picture is scaled on the CPU in a millisecond or two, while a
+  // GPU driver costs some 90 MB of memory and a few hundred milliseconds at
+  // start (docs/performance.md). Where the video driver has no framebuffer of
+  // its own (Wayland, KMSDRM) the software renderer cannot start and SDL takes
+  // the next one; SDL_RENDER_DRIVER in the environment still picks any.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_display_sdl("video");
   if (is_invisible_driver()) no_display("no X11 or Wayland display and no graphics console found");
 
@@ -187,9 +202,10 @@ void platform_init() {
   if (!display.texture) no_display_sdl("texture");
   SDL_StartTextInput();
 
-  sdl_audio::open();
   display.start = Clock::now();
+  // The window shows its first frame before the sound device is looked for.
   present(true);
+  sdl_audio::open();
 }
 
 uint16_t read_key() {
