@@ -78,7 +78,9 @@ class Display {
     }
     name_ = ":" + std::to_string(n);
     Spawn s;
-    s.argv = {"Xvfb", name_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    // VELDRASK_BENCH_SCREEN=WxHxD measures on another desktop size.
+    const char* screen = std::getenv("VELDRASK_BENCH_SCREEN");
+    s.argv = {"Xvfb", name_, "-screen", "0", screen && *screen ? screen : "1280x1024x24", "-nolisten", "tcp"};
     s.output = log.string();
     pid_ = spawn(s);
     for (int i = 0; i < 100; ++i) {
@@ -143,6 +145,8 @@ std::vector<Event> read_log(const fs::path& path) {
     fields >> e.kind;
     if (e.kind == "renderer") {
       fields >> e.text;
+    } else if (e.kind == "step") {
+      fields >> e.text >> e.a >> e.b;
     } else {
       fields >> e.a >> e.b >> e.c;
     }
@@ -194,12 +198,16 @@ struct StartUp {
   double first_frame = NAN, title = NAN, fades = NAN, exec_to_main = NAN;
   int palette_writes = 0;
   std::string renderer;
+  std::vector<std::pair<std::string, double>> steps;  // the set-up's SDL calls, in order
 };
 
-StartUp start_up_once(const Paths& p, const Display& x, int run_no) {
+StartUp start_up_once(const Paths& p, const Display& x, const Env& extra, const std::string& tag,
+                      int run_no) {
   StartUp r;
-  fs::path log = p.work / ("startup" + std::to_string(run_no) + ".log");
-  Spawn s = game_spawn(p, p.probe, x, {{"VELDRASK_PROBE_LOG", log.string()}}, p.work / "startup.out");
+  fs::path log = p.work / ("startup-" + tag + std::to_string(run_no) + ".log");
+  fs::remove(log);
+  Spawn s = game_spawn(p, p.probe, x, extra, p.work / ("startup-" + tag + ".out"));
+  s.env.push_back({"VELDRASK_PROBE_LOG", log.string()});
   uint64_t t0 = monotonic_ns();
   pid_t pid = spawn(s);
   auto ev = wait_log(
@@ -219,6 +227,7 @@ StartUp start_up_once(const Paths& p, const Display& x, int run_no) {
       ++r.palette_writes;
     }
     if (ev[i].kind == "renderer") r.renderer = ev[i].text;
+    if (ev[i].kind == "step") r.steps.push_back({ev[i].text, ms(ev[i].a, ev[i].b)});
   }
   r.fades = dac;
   return r;
@@ -227,13 +236,17 @@ StartUp start_up_once(const Paths& p, const Display& x, int run_no) {
 // ---- key to present ----------------------------------------------------------------------
 
 struct Latency {
-  std::vector<double> letters, others, presents;
+  // Key press to the return of the present showing it; the part of it before
+  // that present began; the presents' own durations.
+  std::vector<double> letters, others, before_present, presents;
+  std::string renderer;
   bool ok = false;
 };
 
 Latency latency(const Paths& p, const Display& x, const Env& extra, const std::string& tag) {
   Latency r;
   fs::path log = p.work / ("latency-" + tag + ".log");
+  fs::remove(log);
   Spawn s = game_spawn(p, p.probe, x, extra, p.work / ("latency-" + tag + ".out"));
   s.env.push_back({"VELDRASK_PROBE_LOG", log.string()});
   pid_t pid = spawn(s);
@@ -277,8 +290,13 @@ Latency latency(const Paths& p, const Display& x, const Env& extra, const std::s
     double latency = ms(ev[i].a, ev[j].b);
     bool letter = ev[i].c >= 'a' && ev[i].c <= 'z';
     (letter ? r.letters : r.others).push_back(latency);
-    r.presents.push_back(ms(ev[j].a, ev[j].b));
+    if (letter) {
+      r.before_present.push_back(ms(ev[i].a, ev[j].a));
+      r.presents.push_back(ms(ev[j].a, ev[j].b));
+    }
   }
+  for (const Event& e : ev)
+    if (e.kind == "renderer") r.renderer = e.text;
   r.ok = r.letters.size() >= 150;
   return r;
 }
@@ -420,63 +438,85 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     results.put("desktop.skipped", 1);
     return 0;
   }
-  const Env software = {{"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
+  const char* screen = std::getenv("VELDRASK_BENCH_SCREEN");
+  std::printf("Xvfb screen %s\n", screen && *screen ? screen : "1280x1024x24");
 
-  // Start-up, five times.
-  std::vector<double> first, title, fades, exec;
-  int writes = 0;
-  std::string renderer;
-  for (int i = 0; i < 5 && wanted("startup"); ++i) {
-    StartUp s = start_up_once(p, x, i);
-    if (std::isnan(s.title)) continue;
-    first.push_back(s.first_frame);
-    title.push_back(s.title);
-    fades.push_back(s.fades);
-    exec.push_back(s.exec_to_main);
-    writes = s.palette_writes;
-    renderer = s.renderer;
-  }
-  if (!title.empty()) {
+  // The game as it starts by itself, and for comparison with SDL's OpenGL
+  // renderer (Mesa's llvmpipe under Xvfb, which has no GPU).
+  struct Setup {
+    std::string tag;
+    Env env;
+    int start_runs;
+  };
+  const Setup setups[] = {{"default", {}, 5}, {"opengl", {{"SDL_RENDER_DRIVER", "opengl"}}, 3}};
+
+  for (const Setup& setup : setups) {
+    if (!wanted("startup")) break;
+    std::vector<double> first, title, fades, exec;
+    std::vector<std::pair<std::string, std::vector<double>>> steps;
+    int writes = 0;
+    std::string renderer;
+    for (int i = 0; i < setup.start_runs; ++i) {
+      StartUp s = start_up_once(p, x, setup.env, setup.tag, i);
+      if (std::isnan(s.title)) continue;
+      for (size_t k = 0; k < s.steps.size(); ++k) {
+        if (steps.size() <= k) steps.push_back({s.steps[k].first, {}});
+        steps[k].second.push_back(s.steps[k].second);
+      }
+      first.push_back(s.first_frame);
+      title.push_back(s.title);
+      fades.push_back(s.fades);
+      exec.push_back(s.exec_to_main);
+      writes = s.palette_writes;
+      renderer = s.renderer;
+    }
+    if (title.empty()) {
+      std::printf("start-up (%s): the probe never reached the title\n", setup.tag.c_str());
+      continue;
+    }
     double f = median(first), t = median(title), d = median(fades);
-    std::printf("start-up (median of %zu, renderer %s):\n", title.size(), renderer.c_str());
+    std::printf("start-up, %s (renderer %s, median of %zu runs):\n", setup.tag.c_str(), renderer.c_str(),
+                title.size());
     std::printf("  to the program's first code      %8.1f ms\n", median(exec));
+    for (const auto& [name, times] : steps) std::printf("    %-30s %8.1f ms\n", name.c_str(), median(times));
     std::printf("  to the first presented frame     %8.1f ms\n", f);
     std::printf("  to the title fully shown         %8.1f ms\n", t);
     std::printf("    of which palette steps         %8.1f ms (%d writes; fixed: %d frames = %.1f ms)\n", d,
                 writes, START_FRAMES, START_FRAMES * FRAME_MS);
     std::printf("    the rest (loading, drawing)    %8.1f ms\n", t - d);
-    results.put("startup.first_frame_ms", f);
-    results.put("startup.title_ms", t);
-    results.put("startup.fades_ms", d);
+    results.put("startup." + setup.tag + ".first_frame_ms", f);
+    results.put("startup." + setup.tag + ".title_ms", t);
+    results.put("startup." + setup.tag + ".fades_ms", d);
+    results.put("startup." + setup.tag + ".renderer", renderer);
     results.put("startup.fixed_fades_ms", START_FRAMES * FRAME_MS);
-    results.put("startup.renderer", renderer);
-  } else if (wanted("startup")) {
-    std::printf("start-up: the probe never reached the title\n");
   }
 
-  // Key to present, with the renderer SDL picks and with its software one.
-  for (const auto& [tag, env] :
-       {std::make_pair(std::string("default"), Env{}), std::make_pair(std::string("software"), software)}) {
+  for (const Setup& setup : setups) {
     if (!wanted("latency")) break;
-    Latency l = latency(p, x, env, tag);
+    Latency l = latency(p, x, setup.env, setup.tag);
     if (!l.ok) {
-      std::printf("key to present (%s renderer): not enough keys seen (%zu)\n", tag.c_str(),
-                  l.letters.size());
+      std::printf("key to present, %s: not enough keys seen (%zu)\n", setup.tag.c_str(), l.letters.size());
       continue;
     }
-    std::printf("key to present, %s renderer (%zu letters, %zu other keys):\n", tag.c_str(), l.letters.size(),
-                l.others.size());
-    std::printf("  p50 %.2f ms   p99 %.2f ms   max %.2f ms;  the present itself p50 %.2f ms  p99 %.2f ms\n",
-                median(l.letters), percentile(l.letters, 99), percentile(l.letters, 100), median(l.presents),
-                percentile(l.presents, 99));
-    results.put("latency." + tag + ".p50_ms", median(l.letters));
-    results.put("latency." + tag + ".p99_ms", percentile(l.letters, 99));
-    results.put("latency." + tag + ".present_p50_ms", median(l.presents));
-    results.put("latency." + tag + ".present_p99_ms", percentile(l.presents, 99));
-    results.put("latency." + tag + ".keys", double(l.letters.size()));
+    std::printf("key to present, %s (renderer %s; %zu letters, %zu other keys):\n", setup.tag.c_str(),
+                l.renderer.c_str(), l.letters.size(), l.others.size());
+    std::printf("  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", median(l.letters), percentile(l.letters, 99),
+                percentile(l.letters, 100));
+    std::printf(
+        "  before the present began: p50 %.2f ms  p99 %.2f ms; the present itself: p50 %.2f ms  p99 %.2f "
+        "ms\n",
+        median(l.before_present), percentile(l.before_present, 99), median(l.presents),
+        percentile(l.presents, 99));
+    std::string k = "latency." + setup.tag;
+    results.put(k + ".p50_ms", median(l.letters));
+    results.put(k + ".p99_ms", percentile(l.letters, 99));
+    results.put(k + ".before_present_p99_ms", percentile(l.before_present, 99));
+    results.put(k + ".present_p50_ms", median(l.presents));
+    results.put(k + ".present_p99_ms", percentile(l.presents, 99));
+    results.put(k + ".keys", double(l.letters.size()));
+    results.put(k + ".renderer", l.renderer);
   }
 
-  // Waiting for a key.
   if (wanted("idle")) {
     Idle i = idle(p, x, {}, true);
     std::printf("CPU while waiting for a key: title %.2f%%, game %.2f%% of one core (10 s each)\n", i.title,
@@ -488,16 +528,13 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     results.put("idle.title_audio_pct", a.title);
   }
 
-  // The walkthrough, with both renderers.
-  for (const auto& [tag, env] :
-       {std::make_pair(std::string("default"), Env{}), std::make_pair(std::string("software"), software)}) {
+  for (const Setup& setup : setups) {
     if (!wanted("walk")) break;
-    Walk w = walkthrough(p, x, env, script.str(), tag);
-    std::printf(
-        "walkthrough, %s renderer: %s in %.1f s, peak resident memory %.1f MB\n", tag.c_str(),
-        w.finished ? "finished" : ("did not finish (status " + std::to_string(w.status) + ")").c_str(),
-        w.seconds, w.peak_mb);
-    if (w.finished) results.put("rss." + tag + ".walkthrough_mb", w.peak_mb);
+    Walk w = walkthrough(p, x, setup.env, script.str(), setup.tag);
+    std::string how = w.finished ? "finished" : "did not finish (status " + std::to_string(w.status) + ")";
+    std::printf("walkthrough, %s: %s in %.1f s, peak resident memory %.1f MB\n", setup.tag.c_str(),
+                how.c_str(), w.seconds, w.peak_mb);
+    if (w.finished) results.put("rss." + setup.tag + ".walkthrough_mb", w.peak_mb);
   }
   return 0;
 }

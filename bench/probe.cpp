@@ -1,17 +1,21 @@
 // veldrask-probe: the desktop game exactly as shipped, linked with thin
 // wrappers that write down when things happen, for the latency and start-up
-// measurements. The linker routes the backend's calls of SDL_RenderPresent
-// and SDL_WaitEvent and the engine's calls of dac_write through the
+// measurements. The linker routes the backend's calls of SDL_LockTexture,
+// SDL_RenderPresent and SDL_WaitEvent and the engine's calls of dac_write through the
 // functions below (--wrap), so not one line of the game differs.
 //
 // With VELDRASK_PROBE_LOG=FILE set, one line per event, times in
 // nanoseconds of CLOCK_MONOTONIC:
 //   start T                   the probe's first code in the process
-//   present T0 T1             SDL_RenderPresent entered at T0, returned at T1
+//   present T0 T1             a present: the texture locked at T0 (the picture
+//                             converted, scaled, copied), SDL_RenderPresent
+//                             returned at T1
 //   dac T0 T1                 a palette write (its retrace wait and present)
 //   wait T                    the game waits for input
 //   key T TS SYM              SDL queued a key press (TS: its SDL timestamp, ms)
 //   renderer NAME             the SDL renderer the window got
+//   step NAME T0 T1           one step of the set-up (SDL_Init, the window,
+//                             the renderer, the sound device)
 // Without the variable nothing is written.
 #include <SDL.h>
 #include <time.h>
@@ -21,10 +25,27 @@
 #include <cstdlib>
 
 extern "C" {
+int __real_SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch);
+int __wrap_SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch);
 int __real_SDL_WaitEvent(SDL_Event* event);
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
 int __wrap_SDL_WaitEvent(SDL_Event* event);
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer);
+}
+// The steps of the window's set-up, each timed.
+extern "C" {
+int __real_SDL_Init(Uint32 flags);
+int __wrap_SDL_Init(Uint32 flags);
+SDL_Window* __real_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+SDL_Renderer* __real_SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags);
+SDL_Renderer* __wrap_SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags);
+int __real_SDL_InitSubSystem(Uint32 flags);
+int __wrap_SDL_InitSubSystem(Uint32 flags);
+SDL_AudioDeviceID __real_SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
+                                             SDL_AudioSpec* obtained, int allowed_changes);
+SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
+                                             SDL_AudioSpec* obtained, int allowed_changes);
 }
 // dac_write(const uint8_t*) of the platform boundary, by its linker name.
 extern "C" void __real__Z9dac_writePKh(const uint8_t* palette);
@@ -34,6 +55,7 @@ namespace {
 
 FILE* probe_log = nullptr;
 bool watching = false;
+uint64_t present_began = 0;
 
 uint64_t now_ns() {
   timespec ts;
@@ -44,6 +66,12 @@ uint64_t now_ns() {
 void note(const char* format, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
   if (!probe_log) return;
   std::fprintf(probe_log, format, (unsigned long long)a, (unsigned long long)b, (unsigned long long)c);
+  std::fflush(probe_log);
+}
+
+void note_step(const char* name, uint64_t t0) {
+  if (!probe_log) return;
+  std::fprintf(probe_log, "step %s %llu %llu\n", name, (unsigned long long)t0, (unsigned long long)now_ns());
   std::fflush(probe_log);
 }
 
@@ -77,9 +105,17 @@ void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
       std::fflush(probe_log);
     }
   }
-  uint64_t t0 = now_ns();
+  uint64_t t0 = present_began ? present_began : now_ns();
+  present_began = 0;
   __real_SDL_RenderPresent(renderer);
   note("present %llu %llu\n", t0, now_ns());
+}
+
+// A present begins with filling the texture from video memory and the DAC;
+// the scaling and the copy to the window follow.
+int __wrap_SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch) {
+  present_began = now_ns();
+  return __real_SDL_LockTexture(texture, rect, pixels, pitch);
 }
 
 int __wrap_SDL_WaitEvent(SDL_Event* event) {
@@ -91,4 +127,40 @@ void __wrap__Z9dac_writePKh(const uint8_t* palette) {
   uint64_t t0 = now_ns();
   __real__Z9dac_writePKh(palette);
   note("dac %llu %llu\n", t0, now_ns());
+}
+
+int __wrap_SDL_Init(Uint32 flags) {
+  uint64_t t0 = now_ns();
+  int r = __real_SDL_Init(flags);
+  note_step("SDL_Init", t0);
+  return r;
+}
+
+SDL_Window* __wrap_SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  uint64_t t0 = now_ns();
+  SDL_Window* r = __real_SDL_CreateWindow(title, x, y, w, h, flags);
+  note_step("SDL_CreateWindow", t0);
+  return r;
+}
+
+SDL_Renderer* __wrap_SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+  uint64_t t0 = now_ns();
+  SDL_Renderer* r = __real_SDL_CreateRenderer(window, index, flags);
+  note_step("SDL_CreateRenderer", t0);
+  return r;
+}
+
+int __wrap_SDL_InitSubSystem(Uint32 flags) {
+  uint64_t t0 = now_ns();
+  int r = __real_SDL_InitSubSystem(flags);
+  note_step("SDL_InitSubSystem", t0);
+  return r;
+}
+
+SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
+                                             SDL_AudioSpec* obtained, int allowed_changes) {
+  uint64_t t0 = now_ns();
+  SDL_AudioDeviceID r = __real_SDL_OpenAudioDevice(device, iscapture, desired, obtained, allowed_changes);
+  note_step("SDL_OpenAudioDevice", t0);
+  return r;
 }
