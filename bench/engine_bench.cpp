@@ -1,8 +1,8 @@
 // The engine's own costs, in process, on the headless backend: loading,
 // screen changes, the checks of the object blocks, word matching and the
 // parser, drawing and text, and the kit's compiler and checker. The games
-// come from the generator in large_game.h, at 10, 100 and 1,000 objects, so
-// that the growth of every cost with the size of the game shows.
+// come from the generator in large_game.h, at 10, 100, 1,000 and 3,000
+// objects, so that the growth of every cost with the size of the game shows.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -97,6 +97,12 @@ class Loaded {
   fs::path old_;
 };
 
+// The sizes every growing cost is measured at: 10, 100 and 1,000 objects,
+// and 3,000 to see past the step where the working set leaves the cache.
+void sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {10, 100, 1000, 3000}) b->Arg(n);
+}
+
 void set_objects(benchmark::State& state, int objects) {
   state.SetComplexityN(objects);
   state.counters["objects"] = objects;
@@ -116,7 +122,7 @@ void BM_load_database(benchmark::State& state) {
   fs::current_path(old);
   set_objects(state, f.shape.objects);
 }
-BENCHMARK(BM_load_database)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_load_database)->Apply(sizes)->Complexity(benchmark::oN);
 
 // load_database fades the text screen to white and to black: 128 frames of
 // the display on the desktop, only the arithmetic here.
@@ -148,10 +154,10 @@ void change_screens(benchmark::State& state, bool all_here) {
 }
 
 void BM_change_screen(benchmark::State& state) { change_screens(state, false); }
-BENCHMARK(BM_change_screen)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_change_screen)->Apply(sizes)->Complexity(benchmark::oN);
 
 void BM_change_screen_all_here(benchmark::State& state) { change_screens(state, true); }
-BENCHMARK(BM_change_screen_all_here)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_change_screen_all_here)->Apply(sizes)->Complexity(benchmark::oN);
 
 // The same with both fades: 128 frames, 1.83 s of the display's time, which
 // the headless clock counts without waiting.
@@ -193,7 +199,7 @@ void BM_file2mempnt_all_here(benchmark::State& state) {
   for (auto _ : state) file2mempnt();
   set_objects(state, f.shape.objects);
 }
-BENCHMARK(BM_file2mempnt_all_here)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_file2mempnt_all_here)->Apply(sizes)->Complexity(benchmark::oN);
 
 // ---- matching ------------------------------------------------------------------
 // Every object of the game in the room, so every name is looked at.
@@ -218,12 +224,12 @@ void find_objects(benchmark::State& state, Line kind) {
 }
 
 void BM_find_object_typical(benchmark::State& state) { find_objects(state, Line::TYPICAL); }
-BENCHMARK(BM_find_object_typical)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_find_object_typical)->Apply(sizes)->Complexity(benchmark::oN);
 void BM_find_object_no_match(benchmark::State& state) { find_objects(state, Line::NO_MATCH); }
-BENCHMARK(BM_find_object_no_match)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_find_object_no_match)->Apply(sizes)->Complexity(benchmark::oN);
 // '#': only carried objects count, none is: the flags test turns every object away.
 void BM_find_object_carried_only(benchmark::State& state) { find_objects(state, Line::CARRIED_ONLY); }
-BENCHMARK(BM_find_object_carried_only)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_find_object_carried_only)->Apply(sizes)->Complexity(benchmark::oN);
 
 enum class Phrase { TYPICAL, TWO_PART, WORST, NO_VERB };
 
@@ -266,13 +272,13 @@ void parse_sentences(benchmark::State& state, Phrase kind) {
 }
 
 void BM_parse_sentence_typical(benchmark::State& state) { parse_sentences(state, Phrase::TYPICAL); }
-BENCHMARK(BM_parse_sentence_typical)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_parse_sentence_typical)->Apply(sizes)->Complexity(benchmark::oN);
 void BM_parse_sentence_two_part(benchmark::State& state) { parse_sentences(state, Phrase::TWO_PART); }
-BENCHMARK(BM_parse_sentence_two_part)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_parse_sentence_two_part)->Apply(sizes)->Complexity(benchmark::oN);
 void BM_parse_sentence_worst(benchmark::State& state) { parse_sentences(state, Phrase::WORST); }
-BENCHMARK(BM_parse_sentence_worst)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_parse_sentence_worst)->Apply(sizes)->Complexity(benchmark::oN);
 void BM_parse_sentence_no_verb(benchmark::State& state) { parse_sentences(state, Phrase::NO_VERB); }
-BENCHMARK(BM_parse_sentence_no_verb)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK(BM_parse_sentence_no_verb)->Apply(sizes)->Complexity(benchmark::oN);
 
 // ---- drawing and text ------------------------------------------------------------
 
@@ -342,12 +348,7 @@ void BM_kit_build(benchmark::State& state) {
   }
   set_objects(state, f.shape.objects);
 }
-BENCHMARK(BM_kit_build)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kit_build)->Apply(sizes)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void BM_kit_check(benchmark::State& state) {
   const Folder& f = folder(int(state.range(0)), false);
@@ -356,23 +357,27 @@ void BM_kit_check(benchmark::State& state) {
   }
   set_objects(state, f.shape.objects);
 }
-BENCHMARK(BM_kit_check)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kit_check)->Apply(sizes)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // ---- growth ---------------------------------------------------------------------------
 // Collects the time per iteration of every run with a size argument and,
-// after the console's table, tells for each family how the cost grew from
-// 100 to 1,000 objects: an exponent of 1 is linear, below 1 better.
+// after the console's table, tells for each family how the cost grew with
+// the number of objects.
 
 class GrowthReporter : public benchmark::ConsoleReporter {
  public:
   GrowthReporter() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    // Of the repetitions' statistics the console shows only the median.
+    std::vector<Run> shown;
+    for (const Run& r : runs) {
+      bool aggregate = r.run_type == Run::RT_Aggregate;
+      if ((!aggregate && r.repetitions <= 1) ||
+          (aggregate &&
+           (r.aggregate_name == "median" || r.aggregate_name == "BigO" || r.aggregate_name == "RMS")))
+        shown.push_back(r);
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
       bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
@@ -386,20 +391,41 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 
   void write_summary(const char* results_path) const {
     std::FILE* results = results_path ? std::fopen(results_path, "a") : nullptr;
-    std::printf("\nGrowth with the number of objects (exponent of t(N2)/t(N1) over N2/N1; 1 = linear):\n");
-    std::printf("  %-30s %12s %12s %12s %9s %9s  %s\n", "", "10", "100", "1000", "10->100", "100->1000",
-                "verdict");
+    std::printf(
+        "\nGrowth with the number of objects: the exponent e of t(N2) / t(N1) = (N2 / N1)^e between\n"
+        "sizes, and the slope of log t over log N fitted through 100, 1,000 and 3,000 objects.\n"
+        "1 is linear, below 1 better, 2 quadratic. The working set outgrows the processor's caches\n"
+        "on the way (about 1 KB per object block), which lifts a linear cost's exponent by up to\n"
+        "0.2 to 0.3 over one step; the fitted slope up to 1.25 counts as linear.\n");
+    std::printf("  %-28s %10s %10s %10s %10s %7s %7s %7s %7s  %s\n", "", "10", "100", "1000", "3000",
+                "10>100", "100>1k", "1k>3k", "slope", "verdict");
     for (const auto& [name, by_size] : times_) {
-      if (!by_size.count("10") || !by_size.count("100") || !by_size.count("1000")) continue;
-      double t10 = by_size.at("10"), t100 = by_size.at("100"), t1000 = by_size.at("1000");
-      double e1 = std::log10(t100 / t10), e2 = std::log10(t1000 / t100);
-      // Caches and the noise of a shared machine move single figures by a
-      // few per cent; an exponent up to 1.15 still means linear.
-      const char* verdict = e2 <= 1.15 ? "linear or better" : "WORSE THAN LINEAR";
-      std::printf("  %-30s %12s %12s %12s %9.2f %9.2f  %s\n", name.c_str(), format(t10).c_str(),
-                  format(t100).c_str(), format(t1000).c_str(), e1, e2, verdict);
+      if (!by_size.count("10") || !by_size.count("100") || !by_size.count("1000") || !by_size.count("3000"))
+        continue;
+      double t10 = by_size.at("10"), t100 = by_size.at("100"), t1000 = by_size.at("1000"),
+             t3000 = by_size.at("3000");
+      double e1 = std::log(t100 / t10) / std::log(10.0), e2 = std::log(t1000 / t100) / std::log(10.0),
+             e3 = std::log(t3000 / t1000) / std::log(3.0);
+      // Least squares through the three larger sizes, where fixed costs no
+      // longer hide the growth.
+      const double n[3] = {100, 1000, 3000}, t[3] = {t100, t1000, t3000};
+      double mx = 0, my = 0;
+      for (int i = 0; i < 3; ++i) {
+        mx += std::log(n[i]) / 3;
+        my += std::log(t[i]) / 3;
+      }
+      double sxy = 0, sxx = 0;
+      for (int i = 0; i < 3; ++i) {
+        sxy += (std::log(n[i]) - mx) * (std::log(t[i]) - my);
+        sxx += (std::log(n[i]) - mx) * (std::log(n[i]) - mx);
+      }
+      double slope = sxy / sxx;
+      bool linear = slope <= 1.25;
+      std::printf("  %-28s %10s %10s %10s %10s %7.2f %7.2f %7.2f %7.2f  %s\n", name.c_str(),
+                  format(t10).c_str(), format(t100).c_str(), format(t1000).c_str(), format(t3000).c_str(), e1,
+                  e2, e3, slope, linear ? "linear or better" : "WORSE THAN LINEAR");
       if (results)
-        std::fprintf(results, "growth.%s %.3f %s\n", name.c_str(), e2, e2 <= 1.15 ? "ok" : "MISSED");
+        std::fprintf(results, "growth.%s %.3f %s\n", name.c_str(), slope, linear ? "ok" : "MISSED");
     }
     if (results) {
       for (const auto& [name, by_size] : times_) {
