@@ -213,6 +213,9 @@ uint16_t read_key() {
   for (;;) {
     if (sdl_keys::take_key(display.keys, code)) return code;
     present(false);
+    // The first wait for a key, with the title on the screen, has time for
+    // what the start-up left over.
+    sdl_audio::release_unused();
     SDL_Event event;
     bool got = display.keys.pending ? SDL_WaitEventTimeout(&event, ALT_TEXT_WAIT_MS) : SDL_WaitEvent(&event);
     if (!got) {
