@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "process.h"
@@ -303,17 +304,21 @@ Latency latency(const Paths& p, const Display& x, const Env& extra, const std::s
 
 // ---- waiting for a key ---------------------------------------------------------------------
 
-double cpu_per_cent(pid_t pid, std::chrono::seconds span) {
-  double c0 = cpu_seconds(pid);
+// Per cent of one core over the span: from /proc/PID/stat (clock ticks of
+// 10 ms) and from the threads' schedstat (nanoseconds).
+std::pair<double, double> cpu_per_cent(pid_t pid, std::chrono::seconds span) {
+  double c0 = cpu_seconds(pid), p0 = cpu_seconds_precise(pid);
   uint64_t t0 = monotonic_ns();
   std::this_thread::sleep_for(span);
-  double c1 = cpu_seconds(pid);
+  double c1 = cpu_seconds(pid), p1 = cpu_seconds_precise(pid);
   double elapsed = double(monotonic_ns() - t0) / 1e9;
-  return c0 < 0 || c1 < 0 ? NAN : (c1 - c0) / elapsed * 100.0;
+  return {c0 < 0 || c1 < 0 ? NAN : (c1 - c0) / elapsed * 100.0,
+          p0 < 0 || p1 < 0 ? NAN : (p1 - p0) / elapsed * 100.0};
 }
 
 struct Idle {
-  double title = NAN, game = NAN;
+  double title = NAN, game = NAN;                  // from /proc/PID/stat
+  double title_precise = NAN, game_precise = NAN;  // from schedstat
 };
 
 Idle idle(const Paths& p, const Display& x, const Env& extra, bool in_game_too) {
@@ -325,11 +330,11 @@ Idle idle(const Paths& p, const Display& x, const Env& extra, bool in_game_too) 
   }
   // The start's fades take 1.84 s; the title then waits for a key.
   std::this_thread::sleep_for(3s);
-  r.title = cpu_per_cent(pid, 10s);
+  std::tie(r.title, r.title_precise) = cpu_per_cent(pid, 10s);
   if (in_game_too) {
     x.xdo({"key", "Return"});
     std::this_thread::sleep_for(3s);
-    r.game = cpu_per_cent(pid, 10s);
+    std::tie(r.game, r.game_precise) = cpu_per_cent(pid, 10s);
   }
   x.xdo({"key", "F10"});
   std::this_thread::sleep_for(200ms);
@@ -519,13 +524,18 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
 
   if (wanted("idle")) {
     Idle i = idle(p, x, {}, true);
-    std::printf("CPU while waiting for a key: title %.2f%%, game %.2f%% of one core (10 s each)\n", i.title,
-                i.game);
+    std::printf("CPU while waiting for a key, per cent of one core over 10 s (/proc/PID/stat; schedstat):\n");
+    std::printf("  title %.2f%% (%.3f%%), game %.2f%% (%.3f%%)\n", i.title, i.title_precise, i.game,
+                i.game_precise);
     results.put("idle.title_pct", i.title);
     results.put("idle.game_pct", i.game);
+    results.put("idle.title_precise_pct", i.title_precise);
+    results.put("idle.game_precise_pct", i.game_precise);
     Idle a = idle(p, x, {{"SDL_AUDIODRIVER", "dummy"}}, false);
-    std::printf("  with a sound device open (SDL's dummy driver): title %.2f%%\n", a.title);
+    std::printf("  title with a sound device open (SDL's dummy driver): %.2f%% (%.3f%%)\n", a.title,
+                a.title_precise);
     results.put("idle.title_audio_pct", a.title);
+    results.put("idle.title_audio_precise_pct", a.title_precise);
   }
 
   for (const Setup& setup : setups) {

@@ -36,6 +36,9 @@ Exit stop(pid_t pid);
 // CPU time (user + system) the process has used so far, from
 // /proc/PID/stat, in seconds; negative when it cannot be read.
 double cpu_seconds(pid_t pid);
+// The same to the nanosecond: the run time of all its threads from
+// /proc/PID/task/*/schedstat (threads that already ended are not counted).
+double cpu_seconds_precise(pid_t pid);
 long peak_rss_kb(pid_t pid);  // VmHWM from /proc/PID/status; 0 when unknown
 
 // Runs argv to its end and returns its exit status (-1 when it did not start).
