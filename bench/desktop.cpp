@@ -241,6 +241,7 @@ struct Latency {
   // that present began; the presents' own durations.
   std::vector<double> letters, others, before_present, presents;
   std::string renderer;
+  double peak_mb = NAN;  // peak resident memory after the typing
   bool ok = false;
 };
 
@@ -278,6 +279,7 @@ Latency latency(const Paths& p, const Display& x, const Env& extra, const std::s
   x.xdo(keys);
   std::this_thread::sleep_for(300ms);
   ev = read_log(log);
+  r.peak_mb = double(peak_rss_kb(pid)) / 1024.0;
   x.xdo({"key", "F10"});
   std::this_thread::sleep_for(200ms);
   x.xdo({"key", "y"});
@@ -505,8 +507,8 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     }
     std::printf("key to present, %s (renderer %s; %zu letters, %zu other keys):\n", setup.tag.c_str(),
                 l.renderer.c_str(), l.letters.size(), l.others.size());
-    std::printf("  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", median(l.letters), percentile(l.letters, 99),
-                percentile(l.letters, 100));
+    std::printf("  p50 %.2f ms  p99 %.2f ms  max %.2f ms; peak resident memory %.1f MB\n", median(l.letters),
+                percentile(l.letters, 99), percentile(l.letters, 100), l.peak_mb);
     std::printf(
         "  before the present began: p50 %.2f ms  p99 %.2f ms; the present itself: p50 %.2f ms  p99 %.2f "
         "ms\n",
@@ -520,6 +522,7 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     results.put(k + ".present_p99_ms", percentile(l.presents, 99));
     results.put(k + ".keys", double(l.letters.size()));
     results.put(k + ".renderer", l.renderer);
+    results.put("rss." + setup.tag + ".typing_mb", l.peak_mb);
   }
 
   if (wanted("idle")) {
@@ -538,13 +541,14 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     results.put("idle.title_audio_precise_pct", a.title_precise);
   }
 
-  for (const Setup& setup : setups) {
-    if (!wanted("walk")) break;
-    Walk w = walkthrough(p, x, setup.env, script.str(), setup.tag);
+  // The whole demo as a player goes through it (the OpenGL renderer's
+  // memory shows in its latency run above).
+  if (wanted("walk")) {
+    Walk w = walkthrough(p, x, {}, script.str(), "default");
     std::string how = w.finished ? "finished" : "did not finish (status " + std::to_string(w.status) + ")";
-    std::printf("walkthrough, %s: %s in %.1f s, peak resident memory %.1f MB\n", setup.tag.c_str(),
-                how.c_str(), w.seconds, w.peak_mb);
-    if (w.finished) results.put("rss." + setup.tag + ".walkthrough_mb", w.peak_mb);
+    std::printf("walkthrough of the demo: %s in %.1f s, peak resident memory %.1f MB\n", how.c_str(),
+                w.seconds, w.peak_mb);
+    if (w.finished) results.put("rss.default.walkthrough_mb", w.peak_mb);
   }
   return 0;
 }

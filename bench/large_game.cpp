@@ -268,11 +268,13 @@ std::string walk_script(const Shape& shape, int keys) {
     script += "\"" + line + "\" Enter\n";
     typed += int(line.size()) + 1;
   };
-  for (int s = 0; typed < keys; s = shape.all_here ? 0 : (s + 1) % shape.screens) {
+  int s = 0;
+  while (typed < keys) {
     int a = object_on_screen(shape, s, 1), b = object_on_screen(shape, s, 2);
     if (a) type("look " + noun(a));
     if (b) type("examine " + full_name(b));
     type("go door");
+    s = shape.all_here ? 0 : (s + 1) % shape.screens;
   }
   return script + "F10 \"y\"\n";
 }
