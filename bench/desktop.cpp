@@ -485,12 +485,14 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     std::printf("start-up, %s (renderer %s, median of %zu runs):\n", setup.tag.c_str(), renderer.c_str(),
                 title.size());
     std::printf("  to the program's first code      %8.1f ms\n", median(exec));
-    for (const auto& [name, times] : steps) std::printf("    %-30s %8.1f ms\n", name.c_str(), median(times));
     std::printf("  to the first presented frame     %8.1f ms\n", f);
     std::printf("  to the title fully shown         %8.1f ms\n", t);
     std::printf("    of which palette steps         %8.1f ms (%d writes; fixed: %d frames = %.1f ms)\n", d,
                 writes, START_FRAMES, START_FRAMES * FRAME_MS);
     std::printf("    the rest (loading, drawing)    %8.1f ms\n", t - d);
+    std::printf("  the set-up's SDL calls (the sound device is looked for after the first frame):\n   ");
+    for (const auto& [name, times] : steps) std::printf(" %s %.1f ms", name.c_str(), median(times));
+    std::printf("\n");
     results.put("startup." + setup.tag + ".first_frame_ms", f);
     results.put("startup." + setup.tag + ".title_ms", t);
     results.put("startup." + setup.tag + ".fades_ms", d);

@@ -1,15 +1,17 @@
 // veldrask-probe: the desktop game exactly as shipped, linked with thin
 // wrappers that write down when things happen, for the latency and start-up
 // measurements. The linker routes the backend's calls of SDL_LockTexture,
-// SDL_RenderPresent and SDL_WaitEvent and the engine's calls of dac_write through the
+// SDL_RenderPresent, SDL_GetWindowSurface, SDL_UpdateWindowSurface,
+// SDL_WaitEvent and of the set-up's SDL functions and the engine's calls of dac_write through the
 // functions below (--wrap), so not one line of the game differs.
 //
 // With VELDRASK_PROBE_LOG=FILE set, one line per event, times in
 // nanoseconds of CLOCK_MONOTONIC:
 //   start T                   the probe's first code in the process
-//   present T0 T1             a present: the texture locked at T0 (the picture
-//                             converted, scaled, copied), SDL_RenderPresent
-//                             returned at T1
+//   present T0 T1             a present: begun at T0 (the texture locked or the
+//                             window's surface fetched; then the picture is
+//                             converted, scaled, copied), ended at T1 (the
+//                             return of SDL_RenderPresent or SDL_UpdateWindowSurface)
 //   dac T0 T1                 a palette write (its retrace wait and present)
 //   wait T                    the game waits for input
 //   key T TS SYM              SDL queued a key press (TS: its SDL timestamp, ms)
@@ -28,6 +30,10 @@ extern "C" {
 int __real_SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch);
 int __wrap_SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch);
 int __real_SDL_WaitEvent(SDL_Event* event);
+SDL_Surface* __real_SDL_GetWindowSurface(SDL_Window* window);
+SDL_Surface* __wrap_SDL_GetWindowSurface(SDL_Window* window);
+int __real_SDL_UpdateWindowSurface(SDL_Window* window);
+int __wrap_SDL_UpdateWindowSurface(SDL_Window* window);
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
 int __wrap_SDL_WaitEvent(SDL_Event* event);
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer);
@@ -93,22 +99,29 @@ struct Start {
 
 }  // namespace
 
-void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
-  // The first present comes at the end of the window's set-up, when SDL's
-  // event queue exists.
-  if (!watching && probe_log) {
-    SDL_AddEventWatch(on_event, nullptr);
-    watching = true;
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-      std::fprintf(probe_log, "renderer %s\n", info.name);
-      std::fflush(probe_log);
-    }
-  }
+namespace {
+// The first present comes at the end of the window's set-up, when SDL's
+// event queue exists.
+void first_present(const char* renderer) {
+  if (watching || !probe_log) return;
+  SDL_AddEventWatch(on_event, nullptr);
+  watching = true;
+  std::fprintf(probe_log, "renderer %s\n", renderer);
+  std::fflush(probe_log);
+}
+
+void presented() {
   uint64_t t0 = present_began ? present_began : now_ns();
   present_began = 0;
-  __real_SDL_RenderPresent(renderer);
   note("present %llu %llu\n", t0, now_ns());
+}
+}  // namespace
+
+void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  first_present(SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "unknown");
+  __real_SDL_RenderPresent(renderer);
+  presented();
 }
 
 // A present begins with filling the texture from video memory and the DAC;
@@ -116,6 +129,20 @@ void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
 int __wrap_SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch) {
   present_began = now_ns();
   return __real_SDL_LockTexture(texture, rect, pixels, pitch);
+}
+
+// Without a renderer the game draws into the window's surface: a present
+// fetches the surface, scales the picture into it and sends it to the screen.
+SDL_Surface* __wrap_SDL_GetWindowSurface(SDL_Window* window) {
+  present_began = now_ns();
+  return __real_SDL_GetWindowSurface(window);
+}
+
+int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
+  first_present("window-surface");
+  int r = __real_SDL_UpdateWindowSurface(window);
+  presented();
+  return r;
 }
 
 int __wrap_SDL_WaitEvent(SDL_Event* event) {
