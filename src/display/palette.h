@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-extern uint8_t text_palette[768];   // DAC of the screen we found; put back on exit
+// The DAC as start_display found it (after a finished game: the game's own
+// colours); restore_text_mode writes it back before leaving for mode 3.
+extern uint8_t text_palette[768];
 extern uint8_t saved_palette[768];  // what fade_out left and fade_in returns to
 extern uint8_t black_palette[768];
 

@@ -22,5 +22,8 @@ void restore_rect(SavedRect* rect);  // frees it; null does nothing
 
 void scroll_up(int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t amount);
 
-// Writes 0 over the first bytes of video memory (65,535 for the game's clears).
+// Writes 0 over the first bytes of video memory.
 void clear_video(unsigned bytes);
+// What every whole-screen clear of the game writes: one byte short of the
+// window, which still covers the 64,000-byte picture.
+constexpr unsigned WHOLE_SCREEN_CLEAR = 65535;

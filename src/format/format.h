@@ -101,6 +101,9 @@ constexpr size_t PROCEDURE_ENTRY_SIZE = 6;   // number u16, argument offset u32
 constexpr uint16_t MAX_COMMAND_PROC = 42;    // highest number a command's own list may name
 constexpr unsigned INTERNAL_FUNCTION_SLOTS = 43;
 constexpr uint32_t ARG_OFFSET_LIMIT = 0x8000;  // bit 15 must be clear
+// Levels of nested lists, dialog records and sub-dialogs the engine follows
+// below a command's own list; data that goes deeper is taken for a loop.
+constexpr unsigned MAX_NESTING = 64;
 
 // ---- Picture and Glyph ------------------------------------------------------
 constexpr size_t PICTURE_HEADER = 8;  // rows, width, x, y

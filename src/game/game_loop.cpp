@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int16_t GAME_OVER = 2;
-constexpr unsigned CLEAR_BYTES = 65535;
 constexpr int START_UP_FAILURE_MODE = 2;
 
 // Indexed by load_database's result.
@@ -128,7 +127,7 @@ void play_game() {
 }
 
 void end_game() {
-  clear_video(CLEAR_BYTES);
+  clear_video(WHOLE_SCREEN_CLEAR);
   free_screen();
   release_database();
 }

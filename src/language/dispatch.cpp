@@ -73,9 +73,10 @@ bool read_debug_command(const char* line, const char* name, DebugNumber& n) {
   return true;
 }
 
+// Called only with an object number that object_number_ok let through.
 void report(const char* format, long long n, unsigned value) {
   char text[80];
-  std::snprintf(text, sizeof text, format, n, value);
+  std::snprintf(text, sizeof text, format, int(n), int(value));
   console_write(text);
 }
 
@@ -104,16 +105,16 @@ bool debug_command(const char* line) {
     return true;
   }
   if (read_debug_command(line, "ACF", n)) {
-    if (object_number_ok("ACF", n)) report("OBJ: %lld, Flags: %u\n", n.value, object_states[n.value - 1].FLG);
+    if (object_number_ok("ACF", n)) report("OBJ: %d, Flags: %d\n", n.value, object_states[n.value - 1].FLG);
     return true;
   }
   if (read_debug_command(line, "ACC", n)) {
-    if (object_number_ok("ACC", n)) report("OBJ: %lld, Cond: %u\n", n.value, object_states[n.value - 1].CDT);
+    if (object_number_ok("ACC", n)) report("OBJ: %d, Cond: %d\n", n.value, object_states[n.value - 1].CDT);
     return true;
   }
   if (read_debug_command(line, "ACS", n)) {
     if (object_number_ok("ACS", n)) {
-      report("OBJ: %lld, Size: %u bytes\n", n.value, unsigned(object_files[n.value - 1].paragraphs) * 16u);
+      report("OBJ: %d, Size: %d bytes\n", n.value, unsigned(object_files[n.value - 1].paragraphs) * 16u);
     }
     return true;
   }

@@ -25,15 +25,9 @@ ObjectState& state_of(const ArgBlock& args, uint16_t k) {
   return object_states[k - 1];
 }
 
-// A picture about to be drawn or taken off, checked whole; an empty view
-// (no picture for that condition) is passed on and skipped by both steps.
-ByteView checked_picture(const ArgBlock& args, ByteView picture) {
-  if (!picture.empty() && !format::picture_fits(picture)) {
-    data_error(args.context, "picture outside the object block");
-  }
-  return picture;
-}
-
+// The database hands out a condition's picture only whole (file2mempnt has
+// checked it against its block), or as an empty view when there is none;
+// both steps skip an empty one.
 void take_off(ByteView picture) {
   format::PictureHeader h{};
   if (!format::read_picture_header(picture, h)) return;
@@ -59,7 +53,7 @@ int16_t change_flags(const ArgBlock& args, Operation operation) {
     redraw_screen();
     return PROC_GO_ON;
   }
-  ByteView picture = checked_picture(args, current_picture(k));
+  ByteView picture = current_picture(k);
   if (new_flags & OUT_OF_VIEW) {
     take_off(picture);
   } else {
@@ -85,8 +79,8 @@ int16_t in_p_setc(const ArgBlock& args) {
                   unsigned(k));
     data_error(args.context, what);
   }
-  ByteView new_picture = checked_picture(args, condition_picture(k, condition));
-  ByteView old_picture = checked_picture(args, condition_picture(k, old_condition));
+  ByteView new_picture = condition_picture(k, condition);
+  ByteView old_picture = condition_picture(k, old_condition);
   if (new_picture.data == old_picture.data) return PROC_GO_ON;
   if (s.FLG & OUT_OF_VIEW) return PROC_GO_ON;
   if (s.FLG & FLG_REDRAW_ALL) {

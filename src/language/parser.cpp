@@ -1,7 +1,6 @@
 #include "language/parser.h"
 
-#include <cstring>
-
+#include "game/command_line.h"
 #include "language/words.h"
 
 void normalise_line(char* line) {
@@ -10,7 +9,7 @@ void normalise_line(char* line) {
   while (line[i] != 0) {
     if (line[i] == ' ') {
       if (after_space) {
-        std::memmove(line + i, line + i + 1, std::strlen(line + i + 1) + 1);
+        delete_char_at(line + i);
         continue;
       }
       after_space = true;

@@ -56,9 +56,7 @@ InternalFunction internal_function(uint16_t number);
 // "in_p_setc" and so on; "(empty slot)" for the others.
 const char* internal_function_name(uint16_t number);
 
-// Nested lists and dialogs deeper than this are taken for data that leads
-// back into itself.
-constexpr unsigned MAX_NESTING = 64;
+using format::MAX_NESTING;
 
 // Calls the procedure in slot number, which the caller has checked, on the
 // argument block offset bytes after parent's, one level deeper than parent.

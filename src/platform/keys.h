@@ -37,7 +37,8 @@ constexpr uint16_t F12 = 0x8600;
 constexpr uint8_t scan(uint16_t code) { return uint8_t(code >> 8); }
 constexpr uint8_t chr(uint16_t code) { return uint8_t(code & 0xFF); }
 
-// The one test every menu uses for "leave": F10, Ctrl-X, the Esc key's scan
+// The exit keys, one test for the game loop and every menu (which opens the
+// exit confirmation or closes the menu): F10, Ctrl-X, the Esc key's scan
 // code, Alt-X, or any key without a scan code.
 constexpr bool is_exit_key(uint16_t code) {
   return scan(code) == 0x44 || chr(code) == 0x18 || scan(code) == 0x01 ||

@@ -25,3 +25,24 @@ void print_rows(int16_t x, int16_t y, const char* const* rows, int count) {
     print_text(rows[i]);
   }
 }
+
+void put_marker(const MenuMarker& menu, char c) {
+  text_x = menu.marker_x;
+  print_char(c);
+  text_x = menu.marker_x;
+}
+
+void marker_down(const MenuMarker& menu) {
+  put_marker(menu, ' ');
+  text_y = int16_t((text_y - (menu.first_row - LINE_STEP)) % (menu.items * LINE_STEP) + menu.first_row);
+  put_marker(menu, '*');
+}
+
+void marker_up(const MenuMarker& menu) {
+  put_marker(menu, ' ');
+  text_y = int16_t(text_y - LINE_STEP);
+  if (text_y < menu.first_row) text_y = int16_t(menu.first_row + (menu.items - 1) * LINE_STEP);
+  put_marker(menu, '*');
+}
+
+int marked_item(const MenuMarker& menu) { return (text_y - menu.first_row) / LINE_STEP; }

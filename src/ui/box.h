@@ -32,3 +32,17 @@ template <int N>
 void print_rows(int16_t x, int16_t y, const char* const (&rows)[N]) {
   print_rows(x, y, rows, N);
 }
+
+// A menu's items stand one line step apart from first_row; the chosen one is
+// the row of the '*' marker at marker_x, which is text_y. Between keys the
+// text cursor rests on the marker's spot, which is also where a wrong-key
+// beep shows its caret.
+struct MenuMarker {
+  int16_t marker_x;
+  int16_t first_row;
+  int16_t items;
+};
+void put_marker(const MenuMarker& menu, char c);
+void marker_down(const MenuMarker& menu);  // the last item wraps to the first
+void marker_up(const MenuMarker& menu);    // the first item wraps to the last
+int marked_item(const MenuMarker& menu);   // 0 for the first item

@@ -20,21 +20,11 @@ constexpr BoxGeometry INVENTORY_BOX{4, 4, 313, 102};
 
 // ---- options menu -------------------------------------------------------------
 constexpr int16_t OPTIONS_ITEM_X = 115;
-constexpr int16_t OPTIONS_MARKER_X = 100;
-constexpr int16_t OPTIONS_FIRST_ROW = 69;  // RETURN TO GAME
-constexpr int16_t OPTIONS_LAST_ROW = 121;  // EXIT GAME
 constexpr const char* options_items[] = {
     "RETURN TO GAME\n", "LOAD GAME (N/A)\n", "SAVE GAME (N/A)\n", "CREDITS\n", "EXIT GAME\n",
 };
 enum OptionsItem { RETURN_TO_GAME, LOAD_GAME, SAVE_GAME, CREDITS, EXIT_GAME };
-
-// The text cursor rests on the marker's spot between keys, which is also
-// where a wrong-key beep shows its caret.
-void put_options_marker(char c) {
-  text_x = OPTIONS_MARKER_X;
-  print_char(c);
-  text_x = OPTIONS_MARKER_X;
-}
+constexpr MenuMarker OPTIONS_MENU{100, 69, 5};
 
 // ---- help boxes ---------------------------------------------------------------
 constexpr const char* game_help_rows[] = {
@@ -131,25 +121,20 @@ void list_carried_objects() {
 
 void options_menu() {
   const OpenBox box = open_box(OPTIONS_BOX, FRAME_PLAIN);
-  print_rows(OPTIONS_ITEM_X, OPTIONS_FIRST_ROW, options_items);
-  text_y = OPTIONS_FIRST_ROW;
-  put_options_marker('*');
+  print_rows(OPTIONS_ITEM_X, OPTIONS_MENU.first_row, options_items);
+  text_y = OPTIONS_MENU.first_row;
+  put_marker(OPTIONS_MENU, '*');
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
     if (scan(code) == 0x3B) {
       options_help_box();
     } else if (scan(code) == 0x50) {
-      put_options_marker(' ');
-      text_y = int16_t((text_y - (OPTIONS_FIRST_ROW - LINE_STEP)) % (5 * LINE_STEP) + OPTIONS_FIRST_ROW);
-      put_options_marker('*');
+      marker_down(OPTIONS_MENU);
     } else if (scan(code) == 0x48) {
-      put_options_marker(' ');
-      text_y = int16_t(text_y - LINE_STEP);
-      if (text_y < OPTIONS_FIRST_ROW) text_y = OPTIONS_LAST_ROW;
-      put_options_marker('*');
+      marker_up(OPTIONS_MENU);
     } else if (chr(code) == 0x0D) {
-      const int item = (text_y - OPTIONS_FIRST_ROW) / LINE_STEP;
+      const int item = marked_item(OPTIONS_MENU);
       if (item == RETURN_TO_GAME) break;
       if (item == CREDITS) show_credits();
       if (item == EXIT_GAME) confirm_exit();  // a declined exit leaves the marker where it is
@@ -183,12 +168,9 @@ void options_help_box() { help_box(OPTIONS_HELP_BOX, 68, 80, options_help_rows);
 void dialog_help_box() { help_box(DIALOG_HELP_BOX, 32, 68, dialog_help_rows); }
 
 void inventory_window() {
-  const int16_t kept_x = text_x, kept_y = text_y;
+  const OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);
   text_x = INVENTORY_TITLE_X;
   text_y = INVENTORY_TITLE_Y;
-  OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);
-  box.text_x = kept_x;
-  box.text_y = kept_y;
   print_text("*INVENTORY*");
   const int16_t right = int16_t(INVENTORY_BOX.x + INVENTORY_BOX.width - 1);
   hline(INVENTORY_BOX.x, INVENTORY_RULE_Y, right, FRAME_ALERT);

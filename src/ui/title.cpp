@@ -13,12 +13,9 @@ using key::chr;
 using key::scan;
 
 constexpr const char* TITLE_FILE = "begin.gfx";
-constexpr unsigned CLEAR_BYTES = 65535;
 
-constexpr int16_t MENU_FIRST_ROW = 135;  // START GAME
-constexpr int16_t MENU_LAST_ROW = 174;   // QUIT
-constexpr int16_t MENU_ROWS = 4;
 enum TitleItem { START_GAME, LOAD_GAME, CREDITS, QUIT };
+constexpr MenuMarker TITLE_MENU{0, 135, 4};
 
 constexpr BoxGeometry TITLE_HELP_BOX{60, 78, 201, 55};
 constexpr const char* title_help_rows[] = {
@@ -47,13 +44,6 @@ void draw_title_picture() {
   mem_free(picture);
 }
 
-// The marker stands at x 0 of its row, and the text cursor rests there.
-void put_menu_marker(char c) {
-  text_x = 0;
-  print_char(c);
-  text_x = 0;
-}
-
 }  // namespace
 
 void title_screen() {
@@ -62,10 +52,10 @@ void title_screen() {
   print_text("       VELDRASK\n\r");
   draw_title_picture();
   text_x = 0;
-  text_y = MENU_FIRST_ROW;
+  text_y = TITLE_MENU.first_row;
   print_text("    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
-  text_y = MENU_FIRST_ROW;
-  put_menu_marker('*');
+  text_y = TITLE_MENU.first_row;
+  put_marker(TITLE_MENU, '*');
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) {
@@ -73,21 +63,16 @@ void title_screen() {
     } else if (scan(code) == 0x3B) {
       title_help_box();
     } else if (scan(code) == 0x50) {
-      put_menu_marker(' ');
-      text_y = int16_t((text_y - (MENU_FIRST_ROW - LINE_STEP)) % (MENU_ROWS * LINE_STEP) + MENU_FIRST_ROW);
-      put_menu_marker('*');
+      marker_down(TITLE_MENU);
     } else if (scan(code) == 0x48) {
-      put_menu_marker(' ');
-      text_y = int16_t(text_y - LINE_STEP);
-      if (text_y < MENU_FIRST_ROW) text_y = MENU_LAST_ROW;
-      put_menu_marker('*');
+      marker_up(TITLE_MENU);
     } else if (chr(code) == 0x0D) {
-      const int item = (text_y - MENU_FIRST_ROW) / LINE_STEP;
+      const int item = marked_item(TITLE_MENU);
       if (item == START_GAME) {
         // Screen 0 will fade in from this black without fading out first.
         fade_out();
         screen_faded = 1;
-        clear_video(CLEAR_BYTES);
+        clear_video(WHOLE_SCREEN_CLEAR);
         return;
       }
       if (item == CREDITS) show_credits();

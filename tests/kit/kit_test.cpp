@@ -296,6 +296,9 @@ TEST(Check, FindsEachBrokenRule) {
       {"magic", nullptr, [](Bytes& b, auto&) { b[0] = 'X'; }, "GAME.DAT: error: does not begin with the letters DS", true},
       {"resident", [](format::Game& g) { g.objects[0].flg = format::FLG_RESIDENT; }, nullptr,
        "object 1 \"LAMP\": FLG_RESIDENT is set in the stored state", true},
+      {"resident, no block", [](format::Game& g) { g.objects[0].flg = format::FLG_RESIDENT; },
+       [](Bytes& b, auto&) { format::put_u16(b, format::HEADER_SIZE + format::FILE_ENTRY_SIZE, 0); },
+       "object 1: FLG_RESIDENT is set in the stored state", true},
       {"cdt", [](format::Game& g) { g.objects[0].cdt = 3; }, nullptr, "object 1 \"LAMP\": its condition CDT 3 is above its MAX_COND 0", true},
       {"comm_ptr", nullptr,
        [](Bytes& b, auto& l) { format::put_u32(b, l.objects[0].offset + 2, uint32_t(l.objects[0].paragraphs) * 16); },
@@ -315,9 +318,16 @@ TEST(Check, FindsEachBrokenRule) {
        },
        nullptr, "procedure 0, dialog record 0: procedure number 2 names an empty slot", true},
       {"nested loop",
-       [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{39, {}}})}}; },
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{30, a::if_cond(1, 0, {})}})}};
+       },
        [](Bytes& b, auto& l) { format::put_u16(b, first_argument(b, l) + 8, 0); },
        "procedure 0, nested 0: its offset 0 leads back to the conditional itself (a loop)", true},
+      {"answer loop",
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{40, a::dialog({a::Dialog{"Hi\n\r", {}, {{"x\n\r", 0}}}})}};
+       },
+       nullptr, "procedure 0, answer 1: its offset 0 leads back to its own dialog block (a loop)", true},
       {"picture off screen", [](format::Game& g) { g.objects[0].block.pictures = {format::solid_picture(310, 0, 20, 5, 1)}; },
        nullptr, "object 1 \"LAMP\", condition 0: the 20x5 picture at 310, 0 leaves the 320x200 screen", true},
       {"setc object", [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{3, a::words({99, 0})}}; }, nullptr,
@@ -359,6 +369,42 @@ TEST(Check, FindsEachBrokenRule) {
     EXPECT_NE(out.find(c.expected), std::string::npos) << c.name << ":\n" << out;
     EXPECT_NE(out.find(c.error ? ": error: " : ": warning: "), std::string::npos) << c.name << ":\n" << out;
     EXPECT_EQ(status, c.error ? 1 : 0) << c.name << ":\n" << out;
+  }
+}
+
+// The engine runs a procedure at most 64 levels below a command's own list;
+// check draws the line at the same place, for nested lists and answers alike.
+TEST(Check, NestingIsRefusedWhereTheEngineRefusesIt) {
+  namespace a = format::args;
+  auto nested_conditionals = [](int levels) {
+    format::Proc p{39, {}};
+    for (int i = 0; i < levels; ++i) p = format::Proc{30, a::if_cond(1, 0, {p})};
+    return p;
+  };
+  auto answer_chain = [](int blocks) {
+    std::vector<a::Dialog> d(size_t(blocks), a::Dialog{"Hi\n\r", {}, {}});
+    for (int i = 0; i + 1 < blocks; ++i) d[size_t(i)].answers = {{"x\n\r", i + 1}};
+    return format::Proc{40, a::dialog(d)};
+  };
+  struct Case {
+    const char* name;
+    format::Proc proc;
+    bool refused;
+  } cases[] = {
+      {"64 conditionals", nested_conditionals(64), false},
+      {"65 conditionals", nested_conditionals(65), true},
+      {"65 dialog blocks", answer_chain(65), false},
+      {"66 dialog blocks", answer_chain(66), true},
+  };
+  for (const Case& c : cases) {
+    format::Game g = good_game();
+    g.objects[0].block.commands[0].procs = {c.proc};
+    fs::path dir = temp_dir(std::string("check_nesting_") + std::to_string(&c - cases));
+    write_folder(dir, g.bytes());
+    int status;
+    std::string out = check_output(dir, status);
+    EXPECT_EQ(status, c.refused ? 1 : 0) << c.name << ":\n" << out;
+    EXPECT_EQ(out.find("nested more than 64 levels deep") != std::string::npos, c.refused) << c.name << ":\n" << out;
   }
 }
 

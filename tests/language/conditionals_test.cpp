@@ -209,6 +209,18 @@ TEST_F(Conditionals, ListLeadingBackIntoItselfIsFatal) {
       "in in_p_ifcee\\)\n\\[mode 3\\]$");
 }
 
+// The kit's check refuses data at the same depth: keep the two in step.
+TEST_F(Conditionals, SixtyFourLevelsRunAndTheSixtyFifthIsFatal) {
+  start();
+  Proc inner = mark();
+  for (unsigned i = 1; i < MAX_NESTING; ++i) inner = {IFCEE, if_cond(1, 0, {inner})};
+  Bytes b = if_cond(1, 0, {inner});  // the mark runs 64 levels below this list
+  EXPECT_EQ(run(IFCEE, b), 0);
+  EXPECT_TRUE(marked());
+  EXPECT_FATAL(run(IFCEE, if_cond(1, 0, {{IFCEE, b}})), 1,
+               "^Data file error: procedures nested more than 64 levels deep");
+}
+
 TEST_F(Conditionals, NestedOffsetOutsideTheBlockIsFatal) {
   start();
   Bytes b = if_cond(1, 0, {{PRINT, text("X")}});

@@ -47,6 +47,8 @@ struct TestCode {
   }
 };
 
+constexpr long TEXT_WINDOW_TOP = 109;
+
 bool single_bit(uint16_t m) { return m != 0 && (m & (m - 1)) == 0; }
 
 struct ObjectInfo {
@@ -67,8 +69,11 @@ class Compiler {
     verbs(game);
     screens(game);
     objects(game);
-    if (game.objects.empty() && !src_.objects.size()) error({}, "a game needs at least one object");
-    if (src_.screens.empty()) error({}, "a game needs at least one screen");
+    // After an error these may only echo it: an object whose closing brace
+    // is missing never reaches the list.
+    const bool earlier_errors = diags_.has_errors();
+    if (!earlier_errors && src_.objects.empty()) error({}, "a game needs at least one object");
+    if (!earlier_errors && src_.screens.empty()) error({}, "a game needs at least one screen");
     if (scratch_used_) {
       format::Object o;
       o.scr = -1;
@@ -92,6 +97,38 @@ class Compiler {
   // ---- messages ----
   void error(Loc l, const std::string& m) { diags_.error(src_.file, l, m); }
   void warning(Loc l, const std::string& m) { diags_.warning(src_.file, l, m); }
+
+  // The characters of text that the letter set has no letter for (it runs
+  // from ' ' to 'z'), each once, as written: a UTF-8 sequence counts as one.
+  static std::string missing_letters(const std::string& text) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < text.size();) {
+      const uint8_t c = uint8_t(text[i]);
+      size_t n = 1;
+      if (c >= 0xC0)
+        while (i + n < text.size() && (uint8_t(text[i + n]) & 0xC0) == 0x80) ++n;
+      const std::string ch = text.substr(i, n);
+      if ((c < format::FONT_FIRST_CHAR || c > format::FONT_LAST_CHAR) && c != '\n' && c != '\r' &&
+          std::find(found.begin(), found.end(), ch) == found.end())
+        found.push_back(ch);
+      i += n;
+    }
+    std::string list;
+    for (const std::string& ch : found) list += (list.empty() ? "'" : ", '") + ch + "'";
+    return list;
+  }
+
+  // A text laid out for the window. The engine draws nothing for a byte
+  // without a letter, so a typographic apostrophe or an accent would vanish
+  // without a word; raw strings are the author's own bytes and pass as they
+  // are.
+  std::string text(const Str& s, size_t first_width = TEXT_COLUMNS) {
+    std::string laid_out = layout_text(s, first_width);
+    const std::string missing = s.raw ? "" : missing_letters(laid_out);
+    if (!missing.empty())
+      warning(s.loc, "the letter set has no " + missing + " (only ' ' to 'z'); nothing is shown for it");
+    return laid_out;
+  }
 
   // ---- names ----
   void declare() {
@@ -390,12 +427,26 @@ class Compiler {
         warning(l, std::string(what) + " '" + w + "' has small letters, which typed lines never have");
         break;
       }
+    const std::string untypable = missing_letters(w);
+    if (!untypable.empty())
+      warning(l, std::string(what) + " '" + w + "' has " + untypable + ", which cannot be typed, so it never matches");
     if (w.find("  ") != std::string::npos || w.front() == ' ' || w.back() == ' ')
       warning(l, std::string(what) + " '" + w + "' has spaces that a typed line never has (they are squeezed to one)");
   }
 
   void screens(format::Game& game) {
-    for (const ScreenDecl& s : src_.screens) game.screens.push_back(picture(s.picture, "screen '" + s.name + "'"));
+    for (const ScreenDecl& s : src_.screens)
+      game.screens.push_back(room_picture(s.picture, "screen '" + s.name + "'"));
+  }
+
+  // A picture of the room above the text window. One that reaches below
+  // it is drawn again at every screen change and redraw, over the text.
+  format::Picture room_picture(const PictureRef& ref, const std::string& what) {
+    format::Picture pic = picture(ref, what);
+    if (pic.rows > 0 && pic.y + pic.rows > TEXT_WINDOW_TOP)
+      warning(ref.loc, ref.file + ": the picture reaches into the text window (rows 109 to 199), where every " +
+                           "redraw paints over the text");
+    return pic;
   }
 
   // ---- objects ----
@@ -487,7 +538,7 @@ class Compiler {
       auto p = picture_of.find(at);
       if (p == picture_of.end()) {
         const ConditionDecl& root = o.conditions[size_t(at)];
-        block.pictures.push_back(picture(root.picture, "condition '" + root.name + "' of '" + o.name + "'"));
+        block.pictures.push_back(room_picture(root.picture, "condition '" + root.name + "' of '" + o.name + "'"));
         p = picture_of.emplace(at, int(block.pictures.size()) - 1).first;
       }
       block.condition_picture.push_back(p->second);
@@ -562,7 +613,7 @@ class Compiler {
         uint16_t o = object(s.object);
         return {Proc{P_SETSCR, args::words({o, uint16_t(screen(s.target, false, true) & 0xFFFF)})}};
       }
-      case Stmt::Print: return {Proc{P_PRINT, args::text(layout_text(s.text))}};
+      case Stmt::Print: return {Proc{P_PRINT, args::text(text(s.text))}};
       case Stmt::Flash: return {Proc{P_FLASH, {}}};
       case Stmt::Delay: return {Proc{P_DELAY, args::words({word(s.number, s.loc, "delay")})}};
       case Stmt::Endmsg: return {Proc{P_ENDMSG, {}}};
@@ -726,7 +777,7 @@ class Compiler {
       blocks.push_back({});
       path.push_back(d);
       args::Dialog out;
-      out.text = d->has_text ? layout_text(d->text) : "";
+      out.text = d->has_text ? text(d->text) : "";
       out.records = list(d->records, false);
       if (d->answers.size() > 255) error(d->loc, "a dialog holds at most 255 answers");
       if (d->answers.size() > 9)
@@ -747,7 +798,7 @@ class Compiler {
           continue;
         }
         int target = visit(next);
-        out.answers.push_back({layout_text(a.text, ANSWER_COLUMNS), target});
+        out.answers.push_back({text(a.text, ANSWER_COLUMNS), target});
       }
       path.pop_back();
       blocks[size_t(me)] = std::move(out);

@@ -12,7 +12,10 @@ const char* const GFX_NAMES[7] = {"begin.gfx", "END.gfx", "end1.gfx", "end2.gfx"
 
 namespace {
 
-constexpr int MAX_DEPTH = 200;  // nesting of conditionals and dialogs we follow
+// A procedure reached through more nested lists, dialog records and answers
+// than the engine follows ends the game with a data error when it runs.
+const std::string TOO_DEEP = ": nested more than " + std::to_string(format::MAX_NESTING) +
+                             " levels deep (conditionals, dialog records and answers), which the engine refuses";
 
 bool registered(unsigned n) {
   static const std::set<unsigned> r = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
@@ -41,6 +44,18 @@ class Reader {
   DGame run(const std::string& input) {
     DGame g;
     fs::path dat = input;
+    // Without these two the other files would be looked for in the current
+    // folder, and their findings would name files the author never meant.
+    std::error_code ec;
+    if (!fs::exists(dat, ec)) {
+      diags_.error(input, {}, "no such game folder or file");
+      return g;
+    }
+    if (dat.extension() == ".vgs") {
+      diags_.error(input, {}, "is a game source; build it first (veldrask-kit build " + input +
+                                  " -o DIR) and give the folder DIR");
+      return g;
+    }
     if (fs::is_directory(dat)) {
       dir_ = dat;
       dat /= "GAME.DAT";
@@ -113,7 +128,11 @@ class Reader {
     }
     obj_no_ = h.OBJ_NO;
     scr_no_ = h.SCR_NO;
-    for (size_t k = 0; k < g.objects.size(); ++k) object(k, g.objects[k]);
+    for (size_t k = 0; k < g.objects.size(); ++k) {
+      object(k, g.objects[k]);
+      // The stored state is wrong whatever became of the block.
+      if (g.objects[k].state.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
+    }
     cross_checks(g);
   }
 
@@ -239,7 +258,6 @@ class Reader {
     for (const std::string& n : o.names)
       if (std::any_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         warn(obj_name_ + ": name \"" + shown(n) + "\" has small letters and can never match a typed line");
-    if (st.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
     if (st.CDT > o.max_cond)
       err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " + std::to_string(o.max_cond));
     for (uint16_t c = 0;; ++c) {
@@ -308,6 +326,11 @@ class Reader {
     DProc p;
     p.number = num;
     p.at = at;
+    if (depth > int(format::MAX_NESTING)) {
+      err(where + TOO_DEEP);
+      p.ok = false;
+      return p;
+    }
     if (!registered(num)) {
       err(where + ": procedure number " + std::to_string(num) + " names an empty slot of the internal functions");
       return p;
@@ -332,7 +355,7 @@ class Reader {
     auto object_arg = [&](uint16_t o, bool soft) {
       if (o == 0 || o > obj_no_) {
         std::string m = where + ": object " + std::to_string(o) + " does not exist";
-        soft && o != 0 ? warn(m + " (the engine prints an error and goes on)") : err(m);
+        soft ? warn(m + " (the engine prints an error and goes on)") : err(m);
         return false;
       }
       return true;
@@ -389,17 +412,14 @@ class Reader {
           p.ok = false;
           break;
         }
-        if (depth > MAX_DEPTH) {
-          err(where + ": conditionals nested deeper than " + std::to_string(MAX_DEPTH));
-          p.ok = false;
-          break;
-        }
         for (uint16_t i = 0; i < n; ++i) {
           uint16_t nn, off;
           format::read_u16(block_, entries + 4 * size_t(i), nn);
           format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
           std::string w = where + ", nested " + std::to_string(i);
-          if (off == 0) {
+          // Only a conditional at offset 0 runs itself again; any other
+          // procedure there just reads the conditional's words as its own.
+          if (off == 0 && nn >= 30 && nn <= 34) {
             err(w + ": its offset 0 leads back to the conditional itself (a loop)");
             p.nested.push_back(DProc{nn, at, false, {}, {}, {}, -1});
             continue;
@@ -408,18 +428,20 @@ class Reader {
         }
         break;
       }
-      case 40: p.dialog = dialog(at, where, depth + 1); break;
+      case 40: p.dialog = dialog(at, where, depth); break;
       default: break;  // flash, endmsg, victory read nothing
     }
     return p;
   }
 
-  // Reads the dialog block at `at` and everything its answers lead to.
+  // Reads the dialog block at `at` and everything its answers lead to; depth
+  // counts as in the engine: the block at that of the procedure that opens it,
+  // its records and its answers' blocks one deeper.
   int dialog(size_t at, const std::string& where, int depth) {
     auto found = cur_->dialog_at.find(at);
     if (found != cur_->dialog_at.end()) return found->second;
-    if (depth > MAX_DEPTH) {
-      err(where + ": dialogs nested deeper than " + std::to_string(MAX_DEPTH));
+    if (depth > int(format::MAX_NESTING)) {
+      err(where + TOO_DEEP);
       return -1;
     }
     int me = int(cur_->dialogs.size());
@@ -486,7 +508,9 @@ class Reader {
     for (size_t j = 0; j < offs.size(); ++j) {
       std::string w = where + ", answer " + std::to_string(j + 1);
       if (offs[j] == 0) {
-        warn(w + ": leads back to its own dialog block");
+        // The engine enters the block again one level deeper at every
+        // choice, until its nesting limit ends the game with a data error.
+        err(w + ": its offset 0 leads back to its own dialog block (a loop)");
         targets.push_back(me);
         continue;
       }

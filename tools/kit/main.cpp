@@ -40,6 +40,21 @@ int main(int argc, char** argv) {
   font->add_option("--paper", fopt.paper, "palette index of the other pixels (default 0)")->check(CLI::Range(0, 255));
   font->add_option("--palette", fopt.palette, "palette for the PNG sheet (.gpl or indexed PNG)");
 
+  // Unknown words would otherwise be reported as a missing subcommand, which
+  // reads wrong to someone who typed one.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+      known = known || sub->get_name() == argv[1];
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (!known) {
+      std::cerr << "veldrask-kit: unknown subcommand '" << argv[1] << "'; the subcommands are " << names
+                << "\nRun with --help for more information.\n";
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

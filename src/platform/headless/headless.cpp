@@ -118,10 +118,11 @@ uint16_t read_key() {
   for (;;) {
     if (state.next_item >= state.script.size()) {
       state.out_of_keys();
-      // A handler may have refilled the script. If not, 0 has no scan code,
-      // which every menu takes for "leave".
+      // A handler may have refilled the script. If it did not, handing back
+      // a made-up key could leave the game waiting forever (the exit
+      // confirmation ignores it), so the script has run out for good.
       if (state.next_item < state.script.size()) continue;
-      return 0;
+      default_out_of_keys();
     }
     const headless::ScriptItem& item = state.script[state.next_item++];
     switch (item.kind) {
