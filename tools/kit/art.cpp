@@ -38,10 +38,23 @@ const Palette& default_palette() {
 }
 
 Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw Failure{"cannot open " + path};
+  // Straight into a buffer of the file's size: a game's GAME.DAT runs to
+  // megabytes, and copying it through a growing string stream took longer
+  // than checking it.
+  std::streamoff size = in.tellg();
+  if (size >= 0 && in.seekg(0)) {
+    Bytes data(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(data.data()), size);
+    data.resize(static_cast<size_t>(in.gcount()));
+    if (!in.bad()) return data;
+  }
+  // A file whose size cannot be told beforehand (a pipe) is read as a stream.
+  std::ifstream again(path, std::ios::binary);
+  if (!again) throw Failure{"cannot open " + path};
   std::ostringstream ss;
-  ss << in.rdbuf();
+  ss << again.rdbuf();
   std::string s = ss.str();
   return Bytes(s.begin(), s.end());
 }

@@ -19,6 +19,7 @@ constexpr float VOLUME = 0.2f;
 constexpr float RAMP_SECONDS = 0.002f;
 
 SDL_AudioDeviceID device = 0;
+bool unused = false;  // the subsystem is up, but found no device
 std::atomic<unsigned> tone_hz{0};
 
 // Owned by the audio thread.
@@ -100,8 +101,11 @@ void open() {
   want.samples = 512;  // about 10 ms: a 50 ms beep starts without a noticeable delay
   want.callback = callback;
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  // Without a device the subsystem is shut down later (release_unused): that
+  // waits for SDL's device watcher to wake, which held up the first frame by
+  // as much as 100 ms.
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    unused = true;
     return;
   }
   voice.rate = have.freq;
@@ -109,7 +113,14 @@ void open() {
   SDL_PauseAudioDevice(device, 0);
 }
 
+void release_unused() {
+  if (!unused) return;
+  unused = false;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 void close() {
+  release_unused();
   if (device == 0) return;
   if (tone_hz.exchange(0)) SDL_Delay(20);  // one buffer and the ramp: no click at the end
   SDL_CloseAudioDevice(device);

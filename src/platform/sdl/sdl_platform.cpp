@@ -12,10 +12,12 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/sdl/scale.h"
 #include "platform/sdl/sdl_audio.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,6 +59,13 @@ constexpr int ALT_TEXT_WAIT_MS = 30;
 
 struct Display {
   SDL_Window* window = nullptr;
+  // Either the picture is scaled on the CPU straight into the window's own
+  // surface (to_surface), or a renderer scales a 320x200 texture: the GPU's
+  // when the player asks for it, or where the video driver has no surface.
+  bool to_surface = false;
+  SDL_Surface* painted = nullptr;  // the surface whose bars are black already
+  int painted_w = 0, painted_h = 0;
+  std::vector<int> column_of;  // picture column shown by each window column
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   Clock::time_point start;
@@ -107,8 +116,75 @@ SDL_Rect picture_rect(int out_w, int out_h) {
   return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
+uint8_t expand(uint8_t c) { return uint8_t(((c & 63) << 2) | ((c & 63) >> 4)); }
+
+void scale_picture(uint8_t* dst, int pitch, int w, int h, const uint32_t colours[256]) {
+  sdl_scale::scale_picture(vram, dst, pitch, w, h, colours, display.column_of);
+}
+
+// The four bars beside the picture in a w x h window.
+void bars_around(const SDL_Rect& dest, int w, int h, SDL_Rect bars[4]) {
+  bars[0] = {0, 0, w, dest.y};
+  bars[1] = {0, dest.y + dest.h, w, h - dest.y - dest.h};
+  bars[2] = {0, dest.y, dest.x, dest.h};
+  bars[3] = {dest.x + dest.w, dest.y, w - dest.x - dest.w, dest.h};
+}
+
+void present_to_surface(bool force) {
+  SDL_Surface* surface = SDL_GetWindowSurface(display.window);
+  if (!surface) return;
+  SDL_Rect dest = picture_rect(surface->w, surface->h);
+  // The bars stay black in the surface; they are painted again only in a
+  // new one (the window was resized) or when the window lost its contents.
+  if (force || surface != display.painted || surface->w != display.painted_w ||
+      surface->h != display.painted_h) {
+    SDL_Rect bars[4];
+    bars_around(dest, surface->w, surface->h, bars);
+    SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+    display.painted = surface;
+    display.painted_w = surface->w;
+    display.painted_h = surface->h;
+  }
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = SDL_MapRGB(surface->format, expand(display.dac[i * 3]), expand(display.dac[i * 3 + 1]),
+                            expand(display.dac[i * 3 + 2]));
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  scale_picture(
+      static_cast<uint8_t*>(surface->pixels) + size_t(dest.y) * size_t(surface->pitch) + size_t(dest.x) * 4,
+      surface->pitch, dest.w, dest.h, colours);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(display.window);
+}
+
+void present_with_renderer() {
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = 0xFF000000u | uint32_t(expand(display.dac[i * 3])) << 16 |
+                 uint32_t(expand(display.dac[i * 3 + 1])) << 8 | expand(display.dac[i * 3 + 2]);
+  }
+  void* pixels;
+  int pitch;
+  if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) == 0) {
+    scale_picture(static_cast<uint8_t*>(pixels), pitch, WIDTH, HEIGHT, colours);
+    SDL_UnlockTexture(display.texture);
+  }
+  int out_w, out_h;
+  SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h);
+  SDL_Rect dest = picture_rect(out_w, out_h);
+  // Only the bars beside the picture are painted black: clearing the whole
+  // window first would write every pixel of it twice.
+  SDL_Rect bars[4];
+  bars_around(dest, out_w, out_h, bars);
+  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+  SDL_RenderFillRects(display.renderer, bars, 4);
+  SDL_RenderCopy(display.renderer, display.texture, nullptr, &dest);
+  SDL_RenderPresent(display.renderer);
+}
+
 void present(bool force) {
-  if (!display.renderer) return;
+  if (!display.to_surface && !display.renderer) return;
   if (!force && display.shown_valid &&
       std::memcmp(display.shown_pixels, vram, sizeof display.shown_pixels) == 0 &&
       std::memcmp(display.shown_dac, display.dac, 768) == 0)
@@ -116,29 +192,11 @@ void present(bool force) {
   std::memcpy(display.shown_pixels, vram, sizeof display.shown_pixels);
   std::memcpy(display.shown_dac, display.dac, 768);
   display.shown_valid = true;
-
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    auto expand = [](uint8_t c) { return uint32_t(((c & 63) << 2) | ((c & 63) >> 4)); };
-    colours[i] = 0xFF000000u | expand(display.dac[i * 3]) << 16 | expand(display.dac[i * 3 + 1]) << 8 |
-                 expand(display.dac[i * 3 + 2]);
+  if (display.to_surface) {
+    present_to_surface(force);
+  } else {
+    present_with_renderer();
   }
-  void* pixels;
-  int pitch;
-  if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < HEIGHT; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < WIDTH; ++x) row[x] = colours[vram[y * WIDTH + x]];
-    }
-    SDL_UnlockTexture(display.texture);
-  }
-  int out_w, out_h;
-  SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h);
-  SDL_Rect dest = picture_rect(out_w, out_h);
-  SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(display.renderer);
-  SDL_RenderCopy(display.renderer, display.texture, nullptr, &dest);
-  SDL_RenderPresent(display.renderer);
 }
 
 // The first window size: the largest whole scale that fits the desktop.
@@ -194,6 +252,12 @@ void platform_init() {
   // Ctrl-C in a terminal should stop the program, not open its exit dialog.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A 320x200 picture is scaled on the CPU in a few milliseconds, while a
+  // GPU driver costs some 90 MB of memory and a few hundred milliseconds at
+  // start (docs/performance.md). SDL_RENDER_DRIVER in the environment still
+  // picks a renderer, the GPU's for instance.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_display_sdl("video");
   if (is_invisible_driver()) no_display("no X11 or Wayland display and no graphics console found");
 
@@ -202,17 +266,28 @@ void platform_init() {
                                     SHOWN_HEIGHT * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!display.window) no_display_sdl("window");
   SDL_SetWindowMinimumSize(display.window, WIDTH, SHOWN_HEIGHT);
-  display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!display.renderer) no_display_sdl("renderer");
-  display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      WIDTH, HEIGHT);
-  if (!display.texture) no_display_sdl("texture");
+  // The window's own surface, where the video driver has one of 32-bit
+  // pixels (X11 has, Wayland and KMSDRM have none); else a renderer, which
+  // converts other pixel formats as well.
+  const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (wanted && SDL_strcasecmp(wanted, "software") == 0) {
+    SDL_Surface* surface = SDL_GetWindowSurface(display.window);
+    display.to_surface = surface && surface->format->BytesPerPixel == 4;
+  }
+  if (!display.to_surface) {
+    display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!display.renderer) no_display_sdl("renderer");
+    display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT);
+    if (!display.texture) no_display_sdl("texture");
+  }
   SDL_StartTextInput();
 
-  sdl_audio::open();
   display.start = Clock::now();
+  // The window shows its first frame before the sound device is looked for.
   present(true);
+  sdl_audio::open();
 }
 
 uint16_t read_key() {
@@ -220,6 +295,9 @@ uint16_t read_key() {
   for (;;) {
     if (sdl_keys::take_key(display.keys, code)) return code;
     present(false);
+    // The first wait for a key, with the title on the screen, has time for
+    // what the start-up left over.
+    sdl_audio::release_unused();
     SDL_Event event;
     bool got = display.keys.pending ? SDL_WaitEventTimeout(&event, ALT_TEXT_WAIT_MS) : SDL_WaitEvent(&event);
     if (!got) {

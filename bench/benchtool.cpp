@@ -1,0 +1,143 @@
+// veldrask-benchtool: what bench/run needs besides the benchmarks.
+//
+//   make-game DIR OBJECTS [all-here]        a generated game folder (large_game.h)
+//   walk-keys OBJECTS KEYS FILE             a key script walking through that game
+//   repeat-keys WALKTHROUGH KEYS FILE       a walkthrough played again and again
+//   time RUNS [-C DIR] -- PROGRAM ARGS...   median and fastest wall time, peak memory
+//   desktop BUILD_DIR WALKTHROUGH RESULTS [PARTS]
+//                                           the measurements in a real window (desktop.cpp)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop.h"
+#include "large_game.h"
+#include "process.h"
+#include "script_tokens.h"
+
+namespace {
+
+int usage() {
+  std::fputs(
+      "usage: veldrask-benchtool make-game DIR OBJECTS [all-here]\n"
+      "       veldrask-benchtool walk-keys OBJECTS KEYS FILE\n"
+      "       veldrask-benchtool repeat-keys WALKTHROUGH KEYS FILE\n"
+      "       veldrask-benchtool time RUNS [-C DIR] -- PROGRAM ARGS...\n"
+      "       veldrask-benchtool desktop BUILD_DIR WALKTHROUGH RESULTS [startup,latency,idle,walk]\n",
+      stderr);
+  return 2;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return bool(out);
+}
+
+// ---- key scripts ------------------------------------------------------------
+
+using bench::keys_of;
+using bench::script_tokens;
+
+int repeat_keys(const std::string& walkthrough, int keys, const std::string& out_path) {
+  std::ifstream in(walkthrough, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "veldrask-benchtool: cannot read %s\n", walkthrough.c_str());
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> all = script_tokens(text.str()), body;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == "snap" || all[i] == "wait") {
+      ++i;
+      continue;
+    }
+    body.push_back(all[i]);
+  }
+  // The walkthrough leaves the game at its end (F10, then Y); every round but
+  // the last goes on with the title that comes back instead.
+  if (body.size() >= 2 && body[body.size() - 2] == "F10" &&
+      (body.back() == "\"y\"" || body.back() == "\"Y\"")) {
+    body.resize(body.size() - 2);
+  }
+  int per_round = 0;
+  for (const std::string& t : body) per_round += keys_of(t);
+  if (per_round == 0) return 1;
+  int rounds = (keys + per_round - 1) / per_round;
+  std::string script;
+  for (int r = 0; r < rounds; ++r) {
+    script += "# round " + std::to_string(r + 1) + "\n";
+    for (const std::string& t : body) script += t + "\n";
+  }
+  script += "F10 \"y\"\n";
+  if (!write_text(out_path, script)) return 1;
+  std::printf("%d\n", rounds * per_round + 2);
+  return 0;
+}
+
+int walk_keys(int objects, int keys, const std::string& out_path) {
+  std::string script = bench::walk_script(bench::shape_for(objects), keys);
+  if (!write_text(out_path, script)) return 1;
+  int n = 0;
+  for (const std::string& t : script_tokens(script)) n += keys_of(t);
+  std::printf("%d\n", n);
+  return 0;
+}
+
+// ---- timing -------------------------------------------------------------------
+
+int time_runs(int runs, const std::string& dir, const std::vector<std::string>& argv) {
+  std::vector<double> ms;
+  long rss = 0;
+  int status = 0;
+  for (int r = 0; r < runs; ++r) {
+    bench::Spawn s;
+    s.argv = argv;
+    s.dir = dir;
+    uint64_t t0 = bench::monotonic_ns();
+    pid_t pid = bench::spawn(s);
+    bench::Exit e = bench::wait_exit(pid, std::chrono::minutes(5));
+    if (!e.exited) e = bench::stop(pid);
+    ms.push_back(double(bench::monotonic_ns() - t0) / 1e6);
+    rss = std::max(rss, e.max_rss_kb);
+    if (e.status != 0) status = e.status;
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("%.1f %.1f %ld %d\n", ms[ms.size() / 2], ms.front(), rss, status);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  if (a.empty()) return usage();
+  const std::string& what = a[0];
+  if (what == "make-game" && (a.size() == 3 || a.size() == 4)) {
+    bool here = a.size() == 4 && a[3] == "all-here";
+    bench::write_game(a[1], bench::make_game(bench::shape_for(std::atoi(a[2].c_str()), here)));
+    return 0;
+  }
+  if (what == "walk-keys" && a.size() == 4)
+    return walk_keys(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), a[3]);
+  if (what == "repeat-keys" && a.size() == 4) return repeat_keys(a[1], std::atoi(a[2].c_str()), a[3]);
+  if (what == "time" && a.size() >= 4) {
+    int runs = std::max(1, std::atoi(a[1].c_str()));
+    size_t i = 2;
+    std::string dir;
+    if (a[i] == "-C" && i + 1 < a.size()) {
+      dir = a[i + 1];
+      i += 2;
+    }
+    if (i >= a.size() || a[i] != "--" || i + 1 >= a.size()) return usage();
+    return time_runs(runs, dir, std::vector<std::string>(a.begin() + long(i) + 1, a.end()));
+  }
+  if (what == "desktop" && (a.size() == 4 || a.size() == 5))
+    return bench::desktop(a[1], a[2], a[3], a.size() == 5 ? a[4] : "");
+  return usage();
+}

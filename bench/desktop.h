@@ -1,0 +1,15 @@
+// The measurements in a real window: the desktop game under Xvfb, keys sent
+// with xdotool. Prints what it measures and appends "name value" lines to the
+// results file. Returns 0 also when Xvfb or xdotool is missing (then it
+// says so and measures nothing).
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// parts: any of "startup", "latency", "idle", "walk"; empty: all of them.
+int desktop(const std::string& build_dir, const std::string& walkthrough, const std::string& results,
+            const std::string& parts = "");
+
+}  // namespace bench
