@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -38,6 +39,9 @@ const Palette& default_palette() {
 }
 
 Bytes read_file(const std::string& path) {
+  // A folder opens as a stream too, and then reports a size of 2^63 - 1.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw Failure{path + " is a folder, not a file"};
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw Failure{"cannot open " + path};
   // Straight into a buffer of the file's size: a game's GAME.DAT runs to
