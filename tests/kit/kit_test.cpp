@@ -74,6 +74,7 @@ TEST(Compiler, ReportsEveryErrorWithItsPlace) {
       {game("  condition a = b\n"), "t.vgs:6:17: error: object 'lamp' has no condition 'b'"},
       {game("  condition a none at 330, 0\n"), "t.vgs:6:15: error: condition 'a' of 'lamp': position 330, 0 is outside the 320x200 screen"},
       {game("  condition a \"missing.png\"\n"), "t.vgs:6:15: error: cannot open"},
+      {game("  condition a \".\"\n"), "is a folder, not a file"},
       {game("  condition a \"offpalette.png\"\n"),
        "t.vgs:6:15: error: offpalette.png: pixel (2, 1) has colour #010203, which is not in the palette"},
       {game("  on look { print \"\\q\" }\n"), "t.vgs:6:20: error: unknown escape \\q"},
