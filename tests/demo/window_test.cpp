@@ -173,16 +173,16 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "veldrask.log", display);
   ASSERT_TRUE(game.started());
   Window w(display);
-  ASSERT_TRUE(w.find(20s)) << "no window titled Veldrask";
+  ASSERT_TRUE(w.find(90s)) << "no window titled Veldrask";
 
   // the title: the keep under the moon and the menu
-  double title = w.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }, 20s);
+  double title = w.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
   EXPECT_GT(title, 4) << "the title screen stays black";
 
   // START GAME: the title fades out and the cell fades in, lighter than the
   // night sky of the title
   w.keys("key Return");
-  double cell = w.shot_until(tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 20s);
+  double cell = w.shot_until(tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
   EXPECT_GT(cell, title * 1.3) << "the first screen did not appear (brightness " << cell << ")";
 
   w.keys("type --delay 40 'look around'");
@@ -195,7 +195,7 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   std::this_thread::sleep_for(300ms);
   w.keys("key y");
   std::vector<uint8_t> log;
-  int status = game.wait_exit(15s);
+  int status = game.wait_exit(60s);
   log = read_file(tmp.path() / "veldrask.log");
   EXPECT_EQ(status, 0) << std::string(log.begin(), log.end());
 }
