@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace demo_test {
 
 namespace fs = std::filesystem;
@@ -53,24 +55,10 @@ inline Result run(const std::string& command) {
 
 inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-// A fresh temporary folder, removed with the object.
-class TempDir {
+// A fresh folder for each test, removed with the object.
+class TempDir : public test_support::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "veldrask-demo-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : test_support::TempDir("veldrask-demo") {}
 };
 
 // The palette indices of an 8-bit indexed PNG, as the replay writes its

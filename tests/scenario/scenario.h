@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace scenario {
 
 namespace fs = std::filesystem;
@@ -38,25 +40,10 @@ inline void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A folder of its own under the system's temporary folder, removed with the
-// object. Every test runs in its own process, so nothing is shared.
-class TempDir {
+// A fresh folder for each test, removed with the object.
+class TempDir : public test_support::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "veldrask-scenario-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : test_support::TempDir("veldrask-scenario") {}
 };
 
 inline std::string shell_quoted(const fs::path& p) {
