@@ -16,6 +16,18 @@ namespace {
 [[noreturn]] void throw_exit(int code) { throw fuzz::Exited{code}; }
 void throw_out_of_keys() { throw fuzz::OutOfKeys{}; }
 
+// The database's pointers, forgotten rather than freed: what they point to
+// is given back by free_all_blocks, whatever state an input left them in.
+void drop_database() {
+  game_file = nullptr;
+  object_states = nullptr;
+  object_files = nullptr;
+  object_blocks = nullptr;
+  screen_files = nullptr;
+  vocabulary_block = nullptr;
+  screen_picture = nullptr;
+}
+
 }  // namespace
 
 namespace fuzz {
@@ -33,14 +45,8 @@ void engine_begin(const Folder& folder, const std::vector<uint16_t>& keys) {
     if (folder.files[size_t(i)]) headless::memfs_put(FILE_NAMES[i], *folder.files[size_t(i)]);
 
   // Every global of the engine as a fresh process has it.
-  game_file = nullptr;
+  drop_database();
   game_header = format::Header{};
-  object_states = nullptr;
-  object_files = nullptr;
-  object_blocks = nullptr;
-  screen_files = nullptr;
-  vocabulary_block = nullptr;
-  screen_picture = nullptr;
   screen_picture_size = 0;
   current_screen = 0;
   screen_faded = 0;
@@ -65,13 +71,7 @@ void engine_end() {
   // The engine's globals are dropped, not trusted: the blocks they point to
   // go back here with everything else still out.
   headless::free_all_blocks();
-  game_file = nullptr;
-  object_states = nullptr;
-  object_files = nullptr;
-  object_blocks = nullptr;
-  screen_files = nullptr;
-  vocabulary_block = nullptr;
-  screen_picture = nullptr;
+  drop_database();
   headless::memfs_clear();
 }
 
