@@ -100,6 +100,27 @@ constexpr size_t COMMAND_RECORD_HEADER = 6;  // Command, OBJ2, Rsv
 constexpr size_t PROCEDURE_ENTRY_SIZE = 6;   // number u16, argument offset u32
 constexpr uint16_t MAX_COMMAND_PROC = 42;    // highest number a command's own list may name
 constexpr unsigned INTERNAL_FUNCTION_SLOTS = 43;
+// The internal functions a game's procedure lists name, by slot number; the
+// numbers not listed are empty slots.
+enum Procedure : uint16_t {
+  P_SETC = 3,
+  P_ANDF = 4,
+  P_ORF = 5,
+  P_XORF = 6,
+  P_GOSCR = 7,
+  P_SETSCR = 8,
+  P_PRINT = 20,
+  P_IFCEE = 30,
+  P_IFCNEE = 31,
+  P_IFFOEE = 32,
+  P_IFFAEE = 33,
+  P_IFFXEE = 34,
+  P_FLASH = 39,
+  P_DIALOG = 40,
+  P_DELAY = 41,
+  P_ENDMSG = 42,
+  P_VICTORY = 43,
+};
 constexpr uint32_t ARG_OFFSET_LIMIT = 0x8000;  // bit 15 must be clear
 // Levels of nested lists, dialog records and sub-dialogs the engine follows
 // below a command's own list; data that goes deeper is taken for a loop.
@@ -129,5 +150,19 @@ constexpr size_t FONT_SLOT = 100;
 constexpr unsigned FONT_FIRST_CHAR = 32;
 constexpr unsigned FONT_LAST_CHAR = 122;
 constexpr size_t MAX_GLYPH_PIXELS = 96;
+
+// The nine files of a game folder, as the engine names them.
+enum GameFile : unsigned {
+  GF_GAME_DAT,
+  GF_CHAR_DAT,
+  GF_TITLE,  // begin.gfx
+  GF_FINAL,  // END.gfx
+  GF_END1,   // end1.gfx .. end5.gfx follow in order
+  GAME_FILE_COUNT = GF_END1 + 5,
+};
+constexpr unsigned END_MESSAGE_PICTURES = 5;
+constexpr const char* GAME_FILE_NAMES[GAME_FILE_COUNT] = {
+    "GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx", "end2.gfx", "end3.gfx", "end4.gfx", "end5.gfx",
+};
 
 }  // namespace format
