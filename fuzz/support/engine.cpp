@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/palette.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "game/command_line.h"
 #include "platform/headless/headless.h"
 #include "platform/keymap.h"

@@ -5,7 +5,6 @@
 
 #include "display/palette.h"
 #include "display/text.h"
-#include "language/language.h"
 
 PlatformFile* game_file;
 format::Header game_header;
@@ -127,7 +126,6 @@ int16_t load_database() {
     return fail(LOAD_READ_FAILED);
   }
 
-  register_internal_functions();
   return LOAD_OK;
 }
 

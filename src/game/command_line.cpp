@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "base/strings.h"
+#include "display/beep.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "language/language.h"
 
 CommandLine command_line = {{}, 0, 0, 0, 0, -1, false, false};
@@ -30,16 +31,6 @@ int16_t previous_slot(int16_t slot) { return slot == 0 ? HISTORY_SLOTS - 1 : int
 int16_t next_slot(int16_t slot) { return int16_t((slot + 1) % HISTORY_SLOTS); }
 
 }  // namespace
-
-void insert_char_at(char* position, char c) {
-  std::memmove(position + 1, position, std::strlen(position) + 1);
-  *position = c;
-}
-
-void delete_char_at(char* position) {
-  // Moving the tail left over position, its terminating zero included.
-  std::memmove(position, position + 1, std::strlen(position + 1) + 1);
-}
 
 void redraw_command_line(const char* line, int16_t blanks) {
   print_char('\r');

@@ -27,8 +27,6 @@ extern CommandLine command_line;  // lives for the whole process
 
 inline char* current_line() { return command_line.history[command_line.current_slot]; }
 
-void insert_char_at(char* position, char c);
-void delete_char_at(char* position);
 // Prints line from the left edge of the text cursor's row, then blanks
 // spaces (none when blanks <= 0).
 void redraw_command_line(const char* line, int16_t blanks);

@@ -1,9 +1,9 @@
 #include <cstdio>
 
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/picture.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "game/command_line.h"
 #include "game/game.h"
 #include "platform/keys.h"

@@ -1,10 +1,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/random.h"
 #include "database/database.h"
 #include "display/fatal.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "language/language.h"
 #include "language/object_state.h"
 #include "language/parser.h"

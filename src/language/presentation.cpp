@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/random.h"
+#include "display/beep.h"
 #include "display/fatal.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 

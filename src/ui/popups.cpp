@@ -1,6 +1,6 @@
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/palette.h"
-#include "game/beep.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/box.h"

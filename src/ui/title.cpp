@@ -1,7 +1,7 @@
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/fatal.h"
 #include "display/palette.h"
-#include "game/beep.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/box.h"

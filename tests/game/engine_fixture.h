@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/text.h"
 #include "format/builder.h"
-#include "game/beep.h"
 #include "game/command_line.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"

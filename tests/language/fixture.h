@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/text.h"
 #include "format/builder.h"
-#include "game/beep.h"
 #include "language/language.h"
 #include "language/procedures.h"
 #include "platform/headless/headless.h"

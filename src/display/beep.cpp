@@ -1,5 +1,6 @@
-#include "game/beep.h"
+#include "display/beep.h"
 
+#include "base/random.h"
 #include "display/text.h"
 #include "platform/platform.h"
 
@@ -44,14 +45,6 @@ void beep(unsigned base_hz) {
 }
 
 }  // namespace
-
-uint16_t random_word() {
-  // Two reads of the running counter without a latch: the first gives the
-  // fast-changing low byte, which becomes the high byte of the result.
-  const uint8_t first = timer_read_byte();
-  const uint8_t second = timer_read_byte();
-  return uint16_t(first * 256u + second);
-}
 
 void beep_wrong_key() { beep(WRONG_KEY_BASE_HZ); }
 
