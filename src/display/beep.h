@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-extern int16_t beep_recency;
-extern int16_t consecutive_beeps;
+#include "base/state.h"
 
 void beep_wrong_key();
 void beep_edit_limit();

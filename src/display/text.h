@@ -4,11 +4,8 @@
 
 #include <cstdint>
 
+#include "base/state.h"
 #include "format/format.h"
-
-extern int16_t text_x, text_y;
-extern uint8_t font[format::FONT_BYTES];
-extern int16_t caret_x, caret_y;  // each stored plus 1; caret_x == 0: no caret
 
 constexpr int16_t TEXT_WINDOW_TOP = 109;
 constexpr int16_t TEXT_BOTTOM_LINE = 187;

@@ -7,11 +7,9 @@
 #include "display/text.h"
 #include "language/language.h"
 
-CommandLine command_line = {{}, 0, 0, 0, 0, -1, false, false};
-
 namespace {
 
-CommandLine& cl = command_line;
+CommandLine& cl = session.command_line;
 
 void raise_high_water() {
   if (cl.line_length > cl.high_water) cl.high_water = cl.line_length;
@@ -46,11 +44,6 @@ int16_t redraw_blanks() {
   int16_t blanks = int16_t(cl.high_water - cl.line_length);
   if (blanks > ROW_COLUMNS - printed) blanks = int16_t(ROW_COLUMNS - printed);
   return blanks;
-}
-
-void reset_command_line() {
-  std::memset(&cl, 0, sizeof cl);
-  cl.recall_slot = -1;
 }
 
 void start_game_command_line() {

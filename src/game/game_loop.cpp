@@ -110,16 +110,16 @@ void start_game() {
     start_up_failure(shown == LOAD_NO_MEMORY ? " Not enough memory to load screen....exiting\n"
                                              : " Error while reading main game file....exiting\n");
   }
-  text_x = 0;
-  text_y = TEXT_WINDOW_TOP;
+  session.text_x = 0;
+  session.text_y = TEXT_WINDOW_TOP;
   start_game_command_line();
 }
 
 void play_game() {
   for (;;) {
-    text_x = int16_t(command_line.cursor_column * LETTER_STEP);
+    session.text_x = int16_t(session.command_line.cursor_column * LETTER_STEP);
     show_caret();
-    if (beep_recency > 0) --beep_recency;
+    if (session.beep_recency > 0) --session.beep_recency;
     const uint16_t code = read_key();
     hide_caret();
     if (handle_key(code) == GAME_OVER) return;

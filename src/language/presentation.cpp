@@ -50,9 +50,9 @@ void draw_and_free(format::ByteView picture) {
 }
 
 void put_marker(char c) {
-  text_x = CHOICE_X;
+  session.text_x = CHOICE_X;
   print_char(c);
-  text_x = CHOICE_X;
+  session.text_x = CHOICE_X;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ int16_t in_p_delay(const ArgBlock& args) {
 }
 
 int16_t in_p_endmsg(const ArgBlock&) {
-  int16_t old_x = text_x, old_y = text_y;
+  int16_t old_x = session.text_x, old_y = session.text_y;
   SavedRect* under = save_rect(BOX_X, BOX_Y, BOX_W, BOX_H);
 
   char name[16];
@@ -89,10 +89,10 @@ int16_t in_p_endmsg(const ArgBlock&) {
       name, 1, format::ENDMSG_GFX_BYTES, "Error allocating memory for intro screen...Exiting\n",
       "Error opening end message file...Exiting\n", "Error reading end message file...Exiting\n"));
 
-  text_x = CHOICE_X;
-  text_y = RETRY_Y;
+  session.text_x = CHOICE_X;
+  session.text_y = RETRY_Y;
   print_text("   Retry\n");
-  text_x = CHOICE_X;
+  session.text_x = CHOICE_X;
   print_text("   Forget it\n");
   hline(BOX_X, BOX_Y, BOX_RIGHT, FRAME);
   hline(BOX_X, 124, BOX_RIGHT, FRAME);
@@ -101,19 +101,19 @@ int16_t in_p_endmsg(const ArgBlock&) {
   vline(BOX_X, BOX_Y, BOX_BOTTOM, FRAME);
   vline(BOX_RIGHT, BOX_Y, BOX_BOTTOM, FRAME);
 
-  text_y = RETRY_Y;
+  session.text_y = RETRY_Y;
   put_marker('*');
   for (;;) {
     uint16_t code = read_key();
     if (key::scan(code) == key::scan(key::DOWN) || key::scan(code) == key::scan(key::UP)) {
       put_marker(' ');
-      text_y = int16_t((text_y - 115) % 26 + RETRY_Y);  // 128 <-> 141
+      session.text_y = int16_t((session.text_y - 115) % 26 + RETRY_Y);  // 128 <-> 141
       put_marker('*');
     } else if (key::chr(code) == '\r') {
       restore_rect(under);
-      int16_t result = int16_t((text_y - RETRY_Y) / LINE_STEP + 1);
-      text_x = old_x;
-      text_y = old_y;
+      int16_t result = int16_t((session.text_y - RETRY_Y) / LINE_STEP + 1);
+      session.text_x = old_x;
+      session.text_y = old_y;
       return result;
     } else {
       beep_wrong_key();
@@ -124,8 +124,8 @@ int16_t in_p_endmsg(const ArgBlock&) {
 int16_t in_p_victory(const ArgBlock&) {
   fade_out();
   clear_video(WHOLE_SCREEN);
-  text_x = 0;
-  text_y = 0;
+  session.text_x = 0;
+  session.text_y = 0;
   print_text(
       "*GREAT*, you finally persuaded the\n\r'SPIRIT' to show you the way out\n\r\n\r YOU ARE FREE AT "
       "LAST\n\r");

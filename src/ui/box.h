@@ -20,7 +20,7 @@ struct BoxGeometry {
 // it is, and closing leaves its pixels there until the screen is next drawn.
 struct OpenBox {
   SavedRect* saved;
-  int16_t text_x, text_y;
+  int16_t text_x, text_y;  // the caller's text cursor
 };
 OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour);
 void close_box(const OpenBox& box);

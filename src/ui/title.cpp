@@ -47,14 +47,14 @@ void draw_title_picture() {
 }  // namespace
 
 void title_screen() {
-  text_x = 0;
-  text_y = 0;
+  session.text_x = 0;
+  session.text_y = 0;
   print_text("       VELDRASK\n\r");
   draw_title_picture();
-  text_x = 0;
-  text_y = TITLE_MENU.first_row;
+  session.text_x = 0;
+  session.text_y = TITLE_MENU.first_row;
   print_text("    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
-  text_y = TITLE_MENU.first_row;
+  session.text_y = TITLE_MENU.first_row;
   put_marker(TITLE_MENU, '*');
   for (;;) {
     const uint16_t code = read_key();
@@ -71,7 +71,7 @@ void title_screen() {
       if (item == START_GAME) {
         // Screen 0 will fade in from this black without fading out first.
         fade_out();
-        screen_faded = 1;
+        session.screen_faded = 1;
         clear_video(WHOLE_SCREEN_CLEAR);
         return;
       }
