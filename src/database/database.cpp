@@ -64,7 +64,7 @@ int16_t load_database() {
     release_database();
   }
 
-  database.game_file = file_open("GAME.DAT");
+  database.game_file = file_open(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
   if (!database.game_file) return LOAD_OPEN_FAILED;
 
   uint8_t header[format::HEADER_SIZE];
@@ -78,7 +78,7 @@ int16_t load_database() {
   uint8_t palette[format::PALETTE_SIZE];
   if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return fail(LOAD_READ_FAILED);
 
-  PlatformFile* letters = file_open("CHAR.DAT");
+  PlatformFile* letters = file_open(format::GAME_FILE_NAMES[format::GF_CHAR_DAT]);
   if (!letters) return fail(LOAD_FONT_OPEN_FAILED);
   bool font_read = read_exactly(database.font, sizeof database.font, letters);
   file_close(letters);

@@ -1,14 +1,21 @@
 #include "ui/box.h"
 
+OpenBox open_unframed_box(const BoxGeometry& box) {
+  return OpenBox{save_rect(box.x, box.y, box.width, box.height), session.text_x, session.text_y};
+}
+
+void draw_frame(const BoxGeometry& frame, uint8_t frame_colour) {
+  const int16_t right = int16_t(frame.x + frame.width - 1);
+  const int16_t bottom = int16_t(frame.y + frame.height - 1);
+  hline(frame.x, frame.y, right, frame_colour);
+  hline(frame.x, bottom, right, frame_colour);
+  vline(frame.x, frame.y, bottom, frame_colour);
+  vline(right, frame.y, bottom, frame_colour);
+}
+
 OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour) {
-  OpenBox open{nullptr, session.text_x, session.text_y};
-  open.saved = save_rect(box.x, box.y, box.width, box.height);
-  const int16_t right = int16_t(box.x + box.width - 1);
-  const int16_t bottom = int16_t(box.y + box.height - 1);
-  hline(box.x, box.y, right, frame_colour);
-  hline(box.x, bottom, right, frame_colour);
-  vline(box.x, box.y, bottom, frame_colour);
-  vline(right, box.y, bottom, frame_colour);
+  const OpenBox open = open_unframed_box(box);
+  draw_frame(box, frame_colour);
   return open;
 }
 

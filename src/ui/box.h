@@ -24,6 +24,10 @@ struct OpenBox {
 };
 OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour);
 void close_box(const OpenBox& box);
+// The two halves of open_box, for a box whose frame goes over what it shows
+// and need not lie on the edge of the saved rectangle.
+OpenBox open_unframed_box(const BoxGeometry& box);
+void draw_frame(const BoxGeometry& frame, uint8_t frame_colour);
 
 // Prints rows at x, one every line step from y, setting text_x before each.
 void print_rows(int16_t x, int16_t y, const char* const* rows, int count);

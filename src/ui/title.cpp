@@ -1,6 +1,6 @@
 #include "database/database.h"
 #include "display/beep.h"
-#include "display/fatal.h"
+#include "display/gfx.h"
 #include "display/palette.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -11,8 +11,6 @@ namespace {
 
 using key::chr;
 using key::scan;
-
-constexpr const char* TITLE_FILE = "begin.gfx";
 
 enum TitleItem { START_GAME, LOAD_GAME, CREDITS, QUIT };
 constexpr MenuMarker TITLE_MENU{0, 135, 4};
@@ -25,32 +23,13 @@ constexpr const char* title_help_rows[] = {
     "F1:           Help\n",
 };
 
-// The picture buffer lives only while the title is drawn.
-void draw_title_picture() {
-  auto* picture = static_cast<uint8_t*>(mem_alloc(format::TITLE_GFX_BYTES));
-  if (picture == nullptr) fatal_error("Error allocating memory for intro screen...Exiting\n");
-  PlatformFile* file = file_open(TITLE_FILE);
-  if (file == nullptr) {
-    mem_free(picture);
-    fatal_error("Error opening intro file...Exiting\n");
-  }
-  const size_t items = file_read(picture, format::TITLE_GFX_ITEM, format::TITLE_GFX_ITEMS, file);
-  file_close(file);
-  if (items < format::TITLE_GFX_ITEMS) {
-    mem_free(picture);
-    fatal_error("Error reading intro file...Exiting\n");
-  }
-  draw_picture(format::ByteView{picture, format::TITLE_GFX_BYTES});
-  mem_free(picture);
-}
-
 }  // namespace
 
 void title_screen() {
   session.text_x = 0;
   session.text_y = 0;
   print_text("       VELDRASK\n\r");
-  draw_title_picture();
+  load_gfx(format::GF_TITLE);
   session.text_x = 0;
   session.text_y = TITLE_MENU.first_row;
   print_text("    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
