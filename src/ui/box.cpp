@@ -1,5 +1,7 @@
 #include "ui/box.h"
 
+#include "platform/platform.h"
+
 OpenBox open_unframed_box(const BoxGeometry& box) {
   return OpenBox{save_rect(box.x, box.y, box.width, box.height), session.text_x, session.text_y};
 }
@@ -31,6 +33,13 @@ void print_rows(int16_t x, int16_t y, const char* const* rows, int count) {
     session.text_y = int16_t(y + i * LINE_STEP);
     print_text(rows[i]);
   }
+}
+
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count) {
+  const OpenBox box = open_box(geometry, FRAME_PLAIN);
+  print_rows(x, y, rows, count);
+  read_key();
+  close_box(box);
 }
 
 void put_marker(const MenuMarker& menu, char c) {

@@ -37,6 +37,15 @@ void print_rows(int16_t x, int16_t y, const char* const (&rows)[N]) {
   print_rows(x, y, rows, N);
 }
 
+// A box that shows its rows (printed as print_rows does) until any key; the
+// key does nothing else.
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count);
+
+template <int N>
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const (&rows)[N]) {
+  help_box(geometry, x, y, rows, N);
+}
+
 // A menu's items stand one line step apart from first_row; the chosen one is
 // the row of the '*' marker at marker_x, which is text_y. Between keys the
 // text cursor rests on the marker's spot, which is also where a wrong-key

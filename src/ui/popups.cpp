@@ -44,19 +44,6 @@ constexpr const char* dialog_help_rows[] = {
 };
 constexpr const char* confirm_rows[] = {" Are you sure you", "   wanna exit?", "      Y/N"};
 
-// A box that shows its rows until any key; the key does nothing else.
-void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count) {
-  const OpenBox box = open_box(geometry, FRAME_PLAIN);
-  print_rows(x, y, rows, count);
-  read_key();
-  close_box(box);
-}
-
-template <int N>
-void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const (&rows)[N]) {
-  help_box(geometry, x, y, rows, N);
-}
-
 void print_label(const char* word) {
   const int16_t kept_x = session.text_x, kept_y = session.text_y;
   session.text_x = 1;
@@ -127,13 +114,13 @@ void options_menu() {
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
-    if (scan(code) == 0x3B) {
+    if (scan(code) == scan(key::F1)) {
       options_help_box();
-    } else if (scan(code) == 0x50) {
+    } else if (scan(code) == scan(key::DOWN)) {
       marker_down(OPTIONS_MENU);
-    } else if (scan(code) == 0x48) {
+    } else if (scan(code) == scan(key::UP)) {
       marker_up(OPTIONS_MENU);
-    } else if (chr(code) == 0x0D) {
+    } else if (chr(code) == chr(key::ENTER)) {
       const int item = marked_item(OPTIONS_MENU);
       if (item == RETURN_TO_GAME) break;
       if (item == CREDITS) show_credits();
@@ -151,7 +138,7 @@ void confirm_exit() {
   print_rows(90, 55, confirm_rows);
   uint8_t answer = 0;
   // Only an answer counts; every other key is ignored without a sound.
-  while (answer != 'Y' && answer != 'y' && answer != 'N' && answer != 'n' && answer != 0x1B) {
+  while (answer != 'Y' && answer != 'y' && answer != 'N' && answer != 'n' && answer != chr(key::ESC)) {
     answer = chr(read_key());
   }
   close_box(box);
@@ -178,6 +165,26 @@ void inventory_window() {
   list_carried_objects();
   read_key();
   close_box(box);
+}
+
+bool popup_key(uint16_t code, PopupPlace place) {
+  const bool key_loop = place == PopupPlace::KEY_LOOP;
+  if (chr(code) == chr(key::ESC) || scan(code) == scan(key::F4)) {
+    options_menu();
+  } else if (key::is_exit_key(code)) {
+    confirm_exit();
+  } else if (scan(code) == scan(key::F1)) {
+    key_loop ? game_help_box() : dialog_help_box();
+  } else if (scan(code) == scan(key::F2)) {
+    key_loop ? show_save_label() : beep_wrong_key();
+  } else if (scan(code) == scan(key::F3)) {
+    key_loop ? show_load_label() : beep_wrong_key();
+  } else if (scan(code) == scan(key::F5)) {
+    inventory_window();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void show_save_label() { print_label("SAVE"); }

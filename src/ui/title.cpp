@@ -39,13 +39,13 @@ void title_screen() {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) {
       confirm_exit();
-    } else if (scan(code) == 0x3B) {
+    } else if (scan(code) == scan(key::F1)) {
       title_help_box();
-    } else if (scan(code) == 0x50) {
+    } else if (scan(code) == scan(key::DOWN)) {
       marker_down(TITLE_MENU);
-    } else if (scan(code) == 0x48) {
+    } else if (scan(code) == scan(key::UP)) {
       marker_up(TITLE_MENU);
-    } else if (chr(code) == 0x0D) {
+    } else if (chr(code) == chr(key::ENTER)) {
       const int item = marked_item(TITLE_MENU);
       if (item == START_GAME) {
         // Screen 0 will fade in from this black without fading out first.
@@ -63,9 +63,4 @@ void title_screen() {
   }
 }
 
-void title_help_box() {
-  const OpenBox box = open_box(TITLE_HELP_BOX, FRAME_PLAIN);
-  print_rows(68, 80, title_help_rows);
-  read_key();
-  close_box(box);
-}
+void title_help_box() { help_box(TITLE_HELP_BOX, 68, 80, title_help_rows); }
