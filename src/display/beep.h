@@ -1,4 +1,5 @@
-// Tones for keys that mean nothing, and written nags for runs of them.
+// Tones for keys that mean nothing, and written nags for runs of them,
+// counted in session.beep_recency and session.consecutive_beeps.
 #pragma once
 
 #include <cstdint>

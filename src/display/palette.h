@@ -1,4 +1,6 @@
 // The DAC, the fades and the switches between the text screen and mode 0x13.
+// The palettes they keep are session.text_palette, saved_palette and
+// black_palette (base/state.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // Text in the graphics mode: letters of CHAR.DAT at the text cursor, wrapping
-// at the right edge and scrolling the text window (rows 109..199).
+// at the right edge and scrolling the text window (rows 109..199). The
+// cursor and the caret are session.text_x, text_y, caret_x and caret_y, the
+// letters database.font (base/state.h).
 #pragma once
 
 #include <cstdint>

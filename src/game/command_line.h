@@ -1,4 +1,5 @@
-// The one-row command editor and its history of 20 lines.
+// The one-row command editor and its history of 20 lines, which are
+// session.command_line (base/state.h).
 #pragma once
 
 #include <cstdint>
