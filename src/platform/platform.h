@@ -52,7 +52,9 @@ void wait_ms(unsigned ms);
 void delay_units(unsigned units);
 
 // ---- files ----------------------------------------------------------------
-// Read-only binary files named relative to the current directory.
+// Read-only binary files named relative to the current directory. A name
+// that no file has exactly finds the one whose name differs only in the case
+// of its letters (the first in byte order, should there be several).
 struct PlatformFile;
 PlatformFile* file_open(const char* name);  // null when it cannot be opened
 // Reads up to count items of size bytes; returns the number of whole items

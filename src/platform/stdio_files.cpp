@@ -1,10 +1,21 @@
 #include "platform/stdio_files.h"
 
 #include <climits>
+#include <string>
+
+#include "platform/file_names.h"
 
 namespace stdio_files {
 
-FILE* open(const char* name) { return std::fopen(name, "rb"); }
+FILE* open(const char* name) {
+  // The folder is read only when the name as given finds nothing.
+  if (FILE* f = std::fopen(name, "rb")) return f;
+  std::string found = file_names::find(name);
+  // Also when the file of that exact name is there but cannot be opened: a
+  // namesake in another case is not the file that was asked for.
+  if (found == name) return nullptr;
+  return std::fopen(found.c_str(), "rb");
+}
 
 size_t read(void* buffer, size_t size, size_t count, FILE* file) {
   if (!file || size == 0 || count == 0) return 0;

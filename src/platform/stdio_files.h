@@ -9,7 +9,10 @@
 
 namespace stdio_files {
 
-FILE* open(const char* name);  // for reading; null when it cannot be opened
+// Opens name for reading; when no file has that exact name, the one of its
+// folder whose name differs only in letter case (file_names::choose). Null
+// when there is none or it cannot be opened.
+FILE* open(const char* name);
 
 // Null files read nothing and do not seek; zero-sized requests read nothing.
 size_t read(void* buffer, size_t size, size_t count, FILE* file);

@@ -38,6 +38,10 @@ void check_files() {
   // A failed open's null is no file to read or seek, as on the desktop.
   ok = ok && file_read(text, 1, 1, nullptr) == 0 && !file_seek(nullptr, 0);
   file_close(nullptr);
+  // Names in another letter case find the file, as in a folder on disk.
+  PlatformFile* lower = file_open("game.dat");
+  ok = ok && lower != nullptr && file_read(text, 5, 1, lower) == 1 && std::memcmp(text, "hello", 5) == 0;
+  if (lower) file_close(lower);
   say(ok ? "files: ok\n" : "files: FAILED\n");
 }
 
