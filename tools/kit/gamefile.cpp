@@ -4,6 +4,8 @@
 #include <functional>
 #include <set>
 
+#include "platform/file_names.h"
+
 namespace kit {
 namespace fs = std::filesystem;
 using format::ByteView;
@@ -62,7 +64,7 @@ class Reader {
     }
     if (fs::is_directory(dat)) {
       dir_ = dat;
-      dat /= "GAME.DAT";
+      dat = file_names::find(dat / "GAME.DAT");
     } else {
       dir_ = dat.parent_path();
     }
@@ -560,7 +562,7 @@ class Reader {
   }
 
   void others(DGame& g) {
-    fs::path font = dir_ / "CHAR.DAT";
+    fs::path font = file_names::find(dir_ / "CHAR.DAT");
     std::string fname = font.string();
     try {
       g.char_dat = read_file(fname);
@@ -578,7 +580,7 @@ class Reader {
       diags_.error(fname, {}, "cannot be read");
     }
     for (int i = 0; i < 7; ++i) {
-      std::string name = (dir_ / GFX_NAMES[i]).string();
+      std::string name = file_names::find(dir_ / GFX_NAMES[i]);
       size_t need = i < 2 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {
