@@ -8,14 +8,16 @@ namespace kit {
 namespace fs = std::filesystem;
 using format::ByteView;
 
-const char* const GFX_NAMES[7] = {"begin.gfx", "END.gfx", "end1.gfx", "end2.gfx", "end3.gfx", "end4.gfx", "end5.gfx"};
+const char* const GFX_NAMES[7] = {"begin.gfx", "END.gfx",  "end1.gfx", "end2.gfx",
+                                  "end3.gfx",  "end4.gfx", "end5.gfx"};
 
 namespace {
 
 // A procedure reached through more nested lists, dialog records and answers
 // than the engine follows ends the game with a data error when it runs.
-const std::string TOO_DEEP = ": nested more than " + std::to_string(format::MAX_NESTING) +
-                             " levels deep (conditionals, dialog records and answers), which the engine refuses";
+const std::string TOO_DEEP =
+    ": nested more than " + std::to_string(format::MAX_NESTING) +
+    " levels deep (conditionals, dialog records and answers), which the engine refuses";
 // Nested entries that lead to the same list are read once for every way
 // there, so a few of them on each level multiply without limit; past this
 // many procedures in one object the rest are left unread.
@@ -56,8 +58,9 @@ class Reader {
       return g;
     }
     if (dat.extension() == ".vgs") {
-      diags_.error(input, {}, "is a game source; build it first (veldrask-kit build " + input +
-                                  " -o DIR) and give the folder DIR");
+      diags_.error(input, {},
+                   "is a game source; build it first (veldrask-kit build " + input +
+                       " -o DIR) and give the folder DIR");
       return g;
     }
     if (fs::is_directory(dat)) {
@@ -99,8 +102,10 @@ class Reader {
     if (h.SCR_NO > format::MAX_TABLE_ENTRIES) err("SCR_NO " + std::to_string(h.SCR_NO) + " is above 10,922");
     if (h.OBJ_NO > format::MAX_TABLE_ENTRIES) err("OBJ_NO " + std::to_string(h.OBJ_NO) + " is above 10,922");
     if (h.COMM_SIZE == 0) err("COMM_SIZE is 0");
-    if (h.COMM_SIZE > format::MAX_COMM_SIZE) err("COMM_SIZE " + std::to_string(h.COMM_SIZE) + " is above 65,535");
-    ByteView tables = file_.slice(format::HEADER_SIZE, format::FILE_ENTRY_SIZE * (size_t(h.SCR_NO) + h.OBJ_NO));
+    if (h.COMM_SIZE > format::MAX_COMM_SIZE)
+      err("COMM_SIZE " + std::to_string(h.COMM_SIZE) + " is above 65,535");
+    ByteView tables =
+        file_.slice(format::HEADER_SIZE, format::FILE_ENTRY_SIZE * (size_t(h.SCR_NO) + h.OBJ_NO));
     if (tables.empty() && h.SCR_NO + h.OBJ_NO > 0) {
       err("the screen and object tables run past the end of the file");
       return;
@@ -135,7 +140,8 @@ class Reader {
     for (size_t k = 0; k < g.objects.size(); ++k) {
       object(k, g.objects[k]);
       // The stored state is wrong whatever became of the block.
-      if (g.objects[k].state.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
+      if (g.objects[k].state.FLG & format::FLG_RESIDENT)
+        err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
     }
     cross_checks(g);
   }
@@ -207,7 +213,8 @@ class Reader {
     if (need_fit && (size_t(h.x) + h.width > 320 || size_t(h.y) + h.rows > 200))
       err(where + ": the " + std::to_string(h.width) + "x" + std::to_string(h.rows) + " picture at " +
           std::to_string(h.x) + ", " + std::to_string(h.y) + " leaves the 320x200 screen");
-    p.pixels.assign(v.data + format::PICTURE_HEADER, v.data + format::PICTURE_HEADER + size_t(h.rows) * h.width);
+    p.pixels.assign(v.data + format::PICTURE_HEADER,
+                    v.data + format::PICTURE_HEADER + size_t(h.rows) * h.width);
     p.ok = true;
     return p;
   }
@@ -243,7 +250,8 @@ class Reader {
       return;
     }
     uint32_t comm;
-    if (!format::read_u16(block_, format::OB_MAX_COND, o.max_cond) || !format::read_u32(block_, format::OB_COMM_PTR, comm) ||
+    if (!format::read_u16(block_, format::OB_MAX_COND, o.max_cond) ||
+        !format::read_u32(block_, format::OB_COMM_PTR, comm) ||
         !block_.contains(format::OB_SCR_PTR, 4 * (size_t(o.max_cond) + 1))) {
       err(obj_name_ + ": its condition table runs past the end of its block");
       return;
@@ -264,20 +272,23 @@ class Reader {
       if (std::any_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         warn(obj_name_ + ": name \"" + shown(n) + "\" has small letters and can never match a typed line");
     if (st.CDT > o.max_cond)
-      err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " + std::to_string(o.max_cond));
+      err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " +
+          std::to_string(o.max_cond));
     for (uint16_t c = 0;; ++c) {
       uint32_t p = 0;
       format::read_u32(block_, format::OB_SCR_PTR + 4 * size_t(c), p);
       o.scr_ptr.push_back(p);
       std::string where = obj_name_ + ", condition " + std::to_string(c);
       if (p >= block_.size)
-        err(where + ": SCR_PTR " + std::to_string(p) + " lies outside its block of " + std::to_string(block_.size) + " bytes");
+        err(where + ": SCR_PTR " + std::to_string(p) + " lies outside its block of " +
+            std::to_string(block_.size) + " bytes");
       else if (!o.pictures.count(p))
         o.pictures[p] = picture(block_, p, where);
       if (c == o.max_cond) break;
     }
     if (comm >= block_.size) {
-      err(obj_name_ + ": COMM_PTR " + std::to_string(comm) + " lies outside its block of " + std::to_string(block_.size) + " bytes");
+      err(obj_name_ + ": COMM_PTR " + std::to_string(comm) + " lies outside its block of " +
+          std::to_string(block_.size) + " bytes");
       o.loaded = false;
       return;
     }
@@ -318,8 +329,10 @@ class Reader {
           break;
         }
         if (num > format::MAX_COMMAND_PROC)
-          err(where + ": procedure number " + std::to_string(num) + " is above 42, which a command's own list may not name");
-        if (off & format::ARG_OFFSET_LIMIT) err(where + ": argument offset " + std::to_string(off) + " has bit 15 set");
+          err(where + ": procedure number " + std::to_string(num) +
+              " is above 42, which a command's own list may not name");
+        if (off & format::ARG_OFFSET_LIMIT)
+          err(where + ": argument offset " + std::to_string(off) + " has bit 15 set");
         c.procs.push_back(proc(num, off, where, 0));
       }
       o.commands.push_back(std::move(c));
@@ -344,7 +357,8 @@ class Reader {
       return p;
     }
     if (!registered(num)) {
-      err(where + ": procedure number " + std::to_string(num) + " names an empty slot of the internal functions");
+      err(where + ": procedure number " + std::to_string(num) +
+          " names an empty slot of the internal functions");
       return p;
     }
     if (at >= block_.size) {
@@ -375,7 +389,8 @@ class Reader {
     switch (num) {
       case 3:
         // The condition's range is known once that object is read; checked later.
-        if (words(2) && object_arg(p.words[0], false)) setc_checks_.push_back({p.words[0], p.words[1], where});
+        if (words(2) && object_arg(p.words[0], false))
+          setc_checks_.push_back({p.words[0], p.words[1], where});
         break;
       case 4:
       case 5:
@@ -407,7 +422,9 @@ class Reader {
         }
         break;
       }
-      case 41: words(1); break;
+      case 41:
+        words(1);
+        break;
       case 30:
       case 31:
       case 32:
@@ -440,8 +457,11 @@ class Reader {
         }
         break;
       }
-      case 40: p.dialog = dialog(at, where, depth); break;
-      default: break;  // flash, endmsg, victory read nothing
+      case 40:
+        p.dialog = dialog(at, where, depth);
+        break;
+      default:
+        break;  // flash, endmsg, victory read nothing
     }
     return p;
   }
@@ -495,7 +515,8 @@ class Reader {
       return me;
     }
     ++pos;
-    if (c > 9) warn(where + ": the dialog has " + std::to_string(c) + " answers; only the first nine can be chosen");
+    if (c > 9)
+      warn(where + ": the dialog has " + std::to_string(c) + " answers; only the first nine can be chosen");
     for (uint8_t j = 0; j < c; ++j) {
       if (!format::string_length(block_, pos, len)) {
         err(where + ": the dialog's answer texts run past the end of its block");
@@ -536,15 +557,16 @@ class Reader {
     for (auto& [obj, cond, where] : setc_checks_) {
       const DObject& o = g.objects[obj - 1u];
       if (o.loaded && cond > o.max_cond)
-        err(where + ": condition " + std::to_string(cond) + " is above MAX_COND " + std::to_string(o.max_cond) +
-            " of object " + std::to_string(obj));
+        err(where + ": condition " + std::to_string(cond) + " is above MAX_COND " +
+            std::to_string(o.max_cond) + " of object " + std::to_string(obj));
     }
     for (size_t s = 1; s < g.screens.size(); ++s)
       if (!reached_.count(int(s))) warn("screen " + std::to_string(s) + ": no goscr leads there");
     for (size_t k = 0; k < g.objects.size(); ++k) {
       const DObject& o = g.objects[k];
       if (!o.loaded || o.commands.empty()) continue;
-      std::string name = "object " + std::to_string(k + 1) + (o.names.empty() ? "" : " \"" + shown(o.names[0]) + "\"");
+      std::string name =
+          "object " + std::to_string(k + 1) + (o.names.empty() ? "" : " \"" + shown(o.names[0]) + "\"");
       if (o.names.empty()) {
         warn(name + ": has commands but no name, so no command of it can ever run");
         continue;
@@ -552,7 +574,8 @@ class Reader {
       if (o.state.FLG & format::FLG_UNNAMED) {
         bool cleared = false;
         for (auto& [num, obj, mask] : flag_ops_)
-          if (obj == k + 1 && ((num == 4 && !(mask & format::FLG_UNNAMED)) || (num == 6 && (mask & format::FLG_UNNAMED))))
+          if (obj == k + 1 &&
+              ((num == 4 && !(mask & format::FLG_UNNAMED)) || (num == 6 && (mask & format::FLG_UNNAMED))))
             cleared = true;
         if (!cleared) warn(name + ": is unnamed and nothing clears that, so no command of it can ever run");
       }
@@ -566,13 +589,16 @@ class Reader {
       g.char_dat = read_file(fname);
       g.have_font = true;
       if (g.char_dat.size() < format::FONT_BYTES)
-        diags_.error(fname, {}, "holds " + std::to_string(g.char_dat.size()) + " bytes, fewer than the 9,100 read");
+        diags_.error(fname, {},
+                     "holds " + std::to_string(g.char_dat.size()) + " bytes, fewer than the 9,100 read");
       for (size_t k = 0; k < 91 && (k + 1) * format::FONT_SLOT <= g.char_dat.size(); ++k) {
         size_t at = k * format::FONT_SLOT;
-        size_t rows = g.char_dat[at] | g.char_dat[at + 1] << 8, width = g.char_dat[at + 2] | g.char_dat[at + 3] << 8;
+        size_t rows = g.char_dat[at] | g.char_dat[at + 1] << 8,
+               width = g.char_dat[at + 2] | g.char_dat[at + 3] << 8;
         if (rows * width > format::MAX_GLYPH_PIXELS)
-          diags_.error(fname, {}, "letter " + std::to_string(32 + k) + " ('" + char(32 + k) + "') is " +
-                                      std::to_string(width) + "x" + std::to_string(rows) + ", more than 96 pixels");
+          diags_.error(fname, {},
+                       "letter " + std::to_string(32 + k) + " ('" + char(32 + k) + "') is " +
+                           std::to_string(width) + "x" + std::to_string(rows) + ", more than 96 pixels");
       }
     } catch (Failure&) {
       diags_.error(fname, {}, "cannot be read");
@@ -588,7 +614,9 @@ class Reader {
         continue;
       }
       if (d.size() < need) {
-        diags_.error(name, {}, "holds " + std::to_string(d.size()) + " bytes, fewer than the " + std::to_string(need) + " read");
+        diags_.error(
+            name, {},
+            "holds " + std::to_string(d.size()) + " bytes, fewer than the " + std::to_string(need) + " read");
         d.resize(need, 0);
       }
       d.resize(need);

@@ -23,8 +23,8 @@ struct DPicture {
 
 struct DProc {
   uint16_t number = 0;
-  size_t at = 0;      // block offset of the argument block
-  bool ok = true;     // the arguments could be read
+  size_t at = 0;                // block offset of the argument block
+  bool ok = true;               // the arguments could be read
   std::vector<uint16_t> words;  // the fixed words of the procedure
   std::string text;             // print
   std::vector<DProc> nested;    // conditionals
