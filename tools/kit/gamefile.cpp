@@ -1,15 +1,15 @@
 #include "gamefile.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
-#include <functional>
 #include <set>
+
+#include "procedures.h"
 
 namespace kit {
 namespace fs = std::filesystem;
 using format::ByteView;
-
-const char* const GFX_NAMES[7] = {"begin.gfx", "END.gfx",  "end1.gfx", "end2.gfx",
-                                  "end3.gfx",  "end4.gfx", "end5.gfx"};
 
 namespace {
 
@@ -22,11 +22,6 @@ const std::string TOO_DEEP =
 // there, so a few of them on each level multiply without limit; past this
 // many procedures in one object the rest are left unread.
 constexpr size_t MAX_PROCS_PER_OBJECT = 100000;
-
-bool registered(unsigned n) {
-  static const std::set<unsigned> r = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
-  return r.count(n) > 0;
-}
 
 std::string shown(const std::string& s) {
   std::string out;
@@ -65,7 +60,7 @@ class Reader {
     }
     if (fs::is_directory(dat)) {
       dir_ = dat;
-      dat /= "GAME.DAT";
+      dat /= format::GAME_FILE_NAMES[format::GF_GAME_DAT];
     } else {
       dir_ = dat.parent_path();
     }
@@ -340,7 +335,31 @@ class Reader {
     o.loaded = true;
   }
 
+  // What a slot's reader gets: the procedure to fill in, where its
+  // arguments start, its name in findings and how deep it is nested.
+  struct Call {
+    DProc& p;
+    size_t at;
+    const std::string& where;
+    int depth;
+  };
+  using SlotReader = void (Reader::*)(Call&);
+
   DProc proc(uint16_t num, size_t at, const std::string& where, int depth) {
+    // Slots without a reader (flash, endmsg, victory) have no arguments.
+    static constexpr auto readers = [] {
+      std::array<SlotReader, format::INTERNAL_FUNCTION_SLOTS + 1> r{};
+      r[format::P_SETC] = &Reader::read_setc;
+      r[format::P_ANDF] = r[format::P_ORF] = r[format::P_XORF] = &Reader::read_flag_op;
+      r[format::P_GOSCR] = &Reader::read_goscr;
+      r[format::P_SETSCR] = &Reader::read_setscr;
+      r[format::P_PRINT] = &Reader::read_print;
+      r[format::P_IFCEE] = r[format::P_IFCNEE] = &Reader::read_test;
+      r[format::P_IFFOEE] = r[format::P_IFFAEE] = r[format::P_IFFXEE] = &Reader::read_test;
+      r[format::P_DIALOG] = &Reader::read_dialog;
+      r[format::P_DELAY] = &Reader::read_delay;
+      return r;
+    }();
     DProc p;
     p.number = num;
     p.at = at;
@@ -356,7 +375,7 @@ class Reader {
       p.ok = false;
       return p;
     }
-    if (!registered(num)) {
+    if (!is_procedure(num)) {
       err(where + ": procedure number " + std::to_string(num) +
           " names an empty slot of the internal functions");
       return p;
@@ -366,105 +385,96 @@ class Reader {
       p.ok = false;
       return p;
     }
-    auto words = [&](size_t n) {
-      for (size_t i = 0; i < n; ++i) {
-        uint16_t w;
-        if (!format::read_u16(block_, at + 2 * i, w)) {
-          err(where + ": its arguments run past the end of its block");
-          p.ok = false;
-          return false;
-        }
-        p.words.push_back(w);
-      }
-      return true;
-    };
-    auto object_arg = [&](uint16_t o, bool soft) {
-      if (o == 0 || o > obj_no_) {
-        std::string m = where + ": object " + std::to_string(o) + " does not exist";
-        soft ? warn(m + " (the engine prints an error and goes on)") : err(m);
-        return false;
-      }
-      return true;
-    };
-    switch (num) {
-      case 3:
-        // The condition's range is known once that object is read; checked later.
-        if (words(2) && object_arg(p.words[0], false))
-          setc_checks_.push_back({p.words[0], p.words[1], where});
-        break;
-      case 4:
-      case 5:
-      case 6:
-        if (words(2)) {
-          object_arg(p.words[0], false);
-          flag_ops_.push_back({num, p.words[0], p.words[1]});
-        }
-        break;
-      case 7:
-        if (words(1)) {
-          int16_t s = int16_t(p.words[0]);
-          if (s != -1 && (s < 0 || s >= int(scr_no_)))
-            err(where + ": goscr to screen " + std::to_string(s) + ", which does not exist");
-          else if (s >= 0)
-            reached_.insert(s);
-        }
-        break;
-      case 8:
-        if (words(2)) object_arg(p.words[0], false);
-        break;
-      case 20: {
-        size_t len;
-        if (!format::string_length(block_, at, len)) {
-          err(where + ": its text runs past the end of its block");
-          p.ok = false;
-        } else {
-          p.text.assign(reinterpret_cast<const char*>(block_.data + at), len);
-        }
-        break;
-      }
-      case 41:
-        words(1);
-        break;
-      case 30:
-      case 31:
-      case 32:
-      case 33:
-      case 34: {
-        bool cond = num <= 31;
-        if (!words(cond ? 3 : 4)) break;
-        object_arg(p.words[0], true);
-        uint16_t n = p.words.back();
-        p.words.pop_back();
-        size_t entries = at + (cond ? 6 : 8);
-        if (!block_.contains(entries, 4 * size_t(n))) {
-          err(where + ": its nested list runs past the end of its block");
-          p.ok = false;
-          break;
-        }
-        for (uint16_t i = 0; i < n; ++i) {
-          uint16_t nn, off;
-          format::read_u16(block_, entries + 4 * size_t(i), nn);
-          format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
-          std::string w = where + ", nested " + std::to_string(i);
-          // Only a conditional at offset 0 runs itself again; any other
-          // procedure there just reads the conditional's words as its own.
-          if (off == 0 && nn >= 30 && nn <= 34) {
-            err(w + ": its offset 0 leads back to the conditional itself (a loop)");
-            p.nested.push_back(DProc{nn, at, false, {}, {}, {}, -1});
-            continue;
-          }
-          p.nested.push_back(proc(nn, at + off, w, depth + 1));
-        }
-        break;
-      }
-      case 40:
-        p.dialog = dialog(at, where, depth);
-        break;
-      default:
-        break;  // flash, endmsg, victory read nothing
+    if (SlotReader read = readers[num]) {
+      Call c{p, at, where, depth};
+      (this->*read)(c);
     }
     return p;
   }
+
+  // The first n words of the arguments into c.p.words.
+  bool words(Call& c, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      uint16_t w;
+      if (!format::read_u16(block_, c.at + 2 * i, w)) {
+        err(c.where + ": its arguments run past the end of its block");
+        c.p.ok = false;
+        return false;
+      }
+      c.p.words.push_back(w);
+    }
+    return true;
+  }
+  // soft: the engine only complains about such an object and goes on.
+  bool object_arg(Call& c, uint16_t o, bool soft) {
+    if (o == 0 || o > obj_no_) {
+      std::string m = c.where + ": object " + std::to_string(o) + " does not exist";
+      soft ? warn(m + " (the engine prints an error and goes on)") : err(m);
+      return false;
+    }
+    return true;
+  }
+
+  void read_setc(Call& c) {
+    // The condition's range is known once that object is read; checked later.
+    if (words(c, 2) && object_arg(c, c.p.words[0], false))
+      setc_checks_.push_back({c.p.words[0], c.p.words[1], c.where});
+  }
+  void read_flag_op(Call& c) {
+    if (!words(c, 2)) return;
+    object_arg(c, c.p.words[0], false);
+    flag_ops_.push_back({c.p.number, c.p.words[0], c.p.words[1]});
+  }
+  void read_goscr(Call& c) {
+    if (!words(c, 1)) return;
+    int16_t s = int16_t(c.p.words[0]);
+    if (s != -1 && (s < 0 || s >= int(scr_no_)))
+      err(c.where + ": goscr to screen " + std::to_string(s) + ", which does not exist");
+    else if (s >= 0)
+      reached_.insert(s);
+  }
+  void read_setscr(Call& c) {
+    if (words(c, 2)) object_arg(c, c.p.words[0], false);
+  }
+  void read_print(Call& c) {
+    size_t len;
+    if (!format::string_length(block_, c.at, len)) {
+      err(c.where + ": its text runs past the end of its block");
+      c.p.ok = false;
+    } else {
+      c.p.text.assign(reinterpret_cast<const char*>(block_.data + c.at), len);
+    }
+  }
+  void read_delay(Call& c) { words(c, 1); }
+  void read_test(Call& c) {
+    DProc& p = c.p;
+    bool cond = tests_condition(p.number);
+    if (!words(c, cond ? 3 : 4)) return;
+    object_arg(c, p.words[0], true);
+    uint16_t n = p.words.back();
+    p.words.pop_back();
+    size_t entries = c.at + (cond ? 6 : 8);
+    if (!block_.contains(entries, 4 * size_t(n))) {
+      err(c.where + ": its nested list runs past the end of its block");
+      p.ok = false;
+      return;
+    }
+    for (uint16_t i = 0; i < n; ++i) {
+      uint16_t nn, off;
+      format::read_u16(block_, entries + 4 * size_t(i), nn);
+      format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
+      std::string w = c.where + ", nested " + std::to_string(i);
+      // Only a test at offset 0 runs itself again; any other procedure
+      // there just reads the test's words as its own.
+      if (off == 0 && is_test(nn)) {
+        err(w + ": its offset 0 leads back to the conditional itself (a loop)");
+        p.nested.push_back(DProc{nn, c.at, false, {}, {}, {}, -1});
+        continue;
+      }
+      p.nested.push_back(proc(nn, c.at + off, w, c.depth + 1));
+    }
+  }
+  void read_dialog(Call& c) { c.p.dialog = dialog(c.at, c.where, c.depth); }
 
   // Reads the dialog block at `at` and everything its answers lead to; depth
   // counts as in the engine: the block at that of the procedure that opens it,
@@ -574,8 +584,8 @@ class Reader {
       if (o.state.FLG & format::FLG_UNNAMED) {
         bool cleared = false;
         for (auto& [num, obj, mask] : flag_ops_)
-          if (obj == k + 1 &&
-              ((num == 4 && !(mask & format::FLG_UNNAMED)) || (num == 6 && (mask & format::FLG_UNNAMED))))
+          if (obj == k + 1 && ((num == format::P_ANDF && !(mask & format::FLG_UNNAMED)) ||
+                               (num == format::P_XORF && (mask & format::FLG_UNNAMED))))
             cleared = true;
         if (!cleared) warn(name + ": is unnamed and nothing clears that, so no command of it can ever run");
       }
@@ -583,7 +593,7 @@ class Reader {
   }
 
   void others(DGame& g) {
-    fs::path font = dir_ / "CHAR.DAT";
+    fs::path font = dir_ / format::GAME_FILE_NAMES[format::GF_CHAR_DAT];
     std::string fname = font.string();
     try {
       g.char_dat = read_file(fname);
@@ -603,9 +613,10 @@ class Reader {
     } catch (Failure&) {
       diags_.error(fname, {}, "cannot be read");
     }
-    for (int i = 0; i < 7; ++i) {
-      std::string name = (dir_ / GFX_NAMES[i]).string();
-      size_t need = i < 2 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
+    for (unsigned i = 0; i < GFX_FILES; ++i) {
+      const unsigned file = format::GF_TITLE + i;
+      std::string name = (dir_ / format::GAME_FILE_NAMES[file]).string();
+      size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {
         d = read_file(name);
