@@ -11,6 +11,7 @@
 #include "gamefile.h"
 #include "kit.h"
 #include "letters.h"
+#include "procedures.h"
 #include "text.h"
 
 namespace kit {
@@ -20,7 +21,6 @@ namespace args = format::args;
 
 namespace {
 
-bool is_test(uint16_t n) { return n >= 30 && n <= 34; }
 bool single_bit(uint16_t m) { return m != 0 && (m & (m - 1)) == 0; }
 
 std::string ident_from(const std::string& text, const std::string& fallback) {
@@ -53,9 +53,10 @@ class Dumper {
       write_file((fs::path(out_) / "font.bdf").string(), bdf_text(l.set, "game"));
       s << "font \"font.bdf\" ink " << int(l.ink) << " paper " << int(l.paper) << "\n";
     }
-    const char* kinds[7] = {"title", "final", "endmsg 1", "endmsg 2", "endmsg 3", "endmsg 4", "endmsg 5"};
-    const char* files[7] = {"title", "final", "end1", "end2", "end3", "end4", "end5"};
-    for (int i = 0; i < 7; ++i)
+    const char* kinds[GFX_FILES] = {"title",    "final",    "endmsg 1", "endmsg 2",
+                                    "endmsg 3", "endmsg 4", "endmsg 5"};
+    const char* files[GFX_FILES] = {"title", "final", "end1", "end2", "end3", "end4", "end5"};
+    for (unsigned i = 0; i < GFX_FILES; ++i)
       if (g_.gfx[size_t(i)]) {
         const DPicture& p = *g_.gfx[size_t(i)];
         if (p.ok && (p.rows || p.width || p.x || p.y)) s << kinds[i] << " " << picture(p, files[i]) << "\n";
@@ -222,31 +223,31 @@ class Dumper {
   // ---- re-encoding, to know the size the compiler will give arguments ----
   Proc reencode(const DProc& p, const DObject& o) {
     switch (p.number) {
-      case 3:
-      case 4:
-      case 5:
-      case 6:
-      case 8:
+      case format::P_SETC:
+      case format::P_ANDF:
+      case format::P_ORF:
+      case format::P_XORF:
+      case format::P_SETSCR:
         return {p.number, args::words({p.words.size() > 0 ? p.words[0] : uint16_t(0),
                                        p.words.size() > 1 ? p.words[1] : uint16_t(0)})};
-      case 7:
-      case 41:
+      case format::P_GOSCR:
+      case format::P_DELAY:
         return {p.number, args::words({p.words.empty() ? uint16_t(0) : p.words[0]})};
-      case 20:
+      case format::P_PRINT:
         return {p.number, args::text(p.text)};
-      case 30:
-      case 31:
-      case 32:
-      case 33:
-      case 34: {
+      case format::P_IFCEE:
+      case format::P_IFCNEE:
+      case format::P_IFFOEE:
+      case format::P_IFFAEE:
+      case format::P_IFFXEE: {
         std::vector<Proc> nested;
         for (const DProc& n : p.nested) nested.push_back(reencode(n, o));
         if (p.words.size() < 2) return {p.number, {}};
-        if (p.number <= 31) return {p.number, args::if_cond(p.words[0], p.words[1], nested)};
+        if (tests_condition(p.number)) return {p.number, args::if_cond(p.words[0], p.words[1], nested)};
         return {p.number,
                 args::if_flags(p.words[0], p.words[1], p.words.size() > 2 ? p.words[2] : 0, nested)};
       }
-      case 40: {
+      case format::P_DIALOG: {
         std::vector<args::Dialog> blocks;
         std::map<int, int> index;
         std::function<int(int)> visit = [&](int d) -> int {
@@ -267,14 +268,14 @@ class Dumper {
           return me;
         };
         if (p.dialog >= 0) visit(p.dialog);
-        return {40, args::dialog(blocks)};
+        return {format::P_DIALOG, args::dialog(blocks)};
       }
       default:
         return {p.number, {}};
     }
   }
   bool is_trampoline(const DProc& p) const {
-    return p.number == 32 && p.words.size() == 3 && p.words[0] == 1 && p.words[1] == 0xFFFF &&
+    return p.number == format::P_IFFOEE && p.words.size() == 3 && p.words[0] == 1 && p.words[1] == 0xFFFF &&
            p.words[2] == 0xFFFF && p.nested.size() == 1;
   }
   const DProc& unwrap_record(const DProc& r, const DObject& o) {
@@ -284,13 +285,13 @@ class Dumper {
 
   // Whether running the list could change what test t reads (the compiler's rule).
   bool changes(const std::vector<DProc>& list, const DProc& t, const DObject& o, std::set<int>& seen) {
-    bool on_cond = t.number <= 31;
+    bool on_cond = tests_condition(t.number);
     uint16_t target = t.words.empty() ? 0 : t.words[0];
     for (const DProc& p : list) {
-      if (p.number == 3 && on_cond && !p.words.empty() && p.words[0] == target) return true;
-      if (p.number >= 4 && p.number <= 6 && !on_cond && !p.words.empty() && p.words[0] == target) return true;
+      if (p.number == format::P_SETC && on_cond && !p.words.empty() && p.words[0] == target) return true;
+      if (is_flag_op(p.number) && !on_cond && !p.words.empty() && p.words[0] == target) return true;
       if (is_test(p.number) && changes(p.nested, t, o, seen)) return true;
-      if (p.number == 40 && p.dialog >= 0) {
+      if (p.number == format::P_DIALOG && p.dialog >= 0) {
         std::function<bool(int)> walk = [&](int d) {
           if (d < 0 || !seen.insert(d).second) return false;
           if (changes(o.dialogs[size_t(d)].records, t, o, seen)) return true;
@@ -300,16 +301,17 @@ class Dumper {
         };
         if (walk(p.dialog)) return true;
       }
-      static const std::set<uint16_t> known = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
-      if (!known.count(p.number)) return true;
+      if (!is_procedure(p.number)) return true;
     }
     return false;
   }
   bool complementary(const DProc& a, const DProc& b) {
     if (!a.ok || !b.ok || a.words.size() < 2 || b.words.size() < 2 || a.words[0] != b.words[0]) return false;
-    if ((a.number == 30 && b.number == 31) || (a.number == 31 && b.number == 30))
+    if ((a.number == format::P_IFCEE && b.number == format::P_IFCNEE) ||
+        (a.number == format::P_IFCNEE && b.number == format::P_IFCEE))
       return a.words[1] == b.words[1];
-    if (a.number == 33 && b.number == 33 && a.words.size() == 3 && b.words.size() == 3) {
+    if (a.number == format::P_IFFAEE && b.number == format::P_IFFAEE && a.words.size() == 3 &&
+        b.words.size() == 3) {
       uint16_t m = a.words[1];
       return single_bit(m) && b.words[1] == m && (a.words[2] == 0 || a.words[2] == m) &&
              b.words[2] == (a.words[2] ^ m);
@@ -325,15 +327,15 @@ class Dumper {
     std::string o = obj(p.words[0]);
     if (o.empty()) return "";
     switch (p.number) {
-      case 30:
+      case format::P_IFCEE:
         return o + " is " + cond(p.words[0], p.words[1]);
-      case 31:
+      case format::P_IFCNEE:
         return o + " is not " + cond(p.words[0], p.words[1]);
-      case 33:
+      case format::P_IFFAEE:
         if (p.words[2] == p.words[1]) return o + " has " + flags(p.words[1], false);
         if (p.words[2] == 0) return o + " has not " + flags(p.words[1], false);
         return "flags " + o + " & " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
-      case 32:
+      case format::P_IFFOEE:
         return "flags " + o + " | " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
       default:
         return "flags " + o + " ^ " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
@@ -345,20 +347,20 @@ class Dumper {
     for (size_t i = 0; i < list.size(); ++i) {
       const DProc& p = list[i];
       // if/else with the outcome in the extra object's mark bit.
-      if (is_mark(p, 5, ELSE_MARK) && i + 2 < list.size()) {
+      if (is_mark(p, format::P_ORF, ELSE_MARK) && i + 2 < list.size()) {
         std::vector<const DProc*> chain;
         const DProc* at = &list[i + 1];
         while (is_test(at->number) && at->ok && !at->nested.empty()) {
           chain.push_back(at);
-          if (is_mark(at->nested[0], 4, uint16_t(~ELSE_MARK))) break;
+          if (is_mark(at->nested[0], format::P_ANDF, uint16_t(~ELSE_MARK))) break;
           if (at->nested.size() != 1) break;
           at = &at->nested[0];
         }
         const DProc& last = list[i + 2];
-        bool ok = !chain.empty() && is_mark(chain.back()->nested[0], 4, uint16_t(~ELSE_MARK)) &&
-                  last.number == 33 && last.words.size() == 3 && last.words[0] == scratch_ &&
+        bool ok = !chain.empty() && is_mark(chain.back()->nested[0], format::P_ANDF, uint16_t(~ELSE_MARK)) &&
+                  last.number == format::P_IFFAEE && last.words.size() == 3 && last.words[0] == scratch_ &&
                   last.words[1] == ELSE_MARK && last.words[2] == ELSE_MARK && !last.nested.empty() &&
-                  is_mark(last.nested[0], 4, uint16_t(~ELSE_MARK));
+                  is_mark(last.nested[0], format::P_ANDF, uint16_t(~ELSE_MARK));
         std::vector<DProc> then_list, else_list;
         if (ok) {
           then_list.assign(chain.back()->nested.begin() + 1, chain.back()->nested.end());
@@ -366,8 +368,8 @@ class Dumper {
           // The compiler writes this form only where the plain one would be wrong.
           std::set<int> seen;
           if (chain.size() == 1 &&
-              (chain[0]->number <= 31 ||
-               (chain[0]->number == 33 && single_bit(chain[0]->words[1]) &&
+              (tests_condition(chain[0]->number) ||
+               (chain[0]->number == format::P_IFFAEE && single_bit(chain[0]->words[1]) &&
                 (chain[0]->words[2] == 0 || chain[0]->words[2] == chain[0]->words[1]))) &&
               !changes(then_list, *chain[0], o, seen))
             ok = false;
@@ -416,21 +418,21 @@ class Dumper {
     if (!p.ok) return skip("its arguments could not be read");
     std::string a = p.words.empty() ? "" : obj(p.words[0]);
     switch (p.number) {
-      case 3:
+      case format::P_SETC:
         if (a.empty()) return skip("no such object");
         s << ind << "setc " << a << " " << cond(p.words[0], p.words[1]) << "\n";
         return;
-      case 4:
-      case 5:
-      case 6:
+      case format::P_ANDF:
+      case format::P_ORF:
+      case format::P_XORF:
         if (a.empty()) return skip("no such object");
         s << ind
-          << (p.number == 4   ? "andf "
-              : p.number == 5 ? "orf "
-                              : "xorf ")
+          << (p.number == format::P_ANDF  ? "andf "
+              : p.number == format::P_ORF ? "orf "
+                                          : "xorf ")
           << a << " " << flags(p.words[1], false) << "\n";
         return;
-      case 7: {
+      case format::P_GOSCR: {
         int16_t n = int16_t(p.words[0]);
         s << ind << "goscr "
           << (n == -1                                      ? "here"
@@ -439,7 +441,7 @@ class Dumper {
           << "\n";
         return;
       }
-      case 8: {
+      case format::P_SETSCR: {
         if (a.empty()) return skip("no such object");
         int16_t n = int16_t(p.words[1]);
         s << ind << "setscr " << a << " "
@@ -449,26 +451,26 @@ class Dumper {
           << "\n";
         return;
       }
-      case 20:
+      case format::P_PRINT:
         s << ind << "print " << text(p.text, TEXT_COLUMNS, ind) << "\n";
         return;
-      case 39:
+      case format::P_FLASH:
         s << ind << "flash\n";
         return;
-      case 41:
+      case format::P_DELAY:
         s << ind << "delay " << p.words[0] << "\n";
         return;
-      case 42:
+      case format::P_ENDMSG:
         s << ind << "endmsg\n";
         return;
-      case 43:
+      case format::P_VICTORY:
         s << ind << "victory\n";
         return;
-      case 30:
-      case 31:
-      case 32:
-      case 33:
-      case 34: {
+      case format::P_IFCEE:
+      case format::P_IFCNEE:
+      case format::P_IFFOEE:
+      case format::P_IFFAEE:
+      case format::P_IFFXEE: {
         std::string t = test(p);
         if (t.empty()) return skip("it tests an object that does not exist");
         s << ind << "if " << t << " {\n";
@@ -476,7 +478,7 @@ class Dumper {
         s << ind << "}\n";
         return;
       }
-      case 40:
+      case format::P_DIALOG:
         if (p.dialog < 0) return skip("its dialog could not be read");
         if (shared_.count(p.dialog)) {
           s << ind << "dialog d" << p.dialog << "\n";
@@ -560,7 +562,7 @@ class Dumper {
     std::function<void(const std::vector<DProc>&)> count = [&](const std::vector<DProc>& list) {
       for (const DProc& p : list) {
         if (is_test(p.number)) count(p.nested);
-        if (p.number == 40 && p.dialog >= 0) ++refs[p.dialog];
+        if (p.number == format::P_DIALOG && p.dialog >= 0) ++refs[p.dialog];
       }
     };
     for (const DCommand& c : o.commands) count(c.procs);

@@ -33,6 +33,8 @@ constexpr bool is_procedure(long n) {
   }
 }
 
+// andf, orf and xorf, which change an object's flags.
+constexpr bool is_flag_op(long n) { return n == format::P_ANDF || n == format::P_ORF || n == format::P_XORF; }
 // The tests, which run a nested list when they hold.
 constexpr bool is_test(long n) { return n >= format::P_IFCEE && n <= format::P_IFFXEE; }
 // The two tests on an object's condition; the others test its flags.
