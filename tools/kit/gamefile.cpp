@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/file_names.h"
 #include "procedures.h"
 
 namespace kit {
@@ -60,7 +61,7 @@ class Reader {
     }
     if (fs::is_directory(dat)) {
       dir_ = dat;
-      dat /= format::GAME_FILE_NAMES[format::GF_GAME_DAT];
+      dat = file_names::find(dat / format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
     } else {
       dir_ = dat.parent_path();
     }
@@ -593,7 +594,7 @@ class Reader {
   }
 
   void others(DGame& g) {
-    fs::path font = dir_ / format::GAME_FILE_NAMES[format::GF_CHAR_DAT];
+    fs::path font = file_names::find(dir_ / format::GAME_FILE_NAMES[format::GF_CHAR_DAT]);
     std::string fname = font.string();
     try {
       g.char_dat = read_file(fname);
@@ -615,7 +616,7 @@ class Reader {
     }
     for (unsigned i = 0; i < GFX_FILES; ++i) {
       const unsigned file = format::GF_TITLE + i;
-      std::string name = (dir_ / format::GAME_FILE_NAMES[file]).string();
+      std::string name = file_names::find(dir_ / format::GAME_FILE_NAMES[file]);
       size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {
