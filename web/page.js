@@ -1,5 +1,7 @@
 // The page around the game: the screen, the keyboard queue, the tones, the
-// console, and loading a game's files into the program's virtual file system.
+// console, the game's words as text (a transcript, a live region for screen
+// readers, the browser's voice), and loading a game's files into the
+// program's virtual file system.
 // Each start of the game is a fresh instance of the program (a "run"); the
 // run a restart replaces is left suspended and never woken again.
 'use strict';
@@ -108,6 +110,78 @@
     },
   };
 
+  // ---- the game's words ---------------------------------------------------
+
+  // The program hands over each finished line with its kind, numbered as the
+  // engine's TextKind. A line joins the transcript at once; when the game
+  // next waits, the lines since the last wait go to the live region, which a
+  // screen reader reads out, and to the browser's voice when reading aloud.
+  // The player's own commands are shown but not read back.
+  const KINDS = ['story', 'command', 'box', 'mark', 'game'];
+  const PREFIXES = { story: '', command: '> ', box: '| ', mark: '| * ' };
+  const LIVE_KEPT = 20;  // batches left in the live region; older ones go
+
+  const words = {
+    lines: [],   // the session's transcript, as the desktop's file has it
+    fresh: [],   // to be announced at the next wait
+    readAloud: false,
+    spoken: [],  // what was given to the voice, and each interruption as null
+  };
+
+  function stamp(date) {
+    const two = (n) => String(n).padStart(2, '0');
+    return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + ' ' +
+      two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds());
+  }
+
+  function addLine(kind, text) {
+    const el = $('transcript');
+    // Only a reader who has not scrolled back is carried along.
+    const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 4;
+    const line = kind === 'game' ? '=== A new game, ' + stamp(new Date()) + ' ===' : PREFIXES[kind] + text;
+    if (kind === 'game' && words.lines.length) words.lines.push('');
+    words.lines.push(line);
+    const div = document.createElement('div');
+    div.className = kind;
+    div.textContent = line;
+    el.appendChild(div);
+    if (atEnd) el.scrollTop = el.scrollHeight;
+    if (kind !== 'command' && kind !== 'game' && text !== '') words.fresh.push(text);
+  }
+
+  function announce() {
+    if (!words.fresh.length) return;
+    const said = words.fresh.join('\n');
+    words.fresh = [];
+    const live = $('live');
+    const p = document.createElement('p');
+    p.textContent = said;
+    live.appendChild(p);
+    while (live.childNodes.length > LIVE_KEPT) live.removeChild(live.firstChild);
+    if (words.readAloud) {
+      words.spoken.push(said);
+      if (window.speechSynthesis) window.speechSynthesis.speak(new SpeechSynthesisUtterance(said));
+    }
+  }
+
+  // A key stops the voice, as it stops a screen reader.
+  function interruptVoice() {
+    if (!words.readAloud) return;
+    words.spoken.push(null);
+    if (window.speechSynthesis) window.speechSynthesis.cancel();
+  }
+
+  function downloadTranscript() {
+    const blob = new Blob([words.lines.join('\n') + (words.lines.length ? '\n' : '')], { type: 'text/plain' });
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = 'veldrask-transcript.txt';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 0);
+  }
+
   // ---- status, console ----------------------------------------------------
 
   function setStatus(text) { $('status').textContent = text; }
@@ -143,11 +217,13 @@
     return {
       waitKey(wake) {
         if (r.stopped) return;
+        announce();
         if (r.keys.length) wake(r.keys.shift());
         else r.keyWaiter = wake;
       },
       sleep(ms, wake) {
         if (r.stopped) return;
+        announce();
         setTimeout(() => { if (!r.stopped) wake(); }, ms);
       },
       present(heap, pixels, dac, mode) {
@@ -156,6 +232,7 @@
         draw(heap, pixels, dac, mode);
       },
       tone(hz) { if (!r.stopped) sound.tone(hz); },
+      text(kind, text) { if (!r.stopped) addLine(KINDS[kind] || 'story', text); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
       exit(code) {
@@ -239,6 +316,7 @@
     if (!r || r.stopped) return;
     ev.preventDefault();
     r.played = true;
+    interruptVoice();
     const key = { code: ev.code || '', key: ev.key || '', modifiers: modifiers(ev) };
     if (r.keyWaiter) {
       const wake = r.keyWaiter;
@@ -355,6 +433,13 @@
     $('restart').addEventListener('click', restart);
     $('play-again').addEventListener('click', restart);
     $('fullscreen').addEventListener('click', toggleFullscreen);
+    $('download').addEventListener('click', downloadTranscript);
+    $('read-aloud').addEventListener('click', () => {
+      words.readAloud = !words.readAloud;
+      if (!words.readAloud && window.speechSynthesis) window.speechSynthesis.cancel();
+      $('read-aloud').textContent = 'Read aloud: ' + (words.readAloud ? 'on' : 'off');
+      $('read-aloud').setAttribute('aria-pressed', String(words.readAloud));
+    });
     $('sound').addEventListener('click', () => {
       sound.on = !sound.on;
       if (!sound.on) sound.tone(0);
@@ -393,6 +478,9 @@
     waiting: () => !!(run && !run.stopped && run.keyWaiter && run.keys.length === 0),
     tones: () => ({ recent: sound.recent.slice(), wave: sound.osc ? sound.osc.type : null }),
     ended: () => (run ? run.ended : null),
+    transcript: () => words.lines.join('\n') + (words.lines.length ? '\n' : ''),
+    live: () => Array.from($('live').childNodes, (p) => p.textContent),
+    spoken: () => words.spoken.slice(),
     // The screen as the program last showed it: 64,000 palette indices, the
     // 768 DAC components and the video mode.
     screen() {

@@ -23,6 +23,7 @@ enum class TextKind : uint8_t {
   COMMAND,  // the line the player entered
   BOX,      // pop-up boxes, the title screen, the end box, the SAVE/LOAD labels
   MARK,     // the menu item the marker now points at
+  GAME,     // a game begins (its title screen is next); the text is empty
   SILENT,   // printed but not text (never delivered)
 };
 

@@ -14,10 +14,13 @@
 #include <string>
 
 #include "base/state.h"
+#include "display/text_stream.h"
 #include "game/game.h"
+#include "game/transcript.h"
 #include "key_script.h"
 #include "options.h"
 #include "platform/headless/headless.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 namespace {
@@ -69,9 +72,10 @@ int main(int argc, char** argv) {
   // The snapshot folder and the trace are named from where the replay was
   // started, not from the game's folder.
   std::error_code ec;
-  std::filesystem::path snap_dir, trace;
+  std::filesystem::path snap_dir, trace, transcript;
   if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(options.snap_dir, ec);
   if (!options.trace.empty()) trace = std::filesystem::absolute(options.trace, ec);
+  if (!options.transcript.empty()) transcript = std::filesystem::absolute(options.transcript, ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
@@ -83,6 +87,11 @@ int main(int argc, char** argv) {
   }
   if (!trace.empty() && !headless::set_trace_file(trace.string()))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
+  if (!transcript.empty() && !start_transcript(transcript.c_str()))
+    return fail("cannot write transcript " + options.transcript + ": " + std::strerror(errno));
+  // A line the game leaves open reaches the transcript before the next key,
+  // and so before a script that ends there ends the process.
+  platform_hooks::waiting = [] { text_stream_flush(); };
 
   if (snap_dir.empty())
     for (const headless::ScriptItem& item : script)

@@ -9,7 +9,7 @@ namespace replay {
 
 const char USAGE[] =
     "usage: veldrask-replay [--dir DIR] [--keys FILE|-] [--snap-dir DIR] [--trace FILE]\n"
-    "                       [--random N,N,...] [--fail-alloc N] [--key-ms MS]\n";
+    "                       [--transcript FILE] [--random N,N,...] [--fail-alloc N] [--key-ms MS]\n";
 
 const char HELP[] =
     "\n"
@@ -20,6 +20,7 @@ const char HELP[] =
     "  --keys FILE|-     the key script ('-' reads standard input); without it, no keys\n"
     "  --snap-dir DIR    where 'snap NAME' writes NAME.png, and final.png at the end\n"
     "  --trace FILE      write one JSON object per event to FILE\n"
+    "  --transcript FILE append everything the game prints to FILE, as text\n"
     "  --random N,N,...  the values successive random words take, cycled\n"
     "  --fail-alloc N    the N-th memory request (from 1) fails\n"
     "  --key-ms MS       virtual time each key takes (default 100)\n"
@@ -65,7 +66,7 @@ bool parse_random(const std::string& text, std::vector<uint16_t>& words, std::st
 
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error) {
   static const char* const WITH_VALUE[] = {"--dir",    "--keys",       "--snap-dir", "--trace",
-                                           "--random", "--fail-alloc", "--key-ms"};
+                                           "--random", "--fail-alloc", "--key-ms",   "--transcript"};
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -112,6 +113,8 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
       options.snap_dir = value;
     } else if (name == "--trace") {
       options.trace = value;
+    } else if (name == "--transcript") {
+      options.transcript = value;
     } else if (name == "--random") {
       if (!parse_random(value, options.random, error)) return false;
     } else if (name == "--fail-alloc") {

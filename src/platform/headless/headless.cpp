@@ -12,6 +12,7 @@
 
 #include "platform/headless/snapshot.h"
 #include "platform/headless/trace.h"
+#include "platform/hooks.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/stdio_files.h"
@@ -113,6 +114,7 @@ void default_out_of_keys() {
 void platform_init() {}
 
 uint16_t read_key() {
+  platform_hooks::before_waiting();
   for (;;) {
     if (state.next_item >= state.script.size()) {
       state.out_of_keys();
@@ -136,6 +138,7 @@ uint16_t read_key() {
         headless_trace::begin_event(ms_of(state.clock), "key");
         headless_trace::field("code", int64_t(item.code));
         headless_trace::end_event();
+        platform_hooks::after_key(item.code);
         return item.code;
     }
   }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/hooks.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -295,9 +296,13 @@ void platform_init() {
 }
 
 uint16_t read_key() {
+  platform_hooks::before_waiting();
   uint16_t code;
   for (;;) {
-    if (sdl_keys::take_key(display.keys, code)) return code;
+    if (sdl_keys::take_key(display.keys, code)) {
+      platform_hooks::after_key(code);
+      return code;
+    }
     present(false);
     // The first wait for a key, with the title on the screen, has time for
     // what the start-up left over.
@@ -342,6 +347,7 @@ void tone_on(unsigned hz) { sdl_audio::set_tone(hz); }
 void tone_off() { sdl_audio::set_tone(0); }
 
 void wait_ms(unsigned ms) {
+  platform_hooks::before_waiting();
   present(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
