@@ -4,7 +4,7 @@
 # target are defined.
 include(GNUInstallDirs)
 
-install(TARGETS veldrask veldrask-replay veldrask-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS veldrask veldrask-replay veldrask-text veldrask-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(VELDRASK_DEMO_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/veldrask/demo)
 if(TARGET demo)
