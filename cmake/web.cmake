@@ -6,7 +6,7 @@ if(TARGET test_web)
   target_sources(test_web PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/web_keys.cpp)
 endif()
 
-if(NOT SANITIZE)
+if(with_tests AND NOT SANITIZE)
   add_test(NAME web_browser COMMAND ${CMAKE_SOURCE_DIR}/web/test/run ${CMAKE_BINARY_DIR})
   set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500)
 endif()
