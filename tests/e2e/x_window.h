@@ -85,24 +85,30 @@ class Child {
 
   bool running() {
     if (pid_ <= 0 || exited_) return false;
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == 0) return true;
+    if (waitpid(pid_, &raw_, WNOHANG) == 0) return true;
     exited_ = true;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return false;
+  }
+
+  // For a test's message: how the program ended, if it has.
+  std::string ending() {
+    if (running()) return "still running";
+    if (!exited_) return "not started";
+    if (WIFSIGNALED(raw_)) return "ended by signal " + std::to_string(WTERMSIG(raw_));
+    return "exited with " + std::to_string(WEXITSTATUS(raw_));
   }
 
   // The exit status once the program has ended within the limit, or -1.
   int wait_exit(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-    return running() ? -1 : status_;
+    return running() || !WIFEXITED(raw_) ? -1 : WEXITSTATUS(raw_);
   }
 
  private:
   pid_t pid_ = -1;
   bool exited_ = false;
-  int status_ = -1;
+  int raw_ = 0;
 };
 
 // Xvfb on a display number it picks itself (-displayfd), so that tests and
@@ -181,9 +187,9 @@ class Desktop {
   // The exit status of veldrask, or -1 when it has not ended within the limit.
   int wait_exit(std::chrono::milliseconds limit = 60s) { return ready() ? game_->wait_exit(limit) : -1; }
 
-  // What the server, the X tools and the game printed.
-  std::string log() const {
-    std::string all;
+  // How the game ended and what the server, the X tools and it printed.
+  std::string log() {
+    std::string all = "veldrask: " + (game_ ? game_->ending() : std::string("not started")) + "\n";
     for (const char* name : {"xvfb.log", "x.log", "veldrask.log"}) {
       all += std::string("---- ") + name + "\n" + test_support::read_file(scratch_ / name);
     }
