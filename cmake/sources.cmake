@@ -15,9 +15,12 @@ function(veldrask_sources out)
 endfunction()
 
 veldrask_sources(VELDRASK_FORMAT_SOURCES src/format)
-veldrask_sources(VELDRASK_ENGINE_SOURCES src/display src/database src/language src/game src/ui)
-# What every backend shares; each backend's library carries a copy.
+veldrask_sources(VELDRASK_ENGINE_SOURCES src/base src/display src/database src/language src/game src/ui)
+# What the backends and the kit share: the key map, files on the C library,
+# the timer and frame arithmetic, the letter-case lookup of file names.
 veldrask_sources(VELDRASK_PLATFORM_SOURCES src/platform)
+# The file functions of the backends whose files are real ones (desktop, web).
+veldrask_sources(VELDRASK_STDIO_SOURCES src/platform/stdio)
 veldrask_sources(VELDRASK_HEADLESS_SOURCES src/platform/headless)
 veldrask_sources(VELDRASK_SDL_SOURCES src/platform/sdl)
 veldrask_sources(VELDRASK_WEB_SOURCES src/platform/web)

@@ -48,8 +48,8 @@ class Child {
  public:
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
-  // keep_fd stays open in the program; every other descriptor of the test's
-  // that the program inherits is its standard streams.
+  // Of the test's open files the program keeps only keep_fd; its standard
+  // input is the test's, its output and errors go to the log.
   Child(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log,
         const Environment& env = {}, int keep_fd = -1) {
     pid_ = fork();
