@@ -442,6 +442,9 @@ async function gamePage(context, base) {
       args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync'],
       viewport: { width: 1024, height: 768 },
+      // The sound library keeps its runtime folder in the temporary directory
+      // for good; in the profile, it goes with the test.
+      env: { ...process.env, PULSE_RUNTIME_PATH: path.join(profile, 'pulse') },
     });
     for (const part of parts) {
       try {
