@@ -285,6 +285,23 @@ std::string check_output(const fs::path& dir, int& status) {
 
 }  // namespace
 
+// A verb entry without words (bytes 0 0) holds a number no typed word
+// reaches; dump and build must keep it, or every later verb moves down one.
+TEST(RoundTrip, AVerbWithoutWordsKeepsTheNumbersAfterIt) {
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
+  format::Game g = good_game();
+  g.verbs = {{"LOOK"}, {""}, {"PUT\xFEIN"}};
+  g.objects[0].block.commands[0].verb = 3;
+  const Bytes game_dat = g.bytes();
+  write_folder(dir / "a", game_dat);
+  std::ostringstream err;
+  ASSERT_EQ(kit::run_check((dir / "a").string(), err), 0) << err.str();
+  ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0) << err.str();
+  ASSERT_EQ(kit::run_build((dir / "src" / "game.vgs").string(), (dir / "b").string(), err), 0) << err.str();
+  EXPECT_EQ(read_bytes(dir / "b" / "GAME.DAT"), game_dat);
+}
+
 TEST(Check, AGoodGamePasses) {
   const TempDir tmp;
   const fs::path& dir = tmp.path();
