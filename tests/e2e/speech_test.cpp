@@ -11,9 +11,11 @@
 #include <atomic>
 #include <mutex>
 
-#include "scenario/desktop.h"
+#include "e2e/x_window.h"
+#include "support/temp_dir.h"
 
-using namespace scenario;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -165,15 +167,15 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
 #ifndef VELDRASK_HAVE_SPEECH
   GTEST_SKIP() << "built without speech-dispatcher's libspeechd";
 #endif
-  for (const char* tool : {"xvfb-run", "xdotool"})
-    if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
+  if (const std::string tool = e2e::missing_x_tool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
 
-  TempDir scratch;
+  test_support::TempDir scratch("veldrask-speech");
   FakeSpeechServer server(scratch.path() / "ssip");
   ASSERT_TRUE(server.listening());
-  Desktop desktop(VELDRASK_DEMO_DIR, scratch.path(), "--speak",
-                  {{"SPEECHD_ADDRESS", "unix_socket:" + (scratch.path() / "ssip").string()}});
-  ASSERT_TRUE(desktop.ready()) << "xvfb-run did not start veldrask\n" << desktop.log();
+  e2e::Desktop desktop(VELDRASK_DEMO_DIR, scratch.path(), {"--speak"},
+                       {{"SPEECHD_ADDRESS", "unix_socket:" + (scratch.path() / "ssip").string()}});
+  ASSERT_TRUE(desktop.ready()) << desktop.log();
   ASSERT_TRUE(desktop.find_window()) << desktop.log();
   const auto said = [](const char* words) {
     return [words](const std::string& e) { return says(e, words); };
@@ -188,27 +190,27 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
 
   // Each key stops the voice before the game says what the key did.
   const size_t before_down = heard.size();
-  ASSERT_EQ(desktop.x("xdotool key Down"), 0) << desktop.log();
+  ASSERT_EQ(desktop.keys("key Down"), 0) << desktop.log();
   heard = server.wait_for(before_down, said("LOAD GAME"));
   EXPECT_THAT(std::vector<std::string>(heard.begin() + long(before_down), heard.end()),
               ::testing::ElementsAre("cancel", "say LOAD GAME"));
 
-  ASSERT_EQ(desktop.x("xdotool key Up Return"), 0) << desktop.log();
-  ASSERT_EQ(desktop.x("xdotool type --delay 80 'take key'"), 0) << desktop.log();
+  ASSERT_EQ(desktop.keys("key Up Return"), 0) << desktop.log();
+  ASSERT_EQ(desktop.keys("type --delay 80 'take key'"), 0) << desktop.log();
   const size_t before_enter = server.heard().size();
-  ASSERT_EQ(desktop.x("xdotool key Return"), 0) << desktop.log();
+  ASSERT_EQ(desktop.keys("key Return"), 0) << desktop.log();
   // The command itself is not read back; the reply is.
   heard = server.wait_for(before_enter, [](const std::string& e) { return e.rfind("say ", 0) == 0; });
   ASSERT_GT(heard.size(), before_enter);
   EXPECT_THAT(heard.back(), ::testing::Not(::testing::HasSubstr("take key")));
 
   const size_t before_x = heard.size();
-  ASSERT_EQ(desktop.x("xdotool key x"), 0) << desktop.log();
+  ASSERT_EQ(desktop.keys("key x"), 0) << desktop.log();
   heard = server.wait_for(before_x, [](const std::string& e) { return e == "cancel"; });
   EXPECT_EQ(heard.back(), "cancel");
 
-  ASSERT_EQ(desktop.x("xdotool key BackSpace F10"), 0) << desktop.log();
+  ASSERT_EQ(desktop.keys("key BackSpace F10"), 0) << desktop.log();
   server.wait_for(0, said("wanna exit?"));
-  ASSERT_EQ(desktop.x("xdotool type y"), 0) << desktop.log();
+  ASSERT_EQ(desktop.keys("type y"), 0) << desktop.log();
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
 }
