@@ -59,6 +59,17 @@ void text_stream_mark(int16_t y);
 void text_stream_reset();
 
 namespace text_stream {
-extern int listeners;  // read on every printed character
+extern int listeners;
 void observe(uint8_t c, int16_t x_before, int16_t y_before);
+
+// Asked on every printed character. The benchmarks build the engine once
+// with VELDRASK_UNOBSERVED_TEXT, where printing never asks, to measure what
+// the question costs.
+inline bool listening() {
+#ifdef VELDRASK_UNOBSERVED_TEXT
+  return false;
+#else
+  return listeners != 0;
+#endif
+}
 }  // namespace text_stream
