@@ -37,6 +37,7 @@ const char HELP[] =
     "  --dir DIR          change to DIR first; the game's files are looked up there\n"
     "  --transcript FILE  also append everything the game prints to FILE\n"
     "  -h, --help         show this help\n"
+    "  --version          show the version\n"
     "\n"
     "Exit status: the game's own; 3 when the input ends before the game does;\n"
     "2 for a bad command line.\n";
@@ -93,11 +94,16 @@ void next_key() {
   headless::push_key(code);
 }
 
-bool parse(int argc, char** argv, std::string& dir, std::string& transcript, bool& help, std::string& error) {
+bool parse(int argc, char** argv, std::string& dir, std::string& transcript, bool& help, bool& version,
+           std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      version = true;
       continue;
     }
     std::string* target = arg.rfind("--dir", 0) == 0          ? &dir
@@ -125,14 +131,18 @@ bool parse(int argc, char** argv, std::string& dir, std::string& transcript, boo
 
 int main(int argc, char** argv) {
   std::string dir, transcript, error;
-  bool help = false;
-  if (!parse(argc, argv, dir, transcript, help, error)) {
+  bool help = false, version = false;
+  if (!parse(argc, argv, dir, transcript, help, version, error)) {
     std::fprintf(stderr, "veldrask-text: %s\n%s", error.c_str(), USAGE);
     return BAD_COMMAND_LINE;
   }
   if (help) {
     std::fputs(USAGE, stdout);
     std::fputs(HELP, stdout);
+    return 0;
+  }
+  if (version) {
+    std::puts("veldrask-text " VELDRASK_VERSION);
     return 0;
   }
   if (!transcript.empty() && !start_transcript(transcript.c_str())) {
