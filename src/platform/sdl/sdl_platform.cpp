@@ -23,6 +23,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/settings.h"
+#include "platform/sdl/start_up.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELDRASK_LEAK_CHECKS 1
@@ -163,6 +164,8 @@ void present_to_surface(bool force) {
       surface->h != display.painted_h) {
     SDL_Rect bars[4];
     bars_around(dest, surface->w, surface->h, bars);
+    if (surface != display.painted)
+      sdl_start_up::prefault(surface->pixels, size_t(surface->pitch) * size_t(surface->h));
     SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
     display.painted = surface;
     display.painted_w = surface->w;
@@ -461,8 +464,14 @@ void platform_init() {
   // picks a renderer, the GPU's for instance.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A text adventure waits for typing like any other program; the screen
+  // saver may start meanwhile.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   load_settings();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_display_sdl("video");
+  sdl_start_up::before_video();
+  int video = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  sdl_start_up::after_video();
+  if (video != 0) no_display_sdl("video");
   if (is_invisible_driver()) no_display("no X11 or Wayland display and no graphics console found");
 
   WindowPlace place = window_place();
