@@ -10,7 +10,7 @@ ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
-.PHONY: all deps build play test bench fuzz install clean web web-serve
+.PHONY: all deps build play test bench fuzz install deb clean web web-serve
 
 all: build
 
@@ -36,6 +36,10 @@ fuzz: deps
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD)/veldrask_<version>_<arch>.deb (cmake/package.cmake).
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 # The browser version: $(BUILD)/web holds static files to put on any web server.
 # Of the desktop build it needs only the demo game (and the kit that makes it).

@@ -220,6 +220,10 @@ StartUp start_up_once(const Paths& p, const Display& x, const Env& extra, const 
   auto ev = wait_log(
       log, [](const std::vector<Event>& e) { return first_of(e, "wait") < e.size(); }, 20s);
   stop(pid);
+  // Xvfb takes a while over a client that has gone; a connection made
+  // meanwhile waits some 30 ms for it, which is the server's time, not the
+  // next start's.
+  std::this_thread::sleep_for(300ms);
   size_t wait = first_of(ev, "wait");
   if (wait >= ev.size()) return r;
   size_t first = first_of(ev, "present");
@@ -395,7 +399,7 @@ Tones tones(const Paths& p, const Display& x, const Env& extra, const std::strin
   std::this_thread::sleep_for(2500ms);
   for (int i = 0; i < beeps; ++i) {
     x.xdo({"key", "Prior"});
-    std::this_thread::sleep_for(1600ms);  // past the silence after which the device closes
+    std::this_thread::sleep_for(2s);  // well past the silence after which the device closes
   }
   std::vector<Event> ev = read_log(log);
   x.xdo({"key", "F10"});

@@ -13,13 +13,14 @@
 
 namespace outside_keys {
 
+// The browser page knows them by these numbers (web/page.js).
 enum Action {
-  NONE,
-  SOUND_ON_OFF,  // Alt+M
-  VOLUME_DOWN,   // Alt+-
-  VOLUME_UP,     // Alt+=
-  SCREENSHOT,    // Alt+P
-  SCALING,       // Alt+S: whole steps or filling the window (the desktop only)
+  NONE = 0,
+  SOUND_ON_OFF = 1,  // Alt+M
+  VOLUME_DOWN = 2,   // Alt+-
+  VOLUME_UP = 3,     // Alt+=
+  SCREENSHOT = 4,    // Alt+P
+  SCALING = 5,       // Alt+S: whole steps or filling the window (the desktop only)
 };
 
 Action action_for(uint16_t key_code);
