@@ -36,7 +36,7 @@ inline void write_file(const fs::path& p, const std::string& text) {
 }
 
 struct Result {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
+  int status = -1;     // exit status, or -1 when the program did not exit normally
   std::string output;  // standard output and standard error together
 };
 

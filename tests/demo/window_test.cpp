@@ -1,177 +1,16 @@
 // The demo in a real window: veldrask under Xvfb, keys sent with xdotool,
-// the window looked at with ImageMagick's import. Skipped where those
-// programs are missing (scripts/install-deps installs them).
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
-#include "demo_support.h"
+// the window looked at with ImageMagick's import.
+#include "window_support.h"
 
 using namespace demo_test;
-using namespace std::chrono_literals;
-
-namespace {
-
-bool have(const char* program) {
-  return run(std::string("command -v ") + program + " >/dev/null").status == 0;
-}
-
-// A child process started with fork and exec, stopped when it goes.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log,
-        const std::string& display) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-      FILE* out = std::fopen(log.c_str(), "w");
-      if (out) {
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-      }
-      if (!display.empty()) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The player's own settings and pictures stay out of the test.
-        setenv("XDG_CONFIG_HOME", (log.parent_path() / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (log.parent_path() / "data").c_str(), 1);
-        // Under the address sanitizer, the X11 and D-Bus libraries that SDL
-        // loads leave allocations behind at exit that the engine does not own;
-        // the headless tests check the engine's own memory.
-        const char* asan = getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-      }
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-
-  // The exit status once the process has ended within the time given, or -1.
-  int wait_exit(std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-};
-
-// Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
-double brightness(const fs::path& png) {
-  std::vector<uint8_t> file = read_file(png);
-  spng_ctx* ctx = spng_ctx_new(0);
-  double mean = -1;
-  size_t size = 0;
-  if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
-      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0 && size > 0) {
-    std::vector<uint8_t> px(size);
-    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) == 0) {
-      double sum = 0;
-      for (size_t i = 0; i < size; i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
-      mean = sum / double(size / 4);
-    }
-  }
-  spng_ctx_free(ctx);
-  return mean;
-}
-
-class Window {
- public:
-  explicit Window(std::string display) : display_(std::move(display)) {}
-
-  bool find(std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      Result r = run(x("xdotool search --name '^Veldrask$'"));
-      if (r.status == 0 && !r.output.empty()) {
-        id_ = r.output.substr(0, r.output.find('\n'));
-        return true;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  void keys(const std::string& args) {
-    run(x("xdotool windowfocus --sync " + id_));
-    run(x("xdotool " + args));
-  }
-
-  // Waits until the window shows a picture that passes the test, and
-  // returns its brightness (or the last one seen).
-  template <class Test>
-  double shot_until(const fs::path& png, Test ok, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    double b = -1;
-    while (std::chrono::steady_clock::now() < end) {
-      run(x("import -window " + id_ + " " + quoted(png)));
-      b = brightness(png);
-      if (ok(b)) {
-        // let a fade that is still under way finish, then take the final look
-        std::this_thread::sleep_for(1500ms);
-        run(x("import -window " + id_ + " " + quoted(png)));
-        return brightness(png);
-      }
-      std::this_thread::sleep_for(200ms);
-    }
-    return b;
-  }
-
- private:
-  std::string x(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
-  std::string display_;
-  std::string id_;
-};
 
 TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
-  if (!have("Xvfb") || !have("xdotool") || !have("import")) {
+  if (!have_window_tools())
     GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/install-deps installs them)";
-  }
-  int n = 57;
-  for (; n < 120; ++n) {
-    struct stat st;
-    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (stat(lock.c_str(), &st) != 0 && stat(sock.c_str(), &st) != 0) break;
-  }
-  std::string display = ":" + std::to_string(n);
   TempDir tmp;
-  Child xvfb({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "",
-             tmp.path() / "xvfb.log", "");
-  ASSERT_TRUE(xvfb.started());
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    std::this_thread::sleep_for(100ms);
-    up = run("DISPLAY=" + display + " xdotool getmouselocation >/dev/null").status == 0;
-  }
-  ASSERT_TRUE(up) << "Xvfb did not start on " << display;
+  VirtualScreen screen(tmp.path() / "xvfb.log");
+  ASSERT_TRUE(screen.up()) << "Xvfb did not start on " << screen.name();
+  const std::string& display = screen.name();
 
   Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "veldrask.log", display);
   ASSERT_TRUE(game.started());
@@ -205,4 +44,110 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   EXPECT_EQ(status, 0) << std::string(log.begin(), log.end());
 }
 
-}  // namespace
+// Sound off, a step down in volume, a screenshot and the other scaling, all
+// in the title, which the game never sees; then they are there at the next
+// start. A damaged settings file is said once and replaced.
+TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
+  if (!have_window_tools())
+    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/install-deps installs them)";
+  TempDir tmp;
+  VirtualScreen screen(tmp.path() / "xvfb.log");
+  ASSERT_TRUE(screen.up()) << "Xvfb did not start on " << screen.name();
+  const fs::path settings = tmp.path() / "config/veldrask/settings";
+  const fs::path shots = tmp.path() / "data/veldrask/screenshots";
+  // The screenshots so far: the pictures, or the windows as they looked.
+  auto pngs = [&](bool windows = false) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(shots, ec)) {
+      std::string name = e.path().filename().string();
+      bool window = name.size() > 11 && name.compare(name.size() - 11, 11, "-window.png") == 0;
+      if (window == windows) found.push_back(e.path());
+    }
+    return found;
+  };
+  auto text_of = [](const fs::path& p) {
+    std::vector<uint8_t> b = read_file(p);
+    return std::string(b.begin(), b.end());
+  };
+
+  // The title's picture as the game draws it, for the screenshot to match.
+  write_file(tmp.path() / "title.keys", "snap title\n");
+  Result replay = run(quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(demo_dir) + " --keys " +
+                      quoted(tmp.path() / "title.keys") + " --snap-dir " + quoted(tmp.path()));
+  std::vector<uint8_t> title = read_snapshot(tmp.path() / "title.png");
+  ASSERT_FALSE(title.empty()) << replay.output;
+
+  std::vector<uint8_t> filled;
+  {
+    Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "first.log", screen.name());
+    Window w(screen.name());
+    ASSERT_TRUE(w.find(90s));
+    w.shot_until(
+        tmp.path() / "look.png", [](double b) { return b > 4; }, 60s);
+    w.keys("key alt+m");
+    EXPECT_TRUE(w.title_becomes("Veldrask - sound off", 10s)) << w.title();
+    w.keys("key alt+minus");
+    EXPECT_TRUE(w.title_becomes("Veldrask - volume 90%", 10s)) << w.title();
+    w.keys("key alt+p");
+    EXPECT_TRUE(w.title_becomes("Veldrask - screenshot " + (shots / "veldrask-").string(), 10s, true))
+        << w.title();
+    ASSERT_EQ(pngs().size(), 1u);
+    ASSERT_EQ(pngs(true).size(), 1u);
+    EXPECT_EQ(read_snapshot(pngs()[0]), title) << "the picture as the game drew it";
+    const fs::path whole_steps = pngs(true)[0];
+    w.keys("key alt+s");
+    EXPECT_TRUE(w.title_becomes("Veldrask - picture fills the window", 10s)) << w.title();
+    w.keys("key alt+p");
+    for (int i = 0; i < 100 && pngs(true).size() < 2; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(pngs(true).size(), 2u);
+    for (const fs::path& p : pngs(true))
+      if (p != whole_steps) filled = read_file(p);
+    EXPECT_NE(filled, read_file(whole_steps)) << "the other scaling looks different";
+    w.keys("key F10");
+    std::this_thread::sleep_for(300ms);
+    w.keys("key y");
+    EXPECT_EQ(game.wait_exit(60s), 0);
+  }
+  std::string saved = text_of(settings);
+  for (const char* line : {"\nsound = on\n", "\nvolume = 90\n", "\nscaling = fill\n", "\nwindow-size = "})
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " in " << saved;
+
+  // The next start fills the window as it was left.
+  {
+    Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "second.log", screen.name());
+    Window w(screen.name());
+    ASSERT_TRUE(w.find(90s));
+    w.shot_until(
+        tmp.path() / "look.png", [](double b) { return b > 4; }, 60s);
+    fs::remove_all(shots);
+    w.keys("key alt+p");
+    for (int i = 0; i < 100 && pngs(true).empty(); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(pngs(true).size(), 1u);
+    EXPECT_EQ(read_file(pngs(true)[0]), filled);
+    w.keys("key F10");
+    std::this_thread::sleep_for(300ms);
+    w.keys("key y");
+    EXPECT_EQ(game.wait_exit(60s), 0);
+  }
+
+  // Damaged: said once on standard error, replaced by the defaults, and the
+  // game starts all the same.
+  write_file(settings, "volume = loud\n");
+  for (const char* run_name : {"damaged.log", "after.log"}) {
+    Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / run_name, screen.name());
+    Window w(screen.name());
+    ASSERT_TRUE(w.find(90s));
+    w.keys("key F10");
+    std::this_thread::sleep_for(300ms);
+    w.keys("key y");
+    EXPECT_EQ(game.wait_exit(60s), 0);
+  }
+  std::string said = text_of(tmp.path() / "damaged.log");
+  EXPECT_NE(
+      said.find("veldrask: " + settings.string() + " is damaged (line 1: \"loud\" is no value for volume)"),
+      std::string::npos)
+      << said;
+  EXPECT_EQ(text_of(tmp.path() / "after.log"), "");
+  EXPECT_NE(text_of(settings).find("\nvolume = 100\n"), std::string::npos) << text_of(settings);
+}
