@@ -381,6 +381,7 @@ Idle idle(const Paths& p, const Display& x, const Env& extra, bool in_game_too, 
 struct Tones {
   std::vector<double> latency;  // ms
   std::vector<double> peak;     // the largest of the first 48 samples, of full scale
+  int started = 0;              // tones the game started; those not in latency were never heard
 };
 
 Tones tones(const Paths& p, const Display& x, const Env& extra, const std::string& tag, int beeps) {
@@ -408,6 +409,7 @@ Tones tones(const Paths& p, const Display& x, const Env& extra, const std::strin
   if (!wait_exit(pid, 5s).exited) stop(pid);
   for (size_t i = 0; i < ev.size(); ++i) {
     if (ev[i].kind != "tone" || ev[i].b == 0) continue;
+    ++r.started;
     size_t j = first_of(ev, "sound", i + 1);
     if (j >= ev.size() || first_of(ev, "tone", i + 1) < j) continue;
     r.latency.push_back(ms(ev[i].a, ev[j].a));
@@ -424,8 +426,12 @@ class SoundServer {
   }
   bool start(const fs::path& dir) {
     if (!have("pulseaudio")) return false;
+    // A socket of this run's own: a server of an earlier run that is still
+    // going away must not be the one that answers.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     fs::create_directories(dir);
-    socket_ = (dir / "native").string();
+    socket_ = (dir / ("native-" + std::to_string(getpid()))).string();
     Spawn s;
     s.argv = {"pulseaudio",
               "-n",
@@ -598,7 +604,7 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     std::printf("    of which palette steps         %8.1f ms (%d writes; fixed: %d frames = %.1f ms)\n", d,
                 writes, START_FRAMES, START_FRAMES * FRAME_MS);
     std::printf("    the rest (loading, drawing)    %8.1f ms\n", t - d);
-    std::printf("  the set-up's SDL calls (the sound device is looked for after the first frame):\n   ");
+    std::printf("  the set-up's SDL calls (the sound device waits for the first tone):\n   ");
     for (const auto& [name, times] : steps) std::printf(" %s %.1f ms", name.c_str(), median(times));
     std::printf("\n");
     results.put("startup." + setup.tag + ".first_frame_ms", f);
@@ -719,9 +725,13 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
         continue;
       }
       std::printf(
-          "  %-6s %zu beeps: p50 %.2f ms, max %.2f ms; largest of the first 48 samples %.4f of full scale\n",
-          tag.c_str(), t.latency.size(), median(t.latency), percentile(t.latency, 100),
+          "  %-6s %zu of %d beeps heard: p50 %.2f ms, max %.2f ms; largest of the first 48 samples %.4f of "
+          "full "
+          "scale\n",
+          tag.c_str(), t.latency.size(), t.started, median(t.latency), percentile(t.latency, 100),
           percentile(t.peak, 100));
+      results.put("tone." + tag + ".beeps", double(t.started));
+      results.put("tone." + tag + ".lost", double(t.started - int(t.latency.size())));
       results.put("tone." + tag + ".p50_ms", median(t.latency));
       results.put("tone." + tag + ".max_ms", percentile(t.latency, 100));
       results.put("tone." + tag + ".first_peak", percentile(t.peak, 100));

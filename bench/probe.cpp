@@ -79,8 +79,11 @@ uint64_t now_ns() {
   return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
+void note_pending_open();
+
 void note(const char* format, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
   if (!probe_log) return;
+  note_pending_open();
   std::fprintf(probe_log, format, (unsigned long long)a, (unsigned long long)b, (unsigned long long)c);
   std::fflush(probe_log);
 }
@@ -89,6 +92,17 @@ void note_step(const char* name, uint64_t t0) {
   if (!probe_log) return;
   std::fprintf(probe_log, "step %s %llu %llu\n", name, (unsigned long long)t0, (unsigned long long)now_ns());
   std::fflush(probe_log);
+}
+
+// The opening of the sound device is written down after the game has
+// unpaused it: writing takes a system call, and the game's next step after
+// the open is a race with the audio thread's first buffer.
+std::atomic<uint64_t> open_began{0}, open_ended{0};
+void note_pending_open() {
+  uint64_t ended = open_ended.exchange(0);
+  if (!ended || !probe_log) return;
+  std::fprintf(probe_log, "step SDL_OpenAudioDevice %llu %llu\n", (unsigned long long)open_began.load(),
+               (unsigned long long)ended);
 }
 
 // Called by SDL while it queues an event, the moment it stamps it.
@@ -230,6 +244,7 @@ SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture, 
     listened.callback = listening_callback;
   }
   SDL_AudioDeviceID r = __real_SDL_OpenAudioDevice(device, iscapture, &listened, obtained, allowed_changes);
-  note_step("SDL_OpenAudioDevice", t0);
+  open_began = t0;
+  open_ended = now_ns();
   return r;
 }

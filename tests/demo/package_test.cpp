@@ -35,8 +35,11 @@ struct Installed {
 TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
     if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/install-deps installs it)";
-  TempDir tmp;
   fs::path build_dir = bin_dir.parent_path();
+  std::vector<uint8_t> cache = read_file(build_dir / "CMakeCache.txt");
+  if (std::string(cache.begin(), cache.end()).find("\nSANITIZE:STRING=\n") == std::string::npos)
+    GTEST_SKIP() << "a sanitized build is packaged by nobody";
+  TempDir tmp;
   Result built = run("cd " + quoted(build_dir) + " && cpack -G DEB -B " + quoted(tmp.path() / "out"));
   ASSERT_EQ(built.status, 0) << built.output;
   fs::path deb;

@@ -122,18 +122,22 @@ bool open_device() {
   want.channels = 1;
   want.samples = 512;  // about 10 ms: a 50 ms beep starts without a noticeable delay
   want.callback = callback;
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  // No audio thread runs yet, so the voice is set from here. It starts at
+  // zero gain and ramps up: a device opened for a tone does not click. SDL
+  // converts to the device's rate, so the voice's rate is known already.
+  voice = Voice{};
+  voice.rate = SAMPLE_RATE;
+  voice.ramp_step = 1.0f / (RAMP_SECONDS * float(SAMPLE_RATE));
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  // At once: the audio thread, started by the open, fills its first buffer
+  // with silence while the device is paused, and the next one may be a
+  // while in coming.
+  if (device != 0) SDL_PauseAudioDevice(device, 0);
   if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_up = false;
     return false;
   }
-  // No audio thread runs yet, so the voice can be set from here. It starts
-  // at zero gain and ramps up: a device opened for a tone does not click.
-  voice = Voice{};
-  voice.rate = have.freq;
-  voice.ramp_step = 1.0f / (RAMP_SECONDS * float(have.freq));
-  SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
