@@ -44,6 +44,8 @@ class Child {
         // The player's own settings and pictures stay out of the test.
         setenv("XDG_CONFIG_HOME", (log.parent_path() / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (log.parent_path() / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (log.parent_path() / "cache").c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
         // Under the address sanitizer, the X11 and D-Bus libraries that SDL
         // loads leave allocations behind at exit that the engine does not own;
         // the headless tests check the engine's own memory.
