@@ -155,7 +155,9 @@ TEST(SharpScale, BlendsOnlyWhereTwoSourcePixelsMeet) {
         ASSERT_GE(now, before) << c.n << " to " << c.size << " at " << i;
       }
       blended_in_a_row = taps[i].weight ? blended_in_a_row + 1 : 0;
-      if (c.size >= 2 * c.n) EXPECT_LE(blended_in_a_row, 2) << c.n << " to " << c.size << " at " << i;
+      if (c.size >= 2 * c.n) {
+        EXPECT_LE(blended_in_a_row, 2) << c.n << " to " << c.size << " at " << i;
+      }
     }
     if (c.size % c.n == 0) {
       for (size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(taps[i].weight, 0) << "whole steps stay sharp";
