@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,32 +175,55 @@ class Window {
 
 inline bool have_window_tools() { return have("Xvfb") && have("xdotool") && have("import"); }
 
-// An Xvfb of its own on a free display number, stopped with the object.
+// An Xvfb of its own, stopped with the object. The server picks a free
+// display number itself (-displayfd): tests that run at the same time must
+// not both take the first free lock file they see.
 class VirtualScreen {
  public:
   explicit VirtualScreen(const fs::path& log) {
-    int n = 57;
-    for (; n < 120; ++n) {
-      struct stat st;
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (stat(lock.c_str(), &st) != 0 && stat(sock.c_str(), &st) != 0) break;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      FILE* out = std::fopen(log.c_str(), "w");
+      if (out) {
+        dup2(fileno(out), 1);
+        dup2(fileno(out), 2);
+      }
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             (char*)nullptr);
+      _exit(127);
     }
-    name_ = ":" + std::to_string(n);
-    server_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", name_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-        fs::path(), log, "");
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    name_ = ":" + number;
     for (int i = 0; i < 100 && !up_; ++i) {
-      std::this_thread::sleep_for(100ms);
       up_ = run("DISPLAY=" + name_ + " xdotool getmouselocation >/dev/null").status == 0;
+      if (!up_) std::this_thread::sleep_for(100ms);
     }
   }
+  ~VirtualScreen() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
   bool up() const { return up_; }
   const std::string& name() const { return name_; }
 
  private:
+  pid_t pid_ = -1;
   std::string name_;
-  std::unique_ptr<Child> server_;
   bool up_ = false;
 };
 
