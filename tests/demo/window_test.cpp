@@ -99,7 +99,8 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     w.keys("key alt+s");
     EXPECT_TRUE(w.title_becomes("Veldrask - picture fills the window", 10s)) << w.title();
     w.keys("key alt+p");
-    for (int i = 0; i < 100 && pngs(true).size() < 2; ++i) std::this_thread::sleep_for(100ms);
+    // The notice comes once both files are written.
+    EXPECT_TRUE(w.title_becomes("Veldrask - screenshot ", 10s, true)) << w.title();
     ASSERT_EQ(pngs(true).size(), 2u);
     for (const fs::path& p : pngs(true))
       if (p != whole_steps) filled = read_file(p);
@@ -122,7 +123,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
         tmp.path() / "look.png", [](double b) { return b > 4; }, 60s);
     fs::remove_all(shots);
     w.keys("key alt+p");
-    for (int i = 0; i < 100 && pngs(true).empty(); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(w.title_becomes("Veldrask - screenshot ", 10s, true)) << w.title();
     ASSERT_EQ(pngs(true).size(), 1u);
     EXPECT_EQ(read_file(pngs(true)[0]), filled);
     w.keys("key F10");
