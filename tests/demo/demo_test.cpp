@@ -90,7 +90,7 @@ TEST(Demo, DumpThenBuildGivesTheSameFiles) {
       run(kit() + " build " + quoted(tmp.path() / "src/game.vgs") + " -o " + quoted(tmp.path() / "out"));
   ASSERT_EQ(build.status, 0) << build.output;
   for (const char* name : game_files) {
-    std::vector<uint8_t> original = read_file(demo_dir / name);
+    const std::string original = read_file(demo_dir / name);
     ASSERT_FALSE(original.empty()) << name;
     EXPECT_TRUE(original == read_file(tmp.path() / "out" / name)) << name << " differs";
   }

@@ -1,48 +1,8 @@
-// The demo in a real window: veldrask under Xvfb, keys sent with xdotool,
-// the window looked at with ImageMagick's import.
+// The player's own keys in a real window: veldrask under Xvfb, keys sent
+// with xdotool, the window looked at with ImageMagick's import.
 #include "window_support.h"
 
 using namespace demo_test;
-
-TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
-  if (!have_window_tools())
-    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/install-deps installs them)";
-  TempDir tmp;
-  VirtualScreen screen(tmp.path() / "xvfb.log");
-  ASSERT_TRUE(screen.up()) << "Xvfb did not start on " << screen.name();
-  const std::string& display = screen.name();
-
-  Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "veldrask.log", display);
-  ASSERT_TRUE(game.started());
-  Window w(display);
-  ASSERT_TRUE(w.find(90s)) << "no window titled Veldrask";
-
-  // the title: the keep under the moon and the menu
-  double title = w.shot_until(
-      tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
-  EXPECT_GT(title, 4) << "the title screen stays black";
-
-  // START GAME: the title fades out and the cell fades in, lighter than the
-  // night sky of the title
-  w.keys("key Return");
-  double cell = w.shot_until(
-      tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
-  EXPECT_GT(cell, title * 1.3) << "the first screen did not appear (brightness " << cell << ")";
-
-  w.keys("type --delay 40 'look around'");
-  w.keys("key Return");
-  w.keys("key F5");  // the inventory...
-  std::this_thread::sleep_for(300ms);
-  w.keys("key Escape");  // ...closes on any key
-  std::this_thread::sleep_for(300ms);
-  w.keys("key F10");  // leave: the exit confirmation
-  std::this_thread::sleep_for(300ms);
-  w.keys("key y");
-  std::vector<uint8_t> log;
-  int status = game.wait_exit(60s);
-  log = read_file(tmp.path() / "veldrask.log");
-  EXPECT_EQ(status, 0) << std::string(log.begin(), log.end());
-}
 
 // Sound off, a step down in volume, a screenshot and the other scaling, all
 // in the title, which the game never sees; then they are there at the next
