@@ -36,8 +36,8 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
     if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/install-deps installs it)";
   fs::path build_dir = bin_dir.parent_path();
-  std::vector<uint8_t> cache = read_file(build_dir / "CMakeCache.txt");
-  if (std::string(cache.begin(), cache.end()).find("\nSANITIZE:STRING=\n") == std::string::npos)
+  std::string cache = read_file(build_dir / "CMakeCache.txt");
+  if (cache.find("\nSANITIZE:STRING=\n") == std::string::npos)
     GTEST_SKIP() << "a sanitized build is packaged by nobody";
   TempDir tmp;
   Result built = run("cd " + quoted(build_dir) + " && cpack -G DEB -B " + quoted(tmp.path() / "out"));
@@ -82,8 +82,7 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
     ASSERT_EQ(run("dpkg-deb -x " + quoted(deb) + " " + quoted(root)).status, 0);
   }
   fs::path entry_file = root / "usr/share/applications/veldrask.desktop";
-  std::vector<uint8_t> bytes = read_file(entry_file);
-  std::string entry(bytes.begin(), bytes.end());
+  std::string entry = read_file(entry_file);
   if (have("desktop-file-validate")) {
     Result v = run("desktop-file-validate " + quoted(entry_file));
     EXPECT_TRUE(v.status == 0 && v.output.empty()) << v.output;
@@ -112,8 +111,8 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   w.keys("key F10");
   std::this_thread::sleep_for(300ms);
   w.keys("key y");
-  std::vector<uint8_t> log;
+  std::string log;
   int status = game.wait_exit(60s);
   log = read_file(tmp.path() / "veldrask.log");
-  EXPECT_EQ(status, 0) << std::string(log.begin(), log.end());
+  EXPECT_EQ(status, 0) << log;
 }

@@ -26,10 +26,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     }
     return found;
   };
-  auto text_of = [](const fs::path& p) {
-    std::vector<uint8_t> b = read_file(p);
-    return std::string(b.begin(), b.end());
-  };
+  auto text_of = [](const fs::path& p) { return read_file(p); };
 
   // The title's picture as the game draws it, for the screenshot to match.
   write_file(tmp.path() / "title.keys", "snap title\n");
@@ -38,7 +35,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
   std::vector<uint8_t> title = read_snapshot(tmp.path() / "title.png");
   ASSERT_FALSE(title.empty()) << replay.output;
 
-  std::vector<uint8_t> filled;
+  std::string filled;
   {
     Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "first.log", screen.name());
     Window w(screen.name());

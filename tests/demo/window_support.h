@@ -92,7 +92,8 @@ class Child {
 
 // Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
 inline double brightness(const fs::path& png) {
-  std::vector<uint8_t> file = read_file(png);
+  std::string bytes = read_file(png);
+  std::vector<uint8_t> file(bytes.begin(), bytes.end());
   spng_ctx* ctx = spng_ctx_new(0);
   double mean = -1;
   size_t size = 0;
