@@ -66,7 +66,8 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
 
   if (have("lintian")) {
-    Result lint = run("lintian " + quoted(deb));
+    // lintian leaves a file of its own in the temporary folder; that is the test's.
+    Result lint = run("TMPDIR=" + quoted(tmp.path()) + " lintian " + quoted(deb));
     EXPECT_EQ(lint.output.find("\nE: "), std::string::npos) << lint.output;
     EXPECT_NE(lint.output.rfind("E: ", 0), 0u) << lint.output;
   }
