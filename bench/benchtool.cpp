@@ -31,7 +31,8 @@ int usage() {
       "       veldrask-benchtool repeat-keys WALKTHROUGH KEYS FILE\n"
       "       veldrask-benchtool time RUNS [-C DIR] -- PROGRAM ARGS...\n"
       "       veldrask-benchtool interleave RUNS -- A ARGS... -- B ARGS...\n"
-      "       veldrask-benchtool desktop BUILD_DIR WALKTHROUGH RESULTS [startup,latency,idle,walk]\n",
+      "       veldrask-benchtool desktop BUILD_DIR WALKTHROUGH RESULTS "
+      "[startup,compare,latency,idle,tones,walk]\n",
       stderr);
   return 2;
 }

@@ -391,6 +391,31 @@ async function gamePage(context, base) {
     'a typed command is answered in the text window', JSON.stringify(shownText) + ' vs ' + JSON.stringify(expectedText));
   check(reply, 'the browser shows the same screen as veldrask-replay');
 
+  // The page's own keys: sound off, a step down in volume (which turns it on
+  // again), and a screenshot of the picture; the game sees none of them.
+  const tonesBefore = (await page.evaluate(() => window.veldrask.tones())).started;
+  await page.keyboard.press('Alt+m');
+  const muted = await until('sound off', () => page.evaluate(() => !window.veldrask.sound().on)).catch(() => false);
+  check(muted && (await page.evaluate(() => window.veldrask.status())) === 'Sound off', 'Alt+M turns the sound off');
+  await page.keyboard.press('Alt+-');
+  const quieter = await until('volume 90%', () => page.evaluate(() => {
+    const s = window.veldrask.sound();
+    return s.on && s.volume === 90;
+  })).catch(() => false);
+  check(quieter, 'Alt+- turns the sound down a step, and on');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Alt+p')]);
+  const shotFile = path.join(os.tmpdir(), 'veldrask-shot-' + process.pid + '.png');
+  await download.saveAs(shotFile);
+  const shot = readIndexedPng(shotFile);
+  fs.rmSync(shotFile, { force: true });
+  check(/^veldrask-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()) && shot.pixels.every((p, i) => p === expected.pixels[i]),
+    'Alt+P saves the picture as an indexed PNG', download.suggestedFilename());
+  const afterKeys = await rows();
+  check(afterKeys && same(afterKeys) &&
+    (await page.evaluate(() => window.veldrask.tones())).started === tonesBefore,
+  'the game saw none of them (no beep, the same screen)');
+  await page.keyboard.press('Alt+=');
+
   const transcript = undated(await page.evaluate(() => window.veldrask.transcript()));
   check(transcript === expectedWords, 'the transcript holds what veldrask-replay\'s transcript holds',
     '\n' + transcript + 'expected\n' + expectedWords);
@@ -402,8 +427,9 @@ async function gamePage(context, base) {
   check(await page.evaluate(() => document.getElementById('live').getAttribute('aria-live')) === 'polite',
     'the live region is polite');
   let spoken = await page.evaluate(() => window.veldrask.spoken());
-  check(spoken[spoken.length - 1] === replyWords && spoken[spoken.length - 2] === null,
-    'the reply is read aloud after the Enter key interrupted the voice', JSON.stringify(spoken.slice(-3)));
+  const readAt = spoken.lastIndexOf(replyWords);
+  check(readAt > 0 && spoken[readAt - 1] === null,
+    'the reply is read aloud after the Enter key interrupted the voice', JSON.stringify(spoken));
   await page.keyboard.press('x');
   await until('the voice to stop', async () => (await page.evaluate(() => window.veldrask.spoken())).length > spoken.length, 5000)
     .catch(() => null);
@@ -437,10 +463,10 @@ async function gamePage(context, base) {
   const tail = pageWords.slice(-walkWords.length);
   check(walkWords.length === 2 && JSON.stringify(tail) === JSON.stringify(walkWords),
     'the transcript holds the walkthrough\'s texts in order', '\n' + tail.join('') + 'expected\n' + walkWords.join(''));
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  const saved = fs.readFileSync(await download.path(), 'utf8');
-  check(saved === await page.evaluate(() => window.veldrask.transcript()) && download.suggestedFilename().endsWith('.txt'),
-    'Download transcript saves the whole session', download.suggestedFilename());
+  const [saving] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const saved = fs.readFileSync(await saving.path(), 'utf8');
+  check(saved === await page.evaluate(() => window.veldrask.transcript()) && saving.suggestedFilename().endsWith('.txt'),
+    'Download transcript saves the whole session', saving.suggestedFilename());
   check(await focusIsOnTheGame(page), 'the keyboard is with the game after the download');
   await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
   const after = await page.evaluate(() => window.veldrask.status());
