@@ -70,7 +70,9 @@ TEST(TerminalKeys, BytesBecomeTheGamesKeys) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     uint16_t code = 0xFFFF;
     EXPECT_EQ(terminal_keys::decode(bytes.data(), bytes.size(), c.complete, code), c.used);
-    if (c.used != 0) EXPECT_EQ(code, c.code);
+    if (c.used != 0) {
+      EXPECT_EQ(code, c.code);
+    }
   }
 }
 
