@@ -2,8 +2,8 @@
 // and types the demo's walkthrough into it, key by key as a player would.
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "scenario/scenario.h"
@@ -52,21 +52,34 @@ std::vector<std::string> tmux_keys(const std::string& script) {
       {"Esc", "Escape"},  {"F1", "F1"},       {"F5", "F5"}, {"F10", "F10"},
   };
   std::vector<std::string> keys;
-  const std::regex token("#[^\n]*|\"([^\"]*)\"|(\\S+)");
   bool skip_next = false;
-  for (auto it = std::sregex_iterator(script.begin(), script.end(), token); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    if (m[0].str()[0] == '#') continue;
+  size_t at = 0;
+  while (at < script.size()) {
+    const char c = script[at];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++at;
+      continue;
+    }
+    if (c == '#') {
+      at = script.find('\n', at);
+      continue;
+    }
+    // A word runs to the next blank; a quoted text to its closing quote.
+    const bool quoted = c == '"';
+    const size_t from = at + (quoted ? 1 : 0);
+    size_t to = quoted ? script.find('"', from) : script.find_first_of(" \t\n", from);
+    if (to == std::string::npos) to = script.size();
+    const std::string word = script.substr(from, to - from);
+    at = quoted ? to + 1 : to;
     if (skip_next) {
       skip_next = false;
       continue;
     }
-    if (m[1].matched) {
-      keys.push_back("-l " + shell_quoted(m[1].str()));
+    if (quoted) {
+      keys.push_back("-l " + shell_quoted(word));
       continue;
     }
-    const std::string name = m[2].str();
+    const std::string& name = word;
     if (name == "snap" || name == "wait") {
       skip_next = true;
       continue;

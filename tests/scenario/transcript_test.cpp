@@ -2,8 +2,6 @@
 // order it came, each game under a dated header, appended run after run.
 #include <gmock/gmock.h>
 
-#include <regex>
-
 #include "scenario/scenario.h"
 
 using namespace scenario;
@@ -11,10 +9,23 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// The header's date and time as a fixed word, once each is checked to be one.
-std::string undated(const std::string& transcript) {
-  static const std::regex when("=== A new game, \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ===");
-  return std::regex_replace(transcript, when, "=== A new game, DATE ===");
+// The header's date and time as a fixed word, once each is checked to be
+// one: digits where "2024-01-31 23:59:59" has them, its signs elsewhere.
+std::string undated(std::string transcript) {
+  const std::string header = "=== A new game, ", shape = "0000-00-00 00:00:00";
+  for (size_t at = transcript.find(header); at != std::string::npos; at = transcript.find(header, at + 1)) {
+    const size_t when = at + header.size();
+    if (when + shape.size() + 4 > transcript.size() ||
+        transcript.compare(when + shape.size(), 4, " ===") != 0)
+      continue;
+    bool dated = true;
+    for (size_t i = 0; i < shape.size(); ++i) {
+      const char c = transcript[when + i];
+      dated = dated && (shape[i] == '0' ? c >= '0' && c <= '9' : c == shape[i]);
+    }
+    if (dated) transcript.replace(when, shape.size(), "DATE");
+  }
+  return transcript;
 }
 
 size_t games_in(const std::string& transcript) {
