@@ -20,7 +20,7 @@
 
 enum class TextKind : uint8_t {
   STORY,    // the text window: replies, descriptions, conversations, the victory text
-  COMMAND,  // the line the player entered
+  COMMAND,  // the line the player entered, or the digit that answered in a conversation
   BOX,      // pop-up boxes, the title screen, the end box, the SAVE/LOAD labels
   MARK,     // the menu item the marker now points at
   GAME,     // a game begins (its title screen is next); the text is empty
