@@ -103,6 +103,66 @@ function build() {
   }
 }
 
+// ---- pictures ---------------------------------------------------------------
+
+// A picture's name as the source gives it: under art/, no folders of its own.
+function pictureName(fileName) {
+  const base = fileName.split(/[\\/]/).pop().replace(/[^A-Za-z0-9_.-]/g, '_');
+  return 'art/' + base;
+}
+
+function showPictures() {
+  const list = $('pictures');
+  list.textContent = '';
+  for (const name of Object.keys(project).filter((n) => n.startsWith('art/')).sort()) {
+    const li = document.createElement('li');
+    const input = document.createElement('input');
+    input.value = name;
+    input.setAttribute('aria-label', 'Name of ' + name);
+    // Renaming moves the bytes to the new name; the source is the author's
+    // to change.
+    input.addEventListener('change', () => {
+      const to = input.value.startsWith('art/') ? pictureName(input.value) : pictureName('x/' + input.value);
+      if (to !== name && !(to in project)) {
+        project[to] = project[name];
+        delete project[name];
+        scheduleBuild();
+      }
+      showPictures();
+    });
+    li.appendChild(input);
+    list.appendChild(li);
+  }
+}
+
+async function addPictures(fileList) {
+  let added = 0;
+  for (const file of Array.from(fileList)) {
+    if (!/\.png$/i.test(file.name)) continue;
+    project[pictureName(file.name)] = new Uint8Array(await file.arrayBuffer());
+    added++;
+  }
+  if (added) {
+    showPictures();
+    scheduleBuild();
+  }
+}
+
+function wirePictures() {
+  const pane = $('pictures-pane');
+  $('add-pictures').addEventListener('change', (ev) => {
+    addPictures(ev.target.files).finally(() => { ev.target.value = ''; });
+  });
+  pane.addEventListener('dragover', (ev) => { ev.preventDefault(); pane.classList.add('dropping'); });
+  pane.addEventListener('dragleave', () => pane.classList.remove('dropping'));
+  pane.addEventListener('drop', (ev) => {
+    ev.preventDefault();
+    pane.classList.remove('dropping');
+    addPictures(ev.dataTransfer.files);
+  });
+  showPictures();
+}
+
 function scheduleBuild() {
   if (timer !== null) clearTimeout(timer);
   timer = setTimeout(build, BUILD_DELAY_MS);
@@ -116,6 +176,7 @@ window.studio = {
   marks: () => Array.from(document.querySelectorAll('.cm-lintRange-error')).length,
   pending: () => timer !== null,
   source: () => view.state.doc.toString(),
+  pictures: () => Object.keys(project).filter((n) => n.startsWith('art/')).sort(),
   // Selects the first TEXT of the source, for typing over it.
   select(text) {
     const at = view.state.doc.toString().indexOf(text);
@@ -145,6 +206,7 @@ async function main() {
     ],
     parent: $('editor'),
   });
+  wirePictures();
   const pane = $('game');
   const first = () => build();
   if (pane.contentWindow && pane.contentWindow.veldrask && pane.contentWindow.veldrask.play) first();

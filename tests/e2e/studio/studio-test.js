@@ -1,7 +1,7 @@
 // The studio in Debian's Chromium: it opens on the demo and plays it; a text
 // typed into the editor is in the game after START GAME and one command; a
 // mistake typed is marked at its line and leaves the game alone; its fix
-// clears the mark.
+// clears the mark; a picture the source names is found once it is added.
 //
 //   node tests/e2e/studio/studio-test.js BUILD
 'use strict';
@@ -89,6 +89,21 @@ async function studioPage(context, base) {
   await until('the fixed build', () => studio(() => !window.studio.pending() && window.studio.marks() === 0)).catch(() => null);
   check(await studio(() => window.studio.marks()) === 0 && await studio(() => window.studio.messages()) === '',
     'undoing the mistake clears the mark');
+
+  // A picture named in the source before it is in the project.
+  check(await studio(() => window.studio.select('screen cell "art/cell.png"')), 'the demo has the screen to change');
+  await page.keyboard.type('screen cell "art/dungeon.png"');
+  await until('the build without the picture', () => studio(() => !window.studio.pending() && window.studio.marks() > 0)).catch(() => null);
+  const missing = await studio(() => window.studio.messages());
+  check(/^game\.vgs:\d+:\d+: error: .*dungeon\.png/.test(missing), 'a picture not in the project is reported', missing);
+  await page.setInputFiles('#add-pictures', {
+    name: 'dungeon.png', mimeType: 'image/png',
+    buffer: fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'art', 'cell.png')),
+  });
+  await until('the build with the picture', () => studio(() => !window.studio.pending() && window.studio.marks() === 0)).catch(() => null);
+  check(await studio(() => window.studio.messages()) === '' &&
+        (await studio(() => window.studio.pictures())).includes('art/dungeon.png'),
+    'an added picture is in the list and the source builds with it', await studio(() => window.studio.messages()));
 
   check(errors.length === 0, 'no errors on the page', errors.join('\n'));
   check(foreign.length === 0, 'nothing is loaded from elsewhere', foreign.join(' '));
