@@ -2,6 +2,7 @@
 // pictures into the module's in-memory file system, calls kit_build and reads
 // the game files back from there; the messages are the desktop kit's lines,
 // word for word, because they come from the same code.
+#include <exception>
 #include <sstream>
 #include <string>
 
@@ -17,7 +18,15 @@ extern "C" {
 // the desktop kit's exit status.
 int kit_build(const char* source, const char* out_dir) {
   std::ostringstream err;
-  int status = kit::run_build(source, out_dir, err);
+  int status = 1;
+  // Whatever escapes the kit would end the module, and with it every later
+  // build of the page; the desktop program would have ended the same way,
+  // so this is reported as the one build's failure.
+  try {
+    status = kit::run_build(source, out_dir, err);
+  } catch (const std::exception& e) {
+    err << "veldrask-kit: error: " << e.what() << "\n";
+  }
   messages = err.str();
   return status;
 }

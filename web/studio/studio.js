@@ -19,6 +19,7 @@ let lastOk = null;  // the game files of the last good build
 let lastMessages = '';
 let playing = null;  // the game files the pane was last started with
 let restarts = 0;
+let lastBuildMs = 0;
 
 function setStatus(text) { $('status').textContent = text; }
 
@@ -87,8 +88,16 @@ function build() {
   timer = null;
   project['game.vgs'] = view.state.doc.toString();
   const started = performance.now();
-  const result = window.StudioKit.build(kit, project);
+  let result;
+  try {
+    result = window.StudioKit.build(kit, project);
+  } catch (e) {
+    // The module itself broke (out of memory, say): no later build can work.
+    setStatus('The kit stopped (' + e + '); reload the page to go on');
+    return;
+  }
   const ms = performance.now() - started;
+  lastBuildMs = ms;
   builds++;
   lastMessages = result.messages;
   showMessages(result);
@@ -172,6 +181,7 @@ function scheduleBuild() {
 window.studio = {
   builds: () => builds,
   restarts: () => restarts,
+  lastBuildMs: () => lastBuildMs,
   messages: () => lastMessages,
   marks: () => Array.from(document.querySelectorAll('.cm-lintRange-error')).length,
   pending: () => timer !== null,

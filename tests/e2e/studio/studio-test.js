@@ -56,6 +56,7 @@ async function studioPage(context, base) {
   await page.keyboard.type('A warm cell of red stone');
   await until('the rebuild', () => studio(() => window.studio.restarts() === 2 && !window.studio.pending()));
   await titleShown();
+  console.log('     (the rebuild took ' + (await studio(() => window.studio.lastBuildMs())).toFixed(0) + ' ms)');
   await waiting();
   await game().focus('#stage');
   await page.keyboard.press('Enter');
