@@ -1,8 +1,9 @@
 // The desktop backend: a window showing the 320x200 picture through the DAC,
 // the keyboard turned into BIOS codes, and real time for the display's
 // retraces and the game's waits.
+// The game has a main() of its own; SDL is started by platform_init.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/sdl/key_translation.h"
@@ -258,6 +260,7 @@ void platform_init() {
   // picks a renderer, the GPU's for instance.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetMainReady();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_display_sdl("video");
   if (is_invisible_driver()) no_display("no X11 or Wayland display and no graphics console found");
 
@@ -393,7 +396,7 @@ void console_write(const char* text) {
 void fatal_notice(const char* text) {
   // From a terminal the message is on screen already; from a desktop
   // launcher standard output goes nowhere anyone looks.
-  if (isatty(STDOUT_FILENO)) return;
+  if (host_stdout_is_terminal()) return;
   std::string message;
   for (const char* p = text; *p; ++p)
     if (*p != '\r') message += *p;

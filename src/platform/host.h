@@ -1,0 +1,44 @@
+// What the operating system offers beside the emulated machine: paths, the
+// current folder, the console and the user's folders. One implementation per
+// system (host/posix.cpp, host/windows.cpp), chosen by the build; the
+// backends and the tools call these instead of the system's own functions, so
+// that nothing above this layer needs to know which system it runs on. The
+// engine never calls them.
+//
+// Every path is a UTF-8 string. The narrow C library calls (fopen, the
+// stream constructors) take UTF-8 as they are: the Windows programs declare
+// UTF-8 as their code page.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// std::filesystem reads and writes narrow strings in a code page of its own
+// on Windows, not in the program's; these two convert in UTF-8 on every
+// system. Bytes that are not UTF-8 become U+FFFD on Windows and are kept as
+// they are elsewhere.
+std::filesystem::path host_path(std::string_view utf8);
+std::string host_utf8(const std::filesystem::path& path);
+
+// Makes the folder the current one; false (errno set) when it cannot.
+bool host_change_dir(const std::string& dir);
+
+bool host_stdout_is_terminal();
+
+// For the console programs, once at the start: a console shows UTF-8 text
+// as it is, and standard output carries every byte unchanged when
+// binary_stdout is set (a line end stays a line feed).
+void host_console_program(bool binary_stdout);
+
+// Sends standard error nowhere until host_restore_stderr is given what this
+// returned (-1 when it could not, which restoring ignores).
+int host_silence_stderr();
+void host_restore_stderr(int saved);
+
+// The folders the game keeps the player's files in: saved games (data),
+// settings (config), screenshots (pictures). data and config are the
+// program's own folders (they may not exist yet); pictures is the user's
+// pictures folder itself. Empty when the system names none.
+enum class HostFolder { data, config, pictures };
+std::string host_user_folder(HostFolder which);
