@@ -7,6 +7,7 @@
 #include <set>
 
 #include "letters.h"
+#include "platform/host.h"
 #include "text.h"
 
 namespace kit {
@@ -281,7 +282,7 @@ class Compiler {
     palette_ = default_palette();
     if (!src_.palette) return;
     const Str& p = *src_.palette;
-    std::string path = (fs::path(src_.dir) / p.text).string();
+    std::string path = join_path(src_.dir, p.text);
     try {
       Bytes head = read_file(path);
       if (head.size() >= 8 && head[0] == 0x89 && head[1] == 'P') {
@@ -307,7 +308,7 @@ class Compiler {
     pic.x = uint16_t(ref.x);
     pic.y = uint16_t(ref.y);
     if (ref.none) return pic;
-    std::string path = (fs::path(src_.dir) / ref.file).string();
+    std::string path = join_path(src_.dir, ref.file);
     try {
       Image img = read_png(path);
       Bytes px;
@@ -346,7 +347,7 @@ class Compiler {
       ink = uint8_t(f.ink);
       paper = uint8_t(f.paper);
       try {
-        set = read_letters((fs::path(src_.dir) / f.file).string());
+        set = read_letters(join_path(src_.dir, f.file));
         std::string missing;
         for (int k = 0; k < 91; ++k)
           if (!set.glyphs[size_t(k)].present) missing += char(32 + k);
@@ -593,7 +594,7 @@ class Compiler {
     return out;
   }
 
-  uint16_t word(long v, Loc l, const char* what) {
+  uint16_t word(int64_t v, Loc l, const char* what) {
     if (v < -32768 || v > 0xFFFF) error(l, std::string(what) + " " + std::to_string(v) + " does not fit 16 bits");
     return uint16_t(v & 0xFFFF);
   }
@@ -633,7 +634,7 @@ class Compiler {
           warning(s.loc, "internal function " + std::to_string(s.number) +
                              " does not exist; the engine stops with a data error when it runs");
         Bytes b;
-        for (long w : s.words) format::append_u16(b, word(w, s.loc, "word"));
+        for (int64_t w : s.words) format::append_u16(b, word(w, s.loc, "word"));
         return {Proc{uint16_t(s.number), b}};
       }
       case Stmt::Dialog: return {Proc{P_DIALOG, dialog(s)}};
@@ -864,16 +865,16 @@ bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out) {
     diags.error(path, {}, f.message);
     return false;
   }
-  std::string dir = fs::path(path).parent_path().string();
+  std::string dir = host_utf8(host_path(path).parent_path());
   if (dir.empty()) dir = ".";
   return compile_text(path, std::string(data.begin(), data.end()), dir, diags, out);
 }
 
 void write_game(const std::string& dir, const GameFiles& f) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  fs::create_directories(host_path(dir), ec);
   if (ec) throw Failure{"cannot create " + dir + ": " + ec.message()};
-  auto put = [&](const char* name, const Bytes& b) { write_file((fs::path(dir) / name).string(), b); };
+  auto put = [&](const char* name, const Bytes& b) { write_file(join_path(dir, name), b); };
   put("GAME.DAT", f.game_dat);
   put("CHAR.DAT", f.char_dat);
   put("begin.gfx", f.begin_gfx);

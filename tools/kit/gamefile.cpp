@@ -4,6 +4,9 @@
 #include <functional>
 #include <set>
 
+#include "art.h"
+#include "platform/host.h"
+
 namespace kit {
 namespace fs = std::filesystem;
 using format::ByteView;
@@ -47,7 +50,7 @@ class Reader {
 
   DGame run(const std::string& input) {
     DGame g;
-    fs::path dat = input;
+    fs::path dat = host_path(input);
     // Without these two the other files would be looked for in the current
     // folder, and their findings would name files the author never meant.
     std::error_code ec;
@@ -61,12 +64,12 @@ class Reader {
       return g;
     }
     if (fs::is_directory(dat)) {
-      dir_ = dat;
-      dat /= "GAME.DAT";
+      dir_ = input;
+      dat_name_ = join_path(input, "GAME.DAT");
     } else {
-      dir_ = dat.parent_path();
+      dir_ = host_utf8(dat.parent_path());
+      dat_name_ = input;
     }
-    dat_name_ = dat.string();
     try {
       data_ = read_file(dat_name_);
     } catch (Failure& f) {
@@ -560,8 +563,7 @@ class Reader {
   }
 
   void others(DGame& g) {
-    fs::path font = dir_ / "CHAR.DAT";
-    std::string fname = font.string();
+    std::string fname = join_path(dir_, "CHAR.DAT");
     try {
       g.char_dat = read_file(fname);
       g.have_font = true;
@@ -578,7 +580,7 @@ class Reader {
       diags_.error(fname, {}, "cannot be read");
     }
     for (int i = 0; i < 7; ++i) {
-      std::string name = (dir_ / GFX_NAMES[i]).string();
+      std::string name = join_path(dir_, GFX_NAMES[i]);
       size_t need = i < 2 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {
@@ -601,7 +603,7 @@ class Reader {
   }
 
   Diagnostics& diags_;
-  fs::path dir_;
+  std::string dir_;  // the game folder as given, "" for the current one
   std::string dat_name_;
   Bytes data_;
   ByteView file_, block_;
