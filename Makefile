@@ -6,11 +6,14 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 WEB_PORT ?= 8000
 
+# The Windows programs: their own build tree, whatever BUILD is.
+WINDOWS_BUILD := build/windows
+
 ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
-.PHONY: all deps build play test bench fuzz install clean web web-serve
+.PHONY: all deps build play test bench fuzz install clean web web-serve windows windows-zip
 
 all: build
 
@@ -24,7 +27,9 @@ build: deps
 play: build
 	cd $(BUILD)/games/demo && ../../bin/veldrask
 
+# The Windows programs are tested under Wine in the plain build only.
 test: build
+	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows-zip; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
@@ -46,6 +51,21 @@ web: deps
 web-serve: web
 	@echo "Serving the browser version at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/web
+
+# veldrask.exe, veldrask-replay.exe and veldrask-kit.exe in $(WINDOWS_BUILD)/bin,
+# cross-built with MinGW-w64; SDL2 and libspng are built once per version.
+windows: deps
+	@scripts/windows-libs $(WINDOWS_BUILD)/libs $(JOBS)
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DVELDRASK_WINDOWS_LIBS=$(CURDIR)/$(WINDOWS_BUILD)/libs -DVELDRASK_DEMO_DIR=$(CURDIR)/$(BUILD)/games/demo >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# $(WINDOWS_BUILD)/veldrask-<version>-windows-x64.zip, with the demo game the
+# Linux kit builds.
+windows-zip: windows
+	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target demo
+	@cmake --build $(WINDOWS_BUILD) --target zip
 
 clean:
 	rm -rf build build-sanitize build-fuzz
