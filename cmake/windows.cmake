@@ -54,8 +54,12 @@ function(windows_programs)
     COMMAND ${CMAKE_SOURCE_DIR}/windows/png-to-ico ${CMAKE_SOURCE_DIR}/games/demo/art/icon.png ${ico}
     DEPENDS ${CMAKE_SOURCE_DIR}/windows/png-to-ico ${CMAKE_SOURCE_DIR}/games/demo/art/icon.png)
 
+  # What the host layer says under Wine, for test_windows; not shipped.
+  add_executable(host-probe ${CMAKE_SOURCE_DIR}/tests/windows/probe/host_probe.cpp)
+  target_link_libraries(host-probe PRIVATE veldrask_host)
+
   foreach(entry "veldrask|The Veldrask game player" "veldrask-replay|Veldrask key-script replay"
-                "veldrask-kit|Veldrask authoring kit")
+                "veldrask-kit|Veldrask authoring kit" "host-probe|Veldrask host layer probe")
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 NAME)
     list(GET entry 1 DESCRIPTION)
@@ -82,24 +86,27 @@ function(windows_programs)
   set(zip ${CMAKE_BINARY_DIR}/${zip_name}.zip)
   set(demo_files GAME.DAT CHAR.DAT begin.gfx END.gfx end1.gfx end2.gfx end3.gfx end4.gfx end5.gfx)
   list(TRANSFORM demo_files PREPEND ${VELDRASK_DEMO_DIR}/ OUTPUT_VARIABLE demo_paths)
-  set(texts README.txt=${CMAKE_SOURCE_DIR}/windows/README.txt LICENSE.txt=${CMAKE_SOURCE_DIR}/LICENSE
+  set(texts README.txt=${CMAKE_SOURCE_DIR}/windows/README.txt.in LICENSE.txt=${CMAKE_SOURCE_DIR}/LICENSE
             authoring.md=${CMAKE_SOURCE_DIR}/docs/authoring.md
             licences/SDL2.txt=${WINDOWS_SDL2_PREFIX}/LICENSE.txt
             licences/libspng.txt=${WINDOWS_SPNG_PREFIX}/LICENSE.txt
             licences/zlib.txt=/usr/share/doc/libz-mingw-w64-dev/copyright
             licences/mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright)
+  string(REPLACE ";" "|" texts_arg "${texts}")
   add_custom_command(OUTPUT ${zip}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${zip}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/licences
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:veldrask> $<TARGET_FILE:veldrask-replay>
             $<TARGET_FILE:veldrask-kit> ${demo_paths} ${stage}
-    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DVERSION=${PROJECT_VERSION} "-DTEXTS=${texts}"
+    # The debugging information stays in build/windows/bin.
+    COMMAND ${CMAKE_STRIP} ${stage}/veldrask.exe ${stage}/veldrask-replay.exe ${stage}/veldrask-kit.exe
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DVERSION=${PROJECT_VERSION} -DTEXTS=${texts_arg}
             -P ${CMAKE_SOURCE_DIR}/cmake/windows-texts.cmake
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${zip_name}
-    DEPENDS veldrask veldrask-replay veldrask-kit ${demo_paths} ${CMAKE_SOURCE_DIR}/windows/README.txt
+    DEPENDS veldrask veldrask-replay veldrask-kit ${demo_paths} ${CMAKE_SOURCE_DIR}/windows/README.txt.in
             ${CMAKE_SOURCE_DIR}/cmake/windows-texts.cmake
-    COMMENT "Packing ${zip_name}.zip")
+    COMMENT "Packing ${zip_name}.zip" VERBATIM)
   add_custom_target(zip DEPENDS ${zip})
 endfunction()
 
@@ -122,7 +129,7 @@ function(windows_tests)
     VELDRASK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELDRASK_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     VELDRASK_DEMO_DIR="${DEMO_DIR}" VELDRASK_WINDOWS_DIR="${CMAKE_SOURCE_DIR}/build/windows"
     VELDRASK_ZIP_NAME="veldrask-${PROJECT_VERSION}-windows-x64" VELDRASK_WINE="${WINE64}"
-    VELDRASK_OBJDUMP="${MINGW_OBJDUMP}" VELDRASK_WINDRES="${MINGW_WINDRES}")
+    VELDRASK_OBJDUMP="${MINGW_OBJDUMP}" VELDRASK_WINDRES="${MINGW_WINDRES}" VELDRASK_VERSION="${PROJECT_VERSION}")
   add_dependencies(test_windows veldrask-replay veldrask-kit demo)
   add_test(NAME windows COMMAND test_windows)
   set_tests_properties(windows PROPERTIES TIMEOUT 900)
