@@ -251,18 +251,28 @@
 
   // ---- loading a game -----------------------------------------------------
 
+  // Letter case as the program folds it: ASCII letters only.
+  const fold = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase());
+
   function canonicalName(name) {
-    const lower = name.toLowerCase();
-    return GAME_FILES.find((n) => n.toLowerCase() === lower) || null;
+    const folded = fold(name);
+    return GAME_FILES.find((n) => fold(n) === folded) || null;
   }
+
+  // The names a game file may have are ASCII, so comparing them as strings
+  // is the byte order the program uses.
+  const byteOrder = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
   async function readChosen(fileList, label) {
     const files = new Map();
     const ignored = [];
     // From a chosen folder, files at its top take precedence over namesakes
-    // in folders below it.
+    // in folders below it; among namesakes side by side, as in the program,
+    // the exact name, else the first in byte order.
     const depth = (f) => (f.webkitRelativePath || f.name).split('/').length;
-    for (const f of Array.from(fileList).sort((a, b) => depth(a) - depth(b))) {
+    const exact = (f) => (canonicalName(f.name) === f.name ? 0 : 1);
+    const order = (a, b) => depth(a) - depth(b) || exact(a) - exact(b) || byteOrder(a.name, b.name);
+    for (const f of Array.from(fileList).sort(order)) {
       const name = canonicalName(f.name);
       if (!name || files.has(name)) {
         ignored.push(f.name);

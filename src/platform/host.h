@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // std::filesystem reads and writes narrow strings in a code page of its own
 // on Windows, not in the program's; these two convert in UTF-8 on every
@@ -20,6 +21,10 @@
 // they are elsewhere.
 std::filesystem::path host_path(std::string_view utf8);
 std::string host_utf8(const std::filesystem::path& path);
+
+// The names of a folder's entries ("" is the current folder), in the order
+// the system lists them; false when the folder cannot be read.
+bool host_list_folder(const std::string& folder, std::vector<std::string>& names);
 
 // Makes the folder the current one; false (errno set) when it cannot.
 bool host_change_dir(const std::string& dir);

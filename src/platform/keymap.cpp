@@ -1,5 +1,7 @@
 #include "platform/keymap.h"
 
+#include <cstddef>
+
 #include "platform/keys.h"
 
 namespace keymap {
@@ -98,6 +100,10 @@ uint16_t keypad_key(char label, bool numlock) {
   return 0;
 }
 
+Modifier modifier_of(bool shift, bool ctrl, bool alt) {
+  return alt ? ALT : ctrl ? CTRL : shift ? SHIFT : PLAIN;
+}
+
 uint16_t function_key(int n, Modifier modifier) {
   if (n < 1 || n > 12) return 0;
   // F1..F10 sit in four runs of ten scan codes; F11 and F12 came later and
@@ -106,6 +112,24 @@ uint16_t function_key(int n, Modifier modifier) {
   static constexpr uint8_t FIRST_OF_TWO[] = {0x85, 0x87, 0x89, 0x8B};
   uint8_t scan = n <= 10 ? uint8_t(FIRST_OF_TEN[modifier] + n - 1) : uint8_t(FIRST_OF_TWO[modifier] + n - 11);
   return uint16_t(scan << 8);
+}
+
+uint16_t named_key(Named key, bool shift, bool ctrl) {
+  struct Codes {
+    uint16_t plain, ctrl;
+  };
+  // In the order of Named.
+  static constexpr Codes CODES[] = {
+      {key::ENTER, 0x1C0A}, {key::ESC, key::ESC},   {key::BACKSPACE, 0x0E7F}, {key::TAB, key::TAB},
+      {key::UP, key::UP},   {key::DOWN, key::DOWN}, {key::LEFT, 0x7300},      {key::RIGHT, 0x7400},
+      {key::HOME, 0x7700},  {key::END, 0x7500},     {key::PGUP, 0x8400},      {key::PGDN, 0x7600},
+      {key::INS, key::INS}, {key::DEL, key::DEL},   {0x352F, 0x352F},         {0x372A, 0x372A},
+      {0x4A2D, 0x4A2D},     {0x4E2B, 0x4E2B},
+  };
+  static_assert(sizeof CODES / sizeof CODES[0] == size_t(Named::PAD_PLUS) + 1);
+  if (key == Named::TAB && shift) return 0x0F00;
+  const Codes& codes = CODES[size_t(key)];
+  return ctrl ? codes.ctrl : codes.plain;
 }
 
 }  // namespace keymap

@@ -31,8 +31,40 @@ uint16_t keypad_key(char label, bool numlock);
 
 enum Modifier { PLAIN, SHIFT, CTRL, ALT };
 
+// The one modifier that counts when several are held: Alt, then Ctrl, then
+// Shift, as the BIOS has it.
+Modifier modifier_of(bool shift, bool ctrl, bool alt);
+
 // F1..F12 alone and with one modifier (Shift-F1 0x5400, Ctrl-F1 0x5E00,
 // Alt-F1 0x6800). 0 when n is outside 1..12.
 uint16_t function_key(int n, Modifier modifier);
+
+// Keys that mean the same on every layout, which a backend finds by their
+// place rather than by what they type. The keypad's Enter is ENTER; its
+// operators type their character whatever NumLock says.
+enum class Named {
+  ENTER,
+  ESC,
+  BACKSPACE,
+  TAB,
+  UP,
+  DOWN,
+  LEFT,
+  RIGHT,
+  HOME,
+  END,
+  PGUP,
+  PGDN,
+  INS,
+  DEL,
+  PAD_SLASH,
+  PAD_STAR,
+  PAD_MINUS,
+  PAD_PLUS,
+};
+
+// Alone and with Ctrl (Ctrl-Enter 0x1C0A, Ctrl-Left 0x7300); Shift and Alt
+// leave them as they are, Shift-Tab (0x0F00) aside.
+uint16_t named_key(Named key, bool shift, bool ctrl);
 
 }  // namespace keymap

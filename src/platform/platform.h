@@ -1,6 +1,9 @@
 // The engine's only door to the machine. Free functions; exactly one backend
-// (sdl/ for the desktop game, headless/ for the replay tool and the tests) is
-// linked into each program. Nothing here keeps engine state.
+// is linked into each program: sdl/ for the desktop game, headless/ for the
+// replay tool, the tests and the fuzz targets, web/ for the browser version.
+// What they share (files on the C library, the timer, frame boundaries, the
+// key map) is written once beside this header. Nothing here keeps engine
+// state.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +31,8 @@ int current_video_mode();
 uint8_t* video_memory();
 
 // ---- DAC ------------------------------------------------------------------
-// 768 six-bit components (0..63), entry 0 red first. A write waits until a
+// 768 six-bit components (0..63), entry 0 red first; a write keeps the low
+// six bits of each, so a read gives back only those. A write waits until a
 // retrace under way has ended and the next one begins, so the whole palette
 // lands between two frames (70.086 Hz). The caller keeps its buffer.
 void dac_write(const uint8_t palette[768]);
@@ -48,7 +52,9 @@ void wait_ms(unsigned ms);
 void delay_units(unsigned units);
 
 // ---- files ----------------------------------------------------------------
-// Read-only binary files named relative to the current directory.
+// Read-only binary files named relative to the current directory. A name
+// that no file has exactly finds the one whose name differs only in the case
+// of its letters (the first in byte order, should there be several).
 struct PlatformFile;
 PlatformFile* file_open(const char* name);  // null when it cannot be opened
 // Reads up to count items of size bytes; returns the number of whole items
@@ -56,6 +62,9 @@ PlatformFile* file_open(const char* name);  // null when it cannot be opened
 size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file);
 bool file_seek(PlatformFile* file, uint32_t offset);  // from the start; false on failure
 void file_close(PlatformFile* file);
+// A null file, as a failed file_open gives, is no error to these three:
+// file_read reads 0 items, file_seek returns false and file_close does
+// nothing.
 
 // ---- memory ---------------------------------------------------------------
 // A zero-byte or failed request returns null; never aborts.

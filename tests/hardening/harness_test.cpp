@@ -42,6 +42,35 @@ TEST(Harness, FilesInMemoryReadLikeRealOnes) {
   EXPECT_EQ(file_open("A.DAT"), nullptr) << "after reset real files are opened again";
 }
 
+TEST(Harness, FilesInMemoryAreFoundInAnyLetterCaseLikeOnDisk) {
+  headless::reset();
+  headless::memfs_clear();
+  headless::memfs_put("a.dat", {1});
+  headless::memfs_put("A.Dat", {2});
+  headless::memfs_put("b.dat", {3});
+  headless::memfs_put("B.DAT", {4});
+  headless::memfs_use(true);
+  struct Case {
+    const char* name;
+    uint8_t first_byte;  // 0: no file
+  } cases[] = {
+      {"A.DAT", 2},  // two namesakes: the first in byte order
+      {"b.dat", 3},  // the exact name, although a namesake comes first in byte order
+      {"C.DAT", 0},
+  };
+  for (const Case& c : cases) {
+    PlatformFile* f = file_open(c.name);
+    uint8_t byte = 0;
+    EXPECT_EQ(file_read(&byte, 1, 1, f), c.first_byte ? 1u : 0u) << c.name;
+    EXPECT_EQ(byte, c.first_byte) << c.name;
+    EXPECT_EQ(file_seek(f, 0), c.first_byte != 0) << c.name;
+    file_close(f);  // null for C.DAT: a failed open's result reads and seeks nothing
+  }
+  EXPECT_EQ(headless::open_files(), 0u);
+  headless::memfs_clear();
+  headless::reset();
+}
+
 TEST(Harness, ExitsComeBackAndEveryBlockCanBeGivenBack) {
   headless::reset();
   headless::set_exit_handler(throw_exit);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "art.h"
+#include "platform/file_names.h"
 #include "platform/host.h"
 
 namespace kit {
@@ -65,7 +66,7 @@ class Reader {
     }
     if (fs::is_directory(dat)) {
       dir_ = input;
-      dat_name_ = join_path(input, "GAME.DAT");
+      dat_name_ = file_names::find(join_path(input, "GAME.DAT"));
     } else {
       dir_ = host_utf8(dat.parent_path());
       dat_name_ = input;
@@ -563,7 +564,7 @@ class Reader {
   }
 
   void others(DGame& g) {
-    std::string fname = join_path(dir_, "CHAR.DAT");
+    std::string fname = file_names::find(join_path(dir_, "CHAR.DAT"));
     try {
       g.char_dat = read_file(fname);
       g.have_font = true;
@@ -580,7 +581,7 @@ class Reader {
       diags_.error(fname, {}, "cannot be read");
     }
     for (int i = 0; i < 7; ++i) {
-      std::string name = join_path(dir_, GFX_NAMES[i]);
+      std::string name = file_names::find(join_path(dir_, GFX_NAMES[i]));
       size_t need = i < 2 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {

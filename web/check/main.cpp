@@ -35,6 +35,13 @@ void check_files() {
             !file_seek(f, 0x80000000u) && file_seek(f, 100) && file_read(text, 1, 1, f) == 0;
   if (f) file_close(f);
   ok = ok && file_open("CHAR.DAT") == nullptr;
+  // A failed open's null is no file to read or seek, as on the desktop.
+  ok = ok && file_read(text, 1, 1, nullptr) == 0 && !file_seek(nullptr, 0);
+  file_close(nullptr);
+  // Names in another letter case find the file, as in a folder on disk.
+  PlatformFile* lower = file_open("game.dat");
+  ok = ok && lower != nullptr && file_read(text, 5, 1, lower) == 1 && std::memcmp(text, "hello", 5) == 0;
+  if (lower) file_close(lower);
   say(ok ? "files: ok\n" : "files: FAILED\n");
 }
 

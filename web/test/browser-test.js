@@ -400,14 +400,20 @@ async function gamePage(context, base) {
   check(text === '1 Error while opening main game file....exiting\n', 'a game without GAME.DAT gets the engine\'s message', text);
   check(await page.evaluate(() => window.veldrask.status()) === 'The game has ended (exit code 1)', 'and its exit code');
 
-  // The whole folder again, dropped on the page this time.
-  const files = GAME_FILES.map((name) => ({ name, data: fs.readFileSync(path.join(gameDir, name)).toString('base64') }));
+  // The whole folder again, dropped on the page this time, its names in any
+  // case. A broken namesake of GAME.DAT comes first but is last in byte
+  // order, so the program's rule leaves it out.
+  const files = GAME_FILES.map((name) => ({
+    name: name === 'GAME.DAT' ? 'Game.dat' : name.toLowerCase(),
+    data: fs.readFileSync(path.join(gameDir, name)).toString('base64'),
+  }));
+  files.unshift({ name: 'game.dat', data: Buffer.from('junk').toString('base64') });
   const before = await page.evaluate(() => window.veldrask.runs());
   await page.evaluate((files) => {
     const dt = new DataTransfer();
     for (const f of files) {
       const bytes = Uint8Array.from(atob(f.data), (ch) => ch.charCodeAt(0));
-      dt.items.add(new File([bytes], f.name.toLowerCase()));  // names in any case
+      dt.items.add(new File([bytes], f.name));
     }
     document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
   }, files);
@@ -418,7 +424,7 @@ async function gamePage(context, base) {
   }, 30000).catch(() => null);
   check(again, 'dropping a complete game folder restarts at its title');
   const missing = await page.evaluate(() => document.getElementById('files').textContent);
-  check(missing === '', 'all nine files were taken', missing);
+  check(missing === ' Not used: game.dat.', 'all nine files were taken, the namesake first in byte order', missing);
   await page.close();
 }
 

@@ -12,17 +12,13 @@
 
 #include "platform/headless/snapshot.h"
 #include "platform/headless/trace.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/stdio_files.h"
 
 namespace {
 
-// The clock counts in units of 1/70086 ms: then one millisecond and one
-// frame of the 70.086 Hz display are both whole numbers of units, and frame
-// boundaries never drift through rounding.
-constexpr uint64_t UNITS_PER_MS = 70086;
-constexpr uint64_t UNITS_PER_FRAME = 1000000;
-constexpr uint64_t TIMER_HZ = 1193182;
-constexpr uint64_t UNITS_PER_SECOND = UNITS_PER_MS * 1000;
+using machine::UNITS_PER_MS;
 
 // Blocks handed out by mem_alloc carry their size in front, so mem_free can
 // keep the live byte count without a table, and a link to the other live
@@ -40,7 +36,7 @@ BlockHeader* live_blocks = nullptr;
 void default_out_of_keys();
 
 struct State {
-  uint64_t clock = 0;  // in units, see above
+  uint64_t clock = 0;  // in machine units
   uint64_t frames = 0;
   std::vector<headless::ScriptItem> script;
   size_t next_item = 0;
@@ -50,7 +46,7 @@ struct State {
   unsigned key_ms = 100;
   std::vector<uint16_t> random_words;
   size_t next_random = 0;
-  bool timer_high_next = false;  // the port's low/high flip-flop
+  machine::TimerPort timer;
   unsigned alloc_calls = 0;
   unsigned fail_alloc_at = 0;  // alloc_calls value whose call fails; 0 = none
   unsigned open_files = 0;
@@ -68,7 +64,7 @@ struct State {
 State state;
 uint8_t vram[65536];
 
-double ms_of(uint64_t units) { return double(units) / double(UNITS_PER_MS); }
+double ms_of(uint64_t units) { return machine::ms_of_units(units); }
 
 void advance_ms(unsigned ms) { state.clock += uint64_t(ms) * UNITS_PER_MS; }
 
@@ -108,14 +104,6 @@ void snap(const std::string& name) {
 void default_out_of_keys() {
   snap("final");
   exit_process(3);
-}
-
-// The counter the timer shows now: it counts down from 65,536 (a reload
-// value of 0) at 1,193,182 Hz since the clock began.
-uint16_t timer_counter() {
-  uint64_t whole = state.clock / UNITS_PER_SECOND, part = state.clock % UNITS_PER_SECOND;
-  uint64_t ticks = whole * TIMER_HZ + part * TIMER_HZ / UNITS_PER_SECOND;
-  return uint16_t(0x10000 - ticks % 0x10000);
 }
 
 }  // namespace
@@ -167,11 +155,9 @@ int current_video_mode() { return state.mode; }
 uint8_t* video_memory() { return vram; }
 
 void dac_write(const uint8_t palette[768]) {
-  // A retrace under way is let pass, so the palette lands at the next frame
-  // boundary strictly after now.
-  state.clock = (state.clock / UNITS_PER_FRAME + 1) * UNITS_PER_FRAME;
+  state.clock = machine::next_frame(state.clock);
   ++state.frames;
-  std::memcpy(state.dac, palette, 768);
+  machine::dac_load(state.dac, palette);
   headless_trace::begin_event(ms_of(state.clock), "dac");
   headless_trace::field("frame", int64_t(state.frames));
   headless_trace::end_event();
@@ -180,17 +166,14 @@ void dac_write(const uint8_t palette[768]) {
 void dac_read(uint8_t palette[768]) { std::memcpy(palette, state.dac, 768); }
 
 uint8_t timer_read_byte() {
-  bool high = state.timer_high_next;
-  state.timer_high_next = !high;
   if (!state.random_words.empty()) {
-    // random_word puts the first byte read into its high byte.
+    // random_word puts the first byte read into its high byte, so the word
+    // goes out through the port with its bytes swapped.
     uint16_t word = state.random_words[state.next_random];
-    if (!high) return uint8_t(word >> 8);
-    state.next_random = (state.next_random + 1) % state.random_words.size();
-    return uint8_t(word & 0xFF);
+    if (state.timer.high_next) state.next_random = (state.next_random + 1) % state.random_words.size();
+    return machine::timer_read(state.timer, uint16_t(word << 8 | word >> 8));
   }
-  uint16_t counter = timer_counter();
-  return high ? uint8_t(counter >> 8) : uint8_t(counter & 0xFF);
+  return machine::timer_read(state.timer, machine::timer_counter(state.clock));
 }
 
 void tone_on(unsigned hz) {
@@ -224,7 +207,7 @@ PlatformFile* file_open(const char* name) {
   if (state.memory_files) {
     held = headless::memfs_open(name);
   } else {
-    f = std::fopen(name, "rb");
+    f = stdio_files::open(name);
   }
   if (!f && !held) return nullptr;
   ++state.open_files;
@@ -235,14 +218,13 @@ PlatformFile* file_open(const char* name) {
 }
 
 size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
-  if (!file || size == 0 || count == 0) return 0;
-  if (file->held) return headless::memfs_read(buffer, size, count, file->held);
-  return std::fread(buffer, size, count, file->file);
+  if (file && file->held) return headless::memfs_read(buffer, size, count, file->held);
+  return stdio_files::read(buffer, size, count, file ? file->file : nullptr);
 }
 
 bool file_seek(PlatformFile* file, uint32_t offset) {
   if (file && file->held) return headless::memfs_seek(file->held, offset);
-  return file && std::fseek(file->file, long(offset), SEEK_SET) == 0;
+  return stdio_files::seek(file ? file->file : nullptr, offset);
 }
 
 void file_close(PlatformFile* file) {
@@ -250,7 +232,7 @@ void file_close(PlatformFile* file) {
   if (file->held) {
     headless::memfs_close(file->held);
   } else {
-    std::fclose(file->file);
+    stdio_files::close(file->file);
   }
   --state.open_files;
   headless_trace::begin_event(ms_of(state.clock), "close");
@@ -364,7 +346,7 @@ void set_key_ms(unsigned ms) { state.key_ms = ms; }
 void set_random_words(std::vector<uint16_t> v) {
   state.random_words = std::move(v);
   state.next_random = 0;
-  state.timer_high_next = false;
+  state.timer = {};
 }
 
 void set_fail_alloc(unsigned nth) { state.fail_alloc_at = nth == 0 ? 0 : state.alloc_calls + nth; }

@@ -89,9 +89,9 @@ void memfs_put(const std::string& name, std::vector<uint8_t> bytes);
 void memfs_remove(const std::string& name);
 void memfs_clear();  // every file; open handles stay valid until closed
 
-// The same contract as file_open, file_read, file_seek and file_close: whole
-// items counted, partial items still copied, seeks past the end allowed
-// (reads there return 0 items).
+// The same contract as file_open, file_read, file_seek and file_close: names
+// found regardless of letter case as on disk, whole items counted, partial
+// items still copied, seeks past the end allowed (reads there return 0 items).
 MemFile* memfs_open(const char* name);  // null when there is no such file
 size_t memfs_read(void* buffer, size_t size, size_t count, MemFile* file);
 bool memfs_seek(MemFile* file, uint32_t offset);

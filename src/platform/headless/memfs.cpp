@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/file_names.h"
 #include "platform/headless/headless.h"
 
 namespace headless {
@@ -27,9 +28,17 @@ void memfs_remove(const std::string& name) { files.erase(name); }
 
 void memfs_clear() { files.clear(); }
 
+// Like a folder on disk: the exact name first, else a namesake in another
+// letter case.
 MemFile* memfs_open(const char* name) {
   auto found = files.find(name);
-  if (found == files.end()) return nullptr;
+  if (found == files.end()) {
+    std::vector<std::string> names;
+    for (const auto& file : files) names.push_back(file.first);
+    const std::string* chosen = file_names::choose(names, name);
+    if (!chosen) return nullptr;
+    found = files.find(*chosen);
+  }
   return new MemFile{found->second, 0};
 }
 

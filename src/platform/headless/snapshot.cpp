@@ -22,11 +22,9 @@ bool write_png(const std::string& path, const uint8_t* pixels, const uint8_t dac
   spng_plte plte = {};
   plte.n_entries = 256;
   for (int i = 0; i < 256; ++i) {
-    // The DAC may hold values above 63 only if someone wrote them; the
-    // hardware keeps the low six bits, and so do we.
-    plte.entries[i].red = expand_component(dac[i * 3] & 63);
-    plte.entries[i].green = expand_component(dac[i * 3 + 1] & 63);
-    plte.entries[i].blue = expand_component(dac[i * 3 + 2] & 63);
+    plte.entries[i].red = expand_component(dac[i * 3]);
+    plte.entries[i].green = expand_component(dac[i * 3 + 1]);
+    plte.entries[i].blue = expand_component(dac[i * 3 + 2]);
     plte.entries[i].alpha = 255;
   }
   ok = ok && spng_set_plte(ctx, &plte) == 0;

@@ -1,5 +1,6 @@
 // The host layer on Linux and other POSIX systems: paths are bytes already,
 // and the user's folders follow the XDG base directory conventions.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +13,14 @@
 std::filesystem::path host_path(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
 
 std::string host_utf8(const std::filesystem::path& path) { return path.string(); }
+
+bool host_list_folder(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return true;
+}
 
 bool host_change_dir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
 

@@ -46,6 +46,19 @@ std::filesystem::path host_path(std::string_view utf8) { return std::filesystem:
 
 std::string host_utf8(const std::filesystem::path& path) { return narrow(path.native()); }
 
+bool host_list_folder(const std::string& folder, std::vector<std::string>& names) {
+  std::string dir = folder.empty() ? "." : folder;
+  std::wstring pattern = wide(dir) + (dir.back() == '/' || dir.back() == '\\' ? L"*" : L"\\*");
+  WIN32_FIND_DATAW entry;
+  HANDLE found = FindFirstFileW(pattern.c_str(), &entry);
+  if (found == INVALID_HANDLE_VALUE) return false;
+  do {
+    names.push_back(narrow(entry.cFileName));
+  } while (FindNextFileW(found, &entry));
+  FindClose(found);
+  return true;
+}
+
 bool host_change_dir(const std::string& dir) { return _wchdir(wide(dir).c_str()) == 0; }
 
 bool host_stdout_is_terminal() { return _isatty(_fileno(stdout)); }

@@ -1,39 +1,37 @@
 #include "platform/sdl/key_translation.h"
 
 #include "platform/keymap.h"
-#include "platform/keys.h"
 
 namespace sdl_keys {
 
 namespace {
 
-struct ScanCode {
+struct FixedKey {
   SDL_Scancode scancode;
-  uint16_t plain, ctrl;
+  keymap::Named key;
 };
 
 // Keys that mean the same on every layout, found by position.
-constexpr ScanCode FIXED_KEYS[] = {
-    {SDL_SCANCODE_RETURN, key::ENTER, 0x1C0A},
-    {SDL_SCANCODE_KP_ENTER, key::ENTER, 0x1C0A},
-    {SDL_SCANCODE_ESCAPE, key::ESC, key::ESC},
-    {SDL_SCANCODE_BACKSPACE, key::BACKSPACE, 0x0E7F},
-    {SDL_SCANCODE_TAB, key::TAB, key::TAB},
-    {SDL_SCANCODE_UP, key::UP, key::UP},
-    {SDL_SCANCODE_DOWN, key::DOWN, key::DOWN},
-    {SDL_SCANCODE_LEFT, key::LEFT, 0x7300},
-    {SDL_SCANCODE_RIGHT, key::RIGHT, 0x7400},
-    {SDL_SCANCODE_HOME, key::HOME, 0x7700},
-    {SDL_SCANCODE_END, key::END, 0x7500},
-    {SDL_SCANCODE_PAGEUP, key::PGUP, 0x8400},
-    {SDL_SCANCODE_PAGEDOWN, key::PGDN, 0x7600},
-    {SDL_SCANCODE_INSERT, key::INS, key::INS},
-    {SDL_SCANCODE_DELETE, key::DEL, key::DEL},
-    // The keypad's operators type their character whatever NumLock says.
-    {SDL_SCANCODE_KP_DIVIDE, 0x352F, 0x352F},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x372A, 0x372A},
-    {SDL_SCANCODE_KP_MINUS, 0x4A2D, 0x4A2D},
-    {SDL_SCANCODE_KP_PLUS, 0x4E2B, 0x4E2B},
+constexpr FixedKey FIXED_KEYS[] = {
+    {SDL_SCANCODE_RETURN, keymap::Named::ENTER},
+    {SDL_SCANCODE_KP_ENTER, keymap::Named::ENTER},
+    {SDL_SCANCODE_ESCAPE, keymap::Named::ESC},
+    {SDL_SCANCODE_BACKSPACE, keymap::Named::BACKSPACE},
+    {SDL_SCANCODE_TAB, keymap::Named::TAB},
+    {SDL_SCANCODE_UP, keymap::Named::UP},
+    {SDL_SCANCODE_DOWN, keymap::Named::DOWN},
+    {SDL_SCANCODE_LEFT, keymap::Named::LEFT},
+    {SDL_SCANCODE_RIGHT, keymap::Named::RIGHT},
+    {SDL_SCANCODE_HOME, keymap::Named::HOME},
+    {SDL_SCANCODE_END, keymap::Named::END},
+    {SDL_SCANCODE_PAGEUP, keymap::Named::PGUP},
+    {SDL_SCANCODE_PAGEDOWN, keymap::Named::PGDN},
+    {SDL_SCANCODE_INSERT, keymap::Named::INS},
+    {SDL_SCANCODE_DELETE, keymap::Named::DEL},
+    {SDL_SCANCODE_KP_DIVIDE, keymap::Named::PAD_SLASH},
+    {SDL_SCANCODE_KP_MULTIPLY, keymap::Named::PAD_STAR},
+    {SDL_SCANCODE_KP_MINUS, keymap::Named::PAD_MINUS},
+    {SDL_SCANCODE_KP_PLUS, keymap::Named::PAD_PLUS},
 };
 
 // The label of a keypad key that NumLock switches, 0 for any other key.
@@ -81,15 +79,11 @@ uint16_t translate_key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, con
     return keymap::keypad_key(label, numlock != shift);
   }
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
-    keymap::Modifier m = alt ? keymap::ALT : ctrl ? keymap::CTRL : shift ? keymap::SHIFT : keymap::PLAIN;
     int n = scancode <= SDL_SCANCODE_F10 ? scancode - SDL_SCANCODE_F1 + 1 : scancode - SDL_SCANCODE_F11 + 11;
-    return keymap::function_key(n, m);
+    return keymap::function_key(n, keymap::modifier_of(shift, ctrl, alt));
   }
-  for (const ScanCode& fixed : FIXED_KEYS) {
-    if (fixed.scancode != scancode) continue;
-    if (scancode == SDL_SCANCODE_TAB && shift) return 0x0F00;
-    return ctrl ? fixed.ctrl : fixed.plain;
-  }
+  for (const FixedKey& fixed : FIXED_KEYS)
+    if (fixed.scancode == scancode) return keymap::named_key(fixed.key, shift, ctrl);
 
   char base = base_char(sym);
   char typed = first_ascii(text);

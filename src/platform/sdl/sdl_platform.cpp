@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/scale.h"
@@ -52,8 +52,6 @@ constexpr int WIDTH = 320, HEIGHT = 200;
 // The monitors of the time showed 320x200 on a 4:3 tube: every pixel 1.2
 // times as tall as it is wide.
 constexpr int SHOWN_HEIGHT = 240;
-constexpr double FRAMES_PER_SECOND = 70.086;
-constexpr double TIMER_HZ = 1193182.0;
 // Room left for the title bar and the frame when choosing the first size.
 constexpr int DECORATION_ALLOWANCE = 64;
 // How long an Alt press may wait for its text before it counts as an Alt key.
@@ -77,7 +75,7 @@ struct Display {
   uint8_t shown_pixels[WIDTH * HEIGHT] = {};
   uint8_t shown_dac[768] = {};
   bool shown_valid = false;
-  bool timer_high_next = false;
+  machine::TimerPort timer;
   sdl_keys::KeyAssembler keys;
 } display;
 
@@ -118,7 +116,7 @@ SDL_Rect picture_rect(int out_w, int out_h) {
   return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
-uint8_t expand(uint8_t c) { return uint8_t(((c & 63) << 2) | ((c & 63) >> 4)); }
+uint8_t expand(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
 
 void scale_picture(uint8_t* dst, int pitch, int w, int h, const uint32_t colours[256]) {
   sdl_scale::scale_picture(vram, dst, pitch, w, h, colours, display.column_of);
@@ -247,6 +245,12 @@ void handle_event(const SDL_Event& event, bool& close_requested) {
 
 void sleep_until(Clock::time_point when) { std::this_thread::sleep_until(when); }
 
+// Machine time since platform_init.
+uint64_t now_units() {
+  auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - display.start);
+  return machine::units_of_ns(uint64_t(elapsed.count()));
+}
+
 }  // namespace
 
 void platform_init() {
@@ -325,29 +329,16 @@ int current_video_mode() { return display.mode; }
 uint8_t* video_memory() { return vram; }
 
 void dac_write(const uint8_t palette[768]) {
-  // Frames begin at whole multiples of 1/70.086 s since start. A retrace
-  // under way is let pass: the palette lands at the next boundary after now.
-  Clock::time_point now = Clock::now();
-  double elapsed = std::chrono::duration<double>(now - display.start).count();
-  double frame = std::floor(elapsed * FRAMES_PER_SECOND) + 1;
-  auto boundary = display.start + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(frame / FRAMES_PER_SECOND));
-  if (boundary <= now) boundary = now;
-  sleep_until(boundary);
-  std::memcpy(display.dac, palette, 768);
+  uint64_t boundary = machine::next_frame(now_units());
+  sleep_until(display.start + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::nanoseconds(machine::ns_of_units(boundary))));
+  machine::dac_load(display.dac, palette);
   present(false);
 }
 
 void dac_read(uint8_t palette[768]) { std::memcpy(palette, display.dac, 768); }
 
-uint8_t timer_read_byte() {
-  double elapsed = std::chrono::duration<double>(Clock::now() - display.start).count();
-  uint64_t ticks = uint64_t(elapsed * TIMER_HZ);
-  uint16_t counter = uint16_t(0x10000 - ticks % 0x10000);
-  bool high = display.timer_high_next;
-  display.timer_high_next = !high;
-  return high ? uint8_t(counter >> 8) : uint8_t(counter & 0xFF);
-}
+uint8_t timer_read_byte() { return machine::timer_read(display.timer, machine::timer_counter(now_units())); }
 
 void tone_on(unsigned hz) { sdl_audio::set_tone(hz); }
 
@@ -359,30 +350,6 @@ void wait_ms(unsigned ms) {
 }
 
 void delay_units(unsigned units) { wait_ms(units); }
-
-struct PlatformFile {
-  FILE* file;
-};
-
-PlatformFile* file_open(const char* name) {
-  FILE* f = std::fopen(name, "rb");
-  return f ? new PlatformFile{f} : nullptr;
-}
-
-size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
-  if (!file || size == 0 || count == 0) return 0;
-  return std::fread(buffer, size, count, file->file);
-}
-
-bool file_seek(PlatformFile* file, uint32_t offset) {
-  return file && std::fseek(file->file, long(offset), SEEK_SET) == 0;
-}
-
-void file_close(PlatformFile* file) {
-  if (!file) return;
-  std::fclose(file->file);
-  delete file;
-}
 
 void* mem_alloc(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
 

@@ -5,12 +5,10 @@
 // (library.js, page.js) owns the canvas, the key queue and the sound.
 #include <emscripten.h>
 
-#include <climits>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/web/web_keys.h"
 
@@ -32,9 +30,6 @@ void vk_exit(int code);
 
 namespace {
 
-// The display runs at 70.086 Hz, like the VGA mode the game was made for.
-constexpr double FRAME_MS = 1000.0 / 70.086;
-
 struct {
   uint8_t vram[65536];
   uint8_t dac[768];
@@ -43,6 +38,7 @@ struct {
   // short ones keeps its total length although the browser wakes the page a
   // little late each time (and chained timers no sooner than after 4 ms).
   double wake_at = 0;
+  machine::TimerPort timer;
 } web;
 
 void present() { vk_present(web.vram, web.dac, web.mode); }
@@ -86,25 +82,20 @@ int current_video_mode() { return web.mode; }
 uint8_t* video_memory() { return web.vram; }
 
 void dac_write(const uint8_t palette[768]) {
-  for (int i = 0; i < 768; ++i) web.dac[i] = palette[i] & 0x3F;
+  machine::dac_load(web.dac, palette);
   // Lands at the next frame boundary of the 70 Hz display; a canvas update is
   // always shown whole, so that is all the retrace wait has to provide.
   double now = emscripten_get_now();
-  double next = (std::floor(now / FRAME_MS) + 1) * FRAME_MS;
+  double next = machine::ms_of_units(machine::next_frame(machine::units_of_ms(now)));
   web.wake_at = now;
   sleep_ms(next - now);
 }
 
 void dac_read(uint8_t palette[768]) { std::memcpy(palette, web.dac, 768); }
 
+// The page's clock starts with the page, a moment before the program.
 uint8_t timer_read_byte() {
-  static bool high_next = false;
-  // The counter runs down at 1,193,182 Hz; each read samples it anew.
-  uint64_t ticks = uint64_t(emscripten_get_now() * 1193.182);
-  uint16_t counter = uint16_t(0xFFFF - (ticks & 0xFFFF));
-  uint8_t byte = high_next ? uint8_t(counter >> 8) : uint8_t(counter & 0xFF);
-  high_next = !high_next;
-  return byte;
+  return machine::timer_read(web.timer, machine::timer_counter(machine::units_of_ms(emscripten_get_now())));
 }
 
 void tone_on(unsigned hz) { vk_tone(double(hz)); }
@@ -112,24 +103,8 @@ void tone_off() { vk_tone(0); }
 void wait_ms(unsigned ms) { sleep_ms(ms); }
 void delay_units(unsigned units) { sleep_ms(units); }
 
-// Files come from the virtual file system that the page fills with the game's
-// nine files before the program starts.
-PlatformFile* file_open(const char* name) { return reinterpret_cast<PlatformFile*>(std::fopen(name, "rb")); }
-
-size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
-  return std::fread(buffer, size, count, reinterpret_cast<FILE*>(file));
-}
-
-bool file_seek(PlatformFile* file, uint32_t offset) {
-  // long has 32 bits here: an offset past its range is no place in any file
-  // this program could hold, and fails like any other bad seek.
-  if (offset > uint32_t(LONG_MAX)) return false;
-  return std::fseek(reinterpret_cast<FILE*>(file), long(offset), SEEK_SET) == 0;
-}
-
-void file_close(PlatformFile* file) {
-  if (file) std::fclose(reinterpret_cast<FILE*>(file));
-}
+// The files (platform/stdio) come from the virtual file system that the page
+// fills with the game's nine files before the program starts.
 
 // The heap grows on demand up to the browser's limit; a request past it gets
 // null (the build turns malloc's abort off).

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/keymap.h"
-#include "platform/keys.h"
 
 // The codes themselves come from the shared US key map (keymap.h), as for the
 // desktop game and the key scripts; what is decided here is which of them a
@@ -11,48 +10,38 @@
 namespace web_keys {
 namespace {
 
-// Keys that mean the same on every layout, found by their place; alone and
-// with Ctrl. Shift and Alt leave them as they are (Shift-Tab aside), as in the
-// desktop game.
+// Keys that mean the same on every layout, found by their place.
 struct NamedKey {
   const char* name;  // KeyboardEvent.code, which equals KeyboardEvent.key for these
-  uint16_t plain, ctrl;
+  keymap::Named key;
 };
 
 constexpr NamedKey NAMED[] = {
-    {"Enter", key::ENTER, 0x1C0A},
-    {"NumpadEnter", key::ENTER, 0x1C0A},
-    {"Escape", key::ESC, key::ESC},
-    {"Backspace", key::BACKSPACE, 0x0E7F},
-    {"Tab", key::TAB, key::TAB},
-    {"ArrowUp", key::UP, key::UP},
-    {"ArrowDown", key::DOWN, key::DOWN},
-    {"ArrowLeft", key::LEFT, 0x7300},
-    {"ArrowRight", key::RIGHT, 0x7400},
-    {"Home", key::HOME, 0x7700},
-    {"End", key::END, 0x7500},
-    {"PageUp", key::PGUP, 0x8400},
-    {"PageDown", key::PGDN, 0x7600},
-    {"Insert", key::INS, key::INS},
-    {"Delete", key::DEL, key::DEL},
-    // The keypad's operators type their character whatever NumLock says.
-    {"NumpadDivide", 0x352F, 0x352F},
-    {"NumpadMultiply", 0x372A, 0x372A},
-    {"NumpadSubtract", 0x4A2D, 0x4A2D},
-    {"NumpadAdd", 0x4E2B, 0x4E2B},
+    {"Enter", keymap::Named::ENTER},
+    {"NumpadEnter", keymap::Named::ENTER},
+    {"Escape", keymap::Named::ESC},
+    {"Backspace", keymap::Named::BACKSPACE},
+    {"Tab", keymap::Named::TAB},
+    {"ArrowUp", keymap::Named::UP},
+    {"ArrowDown", keymap::Named::DOWN},
+    {"ArrowLeft", keymap::Named::LEFT},
+    {"ArrowRight", keymap::Named::RIGHT},
+    {"Home", keymap::Named::HOME},
+    {"End", keymap::Named::END},
+    {"PageUp", keymap::Named::PGUP},
+    {"PageDown", keymap::Named::PGDN},
+    {"Insert", keymap::Named::INS},
+    {"Delete", keymap::Named::DEL},
+    {"NumpadDivide", keymap::Named::PAD_SLASH},
+    {"NumpadMultiply", keymap::Named::PAD_STAR},
+    {"NumpadSubtract", keymap::Named::PAD_MINUS},
+    {"NumpadAdd", keymap::Named::PAD_PLUS},
 };
 
 const NamedKey* find_named(const char* name) {
   for (const NamedKey& k : NAMED)
     if (std::strcmp(k.name, name) == 0) return &k;
   return nullptr;
-}
-
-keymap::Modifier modifier_of(unsigned mods) {
-  if (mods & ALT) return keymap::ALT;
-  if (mods & CTRL) return keymap::CTRL;
-  if (mods & SHIFT) return keymap::SHIFT;
-  return keymap::PLAIN;
 }
 
 // "F1".."F12" -> 1..12; 0 for any other name.
@@ -117,11 +106,8 @@ uint16_t translate(const char* code, const char* key, unsigned mods) {
   if (char label = keypad_label(code)) return keymap::keypad_key(label, c != 0);
 
   const char* name = code[0] ? code : key;  // a made-up event may carry no code
-  if (int n = function_number(name)) return keymap::function_key(n, modifier_of(mods));
-  if (const NamedKey* k = find_named(name)) {
-    if (k->plain == key::TAB && shift) return 0x0F00;
-    return ctrl ? k->ctrl : k->plain;
-  }
+  if (int n = function_number(name)) return keymap::function_key(n, keymap::modifier_of(shift, ctrl, alt));
+  if (const NamedKey* k = find_named(name)) return keymap::named_key(k->key, shift, ctrl);
 
   // Character keys. Ctrl and Alt combinations follow the layout's letter,
   // falling back to the key's US letter where the layout gives none (another
