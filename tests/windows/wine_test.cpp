@@ -244,8 +244,8 @@ TEST(WindowsReplay, BadInputGetsTheMessagesAndStatusOfLinux) {
 // ---- the kit and odd paths -------------------------------------------------------------------
 
 // The demo's source and art under a folder with a space and a non-ASCII
-// letter, built there by the Windows kit, checked, and played by the
-// Windows replay with a key script from such a folder.
+// letter, built there by the Windows kit, played by the Windows replay with
+// a key script from such a folder, and checked.
 TEST(WindowsKit, BuildsTheDemoByteForByteAndPlaysItUnderAPathWithASpaceAndAnUmlaut) {
   REQUIRE_SESSION();
   fs::path source = tmp() / "Quelle ä", game = tmp() / "Mein Spiel ü";
@@ -256,9 +256,9 @@ TEST(WindowsKit, BuildsTheDemoByteForByteAndPlaysItUnderAPathWithASpaceAndAnUmla
   for (const char* name : game_files)
     EXPECT_TRUE(read_file(game / name) == read_file(demo_dir / name))
         << name << " differs from the Linux kit's";
-  Result check = wine_run("veldrask-kit", "check " + win(game), tmp());
-  EXPECT_EQ(check.status, 0) << check.output;
-
+  // Names in another letter case, as a game copied from other media has them.
+  fs::rename(game / "GAME.DAT", game / "game.dat");
+  fs::rename(game / "begin.gfx", game / "BEGIN.GFX");
   fs::copy_file(source_dir / "games/demo/walkthrough.keys", game / "Lösung.keys");
   Result play = wine_run(
       "veldrask-replay",
@@ -266,6 +266,8 @@ TEST(WindowsKit, BuildsTheDemoByteForByteAndPlaysItUnderAPathWithASpaceAndAnUmla
       tmp());
   EXPECT_EQ(play.status, 0) << play.output;
   EXPECT_TRUE(fs::exists(game / "Bilder ö" / "final.png"));
+  Result check = wine_run("veldrask-kit", "check " + win(game), tmp());
+  EXPECT_EQ(check.status, 0) << check.output;
 }
 
 // Sources full of mistakes, of the parser's and of the compiler's: the
@@ -323,6 +325,7 @@ TEST(WindowsHost, NamesTheUsersFoldersAndEntersAFolderOfAnyName) {
   EXPECT_TRUE(ends_with(value("pictures"), "\\Pictures")) << out;
   EXPECT_EQ(value("entered"), "1");
   EXPECT_TRUE(ends_with(value("current"), "\\Ordner für Bilder")) << out;
+  EXPECT_EQ(value("listed"), "1");
   EXPECT_TRUE(fs::is_directory(tmp() / "Ordner für Bilder"));
 }
 

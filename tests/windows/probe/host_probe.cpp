@@ -1,7 +1,8 @@
 // host-probe: what the host layer says on the system it runs on, one
 // "name=value" line each, for the Windows build's test under Wine. Given a
-// folder name, it creates the folder, enters it, and names the folder it is
-// then in.
+// folder name, it creates the folder, enters it, names the folder it is then
+// in, and looks for it in the listing of the folder above.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(host_path(argv[1]), ec);
     std::printf("entered=%d\n", host_change_dir(argv[1]));
     std::printf("current=%s\n", host_utf8(std::filesystem::current_path(ec)).c_str());
+    std::vector<std::string> names;
+    bool listed =
+        host_list_folder("..", names) && std::find(names.begin(), names.end(), argv[1]) != names.end();
+    std::printf("listed=%d\n", listed);
   }
   return 0;
 }
