@@ -342,4 +342,25 @@ TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   EXPECT_EQ(status, 0) << log;
 }
 
+// Started where there is no game, the player says so as the engine does
+// everywhere, in a message box since no console is there to show it, and
+// ends with status 1 once the box is closed.
+TEST(WindowsPlayer, WithoutAGameShowsTheEnginesMessageAndEndsWithOne) {
+  REQUIRE_SESSION();
+  if (!have("xdotool")) GTEST_SKIP() << "xdotool missing";
+  fs::path empty = tmp() / "kein Spiel";
+  fs::create_directories(empty);
+  Result native = linux_run("veldrask-replay", "", empty);
+  ASSERT_EQ(native.status, 1) << native.output;
+
+  Child game({wine.string(), (session->unpacked / "veldrask.exe").string()}, empty, tmp() / "no-game.log",
+             {{"DISPLAY", session->x->display()}, {"SDL_AUDIODRIVER", "dummy"}});
+  Window box(session->x->display());
+  ASSERT_TRUE(box.find(60s)) << "no message box titled Veldrask";
+  box.keys("key Return");
+  EXPECT_EQ(game.wait_exit(60s), 1);
+  std::vector<uint8_t> log = read_file(tmp() / "no-game.log");
+  EXPECT_EQ(lf(std::string(log.begin(), log.end())), native.output);
+}
+
 }  // namespace
