@@ -3,9 +3,9 @@
 # `make windows` configures this same project a second time, in
 # build/windows, with the MinGW-w64 toolchain (cmake/mingw-w64-x86_64.cmake)
 # and VELDRASK_WINDOWS_LIBS, the folder where scripts/windows-libs built SDL2
-# and libspng. That build makes the three programs and the zip, nothing else:
-# the tests stay in the Linux build, which runs the Windows programs under
-# Wine (test_windows).
+# and libspng. That build makes the three programs, the zip and a small
+# probe of the host layer, nothing else: the tests stay in the Linux build,
+# which runs the Windows programs under Wine (test_windows).
 
 # ---- the cross build ------------------------------------------------------------
 # SDL2, libspng and CLI11 under the names the Linux build gets from
@@ -105,6 +105,7 @@ function(windows_programs)
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
             ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${zip_name}
     DEPENDS veldrask veldrask-replay veldrask-kit ${demo_paths} ${CMAKE_SOURCE_DIR}/windows/README.txt.in
+            ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/docs/authoring.md
             ${CMAKE_SOURCE_DIR}/cmake/windows-texts.cmake
     COMMENT "Packing ${zip_name}.zip" VERBATIM)
   add_custom_target(zip DEPENDS ${zip})
@@ -123,6 +124,7 @@ function(windows_tests)
   find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump NO_CACHE)
   find_program(MINGW_WINDRES x86_64-w64-mingw32-windres NO_CACHE)
   add_executable(test_windows ${windows_test_src})
+  # The Windows build's folder is the Makefile's WINDOWS_BUILD.
   target_include_directories(test_windows PRIVATE tests tests/demo)
   target_link_libraries(test_windows PRIVATE PkgConfig::SPNG GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_windows PRIVATE
