@@ -21,6 +21,7 @@
 #include <string>
 
 #include "../tools/kit/kit.h"
+#include "base/state.h"
 #include "database/database.h"
 #include "display/palette.h"
 #include "display/picture.h"
@@ -72,6 +73,12 @@ const fs::path& source_of(const Folder& f) {
   return made.emplace(f.game.string(), source).first->second;
 }
 
+// Each measurement starts from a fresh backend and engine.
+void fresh_engine() {
+  headless::reset();
+  engine_reset();
+}
+
 struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
@@ -84,7 +91,7 @@ class Loaded {
  public:
   explicit Loaded(const fs::path& dir, benchmark::State& state) : old_(fs::current_path()) {
     fs::current_path(dir);
-    headless::reset();
+    fresh_engine();
     if (load_database() != LOAD_OK) state.SkipWithError("load_database failed");
   }
   ~Loaded() {
@@ -114,7 +121,7 @@ void BM_load_database(benchmark::State& state) {
   const Folder& f = folder(int(state.range(0)), false);
   fs::path old = fs::current_path();
   fs::current_path(f.game);
-  headless::reset();
+  fresh_engine();
   for (auto _ : state) {
     if (load_database() != LOAD_OK) state.SkipWithError("load_database failed");
     release_database();
@@ -127,7 +134,7 @@ BENCHMARK(BM_load_database)->Apply(sizes)->Complexity(benchmark::oN);
 // load_database fades the text screen to white and to black: 128 frames of
 // the display on the desktop, only the arithmetic here.
 void BM_start_display_fades(benchmark::State& state) {
-  headless::reset();
+  fresh_engine();
   uint8_t palette[768];
   for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i);
   for (auto _ : state) start_display(palette);
@@ -143,13 +150,14 @@ void change_screens(benchmark::State& state, bool all_here) {
   for (auto _ : state) {
     // All objects of the game in one room: that room every time.
     if (!all_here) s = int16_t((s + 1) % f.shape.screens);
-    current_screen = s;
-    screen_faded = 0;
+    session.current_screen = s;
+    session.screen_faded = 0;
     if (change_screen(s) != LOAD_OK) state.SkipWithError("change_screen failed");
   }
   set_objects(state, f.shape.objects);
   int resident = 0;
-  for (int k = 0; k < f.shape.objects; ++k) resident += (object_states[k].FLG & format::FLG_RESIDENT) != 0;
+  for (int k = 0; k < f.shape.objects; ++k)
+    resident += (database.object_states[k].FLG & format::FLG_RESIDENT) != 0;
   state.counters["resident"] = resident;
 }
 
@@ -185,10 +193,10 @@ void BM_file2mempnt_1MB_block(benchmark::State& state) {
   Loaded game(dir, state);
   if (change_screen(0) != LOAD_OK) state.SkipWithError("change_screen failed");
   for (auto _ : state) file2mempnt();
-  state.SetBytesProcessed(int64_t(state.iterations()) * object_blocks[0].size);
-  state.counters["block_bytes"] = object_blocks[0].size;
-  state.counters["conditions"] = object_blocks[0].max_cond + 1;
-  state.counters["commands"] = object_blocks[0].commands;
+  state.SetBytesProcessed(int64_t(state.iterations()) * database.object_blocks[0].size);
+  state.counters["block_bytes"] = database.object_blocks[0].size;
+  state.counters["conditions"] = database.object_blocks[0].max_cond + 1;
+  state.counters["commands"] = database.object_blocks[0].commands;
 }
 BENCHMARK(BM_file2mempnt_1MB_block);
 
@@ -283,7 +291,7 @@ BENCHMARK(BM_parse_sentence_no_verb)->Apply(sizes)->Complexity(benchmark::oN);
 // ---- drawing and text ------------------------------------------------------------
 
 void draw_pictures(benchmark::State& state, uint16_t rows) {
-  headless::reset();
+  fresh_engine();
   format::Picture p;
   p.width = 320;
   p.rows = rows;
@@ -307,16 +315,16 @@ BENCHMARK(BM_draw_picture_full_screen);
 // Seven full lines printed at the bottom of the text window: every line
 // scrolls the window once.
 void BM_print_text_window(benchmark::State& state) {
-  headless::reset();
-  std::memcpy(font, format::test_font().data(), sizeof font);
+  fresh_engine();
+  std::memcpy(database.font, format::test_font().data(), sizeof database.font);
   std::string text;
   for (int line = 0; line < 7; ++line) {
     text += "\n\r";
     for (int c = 0; c < 40; ++c) text += char('A' + (line * 40 + c) % 26);
   }
   for (auto _ : state) {
-    text_x = 0;
-    text_y = TEXT_BOTTOM_LINE;
+    session.text_x = 0;
+    session.text_y = TEXT_BOTTOM_LINE;
     print_text(text.c_str());
     benchmark::ClobberMemory();
   }
@@ -326,7 +334,7 @@ BENCHMARK(BM_print_text_window);
 
 // The game's help box, 261 x 131, is the largest the pop-ups save.
 void BM_save_restore_rect_largest_box(benchmark::State& state) {
-  headless::reset();
+  fresh_engine();
   for (auto _ : state) {
     SavedRect* r = save_rect(30, 35, 261, 131);
     if (!r) state.SkipWithError("save_rect failed");

@@ -35,15 +35,16 @@ std::vector<uint16_t> key_script() {
 void run_everything() {
   if (load_database() != LOAD_OK) return;
   int runs = 0;
-  const int screens = game_header.SCR_NO < MAX_SCREENS ? game_header.SCR_NO : MAX_SCREENS;
+  const int screens = database.game_header.SCR_NO < MAX_SCREENS ? database.game_header.SCR_NO : MAX_SCREENS;
   for (int s = 0; s < screens; ++s) {
     free_screen();
     if (change_screen(int16_t(s)) != LOAD_OK) return;
-    const uint16_t objects = game_header.OBJ_NO < MAX_OBJECTS ? game_header.OBJ_NO : MAX_OBJECTS;
+    const uint16_t objects =
+        database.game_header.OBJ_NO < MAX_OBJECTS ? database.game_header.OBJ_NO : MAX_OBJECTS;
     for (uint16_t k = 1; k <= objects; ++k) {
       for (uint16_t i = 0; i < MAX_COMMANDS; ++i) {
         // A command may have changed the screen: only what is in memory now runs.
-        if (object_block(k).empty() || i >= object_blocks[k - 1].commands) break;
+        if (object_block(k).empty() || i >= database.object_blocks[k - 1].commands) break;
         if (++runs > MAX_RUNS) return;
         run_command(k, i);
       }

@@ -5,15 +5,6 @@
 
 #include "display/palette.h"
 #include "display/text.h"
-#include "language/language.h"
-
-PlatformFile* game_file;
-format::Header game_header;
-ObjectState* object_states;
-format::FileEntry* object_files;
-LoadedBlock* object_blocks;
-format::FileEntry* screen_files;
-uint8_t* vocabulary_block;
 
 namespace {
 
@@ -22,7 +13,7 @@ bool read_exactly(void* buffer, size_t bytes, PlatformFile* file) {
 }
 
 bool seek_and_read(uint32_t offset, void* buffer, size_t bytes) {
-  return file_seek(game_file, offset) && read_exactly(buffer, bytes, game_file);
+  return file_seek(database.game_file, offset) && read_exactly(buffer, bytes, database.game_file);
 }
 
 // The 6-byte records of a table read raw into the start of a buffer made
@@ -67,87 +58,92 @@ int16_t fail(int16_t code) {
 }  // namespace
 
 int16_t load_database() {
-  if (game_file || object_states || object_files || object_blocks || vocabulary_block || screen_files) {
+  if (database.game_file || database.object_states || database.object_files || database.object_blocks ||
+      database.vocabulary_block || database.screen_files) {
     free_screen();
     release_database();
   }
 
-  game_file = file_open("GAME.DAT");
-  if (!game_file) return LOAD_OPEN_FAILED;
+  database.game_file = file_open(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
+  if (!database.game_file) return LOAD_OPEN_FAILED;
 
   uint8_t header[format::HEADER_SIZE];
-  if (file_read(header, 1, sizeof header, game_file) != sizeof header) return fail(LOAD_READ_FAILED);
+  if (file_read(header, 1, sizeof header, database.game_file) != sizeof header) return fail(LOAD_READ_FAILED);
   if (header[0] != format::MAGIC_0 || header[1] != format::MAGIC_1) return fail(LOAD_BAD_MAGIC);
-  format::read_header(format::ByteView{header, sizeof header}, game_header);
+  format::read_header(format::ByteView{header, sizeof header}, database.game_header);
   // The vocabulary is one read of a 16-bit size; a larger COMM_SIZE is a
   // damaged header, and taking it at its word would ask for up to 4 GB.
-  if (game_header.COMM_SIZE > format::MAX_COMM_SIZE) return fail(LOAD_BAD_MAGIC);
+  if (database.game_header.COMM_SIZE > format::MAX_COMM_SIZE) return fail(LOAD_BAD_MAGIC);
 
   uint8_t palette[format::PALETTE_SIZE];
-  if (!seek_and_read(game_header.PAL_OFFSET, palette, sizeof palette)) return fail(LOAD_READ_FAILED);
+  if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return fail(LOAD_READ_FAILED);
 
-  PlatformFile* letters = file_open("CHAR.DAT");
+  PlatformFile* letters = file_open(format::GAME_FILE_NAMES[format::GF_CHAR_DAT]);
   if (!letters) return fail(LOAD_FONT_OPEN_FAILED);
-  bool font_read = read_exactly(font, sizeof font, letters);
+  bool font_read = read_exactly(database.font, sizeof database.font, letters);
   file_close(letters);
   if (!font_read) return fail(LOAD_FONT_SHORT);
 
   start_display(palette);
 
-  const size_t objects = game_header.OBJ_NO, screens = game_header.SCR_NO;
+  const size_t objects = database.game_header.OBJ_NO, screens = database.game_header.SCR_NO;
   // Each table holds at least its 6-byte records, so the raw bytes can be
   // read into it before they are decoded.
-  object_states = static_cast<ObjectState*>(mem_alloc(objects * sizeof(ObjectState)));
-  object_files = static_cast<format::FileEntry*>(mem_alloc(objects * sizeof(format::FileEntry)));
-  object_blocks = static_cast<LoadedBlock*>(mem_alloc(objects * sizeof(LoadedBlock)));
-  vocabulary_block = static_cast<uint8_t*>(mem_alloc(game_header.COMM_SIZE));
-  screen_files = static_cast<format::FileEntry*>(mem_alloc(screens * sizeof(format::FileEntry)));
+  database.object_states = static_cast<ObjectState*>(mem_alloc(objects * sizeof(ObjectState)));
+  database.object_files = static_cast<format::FileEntry*>(mem_alloc(objects * sizeof(format::FileEntry)));
+  database.object_blocks = static_cast<LoadedBlock*>(mem_alloc(objects * sizeof(LoadedBlock)));
+  database.vocabulary_block = static_cast<uint8_t*>(mem_alloc(database.game_header.COMM_SIZE));
+  database.screen_files = static_cast<format::FileEntry*>(mem_alloc(screens * sizeof(format::FileEntry)));
   // Nothing is resident until a screen is entered, also when a later step fails.
-  if (object_states) std::memset(static_cast<void*>(object_states), 0, objects * sizeof(ObjectState));
-  if (object_blocks) {
-    for (size_t i = 0; i < objects; ++i) object_blocks[i] = LoadedBlock{};
+  if (database.object_states)
+    std::memset(static_cast<void*>(database.object_states), 0, objects * sizeof(ObjectState));
+  if (database.object_blocks) {
+    for (size_t i = 0; i < objects; ++i) database.object_blocks[i] = LoadedBlock{};
   }
-  if (!object_states || !object_files || !object_blocks || !vocabulary_block || !screen_files) {
+  if (!database.object_states || !database.object_files || !database.object_blocks ||
+      !database.vocabulary_block || !database.screen_files) {
     return fail(LOAD_NO_MEMORY);
   }
 
-  if (!seek_and_read(game_header.OBJ_PTR, object_states, objects * format::OBJECT_STATE_SIZE)) {
+  if (!seek_and_read(database.game_header.OBJ_PTR, database.object_states,
+                     objects * format::OBJECT_STATE_SIZE)) {
     return fail(LOAD_READ_FAILED);
   }
-  decode_object_states(object_states, objects);
+  decode_object_states(database.object_states, objects);
 
-  if (!seek_and_read(uint32_t(format::HEADER_SIZE), screen_files, screens * format::FILE_ENTRY_SIZE) ||
-      !read_exactly(object_files, objects * format::FILE_ENTRY_SIZE, game_file)) {
+  if (!seek_and_read(uint32_t(format::HEADER_SIZE), database.screen_files,
+                     screens * format::FILE_ENTRY_SIZE) ||
+      !read_exactly(database.object_files, objects * format::FILE_ENTRY_SIZE, database.game_file)) {
     return fail(LOAD_READ_FAILED);
   }
-  decode_file_entries(screen_files, screens);
-  decode_file_entries(object_files, objects);
+  decode_file_entries(database.screen_files, screens);
+  decode_file_entries(database.object_files, objects);
 
-  if (!seek_and_read(game_header.COMM_OFFSET, vocabulary_block, game_header.COMM_SIZE)) {
+  if (!seek_and_read(database.game_header.COMM_OFFSET, database.vocabulary_block,
+                     database.game_header.COMM_SIZE)) {
     return fail(LOAD_READ_FAILED);
   }
 
-  register_internal_functions();
   return LOAD_OK;
 }
 
 void release_database() {
   // Blocks still resident here would be lost with object_blocks.
-  if (object_blocks && object_states) {
-    for (size_t i = 0; i < game_header.OBJ_NO; ++i) {
-      if (object_states[i].FLG & format::FLG_RESIDENT) {
-        mem_free(object_blocks[i].data);
-        object_blocks[i] = LoadedBlock{};
-        object_states[i].FLG = uint16_t(object_states[i].FLG & ~format::FLG_RESIDENT);
+  if (database.object_blocks && database.object_states) {
+    for (size_t i = 0; i < database.game_header.OBJ_NO; ++i) {
+      if (database.object_states[i].FLG & format::FLG_RESIDENT) {
+        mem_free(database.object_blocks[i].data);
+        database.object_blocks[i] = LoadedBlock{};
+        database.object_states[i].FLG = uint16_t(database.object_states[i].FLG & ~format::FLG_RESIDENT);
       }
     }
   }
-  free_table(object_states);
-  free_table(object_files);
-  free_table(object_blocks);
-  free_table(vocabulary_block);
-  free_table(screen_files);
-  if (game_file) file_close(game_file);
-  game_file = nullptr;
-  game_header = format::Header{};
+  free_table(database.object_states);
+  free_table(database.object_files);
+  free_table(database.object_blocks);
+  free_table(database.vocabulary_block);
+  free_table(database.screen_files);
+  if (database.game_file) file_close(database.game_file);
+  database.game_file = nullptr;
+  database.game_header = format::Header{};
 }

@@ -1,43 +1,13 @@
-// GAME.DAT in memory: the tables that live for a game, the object blocks that
-// live for a screen, and the screen changes.
+// GAME.DAT in memory: loading the tables of a game (the database record of
+// base/state.h) and the blocks of a screen (the scene record), the screen
+// changes, and the only ways to read what the blocks hold.
 #pragma once
 
 #include <cstdint>
 
+#include "base/state.h"
 #include "format/format.h"
 #include "platform/platform.h"
-
-using format::ObjectState;
-
-// One object's block while it is resident: the bytes exactly as stored, and
-// beside them what file2mempnt found valid. The block's bytes are never
-// written after loading, so the offsets it vouched for stay valid until
-// free_screen.
-struct LoadedBlock {
-  uint8_t* data;
-  uint32_t size;
-  bool resolved;      // file2mempnt has checked every reference in the block
-  uint32_t comm_ptr;  // block offset of the command list
-  uint16_t max_cond;
-  uint16_t commands;  // entries of the command list
-};
-
-// ---- per game (load_database .. release_database) -------------------------
-extern PlatformFile* game_file;
-extern format::Header game_header;
-extern ObjectState* object_states;       // OBJ_NO entries; object k at k - 1
-extern format::FileEntry* object_files;  // OBJ_NO entries
-extern LoadedBlock* object_blocks;       // OBJ_NO entries; valid while FLG_RESIDENT
-extern format::FileEntry* screen_files;  // SCR_NO entries
-extern uint8_t* vocabulary_block;        // COMM_SIZE bytes
-
-// ---- per screen (change_screen .. free_screen) ----------------------------
-extern uint8_t* screen_picture;
-extern uint32_t screen_picture_size;
-
-// ---- per process ----------------------------------------------------------
-extern int16_t current_screen;
-extern int16_t screen_faded;
 
 // Result codes of the loading operations.
 constexpr int16_t LOAD_OK = 0;

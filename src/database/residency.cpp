@@ -10,10 +10,11 @@ using format::ByteView;
 
 namespace {
 
-size_t object_count() { return object_states ? game_header.OBJ_NO : 0; }
+size_t object_count() { return database.object_states ? database.game_header.OBJ_NO : 0; }
 
 bool is_resident(uint16_t k) {
-  return object_exists(k) && (object_states[k - 1].FLG & format::FLG_RESIDENT) && object_blocks[k - 1].data;
+  return object_exists(k) && (database.object_states[k - 1].FLG & format::FLG_RESIDENT) &&
+         database.object_blocks[k - 1].data;
 }
 
 ByteView view_of(const LoadedBlock& b) { return ByteView{b.data, b.size}; }
@@ -140,38 +141,22 @@ void containment_checks(int k, LoadedBlock& lb) {
 
 }  // namespace
 
-namespace {
-// The runner asks for a list's entries one after another, from the first
-// (again after each restart). The longest run of entries known to come
-// before the list's 0 entry is remembered, so that a long list costs one
-// step per entry rather than a walk from its record each time. The cursor
-// belongs to one loading of one block: blocks_loaded tells a block read
-// again at the same address from the one it was made for.
-struct ListCursor {
-  const uint8_t* data;
-  unsigned loading;
-  uint16_t object, command;
-  size_t entries;  // entries 0 .. entries - 1 have nonzero numbers
-} cursor;
-unsigned blocks_loaded;
-}  // namespace
-
 int16_t load_resident_objects(int16_t screen) {
-  ++blocks_loaded;
+  scene.list_cursor = ListCursor{};
   for (size_t i = 0; i < object_count(); ++i) {
-    ObjectState& s = object_states[i];
+    ObjectState& s = database.object_states[i];
     if (!selected_for(s, screen)) continue;
-    LoadedBlock& lb = object_blocks[i];
+    LoadedBlock& lb = database.object_blocks[i];
     if (s.FLG & format::FLG_RESIDENT) mem_free(lb.data);  // a caller that skipped free_screen
     lb = LoadedBlock{};
     s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
 
-    const format::FileEntry& e = object_files[i];
+    const format::FileEntry& e = database.object_files[i];
     uint32_t size = uint32_t(e.paragraphs) * format::PARAGRAPH;
     auto* data = static_cast<uint8_t*>(mem_alloc(size));
     if (!data) return LOAD_NO_MEMORY;
-    if (!file_seek(game_file, e.offset) ||
-        file_read(data, format::PARAGRAPH, e.paragraphs, game_file) != e.paragraphs) {
+    if (!file_seek(database.game_file, e.offset) ||
+        file_read(data, format::PARAGRAPH, e.paragraphs, database.game_file) != e.paragraphs) {
       mem_free(data);
       return LOAD_READ_FAILED;
     }
@@ -184,25 +169,25 @@ int16_t load_resident_objects(int16_t screen) {
 
 void file2mempnt() {
   for (size_t i = 0; i < object_count(); ++i) {
-    if (is_resident(uint16_t(i + 1))) documented_checks(int(i + 1), object_blocks[i]);
+    if (is_resident(uint16_t(i + 1))) documented_checks(int(i + 1), database.object_blocks[i]);
   }
   for (size_t i = 0; i < object_count(); ++i) {
     if (is_resident(uint16_t(i + 1))) {
-      containment_checks(int(i + 1), object_blocks[i]);
-      object_blocks[i].resolved = true;
+      containment_checks(int(i + 1), database.object_blocks[i]);
+      database.object_blocks[i].resolved = true;
     }
   }
 }
 
 void free_screen() {
-  mem_free(screen_picture);
-  screen_picture = nullptr;
-  screen_picture_size = 0;
+  mem_free(scene.screen_picture);
+  scene.screen_picture = nullptr;
+  scene.screen_picture_size = 0;
   for (size_t i = 0; i < object_count(); ++i) {
-    ObjectState& s = object_states[i];
+    ObjectState& s = database.object_states[i];
     if (s.FLG & format::FLG_RESIDENT) {
-      mem_free(object_blocks[i].data);
-      object_blocks[i] = LoadedBlock{};
+      mem_free(database.object_blocks[i].data);
+      database.object_blocks[i] = LoadedBlock{};
       s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
     }
   }
@@ -214,7 +199,7 @@ void free_screen() {
 
 namespace {
 const LoadedBlock* checked(uint16_t k) {
-  return is_resident(k) && object_blocks[k - 1].resolved ? &object_blocks[k - 1] : nullptr;
+  return is_resident(k) && database.object_blocks[k - 1].resolved ? &database.object_blocks[k - 1] : nullptr;
 }
 }  // namespace
 
@@ -239,7 +224,7 @@ ByteView condition_picture(uint16_t k, uint16_t condition) {
 }
 
 ByteView current_picture(uint16_t k) {
-  return object_exists(k) ? condition_picture(k, object_states[k - 1].CDT) : ByteView{};
+  return object_exists(k) ? condition_picture(k, database.object_states[k - 1].CDT) : ByteView{};
 }
 
 ByteView name_list(uint16_t k) {
@@ -271,9 +256,9 @@ bool argument_offset(uint16_t k, uint16_t command, uint16_t proc, uint32_t& offs
   auto entry_at = [&](size_t p) {
     return size_t(record) + format::COMMAND_RECORD_HEADER + format::PROCEDURE_ENTRY_SIZE * p;
   };
-  const bool same_list = cursor.data == lb->data && cursor.loading == blocks_loaded && cursor.object == k &&
-                         cursor.command == command;
-  if (!same_list) cursor = ListCursor{lb->data, blocks_loaded, k, command, 0};
+  ListCursor& cursor = scene.list_cursor;
+  const bool same_list = cursor.data == lb->data && cursor.object == k && cursor.command == command;
+  if (!same_list) cursor = ListCursor{lb->data, k, command, 0};
   // Only entries before the list's 0 entry have an argument block.
   for (size_t p = cursor.entries; p <= proc; ++p) {
     uint16_t number = 0;
@@ -284,7 +269,10 @@ bool argument_offset(uint16_t k, uint16_t command, uint16_t proc, uint32_t& offs
 }
 
 ByteView vocabulary() {
-  return vocabulary_block ? ByteView{vocabulary_block, game_header.COMM_SIZE} : ByteView{};
+  return database.vocabulary_block ? ByteView{database.vocabulary_block, database.game_header.COMM_SIZE}
+                                   : ByteView{};
 }
 
-ByteView background() { return ByteView{screen_picture, screen_picture ? screen_picture_size : 0}; }
+ByteView background() {
+  return ByteView{scene.screen_picture, scene.screen_picture ? scene.screen_picture_size : 0};
+}

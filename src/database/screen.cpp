@@ -4,11 +4,6 @@
 #include "display/palette.h"
 #include "display/picture.h"
 
-uint8_t* screen_picture;
-uint32_t screen_picture_size;
-int16_t current_screen;
-int16_t screen_faded;
-
 namespace {
 
 bool drawn_on_screen(const ObjectState& s) {
@@ -17,31 +12,32 @@ bool drawn_on_screen(const ObjectState& s) {
 
 // An object whose CDT names no condition has no picture and is not drawn.
 void draw_objects(bool only_on_current) {
-  size_t count = object_states ? game_header.OBJ_NO : 0;
+  size_t count = database.object_states ? database.game_header.OBJ_NO : 0;
   for (size_t i = 0; i < count; ++i) {
-    const ObjectState& s = object_states[i];
-    if (only_on_current && s.SCR != current_screen) continue;
+    const ObjectState& s = database.object_states[i];
+    if (only_on_current && s.SCR != session.current_screen) continue;
     if (drawn_on_screen(s)) draw_picture(current_picture(uint16_t(i + 1)));
   }
 }
 
 bool anything_in_memory() {
-  if (screen_picture) return true;
-  size_t count = object_states ? game_header.OBJ_NO : 0;
+  if (scene.screen_picture) return true;
+  size_t count = database.object_states ? database.game_header.OBJ_NO : 0;
   for (size_t i = 0; i < count; ++i) {
-    if (object_states[i].FLG & format::FLG_RESIDENT) return true;
+    if (database.object_states[i].FLG & format::FLG_RESIDENT) return true;
   }
   return false;
 }
 
 int16_t load_screen_picture(int16_t screen) {
-  const format::FileEntry& e = screen_files[screen];
+  const format::FileEntry& e = database.screen_files[screen];
   uint32_t size = uint32_t(e.paragraphs) * format::PARAGRAPH;
-  screen_picture = static_cast<uint8_t*>(mem_alloc(size));
-  if (!screen_picture) return LOAD_NO_MEMORY;
+  scene.screen_picture = static_cast<uint8_t*>(mem_alloc(size));
+  if (!scene.screen_picture) return LOAD_NO_MEMORY;
   // Kept on a failed read as well: free_screen gives it back.
-  screen_picture_size = size;
-  if (!file_seek(game_file, e.offset) || file_read(screen_picture, size, 1, game_file) != 1) {
+  scene.screen_picture_size = size;
+  if (!file_seek(database.game_file, e.offset) ||
+      file_read(scene.screen_picture, size, 1, database.game_file) != 1) {
     return LOAD_READ_FAILED;
   }
   // The room picture is copied from again and again (redraws, objects taken
@@ -55,16 +51,16 @@ int16_t load_screen_picture(int16_t screen) {
 }  // namespace
 
 int16_t change_screen(int16_t screen) {
-  if (!screen_files || screen < 0 || screen >= int(game_header.SCR_NO)) {
+  if (!database.screen_files || screen < 0 || screen >= int(database.game_header.SCR_NO)) {
     fatal_errorf("There is no screen %d in this game (screens 0 to %d)\n", screen,
-                 int(game_header.SCR_NO) - 1);
+                 int(database.game_header.SCR_NO) - 1);
   }
   if (anything_in_memory()) free_screen();  // a caller that skipped it
-  if (screen_faded == 0 && screen != current_screen) {
+  if (session.screen_faded == 0 && screen != session.current_screen) {
     fade_out();
-    screen_faded = 1;
+    session.screen_faded = 1;
   }
-  current_screen = screen;
+  session.current_screen = screen;
 
   int16_t r = load_resident_objects(screen);
   if (r != LOAD_OK) return r;
@@ -75,8 +71,8 @@ int16_t change_screen(int16_t screen) {
   draw_picture(background());
   draw_objects(true);
 
-  if (screen_faded == 1) fade_in();
-  screen_faded = 0;
+  if (session.screen_faded == 1) fade_in();
+  session.screen_faded = 0;
   return LOAD_OK;
 }
 

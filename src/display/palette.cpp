@@ -4,10 +4,6 @@
 
 #include "platform/platform.h"
 
-uint8_t text_palette[768];
-uint8_t saved_palette[768];
-uint8_t black_palette[768];
-
 void get_palette(uint8_t destination[768]) { dac_read(destination); }
 
 void set_palette(const uint8_t source[768]) { dac_write(source); }
@@ -32,22 +28,22 @@ void fade_to(const uint8_t target[768], uint16_t step_delay) {
 }
 
 void fade_out() {
-  get_palette(saved_palette);
-  std::memset(black_palette, 0, sizeof black_palette);
-  fade_to(black_palette, 0);
+  get_palette(session.saved_palette);
+  std::memset(session.black_palette, 0, sizeof session.black_palette);
+  fade_to(session.black_palette, 0);
 }
 
-void fade_in() { fade_to(saved_palette, 0); }
+void fade_in() { fade_to(session.saved_palette, 0); }
 
 // Entry 0 is left out of both fades' targets: it goes to whatever the first
 // entry of saved_palette holds (black at the first start, the last faded-out
 // screen's colour 0 on a restart).
 void start_display(const uint8_t game_palette[768]) {
-  get_palette(text_palette);
-  std::memset(saved_palette + 3, 63, 765);
-  fade_to(saved_palette, 0);
-  std::memset(saved_palette + 3, 0, 765);
-  fade_to(saved_palette, 0);
+  get_palette(session.text_palette);
+  std::memset(session.saved_palette + 3, 63, 765);
+  fade_to(session.saved_palette, 0);
+  std::memset(session.saved_palette + 3, 0, 765);
+  fade_to(session.saved_palette, 0);
   uint8_t converted[768];
   for (int i = 0; i < 768; ++i) converted[i] = uint8_t(game_palette[i] / 4);
   set_video_mode(0x13);
@@ -55,6 +51,6 @@ void start_display(const uint8_t game_palette[768]) {
 }
 
 void restore_text_mode() {
-  set_palette(text_palette);
+  set_palette(session.text_palette);
   set_video_mode(3);
 }

@@ -1,13 +1,11 @@
 // The DAC, the fades and the switches between the text screen and mode 0x13.
+// The palettes they keep are session.text_palette, saved_palette and
+// black_palette (base/state.h).
 #pragma once
 
 #include <cstdint>
 
-// The DAC as start_display found it (after a finished game: the game's own
-// colours); restore_text_mode writes it back before leaving for mode 3.
-extern uint8_t text_palette[768];
-extern uint8_t saved_palette[768];  // what fade_out left and fade_in returns to
-extern uint8_t black_palette[768];
+#include "base/state.h"
 
 void get_palette(uint8_t destination[768]);
 void set_palette(const uint8_t source[768]);

@@ -2,25 +2,21 @@
 
 #include "display/picture.h"
 
-int16_t text_x, text_y;
-uint8_t font[format::FONT_BYTES];
-int16_t caret_x, caret_y;
-
 namespace {
 
 constexpr uint8_t CARET_COLOUR = 15;
 
 void scroll_if_below_window() {
-  if (text_y > TEXT_BOTTOM_LINE) {
+  if (session.text_y > TEXT_BOTTOM_LINE) {
     scroll_up(0, TEXT_WINDOW_TOP, 320, 200 - TEXT_WINDOW_TOP, LINE_STEP);
-    text_y = int16_t(text_y - LINE_STEP);
+    session.text_y = int16_t(session.text_y - LINE_STEP);
   }
 }
 
 void wrap_if_past_edge() {
-  if (text_x > LAST_LETTER_X) {
-    text_x = 0;
-    text_y = int16_t(text_y + LINE_STEP);
+  if (session.text_x > LAST_LETTER_X) {
+    session.text_x = 0;
+    session.text_y = int16_t(session.text_y + LINE_STEP);
   }
 }
 
@@ -28,12 +24,13 @@ void wrap_if_past_edge() {
 void draw_letter(uint8_t c) {
   if (c < format::FONT_FIRST_CHAR || c > format::FONT_LAST_CHAR) return;
   size_t slot = (c - format::FONT_FIRST_CHAR) * format::FONT_SLOT;
-  draw_glyph(text_x, text_y, format::ByteView{font + slot, format::FONT_SLOT});
-  text_x = int16_t(text_x + LETTER_STEP);
+  draw_glyph(session.text_x, session.text_y, format::ByteView{database.font + slot, format::FONT_SLOT});
+  session.text_x = int16_t(session.text_x + LETTER_STEP);
 }
 
 void erase_caret() {
-  if (caret_x != 0) hline(int16_t(caret_x - 1), int16_t(caret_y + 11), int16_t(caret_x + 7), 0);
+  if (session.caret_x != 0)
+    hline(int16_t(session.caret_x - 1), int16_t(session.caret_y + 11), int16_t(session.caret_x + 7), 0);
 }
 
 }  // namespace
@@ -44,10 +41,10 @@ uint16_t print_text(const char* text) {
   for (; text[length] != 0; ++length) {
     uint8_t c = uint8_t(text[length]);
     if (c == '\n') {
-      text_y = int16_t(text_y + LINE_STEP);
+      session.text_y = int16_t(session.text_y + LINE_STEP);
       scroll_if_below_window();
     } else if (c == '\r') {
-      text_x = 0;
+      session.text_x = 0;
     } else {
       wrap_if_past_edge();
       scroll_if_below_window();
@@ -62,8 +59,8 @@ uint16_t print_text(const char* text) {
 void print_char(char ch) {
   hide_caret();
   uint8_t c = uint8_t(ch);
-  if (c == '\n') text_y = int16_t(text_y + LINE_STEP);
-  if (c == '\r') text_x = 0;
+  if (c == '\n') session.text_y = int16_t(session.text_y + LINE_STEP);
+  if (c == '\r') session.text_x = 0;
   wrap_if_past_edge();
   scroll_if_below_window();
   draw_letter(c);
@@ -77,12 +74,12 @@ uint16_t print_text_n(const char* text, uint16_t n) {
 
 void show_caret() {
   erase_caret();
-  hline(text_x, int16_t(text_y + 12), int16_t(text_x + 8), CARET_COLOUR);
-  caret_x = int16_t(text_x + 1);
-  caret_y = int16_t(text_y + 1);
+  hline(session.text_x, int16_t(session.text_y + 12), int16_t(session.text_x + 8), CARET_COLOUR);
+  session.caret_x = int16_t(session.text_x + 1);
+  session.caret_y = int16_t(session.text_y + 1);
 }
 
 void hide_caret() {
   erase_caret();
-  caret_x = 0;
+  session.caret_x = 0;
 }

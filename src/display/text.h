@@ -1,14 +1,13 @@
 // Text in the graphics mode: letters of CHAR.DAT at the text cursor, wrapping
-// at the right edge and scrolling the text window (rows 109..199).
+// at the right edge and scrolling the text window (rows 109..199). The
+// cursor and the caret are session.text_x, text_y, caret_x and caret_y, the
+// letters database.font (base/state.h).
 #pragma once
 
 #include <cstdint>
 
+#include "base/state.h"
 #include "format/format.h"
-
-extern int16_t text_x, text_y;
-extern uint8_t font[format::FONT_BYTES];
-extern int16_t caret_x, caret_y;  // each stored plus 1; caret_x == 0: no caret
 
 constexpr int16_t TEXT_WINDOW_TOP = 109;
 constexpr int16_t TEXT_BOTTOM_LINE = 187;

@@ -2,15 +2,14 @@
 
 #include <cstring>
 
+#include "base/strings.h"
+#include "display/beep.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "language/language.h"
-
-CommandLine command_line = {{}, 0, 0, 0, 0, -1, false, false};
 
 namespace {
 
-CommandLine& cl = command_line;
+CommandLine& cl = session.command_line;
 
 void raise_high_water() {
   if (cl.line_length > cl.high_water) cl.high_water = cl.line_length;
@@ -31,16 +30,6 @@ int16_t next_slot(int16_t slot) { return int16_t((slot + 1) % HISTORY_SLOTS); }
 
 }  // namespace
 
-void insert_char_at(char* position, char c) {
-  std::memmove(position + 1, position, std::strlen(position) + 1);
-  *position = c;
-}
-
-void delete_char_at(char* position) {
-  // Moving the tail left over position, its terminating zero included.
-  std::memmove(position, position + 1, std::strlen(position + 1) + 1);
-}
-
 void redraw_command_line(const char* line, int16_t blanks) {
   print_char('\r');
   print_text(line);
@@ -55,11 +44,6 @@ int16_t redraw_blanks() {
   int16_t blanks = int16_t(cl.high_water - cl.line_length);
   if (blanks > ROW_COLUMNS - printed) blanks = int16_t(ROW_COLUMNS - printed);
   return blanks;
-}
-
-void reset_command_line() {
-  std::memset(&cl, 0, sizeof cl);
-  cl.recall_slot = -1;
 }
 
 void start_game_command_line() {

@@ -1,9 +1,9 @@
 #include <cstdio>
 
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/picture.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "game/command_line.h"
 #include "game/game.h"
 #include "platform/keys.h"
@@ -35,10 +35,12 @@ constexpr int16_t LOAD_RESULTS = sizeof load_failure_messages / sizeof load_fail
 }
 
 // ---- the key table ----------------------------------------------------------
-// One row per kind of key, tried top to bottom; the first whose test matches
-// acts. Typing (row 7) comes before the editing keys so that the keypad with
-// NumLock on types its digits and '.', although it carries the scan codes of
-// Home, the arrows, Ins and Del. Only Enter's action has a result.
+// The pop-up keys come first (Esc and F4, the exit keys, F1, F2, F3, F5: see
+// popup_key), then one row per kind of key, tried top to bottom; the first
+// whose test matches acts. Typing comes before the editing keys so that the
+// keypad with NumLock on types its digits and '.', although it carries the
+// scan codes of Home, the arrows, Ins and Del. Only Enter's action has a
+// result.
 
 using key::chr;
 using key::scan;
@@ -47,6 +49,11 @@ struct KeyRow {
   bool (*matches)(uint16_t code);
   int16_t (*act)(uint16_t code);
 };
+
+template <uint16_t KEY>
+bool scan_is(uint16_t code) {
+  return scan(code) == scan(KEY);
+}
 
 template <void (*action)()>
 int16_t run(uint16_t) {
@@ -62,35 +69,30 @@ int16_t type_key(uint16_t k) {
 int16_t enter_key(uint16_t) { return finish_line(); }
 
 constexpr KeyRow key_table[] = {
-    /*  1 ESC, F4    */ {[](uint16_t k) { return chr(k) == 0x1B || scan(k) == 0x3E; }, run<options_menu>},
-    /*  2 exit keys  */ {key::is_exit_key, run<confirm_exit>},
-    /*  3 F1         */ {[](uint16_t k) { return scan(k) == 0x3B; }, run<game_help_box>},
-    /*  4 F2         */ {[](uint16_t k) { return scan(k) == 0x3C; }, run<show_save_label>},
-    /*  5 F3         */ {[](uint16_t k) { return scan(k) == 0x3D; }, run<show_load_label>},
-    /*  6 F5         */ {[](uint16_t k) { return scan(k) == 0x3F; }, run<inventory_window>},
-    /*  7 ' '..'z'   */ {[](uint16_t k) { return chr(k) >= 0x20 && chr(k) <= 0x7A; }, type_key},
-    /*  8 Backspace  */ {[](uint16_t k) { return scan(k) == 0x0E; }, run<edit_backspace>},
-    /*  9 Del        */ {[](uint16_t k) { return scan(k) == 0x53; }, run<edit_delete>},
-    /* 10 Ins        */ {[](uint16_t k) { return scan(k) == 0x52; }, run<toggle_insert>},
-    /* 11 Home       */ {[](uint16_t k) { return scan(k) == 0x47; }, run<cursor_home>},
-    /* 12 End        */ {[](uint16_t k) { return scan(k) == 0x4F; }, run<cursor_end>},
-    /* 13 Enter      */ {[](uint16_t k) { return chr(k) == 0x0D; }, enter_key},
-    /* 14 Left       */ {[](uint16_t k) { return scan(k) == 0x4B; }, run<cursor_left>},
-    /* 15 Right      */ {[](uint16_t k) { return scan(k) == 0x4D; }, run<cursor_right>},
-    /* 16 Down       */ {[](uint16_t k) { return scan(k) == 0x50; }, run<history_down>},
-    /* 17 Up         */ {[](uint16_t k) { return scan(k) == 0x48; }, run<history_up>},
-    /* 18 the rest   */ {[](uint16_t) { return true; }, run<beep_wrong_key>},
+    {[](uint16_t k) { return chr(k) >= ' ' && chr(k) <= 'z'; }, type_key},
+    {scan_is<key::BACKSPACE>, run<edit_backspace>},
+    {scan_is<key::DEL>, run<edit_delete>},
+    {scan_is<key::INS>, run<toggle_insert>},
+    {scan_is<key::HOME>, run<cursor_home>},
+    {scan_is<key::END>, run<cursor_end>},
+    {[](uint16_t k) { return chr(k) == chr(key::ENTER); }, enter_key},
+    {scan_is<key::LEFT>, run<cursor_left>},
+    {scan_is<key::RIGHT>, run<cursor_right>},
+    {scan_is<key::DOWN>, run<history_down>},
+    {scan_is<key::UP>, run<history_up>},
+    {[](uint16_t) { return true; }, run<beep_wrong_key>},  // the rest
 };
-static_assert(sizeof key_table / sizeof key_table[0] == 18);
 
 }  // namespace
 
 int16_t handle_key(uint16_t code) {
-  for (const KeyRow& row : key_table) {
-    if (!row.matches(code)) continue;
-    // Only a finished game counts; the dispatcher's other results mean nothing here.
-    if (row.act(code) == GAME_OVER) return GAME_OVER;
-    break;
+  if (!popup_key(code, PopupPlace::KEY_LOOP)) {
+    for (const KeyRow& row : key_table) {
+      if (!row.matches(code)) continue;
+      // Only a finished game counts; the dispatcher's other results mean nothing here.
+      if (row.act(code) == GAME_OVER) return GAME_OVER;
+      break;
+    }
   }
   redraw_command_line(current_line(), redraw_blanks());
   return 0;
@@ -110,16 +112,16 @@ void start_game() {
     start_up_failure(shown == LOAD_NO_MEMORY ? " Not enough memory to load screen....exiting\n"
                                              : " Error while reading main game file....exiting\n");
   }
-  text_x = 0;
-  text_y = TEXT_WINDOW_TOP;
+  session.text_x = 0;
+  session.text_y = TEXT_WINDOW_TOP;
   start_game_command_line();
 }
 
 void play_game() {
   for (;;) {
-    text_x = int16_t(command_line.cursor_column * LETTER_STEP);
+    session.text_x = int16_t(session.command_line.cursor_column * LETTER_STEP);
     show_caret();
-    if (beep_recency > 0) --beep_recency;
+    if (session.beep_recency > 0) --session.beep_recency;
     const uint16_t code = read_key();
     hide_caret();
     if (handle_key(code) == GAME_OVER) return;

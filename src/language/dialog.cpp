@@ -1,8 +1,8 @@
 #include "language/dialog.h"
 
+#include "display/beep.h"
 #include "display/fatal.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
@@ -10,7 +10,6 @@
 namespace {
 
 constexpr unsigned MAX_ANSWER_KEYS = 9;
-constexpr uint16_t DIALOG_SLOT = 40;
 
 // Runs the block's records; position moves past them to the end word.
 int16_t run_records(const ArgBlock& block, size_t& position) {
@@ -50,25 +49,14 @@ int16_t in_p_dialog(const ArgBlock& block) {
   const size_t offsets = position;
 
   for (;;) {
-    uint16_t code = read_key();
-    uint8_t chr = key::chr(code);
-    uint8_t scan = key::scan(code);
+    const uint16_t code = read_key();
+    const uint8_t chr = key::chr(code);
     if (chr >= '1' && chr <= '0' + MAX_ANSWER_KEYS && unsigned(chr - '0') <= count) {
       uint16_t target = block.u16(offsets + 2 * size_t(chr - '1'));
       // A sub-dialog is one more nesting level: a corrupt offset that leads
       // back cannot deepen the stack without limit.
-      return call_nested(DIALOG_SLOT, block, target);
+      return call_nested(format::P_DIALOG, block, target);
     }
-    if (chr == 0x1B || scan == 0x3E) {
-      options_menu();
-    } else if (key::is_exit_key(code)) {
-      confirm_exit();
-    } else if (scan == 0x3B) {
-      dialog_help_box();
-    } else if (scan == 0x3F) {
-      inventory_window();
-    } else {
-      beep_wrong_key();
-    }
+    if (!popup_key(code, PopupPlace::CONVERSATION)) beep_wrong_key();
   }
 }

@@ -1,10 +1,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/random.h"
 #include "database/database.h"
 #include "display/fatal.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "language/language.h"
 #include "language/object_state.h"
 #include "language/parser.h"
@@ -81,10 +81,10 @@ void report(const char* format, long long n, unsigned value) {
 }
 
 bool object_number_ok(const char* name, const DebugNumber& n) {
-  if (n.value >= 1 && n.value <= game_header.OBJ_NO) return true;
+  if (n.value >= 1 && n.value <= database.game_header.OBJ_NO) return true;
   char text[120];
   std::snprintf(text, sizeof text, "%s: no object %.*s (objects are 1 to %u)\n", name, n.length, n.text,
-                unsigned(game_header.OBJ_NO));
+                unsigned(database.game_header.OBJ_NO));
   console_write(text);
   return false;
 }
@@ -93,10 +93,10 @@ bool object_number_ok(const char* name, const DebugNumber& n) {
 bool debug_command(const char* line) {
   DebugNumber n{};
   if (read_debug_command(line, "ACG", n)) {
-    if (n.value < 0 || n.value >= game_header.SCR_NO) {
+    if (n.value < 0 || n.value >= database.game_header.SCR_NO) {
       char text[120];
       std::snprintf(text, sizeof text, "ACG: no screen %.*s (screens are 0 to %d)\n", n.length, n.text,
-                    int(game_header.SCR_NO) - 1);
+                    int(database.game_header.SCR_NO) - 1);
       console_write(text);
       return true;
     }
@@ -105,16 +105,19 @@ bool debug_command(const char* line) {
     return true;
   }
   if (read_debug_command(line, "ACF", n)) {
-    if (object_number_ok("ACF", n)) report("OBJ: %d, Flags: %d\n", n.value, object_states[n.value - 1].FLG);
+    if (object_number_ok("ACF", n))
+      report("OBJ: %d, Flags: %d\n", n.value, database.object_states[n.value - 1].FLG);
     return true;
   }
   if (read_debug_command(line, "ACC", n)) {
-    if (object_number_ok("ACC", n)) report("OBJ: %d, Cond: %d\n", n.value, object_states[n.value - 1].CDT);
+    if (object_number_ok("ACC", n))
+      report("OBJ: %d, Cond: %d\n", n.value, database.object_states[n.value - 1].CDT);
     return true;
   }
   if (read_debug_command(line, "ACS", n)) {
     if (object_number_ok("ACS", n)) {
-      report("OBJ: %d, Size: %d bytes\n", n.value, unsigned(object_files[n.value - 1].paragraphs) * 16u);
+      report("OBJ: %d, Size: %d bytes\n", n.value,
+             unsigned(database.object_files[n.value - 1].paragraphs) * 16u);
     }
     return true;
   }

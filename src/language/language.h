@@ -7,6 +7,3 @@
 // Normalises line in place (the buffer needs one spare byte) and runs what it
 // asks for. 2 means the game is over; other values are ignored by the caller.
 int16_t dispatch_command(char* line);
-
-// Fills the internal function table; the last step of load_database.
-void register_internal_functions();

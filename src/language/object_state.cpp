@@ -22,7 +22,7 @@ ObjectState& state_of(const ArgBlock& args, uint16_t k) {
     std::snprintf(what, sizeof what, "object %u does not exist", unsigned(k));
     data_error(args.context, what);
   }
-  return object_states[k - 1];
+  return database.object_states[k - 1];
 }
 
 // The database hands out a condition's picture only whole (file2mempnt has
@@ -121,8 +121,8 @@ void check_screen_change(int16_t code) {
 
 int16_t in_p_goscr(const ArgBlock& args) {
   int16_t screen = args.s16(0);
-  if (screen == -1) screen = current_screen;
-  if (screen < 0 || screen >= game_header.SCR_NO) {
+  if (screen == -1) screen = session.current_screen;
+  if (screen < 0 || screen >= database.game_header.SCR_NO) {
     char what[64];
     std::snprintf(what, sizeof what, "screen %d does not exist", int(screen));
     data_error(args.context, what);

@@ -1,6 +1,6 @@
 #include "language/parser.h"
 
-#include "game/command_line.h"
+#include "base/strings.h"
 #include "language/words.h"
 
 void normalise_line(char* line) {

@@ -1,58 +1,27 @@
 #include "language/presentation.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "display/fatal.h"
+#include "base/random.h"
+#include "display/beep.h"
+#include "display/gfx.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "display/text.h"
-#include "game/beep.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "ui/box.h"
 
 namespace {
 
-// The end-message box.
-constexpr int16_t BOX_X = 77, BOX_Y = 54, BOX_RIGHT = 241, BOX_BOTTOM = 159;
-constexpr uint16_t BOX_W = 165, BOX_H = 110;
-constexpr int16_t CHOICE_X = 81, RETRY_Y = 128;
-constexpr uint8_t FRAME = 252;
-constexpr unsigned END_MESSAGES = 5;
-
-constexpr unsigned WHOLE_SCREEN = 65535;
-
-// Reads a whole picture file of `items` items of `item` bytes, or ends the
-// program with the message of the step that failed.
-format::ByteView read_picture_file(const char* name, size_t item, size_t items, const char* no_memory,
-                                   const char* no_file, const char* short_file) {
-  size_t bytes = item * items;
-  uint8_t* buffer = static_cast<uint8_t*>(mem_alloc(bytes));
-  if (!buffer) fatal_error(no_memory);
-  PlatformFile* f = file_open(name);
-  if (!f) {
-    mem_free(buffer);
-    fatal_error(no_file);
-  }
-  size_t got = file_read(buffer, item, items, f);
-  file_close(f);
-  if (got < items) {
-    mem_free(buffer);
-    fatal_error(short_file);
-  }
-  return format::ByteView{buffer, bytes};
-}
-
-void draw_and_free(format::ByteView picture) {
-  draw_picture(picture);
-  mem_free(const_cast<uint8_t*>(picture.data));
-}
-
-void put_marker(char c) {
-  text_x = CHOICE_X;
-  print_char(c);
-  text_x = CHOICE_X;
-}
+// The end-message box: its picture and choices, then the frame, which stops
+// four rows above the bottom of the rectangle the box saves. Retry and Forget
+// it are a menu of two; either arrow key moves the marker to the other one.
+constexpr BoxGeometry END_MESSAGE_BOX{77, 54, 165, 110};
+constexpr BoxGeometry END_MESSAGE_FRAME{77, 54, 165, 106};
+constexpr int16_t END_MESSAGE_RULE_Y = 124;  // two rows between the picture and the choices
+constexpr MenuMarker END_MESSAGE_MENU{81, 128, 2};
+constexpr const char* end_message_rows[] = {"   Retry\n", "   Forget it\n"};
 
 }  // namespace
 
@@ -79,41 +48,26 @@ int16_t in_p_delay(const ArgBlock& args) {
 }
 
 int16_t in_p_endmsg(const ArgBlock&) {
-  int16_t old_x = text_x, old_y = text_y;
-  SavedRect* under = save_rect(BOX_X, BOX_Y, BOX_W, BOX_H);
+  const OpenBox box = open_unframed_box(END_MESSAGE_BOX);
+  load_gfx(format::GameFile(format::GF_END1 + random_word() % format::END_MESSAGE_PICTURES));
+  print_rows(END_MESSAGE_MENU.marker_x, END_MESSAGE_MENU.first_row, end_message_rows);
+  draw_frame(END_MESSAGE_FRAME, FRAME_ALERT);
+  const int16_t rule_right = int16_t(END_MESSAGE_BOX.x + END_MESSAGE_BOX.width - 1);
+  hline(END_MESSAGE_BOX.x, END_MESSAGE_RULE_Y, rule_right, FRAME_ALERT);
+  hline(END_MESSAGE_BOX.x, END_MESSAGE_RULE_Y + 1, rule_right, FRAME_ALERT);
 
-  char name[16];
-  std::snprintf(name, sizeof name, "end%u.gfx", unsigned(random_word() % END_MESSAGES + 1));
-  draw_and_free(read_picture_file(
-      name, 1, format::ENDMSG_GFX_BYTES, "Error allocating memory for intro screen...Exiting\n",
-      "Error opening end message file...Exiting\n", "Error reading end message file...Exiting\n"));
-
-  text_x = CHOICE_X;
-  text_y = RETRY_Y;
-  print_text("   Retry\n");
-  text_x = CHOICE_X;
-  print_text("   Forget it\n");
-  hline(BOX_X, BOX_Y, BOX_RIGHT, FRAME);
-  hline(BOX_X, 124, BOX_RIGHT, FRAME);
-  hline(BOX_X, 125, BOX_RIGHT, FRAME);
-  hline(BOX_X, BOX_BOTTOM, BOX_RIGHT, FRAME);
-  vline(BOX_X, BOX_Y, BOX_BOTTOM, FRAME);
-  vline(BOX_RIGHT, BOX_Y, BOX_BOTTOM, FRAME);
-
-  text_y = RETRY_Y;
-  put_marker('*');
+  session.text_y = END_MESSAGE_MENU.first_row;
+  put_marker(END_MESSAGE_MENU, '*');
   for (;;) {
-    uint16_t code = read_key();
-    if (key::scan(code) == key::scan(key::DOWN) || key::scan(code) == key::scan(key::UP)) {
-      put_marker(' ');
-      text_y = int16_t((text_y - 115) % 26 + RETRY_Y);  // 128 <-> 141
-      put_marker('*');
-    } else if (key::chr(code) == '\r') {
-      restore_rect(under);
-      int16_t result = int16_t((text_y - RETRY_Y) / LINE_STEP + 1);
-      text_x = old_x;
-      text_y = old_y;
-      return result;
+    const uint16_t code = read_key();
+    if (key::scan(code) == key::scan(key::DOWN)) {
+      marker_down(END_MESSAGE_MENU);
+    } else if (key::scan(code) == key::scan(key::UP)) {
+      marker_up(END_MESSAGE_MENU);
+    } else if (key::chr(code) == key::chr(key::ENTER)) {
+      const int item = marked_item(END_MESSAGE_MENU);
+      close_box(box);
+      return int16_t(item + 1);
     } else {
       beep_wrong_key();
     }
@@ -122,20 +76,17 @@ int16_t in_p_endmsg(const ArgBlock&) {
 
 int16_t in_p_victory(const ArgBlock&) {
   fade_out();
-  clear_video(WHOLE_SCREEN);
-  text_x = 0;
-  text_y = 0;
+  clear_video(WHOLE_SCREEN_CLEAR);
+  session.text_x = 0;
+  session.text_y = 0;
   print_text(
       "*GREAT*, you finally persuaded the\n\r'SPIRIT' to show you the way out\n\r\n\r YOU ARE FREE AT "
       "LAST\n\r");
   fade_in();
   wait_ms(1000);
-  draw_and_free(read_picture_file("END.gfx", format::TITLE_GFX_ITEM, format::TITLE_GFX_ITEMS,
-                                  "Error allocating memory for final screen...Exiting\n",
-                                  "Error opening final screen file...Exiting\n",
-                                  "Error reading intro file...Exiting\n"));
+  load_gfx(format::GF_FINAL);
   wait_ms(2000);
   read_key();
-  clear_video(WHOLE_SCREEN);
+  clear_video(WHOLE_SCREEN_CLEAR);
   return PROC_GAME_OVER;
 }

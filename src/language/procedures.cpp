@@ -1,12 +1,11 @@
 #include "language/procedures.h"
 
-#include <iterator>
+#include <array>
 
 #include "database/database.h"
 #include "display/fatal.h"
 #include "language/conditionals.h"
 #include "language/dialog.h"
-#include "language/language.h"
 #include "language/object_state.h"
 #include "language/presentation.h"
 
@@ -19,71 +18,46 @@ struct Slot {
   const char* name;
 };
 
-// What register_internal_functions puts into internal_functions, slot by slot.
-constexpr Slot registered_slots[] = {
-    {nullptr, nullptr},              // 1
-    {nullptr, nullptr},              // 2
-    {in_p_setc, "in_p_setc"},        // 3
-    {in_p_andf, "in_p_andf"},        // 4
-    {in_p_orf, "in_p_orf"},          // 5
-    {in_p_xorf, "in_p_xorf"},        // 6
-    {in_p_goscr, "in_p_goscr"},      // 7
-    {in_p_setscr, "in_p_setscr"},    // 8
-    {nullptr, nullptr},              // 9
-    {nullptr, nullptr},              // 10
-    {nullptr, nullptr},              // 11
-    {nullptr, nullptr},              // 12
-    {nullptr, nullptr},              // 13
-    {nullptr, nullptr},              // 14
-    {nullptr, nullptr},              // 15
-    {nullptr, nullptr},              // 16
-    {nullptr, nullptr},              // 17
-    {nullptr, nullptr},              // 18
-    {nullptr, nullptr},              // 19
-    {in_p_print, "in_p_print"},      // 20
-    {nullptr, nullptr},              // 21
-    {nullptr, nullptr},              // 22
-    {nullptr, nullptr},              // 23
-    {nullptr, nullptr},              // 24
-    {nullptr, nullptr},              // 25
-    {nullptr, nullptr},              // 26
-    {nullptr, nullptr},              // 27
-    {nullptr, nullptr},              // 28
-    {nullptr, nullptr},              // 29
-    {in_p_ifcee, "in_p_ifcee"},      // 30
-    {in_p_ifcnee, "in_p_ifcnee"},    // 31
-    {in_p_iffoee, "in_p_iffoee"},    // 32
-    {in_p_iffaee, "in_p_iffaee"},    // 33
-    {in_p_iffxee, "in_p_iffxee"},    // 34
-    {nullptr, nullptr},              // 35
-    {nullptr, nullptr},              // 36
-    {nullptr, nullptr},              // 37
-    {nullptr, nullptr},              // 38
-    {in_p_flash, "in_p_flash"},      // 39
-    {in_p_dialog, "in_p_dialog"},    // 40
-    {in_p_delay, "in_p_delay"},      // 41
-    {in_p_endmsg, "in_p_endmsg"},    // 42
-    {in_p_victory, "in_p_victory"},  // 43
-};
-static_assert(std::size(registered_slots) == format::INTERNAL_FUNCTION_SLOTS);
+// The table of internal functions, slot n at index n - 1; the slots not
+// named here stay empty.
+constexpr std::array<Slot, format::INTERNAL_FUNCTION_SLOTS> make_internal_functions() {
+  std::array<Slot, format::INTERNAL_FUNCTION_SLOTS> t{};
+  auto put = [&t](format::Procedure slot, InternalFunction function, const char* name) {
+    t[slot - 1] = Slot{function, name};
+  };
+  put(format::P_SETC, in_p_setc, "in_p_setc");
+  put(format::P_ANDF, in_p_andf, "in_p_andf");
+  put(format::P_ORF, in_p_orf, "in_p_orf");
+  put(format::P_XORF, in_p_xorf, "in_p_xorf");
+  put(format::P_GOSCR, in_p_goscr, "in_p_goscr");
+  put(format::P_SETSCR, in_p_setscr, "in_p_setscr");
+  put(format::P_PRINT, in_p_print, "in_p_print");
+  put(format::P_IFCEE, in_p_ifcee, "in_p_ifcee");
+  put(format::P_IFCNEE, in_p_ifcnee, "in_p_ifcnee");
+  put(format::P_IFFOEE, in_p_iffoee, "in_p_iffoee");
+  put(format::P_IFFAEE, in_p_iffaee, "in_p_iffaee");
+  put(format::P_IFFXEE, in_p_iffxee, "in_p_iffxee");
+  put(format::P_FLASH, in_p_flash, "in_p_flash");
+  put(format::P_DIALOG, in_p_dialog, "in_p_dialog");
+  put(format::P_DELAY, in_p_delay, "in_p_delay");
+  put(format::P_ENDMSG, in_p_endmsg, "in_p_endmsg");
+  put(format::P_VICTORY, in_p_victory, "in_p_victory");
+  return t;
+}
+
+constexpr auto internal_functions = make_internal_functions();
+static_assert(format::P_VICTORY == format::INTERNAL_FUNCTION_SLOTS);
 
 bool is_slot(uint16_t number) { return number >= 1 && number <= format::INTERNAL_FUNCTION_SLOTS; }
 
 }  // namespace
 
-InternalFunction internal_functions[format::INTERNAL_FUNCTION_SLOTS];
-
-void register_internal_functions() {
-  for (size_t i = 0; i < std::size(registered_slots); ++i)
-    internal_functions[i] = registered_slots[i].function;
-}
-
 InternalFunction internal_function(uint16_t number) {
-  return is_slot(number) ? internal_functions[number - 1] : nullptr;
+  return is_slot(number) ? internal_functions[number - 1].function : nullptr;
 }
 
 const char* internal_function_name(uint16_t number) {
-  const char* name = is_slot(number) ? registered_slots[number - 1].name : nullptr;
+  const char* name = is_slot(number) ? internal_functions[number - 1].name : nullptr;
   return name ? name : "(empty slot)";
 }
 

@@ -46,12 +46,8 @@ constexpr int16_t PROC_GAME_OVER = 2;
 
 using InternalFunction = int16_t (*)(const ArgBlock& args);
 
-// Slots 1..43; slot n is internal_functions[n - 1]. Empty (null) until
-// register_internal_functions fills its 17 slots.
-extern InternalFunction internal_functions[format::INTERNAL_FUNCTION_SLOTS];
-
-// The procedure in slot number, or null when the slot is empty or there is
-// no such slot (0, above 43).
+// The procedure in slot number (format::P_SETC and the others), or null when
+// the slot is empty or there is no such slot (0, above 43).
 InternalFunction internal_function(uint16_t number);
 // "in_p_setc" and so on; "(empty slot)" for the others.
 const char* internal_function_name(uint16_t number);

@@ -93,8 +93,8 @@ ObjectMatch find_object(const char* line) {
   const char* text = line + prefix;
   ObjectMatch best{0, 0};
   size_t best_length = 0;
-  for (uint16_t k = 1; k <= game_header.OBJ_NO; ++k) {
-    if ((object_states[k - 1].FLG & mask) != want) continue;
+  for (uint16_t k = 1; k <= database.game_header.OBJ_NO; ++k) {
+    if ((database.object_states[k - 1].FLG & mask) != want) continue;
     ByteView names = name_list(k);
     size_t pos = 0;
     while (pos < names.size && names.data[pos] != 0) {

@@ -1,48 +1,66 @@
 #include "ui/box.h"
 
+#include "platform/platform.h"
+
+OpenBox open_unframed_box(const BoxGeometry& box) {
+  return OpenBox{save_rect(box.x, box.y, box.width, box.height), session.text_x, session.text_y};
+}
+
+void draw_frame(const BoxGeometry& frame, uint8_t frame_colour) {
+  const int16_t right = int16_t(frame.x + frame.width - 1);
+  const int16_t bottom = int16_t(frame.y + frame.height - 1);
+  hline(frame.x, frame.y, right, frame_colour);
+  hline(frame.x, bottom, right, frame_colour);
+  vline(frame.x, frame.y, bottom, frame_colour);
+  vline(right, frame.y, bottom, frame_colour);
+}
+
 OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour) {
-  OpenBox open{nullptr, text_x, text_y};
-  open.saved = save_rect(box.x, box.y, box.width, box.height);
-  const int16_t right = int16_t(box.x + box.width - 1);
-  const int16_t bottom = int16_t(box.y + box.height - 1);
-  hline(box.x, box.y, right, frame_colour);
-  hline(box.x, bottom, right, frame_colour);
-  vline(box.x, box.y, bottom, frame_colour);
-  vline(right, box.y, bottom, frame_colour);
+  const OpenBox open = open_unframed_box(box);
+  draw_frame(box, frame_colour);
   return open;
 }
 
 void close_box(const OpenBox& box) {
   restore_rect(box.saved);
-  text_x = box.text_x;
-  text_y = box.text_y;
+  session.text_x = box.text_x;
+  session.text_y = box.text_y;
 }
 
 void print_rows(int16_t x, int16_t y, const char* const* rows, int count) {
   for (int i = 0; i < count; ++i) {
-    text_x = x;
-    text_y = int16_t(y + i * LINE_STEP);
+    session.text_x = x;
+    session.text_y = int16_t(y + i * LINE_STEP);
     print_text(rows[i]);
   }
 }
 
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count) {
+  const OpenBox box = open_box(geometry, FRAME_PLAIN);
+  print_rows(x, y, rows, count);
+  read_key();
+  close_box(box);
+}
+
 void put_marker(const MenuMarker& menu, char c) {
-  text_x = menu.marker_x;
+  session.text_x = menu.marker_x;
   print_char(c);
-  text_x = menu.marker_x;
+  session.text_x = menu.marker_x;
 }
 
 void marker_down(const MenuMarker& menu) {
   put_marker(menu, ' ');
-  text_y = int16_t((text_y - (menu.first_row - LINE_STEP)) % (menu.items * LINE_STEP) + menu.first_row);
+  session.text_y =
+      int16_t((session.text_y - (menu.first_row - LINE_STEP)) % (menu.items * LINE_STEP) + menu.first_row);
   put_marker(menu, '*');
 }
 
 void marker_up(const MenuMarker& menu) {
   put_marker(menu, ' ');
-  text_y = int16_t(text_y - LINE_STEP);
-  if (text_y < menu.first_row) text_y = int16_t(menu.first_row + (menu.items - 1) * LINE_STEP);
+  session.text_y = int16_t(session.text_y - LINE_STEP);
+  if (session.text_y < menu.first_row)
+    session.text_y = int16_t(menu.first_row + (menu.items - 1) * LINE_STEP);
   put_marker(menu, '*');
 }
 
-int marked_item(const MenuMarker& menu) { return (text_y - menu.first_row) / LINE_STEP; }
+int marked_item(const MenuMarker& menu) { return (session.text_y - menu.first_row) / LINE_STEP; }

@@ -20,10 +20,14 @@ struct BoxGeometry {
 // it is, and closing leaves its pixels there until the screen is next drawn.
 struct OpenBox {
   SavedRect* saved;
-  int16_t text_x, text_y;
+  int16_t text_x, text_y;  // the caller's text cursor
 };
 OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour);
 void close_box(const OpenBox& box);
+// The two halves of open_box, for a box whose frame goes over what it shows
+// and need not lie on the edge of the saved rectangle.
+OpenBox open_unframed_box(const BoxGeometry& box);
+void draw_frame(const BoxGeometry& frame, uint8_t frame_colour);
 
 // Prints rows at x, one every line step from y, setting text_x before each.
 void print_rows(int16_t x, int16_t y, const char* const* rows, int count);
@@ -31,6 +35,15 @@ void print_rows(int16_t x, int16_t y, const char* const* rows, int count);
 template <int N>
 void print_rows(int16_t x, int16_t y, const char* const (&rows)[N]) {
   print_rows(x, y, rows, N);
+}
+
+// A box that shows its rows (printed as print_rows does) until any key; the
+// key does nothing else.
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count);
+
+template <int N>
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const (&rows)[N]) {
+  help_box(geometry, x, y, rows, N);
 }
 
 // A menu's items stand one line step apart from first_row; the chosen one is

@@ -1,6 +1,6 @@
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/palette.h"
-#include "game/beep.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/box.h"
@@ -44,26 +44,13 @@ constexpr const char* dialog_help_rows[] = {
 };
 constexpr const char* confirm_rows[] = {" Are you sure you", "   wanna exit?", "      Y/N"};
 
-// A box that shows its rows until any key; the key does nothing else.
-void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count) {
-  const OpenBox box = open_box(geometry, FRAME_PLAIN);
-  print_rows(x, y, rows, count);
-  read_key();
-  close_box(box);
-}
-
-template <int N>
-void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const (&rows)[N]) {
-  help_box(geometry, x, y, rows, N);
-}
-
 void print_label(const char* word) {
-  const int16_t kept_x = text_x, kept_y = text_y;
-  text_x = 1;
-  text_y = 1;
+  const int16_t kept_x = session.text_x, kept_y = session.text_y;
+  session.text_x = 1;
+  session.text_y = 1;
   print_text(word);
-  text_x = kept_x;
-  text_y = kept_y;
+  session.text_x = kept_x;
+  session.text_y = kept_y;
 }
 
 // ---- inventory ----------------------------------------------------------------
@@ -95,23 +82,23 @@ uint16_t print_first_name(format::ByteView names, uint16_t limit) {
 void list_carried_objects() {
   int16_t column_x = INVENTORY_FIRST_COLUMN_X;
   uint16_t widest = 0;
-  text_y = INVENTORY_FIRST_NAME_Y;
-  if (object_states == nullptr) return;
-  for (uint16_t k = 1; k <= game_header.OBJ_NO; ++k) {
-    if ((object_states[k - 1].FLG & LISTED_MASK) != LISTED) continue;
+  session.text_y = INVENTORY_FIRST_NAME_Y;
+  if (database.object_states == nullptr) return;
+  for (uint16_t k = 1; k <= database.game_header.OBJ_NO; ++k) {
+    if ((database.object_states[k - 1].FLG & LISTED_MASK) != LISTED) continue;
     // The flags can claim a block that is not in memory (a game file may
     // store FLG_RESIDENT); without one there is no name to show.
     const format::ByteView names = name_list(k);
     if (names.empty()) continue;
-    text_x = column_x;
+    session.text_x = column_x;
     const uint16_t printed =
         print_first_name(names, uint16_t((INVENTORY_NAME_RIGHT - column_x) / LETTER_STEP));
     if (printed > widest) widest = printed;
-    text_y = int16_t(text_y + INVENTORY_NAME_STEP);
-    if (text_y >= INVENTORY_COLUMN_END_Y) {
+    session.text_y = int16_t(session.text_y + INVENTORY_NAME_STEP);
+    if (session.text_y >= INVENTORY_COLUMN_END_Y) {
       // The widest name counts over every column so far, never only this one.
       column_x = int16_t(column_x + widest * LETTER_STEP + INVENTORY_COLUMN_GAP);
-      text_y = INVENTORY_FIRST_NAME_Y;
+      session.text_y = INVENTORY_FIRST_NAME_Y;
       if (column_x > INVENTORY_LAST_COLUMN_X) return;
     }
   }
@@ -122,18 +109,18 @@ void list_carried_objects() {
 void options_menu() {
   const OpenBox box = open_box(OPTIONS_BOX, FRAME_PLAIN);
   print_rows(OPTIONS_ITEM_X, OPTIONS_MENU.first_row, options_items);
-  text_y = OPTIONS_MENU.first_row;
+  session.text_y = OPTIONS_MENU.first_row;
   put_marker(OPTIONS_MENU, '*');
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
-    if (scan(code) == 0x3B) {
+    if (scan(code) == scan(key::F1)) {
       options_help_box();
-    } else if (scan(code) == 0x50) {
+    } else if (scan(code) == scan(key::DOWN)) {
       marker_down(OPTIONS_MENU);
-    } else if (scan(code) == 0x48) {
+    } else if (scan(code) == scan(key::UP)) {
       marker_up(OPTIONS_MENU);
-    } else if (chr(code) == 0x0D) {
+    } else if (chr(code) == chr(key::ENTER)) {
       const int item = marked_item(OPTIONS_MENU);
       if (item == RETURN_TO_GAME) break;
       if (item == CREDITS) show_credits();
@@ -151,7 +138,7 @@ void confirm_exit() {
   print_rows(90, 55, confirm_rows);
   uint8_t answer = 0;
   // Only an answer counts; every other key is ignored without a sound.
-  while (answer != 'Y' && answer != 'y' && answer != 'N' && answer != 'n' && answer != 0x1B) {
+  while (answer != 'Y' && answer != 'y' && answer != 'N' && answer != 'n' && answer != chr(key::ESC)) {
     answer = chr(read_key());
   }
   close_box(box);
@@ -169,8 +156,8 @@ void dialog_help_box() { help_box(DIALOG_HELP_BOX, 32, 68, dialog_help_rows); }
 
 void inventory_window() {
   const OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);
-  text_x = INVENTORY_TITLE_X;
-  text_y = INVENTORY_TITLE_Y;
+  session.text_x = INVENTORY_TITLE_X;
+  session.text_y = INVENTORY_TITLE_Y;
   print_text("*INVENTORY*");
   const int16_t right = int16_t(INVENTORY_BOX.x + INVENTORY_BOX.width - 1);
   hline(INVENTORY_BOX.x, INVENTORY_RULE_Y, right, FRAME_ALERT);
@@ -178,6 +165,26 @@ void inventory_window() {
   list_carried_objects();
   read_key();
   close_box(box);
+}
+
+bool popup_key(uint16_t code, PopupPlace place) {
+  const bool key_loop = place == PopupPlace::KEY_LOOP;
+  if (chr(code) == chr(key::ESC) || scan(code) == scan(key::F4)) {
+    options_menu();
+  } else if (key::is_exit_key(code)) {
+    confirm_exit();
+  } else if (scan(code) == scan(key::F1)) {
+    key_loop ? game_help_box() : dialog_help_box();
+  } else if (scan(code) == scan(key::F2)) {
+    key_loop ? show_save_label() : beep_wrong_key();
+  } else if (scan(code) == scan(key::F3)) {
+    key_loop ? show_load_label() : beep_wrong_key();
+  } else if (scan(code) == scan(key::F5)) {
+    inventory_window();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void show_save_label() { print_label("SAVE"); }

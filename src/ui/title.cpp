@@ -1,7 +1,7 @@
 #include "database/database.h"
-#include "display/fatal.h"
+#include "display/beep.h"
+#include "display/gfx.h"
 #include "display/palette.h"
-#include "game/beep.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/box.h"
@@ -11,8 +11,6 @@ namespace {
 
 using key::chr;
 using key::scan;
-
-constexpr const char* TITLE_FILE = "begin.gfx";
 
 enum TitleItem { START_GAME, LOAD_GAME, CREDITS, QUIT };
 constexpr MenuMarker TITLE_MENU{0, 135, 4};
@@ -25,53 +23,34 @@ constexpr const char* title_help_rows[] = {
     "F1:           Help\n",
 };
 
-// The picture buffer lives only while the title is drawn.
-void draw_title_picture() {
-  auto* picture = static_cast<uint8_t*>(mem_alloc(format::TITLE_GFX_BYTES));
-  if (picture == nullptr) fatal_error("Error allocating memory for intro screen...Exiting\n");
-  PlatformFile* file = file_open(TITLE_FILE);
-  if (file == nullptr) {
-    mem_free(picture);
-    fatal_error("Error opening intro file...Exiting\n");
-  }
-  const size_t items = file_read(picture, format::TITLE_GFX_ITEM, format::TITLE_GFX_ITEMS, file);
-  file_close(file);
-  if (items < format::TITLE_GFX_ITEMS) {
-    mem_free(picture);
-    fatal_error("Error reading intro file...Exiting\n");
-  }
-  draw_picture(format::ByteView{picture, format::TITLE_GFX_BYTES});
-  mem_free(picture);
-}
-
 }  // namespace
 
 void title_screen() {
-  text_x = 0;
-  text_y = 0;
+  session.text_x = 0;
+  session.text_y = 0;
   print_text("       VELDRASK\n\r");
-  draw_title_picture();
-  text_x = 0;
-  text_y = TITLE_MENU.first_row;
+  load_gfx(format::GF_TITLE);
+  session.text_x = 0;
+  session.text_y = TITLE_MENU.first_row;
   print_text("    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
-  text_y = TITLE_MENU.first_row;
+  session.text_y = TITLE_MENU.first_row;
   put_marker(TITLE_MENU, '*');
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) {
       confirm_exit();
-    } else if (scan(code) == 0x3B) {
+    } else if (scan(code) == scan(key::F1)) {
       title_help_box();
-    } else if (scan(code) == 0x50) {
+    } else if (scan(code) == scan(key::DOWN)) {
       marker_down(TITLE_MENU);
-    } else if (scan(code) == 0x48) {
+    } else if (scan(code) == scan(key::UP)) {
       marker_up(TITLE_MENU);
-    } else if (chr(code) == 0x0D) {
+    } else if (chr(code) == chr(key::ENTER)) {
       const int item = marked_item(TITLE_MENU);
       if (item == START_GAME) {
         // Screen 0 will fade in from this black without fading out first.
         fade_out();
-        screen_faded = 1;
+        session.screen_faded = 1;
         clear_video(WHOLE_SCREEN_CLEAR);
         return;
       }
@@ -84,9 +63,4 @@ void title_screen() {
   }
 }
 
-void title_help_box() {
-  const OpenBox box = open_box(TITLE_HELP_BOX, FRAME_PLAIN);
-  print_rows(68, 80, title_help_rows);
-  read_key();
-  close_box(box);
-}
+void title_help_box() { help_box(TITLE_HELP_BOX, 68, 80, title_help_rows); }

@@ -1,6 +1,8 @@
 // Pop-up windows over the game and the title screen.
 #pragma once
 
+#include <cstdint>
+
 void options_menu();
 void confirm_exit();  // ends the process with 0 when the player says Y
 void game_help_box();
@@ -10,6 +12,15 @@ void inventory_window();
 void show_save_label();
 void show_load_label();
 void show_credits();
+
+// The keys that open a pop-up both where the key loop waits for a command and
+// where a conversation waits for an answer, tested in this order: Esc and F4
+// the options menu, the exit keys the exit confirmation, F1 the help of the
+// place, F2 and F3 the SAVE and LOAD labels in the key loop but a beep in a
+// conversation, and F5 the inventory. True when the key was one of them and
+// has acted.
+enum class PopupPlace { KEY_LOOP, CONVERSATION };
+bool popup_key(uint16_t code, PopupPlace place);
 
 void title_screen();  // returns when START GAME is chosen
 void title_help_box();

@@ -195,7 +195,8 @@ TEST_P(File2mempnt, StopsOnlyWhereTheDataIsWrong) {
     // In a child as well, so that a wrong stop shows its message here.
     EXPECT_FATAL(
         {
-          bool loaded = change_screen(0) == LOAD_OK && !object_block(uint16_t(game_header.OBJ_NO)).empty();
+          bool loaded =
+              change_screen(0) == LOAD_OK && !object_block(uint16_t(database.game_header.OBJ_NO)).empty();
           exit_process(loaded ? 0 : 9);
         },
         0, "^\\[mode 19\\]$");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/state.h"
 #include "database/database.h"
 #include "display/palette.h"
 #include "display/text.h"
@@ -48,9 +49,7 @@ class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    std::memset(saved_palette, 0, 768);
-    current_screen = 0;
-    screen_faded = 0;
+    engine_reset();
   }
   void TearDown() override {
     free_screen();
@@ -70,7 +69,7 @@ class DatabaseTest : public ::testing::Test {
   // The loaded game as the title screen leaves it: faded to black.
   void as_after_title() {
     fade_out();
-    screen_faded = 1;
+    session.screen_faded = 1;
   }
 
   static std::vector<uint8_t> dac() {

@@ -100,19 +100,19 @@ TEST_F(DatabaseTest, TablesComeFromTheFile) {
   g.objects[1].flg = 0x8000 | format::FLG_RESIDENT | format::FLG_HIDDEN;  // a stored resident bit is dropped
   g.objects[1].cdt = 3;
   write_and_load(g);
-  EXPECT_EQ(game_header.OBJ_NO, 2);
-  EXPECT_EQ(game_header.SCR_NO, 3);
-  EXPECT_EQ(object_states[1].SCR, -7);
-  EXPECT_EQ(object_states[1].FLG, 0x8000 | format::FLG_HIDDEN);
-  EXPECT_EQ(object_states[1].CDT, 3);
+  EXPECT_EQ(database.game_header.OBJ_NO, 2);
+  EXPECT_EQ(database.game_header.SCR_NO, 3);
+  EXPECT_EQ(database.object_states[1].SCR, -7);
+  EXPECT_EQ(database.object_states[1].FLG, 0x8000 | format::FLG_HIDDEN);
+  EXPECT_EQ(database.object_states[1].CDT, 3);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(object_files[i].offset, layout.objects[size_t(i)].offset);
-    EXPECT_EQ(object_files[i].paragraphs, layout.objects[size_t(i)].paragraphs);
+    EXPECT_EQ(database.object_files[i].offset, layout.objects[size_t(i)].offset);
+    EXPECT_EQ(database.object_files[i].paragraphs, layout.objects[size_t(i)].paragraphs);
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(screen_files[i].offset, layout.screens[size_t(i)].offset);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(database.screen_files[i].offset, layout.screens[size_t(i)].offset);
   format::ByteView v = vocabulary();
   EXPECT_EQ(Bytes(v.data, v.data + v.size), format::vocabulary_bytes(g.verbs));
-  EXPECT_EQ(std::memcmp(font, files.font.data(), format::FONT_BYTES), 0);
+  EXPECT_EQ(std::memcmp(database.font, files.font.data(), format::FONT_BYTES), 0);
 }
 
 // Every game gives back what it took, so that games can follow each other

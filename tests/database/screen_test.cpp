@@ -8,7 +8,7 @@ using format::FLG_RESIDENT;
 
 namespace {
 
-uint16_t flags(int k) { return object_states[k - 1].FLG; }
+uint16_t flags(int k) { return database.object_states[k - 1].FLG; }
 bool resident(int k) { return flags(k) & FLG_RESIDENT; }
 
 struct ResidencyCase {
@@ -115,7 +115,7 @@ TEST_F(DatabaseTest, HigherObjectsCoverLowerOnesAfterAChangeAndAfterARedraw) {
 TEST_F(DatabaseTest, RedrawShowsAnObjectMovedAwayUntilTheNextChange) {
   write_and_load(overlapping());
   ASSERT_EQ(change_screen(0), LOAD_OK);
-  object_states[1].SCR = 2;
+  database.object_states[1].SCR = 2;
   redraw_screen();
   EXPECT_EQ(pixel(62, 12), 21);
   free_screen();
@@ -154,8 +154,8 @@ TEST_F(Fades, FirstScreenAfterTheTitleOnlyFadesIn) {
   ASSERT_EQ(change_screen(0), LOAD_OK);
   EXPECT_EQ(headless::frames() - frames, 64u);
   EXPECT_EQ(dac(), game_palette);
-  EXPECT_EQ(screen_faded, 0);
-  EXPECT_EQ(current_screen, 0);
+  EXPECT_EQ(session.screen_faded, 0);
+  EXPECT_EQ(session.current_screen, 0);
 }
 
 TEST_F(Fades, TheSameScreenIsRedrawnInPlace) {
@@ -176,8 +176,8 @@ TEST_F(Fades, AnotherScreenFadesOutAndIn) {
   EXPECT_EQ(headless::frames() - frames, 128u);
   EXPECT_EQ(dac(), game_palette);
   EXPECT_EQ(pixel(0, 0), 3);
-  EXPECT_EQ(current_screen, 2);
-  EXPECT_EQ(screen_faded, 0);
+  EXPECT_EQ(session.current_screen, 2);
+  EXPECT_EQ(session.screen_faded, 0);
 }
 
 struct FailCase {
@@ -204,8 +204,8 @@ TEST_P(FailedChange, LeavesTheDisplayBlack) {
   headless::set_fail_alloc(c.fail_alloc);
   EXPECT_EQ(change_screen(1), c.code);
   EXPECT_EQ(dac(), std::vector<uint8_t>(768, 0));
-  EXPECT_EQ(screen_faded, 1);
-  EXPECT_EQ(current_screen, 1);
+  EXPECT_EQ(session.screen_faded, 1);
+  EXPECT_EQ(session.current_screen, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailedChange,

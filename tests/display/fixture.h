@@ -1,4 +1,4 @@
-// A fresh headless machine and fresh display globals for every test.
+// A fresh headless machine and engine, with the test letter set, for every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/state.h"
 #include "display/palette.h"
 #include "display/text.h"
 #include "format/builder.h"
@@ -16,12 +17,9 @@ class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    std::memset(saved_palette, 0, 768);
-    std::memset(text_palette, 0, 768);
-    std::memset(black_palette, 0, 768);
-    text_x = text_y = caret_x = caret_y = 0;
+    engine_reset();
     format::Bytes f = format::test_font();
-    std::memcpy(font, f.data(), sizeof font);
+    std::memcpy(database.font, f.data(), sizeof database.font);
   }
 
   static std::vector<uint8_t> dac() {

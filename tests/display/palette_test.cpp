@@ -70,7 +70,7 @@ TEST_F(DisplayTest, FadeOutSavesAndFadeInReturnsAsOftenAsAsked) {
   dac_write(game.data());
   fade_out();
   EXPECT_EQ(dac(), Palette(768, 0));
-  EXPECT_EQ(Palette(saved_palette, saved_palette + 768), game);
+  EXPECT_EQ(Palette(session.saved_palette, session.saved_palette + 768), game);
   fade_in();
   EXPECT_EQ(dac(), game);
   uint64_t frames = headless::frames();
@@ -84,7 +84,7 @@ TEST_F(DisplayTest, StartDisplayEntersTheGraphicsModeWithTheGamePalette) {
   text[0] = 10, text[1] = 20, text[2] = 30;
   dac_write(text.data());
   // As on a restart: colour 0 of the last faded-out screen is in entry 0.
-  saved_palette[0] = 1, saved_palette[1] = 2, saved_palette[2] = 3;
+  session.saved_palette[0] = 1, session.saved_palette[1] = 2, session.saved_palette[2] = 3;
   Palette stored(768, 0);
   stored[0] = 255, stored[1] = 254, stored[2] = 4, stored[3] = 3, stored[767] = 128;
   uint64_t frames = headless::frames();
@@ -93,14 +93,14 @@ TEST_F(DisplayTest, StartDisplayEntersTheGraphicsModeWithTheGamePalette) {
 
   EXPECT_EQ(current_video_mode(), 0x13);
   EXPECT_EQ(headless::frames() - frames, 64u + 64u + 1u);
-  EXPECT_EQ(Palette(text_palette, text_palette + 768), text);
+  EXPECT_EQ(Palette(session.text_palette, session.text_palette + 768), text);
   Palette expected(768, 0);
   expected[0] = 63, expected[1] = 63, expected[2] = 1, expected[3] = 0, expected[767] = 32;
   EXPECT_EQ(dac(), expected);
   // Both fades aimed at saved_palette with its entry 0 left alone.
   Palette saved_after(768, 0);
   saved_after[0] = 1, saved_after[1] = 2, saved_after[2] = 3;
-  EXPECT_EQ(Palette(saved_palette, saved_palette + 768), saved_after);
+  EXPECT_EQ(Palette(session.saved_palette, session.saved_palette + 768), saved_after);
 
   restore_text_mode();
   EXPECT_EQ(current_video_mode(), 3);

@@ -108,21 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Typing, LineCursorLengthAndTones) {
   const TypingCase& c = GetParam();
-  command_line.insert_mode = c.insert;
+  session.command_line.insert_mode = c.insert;
   play(c.keys);
   EXPECT_EQ(line(), c.line);
-  EXPECT_EQ(command_line.cursor_column, c.cursor);
-  EXPECT_EQ(command_line.line_length, c.length);
+  EXPECT_EQ(session.command_line.cursor_column, c.cursor);
+  EXPECT_EQ(session.command_line.line_length, c.length);
   EXPECT_EQ(pitches(), c.tones);
   EXPECT_EQ(row_text(TEXT_WINDOW_TOP), c.line);
   for (const auto& t : headless::tones()) EXPECT_EQ(t.ms, 50u);
 }
 
 TEST_F(CommandLineTest, InsTogglesBetweenOverwriteAndInsert) {
-  EXPECT_FALSE(command_line.insert_mode);
+  EXPECT_FALSE(session.command_line.insert_mode);
   play(keys({keys_of("abc"), {key::HOME, key::INS}, keys_of("X"), {key::INS}, keys_of("Y")}));
   EXPECT_EQ(line(), "XYbc");
-  EXPECT_FALSE(command_line.insert_mode);
+  EXPECT_FALSE(session.command_line.insert_mode);
 }
 
 // Each limit beeps and leaves every field of the editor as it was.
@@ -142,10 +142,10 @@ TEST_F(CommandLineTest, EditLimitsChangeNothing) {
     SCOPED_TRACE(c.name);
     start();
     play(keys({keys_of("abc"), c.setup}));
-    const CommandLine before = command_line;
+    const CommandLine before = session.command_line;
     const size_t tones_before = headless::tones().size();
     play({c.key});
-    EXPECT_EQ(std::memcmp(&before, &command_line, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &session.command_line, sizeof before), 0);
     EXPECT_EQ(pitches(tones_before), std::vector<unsigned>{EDIT_LIMIT_HZ});
     EXPECT_EQ(row_text(TEXT_WINDOW_TOP), "abc");
   }
@@ -195,7 +195,7 @@ std::vector<std::string> enter_lines(const std::vector<std::string>& lines) {
   }
   play(codes);
   std::vector<std::string> stored;
-  for (int i = 0; i < HISTORY_SLOTS; ++i) stored.push_back(command_line.history[i]);
+  for (int i = 0; i < HISTORY_SLOTS; ++i) stored.push_back(session.command_line.history[i]);
   return stored;
 }
 
@@ -212,13 +212,13 @@ std::vector<std::string> browse(const std::vector<uint16_t>& codes) {
 
 TEST_F(CommandLineTest, ThreeEntriesUpThenDown) {
   const auto stored = enter_lines({"one", "two", "three"});
-  EXPECT_EQ(command_line.current_slot, 3);
+  EXPECT_EQ(session.command_line.current_slot, 3);
   EXPECT_EQ(browse({key::UP, key::UP, key::UP, key::UP}),
             (std::vector<std::string>{stored[2], stored[1], stored[0], "beep"}));
-  EXPECT_EQ(command_line.recall_slot, 0);
+  EXPECT_EQ(session.command_line.recall_slot, 0);
   EXPECT_EQ(browse({key::DOWN, key::DOWN, key::DOWN, key::DOWN}),
             (std::vector<std::string>{stored[1], stored[2], "", "beep"}));
-  EXPECT_EQ(command_line.recall_slot, 3);
+  EXPECT_EQ(session.command_line.recall_slot, 3);
   // From the empty line Up starts again at the newest entry.
   EXPECT_EQ(browse({key::UP}), std::vector<std::string>{stored[2]});
 }
@@ -231,24 +231,24 @@ TEST_F(CommandLineTest, TwentyEntersWrapTheRing) {
   std::vector<std::string> lines;
   for (int i = 0; i < 20; ++i) lines.push_back("line" + std::to_string(i));
   const auto stored = enter_lines(lines);
-  EXPECT_EQ(command_line.current_slot, 0);
-  EXPECT_TRUE(command_line.history_wrapped);
+  EXPECT_EQ(session.command_line.current_slot, 0);
+  EXPECT_TRUE(session.command_line.history_wrapped);
   std::vector<std::string> expected;
   for (int slot = 19; slot >= 1; --slot) expected.push_back(stored[size_t(slot)]);
   expected.push_back("beep");
   EXPECT_EQ(browse(repeat(key::UP, 20)), expected);
   // Back down to slot 19, then one more Down reaches the empty line.
   browse(repeat(key::DOWN, 18));
-  EXPECT_EQ(command_line.recall_slot, 19);
+  EXPECT_EQ(session.command_line.recall_slot, 19);
   EXPECT_EQ(browse({key::DOWN, key::DOWN}), (std::vector<std::string>{"", "beep"}));
-  EXPECT_EQ(command_line.recall_slot, 0);
+  EXPECT_EQ(session.command_line.recall_slot, 0);
 }
 
 TEST_F(CommandLineTest, TypingEndsBrowsingAndLosesNothingButTheRecall) {
   const auto stored = enter_lines({"one", "two"});
   play({key::UP, key::UP});
   play(keys_of("x"));
-  EXPECT_EQ(command_line.recall_slot, -1);
+  EXPECT_EQ(session.command_line.recall_slot, -1);
   EXPECT_EQ(browse({key::DOWN}), std::vector<std::string>{"beep"});
   // Up starts again from the newest entry.
   EXPECT_EQ(browse({key::UP}), std::vector<std::string>{stored[1]});
@@ -261,18 +261,18 @@ TEST_F(CommandLineTest, LookAtBoxComesBackWithItsTrailingSpace) {
   EXPECT_EQ(stored[1], "LOOK AT BOX ");
   play({key::UP, key::UP});
   EXPECT_EQ(line(), "LOOK AT BOX ");
-  EXPECT_EQ(command_line.cursor_column, 0);
-  EXPECT_EQ(command_line.line_length, 11);
+  EXPECT_EQ(session.command_line.cursor_column, 0);
+  EXPECT_EQ(session.command_line.line_length, 11);
   play({key::END});
-  EXPECT_EQ(command_line.cursor_column, 11);
+  EXPECT_EQ(session.command_line.cursor_column, 11);
   play({key::UP, key::DOWN});
   EXPECT_EQ(line(), "LOOK AT BOX ");
-  EXPECT_EQ(command_line.line_length, 12);
+  EXPECT_EQ(session.command_line.line_length, 12);
   play({key::END});
-  EXPECT_EQ(command_line.cursor_column, 12);
+  EXPECT_EQ(session.command_line.cursor_column, 12);
   // A typed character drops the space that Up left outside the line.
   play({key::DOWN, key::UP, key::END});
-  EXPECT_EQ(command_line.line_length, 11);
+  EXPECT_EQ(session.command_line.line_length, 11);
   play(keys_of("x"));
   EXPECT_EQ(line(), "LOOK AT BOXx");
 }
@@ -281,38 +281,38 @@ TEST_F(CommandLineTest, UpOnAnEmptyEntryGivesLengthZero) {
   enter_lines({""});
   play({key::UP});
   EXPECT_EQ(line(), "");
-  EXPECT_EQ(command_line.line_length, 0);
-  EXPECT_EQ(command_line.cursor_column, 0);
+  EXPECT_EQ(session.command_line.line_length, 0);
+  EXPECT_EQ(session.command_line.cursor_column, 0);
   play({key::END, key::BACKSPACE});
-  EXPECT_EQ(command_line.line_length, 0);
+  EXPECT_EQ(session.command_line.line_length, 0);
   EXPECT_EQ(pitches(), std::vector<unsigned>{EDIT_LIMIT_HZ});
 }
 
 TEST_F(CommandLineTest, ShorteningTheLineBlanksTheLeftovers) {
-  std::strcpy(command_line.history[0], "OPEN THE BIG WOODEN DOOR ");
-  std::strcpy(command_line.history[1], "GO ");
-  command_line.current_slot = 2;
+  std::strcpy(session.command_line.history[0], "OPEN THE BIG WOODEN DOOR ");
+  std::strcpy(session.command_line.history[1], "GO ");
+  session.command_line.current_slot = 2;
   play({key::UP, key::UP});
   EXPECT_EQ(row_text(TEXT_WINDOW_TOP), "OPEN THE BIG WOODEN DOOR");
   play({key::DOWN});
   EXPECT_EQ(row_text(TEXT_WINDOW_TOP), "GO");
   play({key::DOWN});
   EXPECT_EQ(row_text(TEXT_WINDOW_TOP), "");
-  EXPECT_EQ(command_line.high_water, 24);
+  EXPECT_EQ(session.command_line.high_water, 24);
 }
 
 // After a Down recall of a 40-character entry an Up recall of another one
 // would blank one column past the row; the redraw stops at the row's end.
 TEST_F(CommandLineTest, RedrawAfterFortyCharacterRecallsStaysInTheRow) {
   const std::string a = std::string(39, 'A') + " ", b = std::string(39, 'B') + " ";
-  std::strcpy(command_line.history[0], a.c_str());
-  std::strcpy(command_line.history[1], b.c_str());
-  command_line.current_slot = 2;
+  std::strcpy(session.command_line.history[0], a.c_str());
+  std::strcpy(session.command_line.history[1], b.c_str());
+  session.command_line.current_slot = 2;
   play({key::UP, key::UP, key::DOWN});
-  EXPECT_EQ(command_line.high_water, 40);
+  EXPECT_EQ(session.command_line.high_water, 40);
   play({key::UP});
-  EXPECT_EQ(command_line.line_length, 39);
-  EXPECT_EQ(text_y, TEXT_WINDOW_TOP);
+  EXPECT_EQ(session.command_line.line_length, 39);
+  EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
   EXPECT_EQ(row_text(TEXT_WINDOW_TOP), std::string(39, 'A'));
   EXPECT_EQ(row_text(TEXT_WINDOW_TOP + LINE_STEP), "");
 }
@@ -333,24 +333,24 @@ TEST_F(CommandLineTest, EveryEleventhBeepAfterTheFirstNags) {
     headless::set_random_words({2});  // nag 2, "Shut up!!!"
     play(keys({keys_of("abc"), {key::HOME}, repeat(key::LEFT, c.lefts)}));
     EXPECT_EQ(headless::tones().size(), size_t(c.lefts));
-    EXPECT_EQ(text_y, TEXT_WINDOW_TOP + 2 * LINE_STEP * c.nags);
+    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + 2 * LINE_STEP * c.nags);
     EXPECT_EQ(line(), "abc");
-    EXPECT_EQ(command_line.cursor_column, 0);
+    EXPECT_EQ(session.command_line.cursor_column, 0);
     // The row of the command line above a nag keeps its text, and the line
     // comes back under the nag.
     for (int n = 0; n < c.nags; ++n) {
       EXPECT_EQ(row_text(TEXT_WINDOW_TOP + 2 * LINE_STEP * n), "abc");
       EXPECT_EQ(row_text(TEXT_WINDOW_TOP + 2 * LINE_STEP * n + LINE_STEP), "Shut up!!!");
     }
-    EXPECT_EQ(row_text(text_y), "abc");
-    EXPECT_EQ(row_text(text_y + LINE_STEP), "");
+    EXPECT_EQ(row_text(session.text_y), "abc");
+    EXPECT_EQ(row_text(session.text_y + LINE_STEP), "");
   }
 }
 
 TEST_F(CommandLineTest, AKeyThatDoesNotBeepBreaksTheRun) {
   play(keys({repeat(key::LEFT, 11), keys_of("x"), {key::HOME}, repeat(key::LEFT, 11)}));
   EXPECT_EQ(headless::tones().size(), 22u);
-  EXPECT_EQ(text_y, TEXT_WINDOW_TOP);
+  EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
   EXPECT_EQ(row_text(TEXT_WINDOW_TOP + LINE_STEP), "");
 }
 
@@ -361,22 +361,22 @@ TEST_F(CommandLineTest, NagTexts) {
     SCOPED_TRACE(i);
     start();
     headless::set_random_words({uint16_t(i + 5)});
-    text_y = TEXT_WINDOW_TOP + LINE_STEP;
-    consecutive_beeps = 7;
+    session.text_y = TEXT_WINDOW_TOP + LINE_STEP;
+    session.consecutive_beeps = 7;
     print_nag();
-    EXPECT_EQ(consecutive_beeps, 0);
+    EXPECT_EQ(session.consecutive_beeps, 0);
     EXPECT_EQ(row_text(TEXT_WINDOW_TOP + 2 * LINE_STEP), expected[i]);
-    EXPECT_EQ(text_y, TEXT_WINDOW_TOP + 3 * LINE_STEP);
-    EXPECT_EQ(text_x, 0);
+    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + 3 * LINE_STEP);
+    EXPECT_EQ(session.text_x, 0);
   }
 }
 
 // While a tone sounds the caret stands where the key acted; afterwards it is gone.
 TEST_F(CommandLineTest, BeepShowsTheCaretOnlyDuringTheTone) {
-  text_x = 24;
-  text_y = TEXT_WINDOW_TOP;
+  session.text_x = 24;
+  session.text_y = TEXT_WINDOW_TOP;
   beep_wrong_key();
-  EXPECT_EQ(caret_x, 0);
+  EXPECT_EQ(session.caret_x, 0);
   EXPECT_EQ(screen()[(TEXT_WINDOW_TOP + 12) * 320 + 24], 0);
 }
 

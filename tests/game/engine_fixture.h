@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/text.h"
 #include "format/builder.h"
-#include "game/beep.h"
 #include "game/command_line.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
@@ -68,20 +69,15 @@ inline void push_keys(const std::vector<uint16_t>& codes) {
   for (uint16_t c : codes) headless::push_key(c);
 }
 
-// A fresh process: the backend, the editor, the beep counters, the text
-// cursor and caret, and the test letter set in place.
+// A fresh process (backend and engine), the test letter set in place and the
+// text cursor on the first row of the text window.
 inline void fresh_process() {
   headless::reset();
   headless::set_out_of_keys_handler(throw_out_of_keys);
-  reset_command_line();
-  beep_recency = 0;
-  consecutive_beeps = 0;
+  engine_reset();
   const format::Bytes letters = format::test_font();
-  std::memcpy(font, letters.data(), sizeof font);
-  text_x = 0;
-  text_y = TEXT_WINDOW_TOP;
-  caret_x = 0;
-  caret_y = 0;
+  std::memcpy(database.font, letters.data(), sizeof database.font);
+  session.text_y = TEXT_WINDOW_TOP;
 }
 
 // The key loop on the given keys; returns true when the game ended before the
@@ -112,8 +108,8 @@ inline std::vector<std::vector<uint16_t>> pending_stages;
 inline std::vector<Capture> captures;
 
 inline Capture capture_now() {
-  return Capture{std::vector<uint8_t>(video_memory(), video_memory() + format::SCREEN_BYTES), text_x, text_y,
-                 headless::tones().size()};
+  return Capture{std::vector<uint8_t>(video_memory(), video_memory() + format::SCREEN_BYTES), session.text_x,
+                 session.text_y, headless::tones().size()};
 }
 
 inline void next_stage_or_throw() {
@@ -198,8 +194,8 @@ class LoadedGame {
     dir_.write_all(files);
     EXPECT_EQ(load_database(), LOAD_OK);
     EXPECT_EQ(change_screen(0), 0);
-    text_x = 0;
-    text_y = TEXT_WINDOW_TOP;
+    session.text_x = 0;
+    session.text_y = TEXT_WINDOW_TOP;
   }
   ~LoadedGame() {
     free_screen();

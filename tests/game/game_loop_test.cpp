@@ -112,11 +112,11 @@ TEST_F(GameLoopTest, StartShowsScreenZeroAfterTheTitle) {
   headless::set_trace_file(trace);
   push_keys({key::ENTER});
   start_game();
-  EXPECT_EQ(text_x, 0);
-  EXPECT_EQ(text_y, TEXT_WINDOW_TOP);
+  EXPECT_EQ(session.text_x, 0);
+  EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
   EXPECT_EQ(line(), "");
-  EXPECT_EQ(current_screen, 0);
-  EXPECT_EQ(screen_faded, 0);
+  EXPECT_EQ(session.current_screen, 0);
+  EXPECT_EQ(session.screen_faded, 0);
   EXPECT_EQ(video_memory()[50 * 320 + 50], 3);  // screen 0's background
   uint8_t dac[768];
   dac_read(dac);
@@ -143,10 +143,10 @@ TEST_F(GameLoopTest, ManyGamesInARow) {
     push_keys({key::ENTER});
     start_game();
     EXPECT_EQ(line(), "");
-    EXPECT_EQ(command_line.cursor_column, 0);
-    EXPECT_EQ(command_line.current_slot, g);
+    EXPECT_EQ(session.command_line.cursor_column, 0);
+    EXPECT_EQ(session.command_line.current_slot, g);
     if (g > 0) {
-      EXPECT_STREQ(command_line.history[g - 1], "LOOK BOX ");
+      EXPECT_STREQ(session.command_line.history[g - 1], "LOOK BOX ");
     }
     EXPECT_TRUE(play(keys({keys_of("look box"), {key::ENTER}, end_the_game()})));
     end_game();
@@ -169,14 +169,51 @@ TEST_F(GameLoopTest, NewGameStartsEmptyAndUpRecallsTheLastGame) {
   push_keys({key::ENTER});
   start_game();
   EXPECT_EQ(line(), "");
-  EXPECT_EQ(text_y, TEXT_WINDOW_TOP);
+  EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
   // The line that ended the last game stood in the slot this game starts on,
   // which the start empties; the entries before it stay.
-  EXPECT_EQ(command_line.current_slot, 1);
+  EXPECT_EQ(session.command_line.current_slot, 1);
   play({key::UP});
   EXPECT_EQ(line(), "LOOK BOX ");
-  EXPECT_EQ(command_line.line_length, 8);
+  EXPECT_EQ(session.command_line.line_length, 8);
   end_game();
+}
+
+// What the harnesses rely on: after engine_reset (and a fresh backend) a game
+// plays exactly as in a new process, however the run before it ended. The
+// keys leave the game mid-way with a history, a run of beeps and a nag.
+TEST_F(GameLoopTest, AfterEngineResetTheSameKeysPlayTheSameGame) {
+  struct Run {
+    std::vector<uint8_t> screen, dac;
+    std::vector<unsigned> tones;
+    Session session;
+  };
+  const auto run = [] {
+    push_keys(
+        keys({{key::ENTER}, keys_of("look box"), {key::ENTER}, repeat(0x1A7B, 12), {key::UP, key::HOME}}));
+    try {
+      game_loop();
+    } catch (const OutOfKeys&) {
+    }
+    Run r{{video_memory(), video_memory() + format::SCREEN_BYTES},
+          std::vector<uint8_t>(768),
+          pitches(),
+          session};
+    dac_read(r.dac.data());
+    // The run ends anywhere: its blocks and GAME.DAT go back the way the
+    // fuzz harness gives them back.
+    if (database.game_file) file_close(database.game_file);
+    headless::free_all_blocks();
+    fresh_process();
+    return r;
+  };
+  const Run first = run(), second = run();
+  EXPECT_EQ(second.screen, first.screen);
+  EXPECT_EQ(second.dac, first.dac);
+  EXPECT_EQ(second.tones, first.tones);
+  EXPECT_EQ(std::memcmp(&second.session, &first.session, sizeof(Session)), 0);
+  EXPECT_EQ(first.session.consecutive_beeps, 0) << "the twelfth beep nagged";
+  EXPECT_STREQ(first.session.command_line.history[first.session.command_line.current_slot], "LOOK BOX ");
 }
 
 TEST_F(GameLoopTest, TheProgramRunsUntilTheConfirmedExit) {

@@ -43,7 +43,7 @@ struct Level {
 std::vector<Level> levels;
 
 Level level_now() {
-  return Level{object_states != nullptr && screen_picture == nullptr, headless::open_files(),
+  return Level{database.object_states != nullptr && scene.screen_picture == nullptr, headless::open_files(),
                headless::live_allocations(), headless::live_bytes()};
 }
 

@@ -93,10 +93,10 @@ TEST_F(SharedLists, ListsAsLongAsTheLargestBlockAreCheckedAndRunToTheirEnd) {
   // of almost 1 MB, nearly the most paragraphs an entry can give.
   load(shared_block(7000, 160000, 1));
   ASSERT_EQ(change_screen(0), LOAD_OK);
-  object_states[0].SCR = 7;
+  database.object_states[0].SCR = 7;
   EXPECT_EQ(run_command(1, 6999), PROC_GO_ON);
-  EXPECT_EQ(object_states[0].SCR, 0) << "the list ran";
-  object_states[0].SCR = 7;
+  EXPECT_EQ(database.object_states[0].SCR, 0) << "the list ran";
+  database.object_states[0].SCR = 7;
   EXPECT_EQ(run_command(1, 0), PROC_GO_ON);
-  EXPECT_EQ(object_states[0].SCR, 0);
+  EXPECT_EQ(database.object_states[0].SCR, 0);
 }

@@ -37,8 +37,8 @@ class Conditionals : public LanguageTest {
   // procedure sets object 2's screen to 77.
   static int16_t run(uint16_t slot, const Bytes& b) { return internal_function(slot)(args(b, slot)); }
   static Proc mark(uint16_t screen = 77) { return {SETSCR, words({2, screen})}; }
-  static bool marked() { return object_states[1].SCR == 77; }
-  static void unmark() { object_states[1].SCR = 0; }
+  static bool marked() { return database.object_states[1].SCR == 77; }
+  static void unmark() { database.object_states[1].SCR = 0; }
 };
 
 struct MaskCase {
@@ -53,16 +53,16 @@ class FlagTests : public Conditionals, public ::testing::WithParamInterface<Mask
 TEST_P(FlagTests, RunTheListExactlyWhenTheTestHolds) {
   const MaskCase& c = GetParam();
   start();
-  const uint16_t resident = object_states[0].FLG;
+  const uint16_t resident = database.object_states[0].FLG;
   Bytes b = if_flags(1, c.mask, c.value, {mark()});
   std::vector<uint16_t> ran;
   for (uint16_t flg = 0; flg < 16; ++flg) {
-    object_states[0].FLG = flg;
+    database.object_states[0].FLG = flg;
     unmark();
     EXPECT_EQ(run(c.slot, b), 0);
     if (marked()) ran.push_back(flg);
   }
-  object_states[0].FLG = resident;
+  database.object_states[0].FLG = resident;
   EXPECT_EQ(ran, c.runs_for);
 }
 
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Conditionals, ConditionTests) {
   start();
-  object_states[0].CDT = 1;
+  database.object_states[0].CDT = 1;
   const struct {
     uint16_t slot, value;
     bool runs;
@@ -90,7 +90,7 @@ TEST_F(Conditionals, ConditionTests) {
 
 TEST_F(Conditionals, NestedConditionalRunsOnlyWhenBothHold) {
   start();
-  object_states[0].CDT = 1;
+  database.object_states[0].CDT = 1;
   for (uint16_t inner : {1, 0}) {
     unmark();
     Bytes b = if_cond(1, 1, {{IFCNEE, if_cond(1, inner, {mark()})}});
@@ -118,7 +118,7 @@ TEST_F(Conditionals, MissingObjectIsASoftError) {
     EXPECT_EQ(run(c.slot, b), 0);
     EXPECT_FALSE(marked());
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown);
-    EXPECT_EQ(text_y, TEXT_WINDOW_TOP + LINE_STEP);
+    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(Conditionals, FirstNonzeroNestedResultLeavesAtOnce) {
   unmark();
   Bytes stop = if_flags(1, 0, 0, {mark(5), {GOSCR, words({0xFFFF})}, mark()});
   EXPECT_EQ(run(IFFAEE, stop), -1);
-  EXPECT_EQ(object_states[1].SCR, 5);
+  EXPECT_EQ(database.object_states[1].SCR, 5);
 
   // 1 (Retry in the end-message box) is handed up, the list is not resumed.
   headless::set_random_words({0});
@@ -160,8 +160,8 @@ TEST_F(Conditionals, ResultsActOnTheCommandsList) {
   EXPECT_EQ(type("USE SUBJECT"), 0);
   EXPECT_EQ(window(), (std::vector<std::string>{"A", "A", "B", "", "", "", ""}));
   // Third: back to condition 0, Forget it.
-  object_states[0].CDT = 0;
-  text_y = TEXT_WINDOW_TOP;
+  database.object_states[0].CDT = 0;
+  session.text_y = TEXT_WINDOW_TOP;
   headless::push_key(key::UP);
   headless::push_key(key::ENTER);
   EXPECT_EQ(type("USE SUBJECT"), 2);
@@ -191,7 +191,7 @@ TEST_F(Conditionals, EmptySlotInANestedListIsFatal) {
               : c.slot == IFFOEE ? if_flags(1, 0xFFFF, 0xFFFF, list)
               : c.slot == IFFAEE ? if_flags(1, 0, 0, list)
                                  : if_flags(1, 1, 0, list);
-    object_states[0].FLG = 1;
+    database.object_states[0].FLG = 1;
     std::string expected = "^\\*\\*\\*\\*Data file error: Reference to non existing internal function " +
                            std::to_string(c.number) + "\n" + c.message + "\\[mode 3\\]$";
     EXPECT_FATAL(run(c.slot, b), 1, expected);

@@ -22,7 +22,7 @@ class Dialogs : public LanguageTest {
   }
   static int16_t run(const Bytes& b) { return in_p_dialog(args(b, DIALOG)); }
   static Proc mark(uint16_t screen = 77) { return {SETSCR, words({2, screen})}; }
-  static int16_t marks() { return object_states[1].SCR; }
+  static int16_t marks() { return database.object_states[1].SCR; }
   static void keys(std::initializer_list<uint16_t> codes) {
     for (uint16_t k : codes) headless::push_key(k);
   }

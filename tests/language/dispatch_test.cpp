@@ -44,7 +44,7 @@ TEST_F(Dispatch, FirstMatchingCommandOfTheFirstObjectRuns) {
     clear_text_window();
     EXPECT_EQ(type(c.typed), 0) << c.typed;
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown) << c.typed;
-    EXPECT_EQ(text_y, TEXT_WINDOW_TOP + LINE_STEP) << c.typed;
+    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP) << c.typed;
   }
 }
 
@@ -53,7 +53,7 @@ TEST_F(Dispatch, EmptyListDoesNothing) {
   std::vector<uint8_t> before = frame();
   EXPECT_EQ(type("OPEN LAMP"), 0);
   EXPECT_EQ(frame(), before);
-  EXPECT_EQ(text_y, TEXT_WINDOW_TOP);
+  EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
 }
 
 struct ReplyCase {
@@ -98,8 +98,8 @@ TEST_F(Dispatch, RepliesComeFromTheTableOfTheResult) {
     headless::set_random_words({c.random});
     EXPECT_EQ(type(c.typed), 0) << c.typed;
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown) << '"' << c.typed << "\" with " << c.random;
-    EXPECT_EQ(text_x, 0) << c.typed;
-    EXPECT_EQ(text_y, TEXT_WINDOW_TOP + LINE_STEP) << c.typed;
+    EXPECT_EQ(session.text_x, 0) << c.typed;
+    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP) << c.typed;
   }
 }
 
@@ -121,7 +121,7 @@ struct DebugCase {
 TEST_F(Dispatch, DebugCommandsReportOnStandardOutput) {
   files.game.objects[0].block.pictures.push_back(format::solid_picture(0, 0, 16, 16, 1));  // a bigger block
   start();
-  const uint16_t lamp_size = uint16_t(object_files[0].paragraphs * 16);
+  const uint16_t lamp_size = uint16_t(database.object_files[0].paragraphs * 16);
   const std::string lamp_report = "OBJ: 1, Size: " + std::to_string(lamp_size) + " bytes\n";
   const DebugCase cases[] = {
       {"ACF 1", "OBJ: 1, Flags: 65\n"},  // 0x40 and resident
@@ -158,10 +158,10 @@ TEST_F(Dispatch, DebugScreenChange) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(type("ACG1 LAMP"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(current_screen, 1);
+  EXPECT_EQ(session.current_screen, 1);
   const format::Picture second = files.game.screens[1];
   EXPECT_EQ(video_memory()[10 * 320 + 10], second.pixels[10 * 320 + 10]);
-  EXPECT_FALSE(object_states[0].FLG & format::FLG_RESIDENT) << "the lamp stayed on screen 0";
+  EXPECT_FALSE(database.object_states[0].FLG & format::FLG_RESIDENT) << "the lamp stayed on screen 0";
 }
 
 // ---- the procedure runner ------------------------------------------------------

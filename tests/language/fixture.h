@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "database/database.h"
+#include "display/beep.h"
 #include "display/text.h"
 #include "format/builder.h"
-#include "game/beep.h"
 #include "language/language.h"
 #include "language/procedures.h"
 #include "platform/headless/headless.h"
@@ -63,8 +64,8 @@ struct KeyMoment {
     if (seen) throw OutOfKeys();
     seen = true;
     frame.assign(video_memory(), video_memory() + format::SCREEN_BYTES);
-    x = text_x;
-    y = text_y;
+    x = session.text_x;
+    y = session.text_y;
     for (uint16_t k : then) headless::push_key(k);
   }
   static void arm(std::vector<uint16_t> keys) {
@@ -85,6 +86,7 @@ class LanguageTest : public ::testing::Test {
   void SetUp() override {
     headless::reset();
     headless::set_out_of_keys_handler([] { throw OutOfKeys(); });
+    engine_reset();
     files.game.screens = {pattern_picture(0, 0, 320, 109, 1), pattern_picture(0, 0, 320, 109, 2)};
   }
 
@@ -104,8 +106,8 @@ class LanguageTest : public ::testing::Test {
     ASSERT_EQ(load_database(), LOAD_OK);
     loaded = true;
     ASSERT_EQ(change_screen(0), LOAD_OK);
-    text_x = 0;
-    text_y = TEXT_WINDOW_TOP;
+    session.text_x = 0;
+    session.text_y = TEXT_WINDOW_TOP;
   }
 
   // A history slot's worth of room, as the command line hands it over.
@@ -121,8 +123,8 @@ class LanguageTest : public ::testing::Test {
   // only what it printed itself.
   static void clear_text_window() {
     std::memset(video_memory() + TEXT_WINDOW_TOP * 320, 0, size_t(200 - TEXT_WINDOW_TOP) * 320);
-    text_x = 0;
-    text_y = TEXT_WINDOW_TOP;
+    session.text_x = 0;
+    session.text_y = TEXT_WINDOW_TOP;
   }
 
   static std::vector<uint8_t> frame() {

@@ -73,7 +73,7 @@ TEST_F(StateProcedures, SetcTakesTheOldPictureOffAndDrawsTheNewOne) {
   start();
   ASSERT_TRUE(filled(VASE_0, 100));
   EXPECT_EQ(call(in_p_setc, 3, {VASE, 1}), 0);
-  EXPECT_EQ(object_states[VASE - 1].CDT, 1);
+  EXPECT_EQ(database.object_states[VASE - 1].CDT, 1);
   EXPECT_TRUE(filled(VASE_1, 101));
   EXPECT_TRUE(shows_background({20, 20, 10, 5}));  // the part of the old picture the new one leaves free
   EXPECT_TRUE(shows_background({20, 25, 5, 5}));
@@ -88,7 +88,7 @@ TEST_F(StateProcedures, SetcDrawsNothingWhenNothingChangesInView) {
     scribble(22, 22);  // inside the vase
     std::vector<uint8_t> before = frame();
     EXPECT_EQ(call(in_p_setc, 3, {c.object, c.condition}), 0);
-    EXPECT_EQ(object_states[c.object - 1].CDT, c.condition) << c.object;
+    EXPECT_EQ(database.object_states[c.object - 1].CDT, c.condition) << c.object;
     EXPECT_TRUE(frame() == before) << "object " << c.object << " condition " << c.condition;
   }
 }
@@ -118,7 +118,7 @@ TEST_F(StateProcedures, FlagMasksFollowTheDrawingRules) {
   EXPECT_TRUE(shows_background(CUP_RECT));
   EXPECT_EQ(call(in_p_andf, 4, {CUP, uint16_t(~FLG_HIDDEN)}), 0);
   EXPECT_TRUE(filled(CUP_RECT, 110));
-  EXPECT_EQ(object_states[CUP - 1].FLG, FLG_RESIDENT);
+  EXPECT_EQ(database.object_states[CUP - 1].FLG, FLG_RESIDENT);
 
   // Neither carried nor hidden changes: nothing is drawn.
   scribble(142, 22);
@@ -142,12 +142,12 @@ TEST_F(StateProcedures, FlagMasksFollowTheDrawingRules) {
 TEST_F(StateProcedures, MasksLeaveResidencyAlone) {
   start();
   EXPECT_EQ(call(in_p_andf, 4, {CUP, 0}), 0);
-  EXPECT_EQ(object_states[CUP - 1].FLG, FLG_RESIDENT);
+  EXPECT_EQ(database.object_states[CUP - 1].FLG, FLG_RESIDENT);
   EXPECT_EQ(call(in_p_xorf, 6, {CUP, 0xFFFF}), 0);
-  EXPECT_EQ(object_states[CUP - 1].FLG, 0xFFFF);
+  EXPECT_EQ(database.object_states[CUP - 1].FLG, 0xFFFF);
   EXPECT_EQ(call(in_p_andf, 4, {CUP, 0}), 0);
   EXPECT_EQ(call(in_p_orf, 5, {STAR, 0x00FF}), 0);
-  EXPECT_EQ(object_states[STAR - 1].FLG, 0x00FE);
+  EXPECT_EQ(database.object_states[STAR - 1].FLG, 0x00FE);
   std::vector<uint8_t> before = frame();
   EXPECT_EQ(call(in_p_andf, 4, {STAR, 0}), 0);  // not resident: nothing drawn
   EXPECT_EQ(frame(), before);
@@ -160,22 +160,22 @@ TEST_F(StateProcedures, GoscrReloadsInPlaceOrFadesToAnotherScreen) {
     uint64_t frames = headless::frames();
     EXPECT_EQ(call(in_p_goscr, 7, {screen}), -1);
     EXPECT_EQ(headless::frames(), frames) << "no fade for the current screen";
-    EXPECT_EQ(current_screen, 0);
+    EXPECT_EQ(session.current_screen, 0);
     EXPECT_EQ(video_memory()[100 * 320 + 300], background_at(300, 100));
   }
   uint64_t frames = headless::frames();
   EXPECT_EQ(call(in_p_goscr, 7, {1}), -1);
   EXPECT_EQ(headless::frames() - frames, 128u);
-  EXPECT_EQ(current_screen, 1);
-  EXPECT_TRUE(object_states[STAR - 1].FLG & FLG_RESIDENT);
-  EXPECT_FALSE(object_states[VASE - 1].FLG & FLG_RESIDENT);
+  EXPECT_EQ(session.current_screen, 1);
+  EXPECT_TRUE(database.object_states[STAR - 1].FLG & FLG_RESIDENT);
+  EXPECT_FALSE(database.object_states[VASE - 1].FLG & FLG_RESIDENT);
 }
 
 TEST_F(StateProcedures, SetscrMovesTheObjectWithoutDrawing) {
   start();
   std::vector<uint8_t> before = frame();
   EXPECT_EQ(call(in_p_setscr, 8, {CUP, 1}), 0);
-  EXPECT_EQ(object_states[CUP - 1].SCR, 1);
+  EXPECT_EQ(database.object_states[CUP - 1].SCR, 1);
   EXPECT_EQ(frame(), before);
 }
 

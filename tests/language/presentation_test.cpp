@@ -29,7 +29,7 @@ TEST_F(Presentation, PrintDelayAndFlash) {
   start();
   EXPECT_EQ(in_p_print(args(text("Hello there\n\r"), 20)), 0);
   EXPECT_EQ(line(TEXT_WINDOW_TOP), "Hello there");
-  EXPECT_EQ(text_y, TEXT_WINDOW_TOP + LINE_STEP);
+  EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP);
 
   double t = headless::now_ms();
   EXPECT_EQ(in_p_delay(args(words({1234}), 41)), 0);
@@ -50,9 +50,9 @@ TEST_F(Presentation, PrintDelayAndFlash) {
 
 TEST_F(Presentation, PrintScrollsFromTheBottomLine) {
   start();
-  text_y = TEXT_BOTTOM_LINE;
+  session.text_y = TEXT_BOTTOM_LINE;
   EXPECT_EQ(in_p_print(args(text("last\n\r"), 20)), 0);
-  EXPECT_EQ(text_y, TEXT_BOTTOM_LINE);
+  EXPECT_EQ(session.text_y, TEXT_BOTTOM_LINE);
   EXPECT_EQ(line(TEXT_BOTTOM_LINE - LINE_STEP), "last");
 }
 
@@ -78,16 +78,16 @@ class EndMessage : public Presentation, public ::testing::WithParamInterface<Box
 TEST_P(EndMessage, ChoiceAndScreenRestored) {
   const BoxCase& c = GetParam();
   start();
-  text_x = 24;
-  text_y = 148;
+  session.text_x = 24;
+  session.text_y = 148;
   std::vector<uint8_t> before = frame();
   headless::set_random_words({0});
   for (uint16_t k : c.keys) headless::push_key(k);
   EXPECT_EQ(in_p_endmsg(args(none, 42)), c.result);
   EXPECT_EQ(headless::keys_left(), 0u);
   EXPECT_EQ(frame(), before);
-  EXPECT_EQ(text_x, 24);
-  EXPECT_EQ(text_y, 148);
+  EXPECT_EQ(session.text_x, 24);
+  EXPECT_EQ(session.text_y, 148);
   EXPECT_EQ(headless::tones().size(), c.beeps);
 }
 
@@ -161,7 +161,7 @@ TEST_F(Presentation, VictoryShowsTheFinalScreenAndEndsTheGame) {
   // Fade out, fade in, 1 s, 2 s, then the key.
   EXPECT_NEAR(headless::now_ms() - t, 128 * 1000 / 70.086 + 3000 + 100, 2.0);
   EXPECT_EQ(frame(), std::vector<uint8_t>(format::SCREEN_BYTES, 0));
-  EXPECT_EQ(dac(), std::vector<uint8_t>(saved_palette, saved_palette + 768));
+  EXPECT_EQ(dac(), std::vector<uint8_t>(session.saved_palette, session.saved_palette + 768));
 }
 
 struct FileFailure {

@@ -30,8 +30,8 @@ class InventoryTest : public ::testing::Test {
     const auto seen = run_stages(inventory_window, {{}, {key::ENTER}});
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(capture_now().screen, before.screen);
-    EXPECT_EQ(text_x, 0);
-    EXPECT_EQ(text_y, TEXT_WINDOW_TOP);
+    EXPECT_EQ(session.text_x, 0);
+    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
     return seen.empty() ? before : seen[0];
   }
   std::unique_ptr<LoadedGame> game;

@@ -30,8 +30,8 @@ class PopupTest : public ::testing::Test {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) video_memory()[y * 320 + x] = pattern_at(x, y);
     picture.assign(video_memory(), video_memory() + format::SCREEN_BYTES);
-    text_x = 24;
-    text_y = 135;
+    session.text_x = 24;
+    session.text_y = 135;
   }
   bool screen_unchanged() const { return std::equal(picture.begin(), picture.end(), video_memory()); }
   std::vector<uint8_t> picture;
@@ -183,8 +183,8 @@ TEST_P(Windows, DrawnInTheirFrameAndGoneWithoutATrace) {
       for (int x = 5; x < 316; ++x) ASSERT_EQ(pixel(seen[0], x, y), 0) << x << "," << y;
   }
   EXPECT_TRUE(screen_unchanged());
-  EXPECT_EQ(text_x, 24);
-  EXPECT_EQ(text_y, 135);
+  EXPECT_EQ(session.text_x, 24);
+  EXPECT_EQ(session.text_y, 135);
   EXPECT_TRUE(headless::tones().empty());
   EXPECT_EQ(headless::live_allocations(), 0u);
 }
@@ -200,8 +200,8 @@ TEST_P(Windows, WithoutMemoryForTheCopyDrawnOverThePicture) {
   EXPECT_EQ(pixel(seen[0], w.rect.x, w.rect.y), w.colour);
   EXPECT_EQ(pixel(seen[0], w.rect.x + 1, w.rect.y + 1), pattern_at(w.rect.x + 1, w.rect.y + 1));
   EXPECT_TRUE(std::equal(seen[0].screen.begin(), seen[0].screen.end(), video_memory()));
-  EXPECT_EQ(text_x, 24);
-  EXPECT_EQ(text_y, 135);
+  EXPECT_EQ(session.text_x, 24);
+  EXPECT_EQ(session.text_y, 135);
 }
 
 // ---- options menu -------------------------------------------------------------
@@ -313,8 +313,8 @@ TEST_F(PopupTest, ExitConfirmationIgnoresEveryOtherKeySilently) {
     EXPECT_EQ(seen[0].screen, seen[1].screen);
     EXPECT_TRUE(headless::tones().empty());
     EXPECT_TRUE(screen_unchanged());
-    EXPECT_EQ(text_x, 24);
-    EXPECT_EQ(text_y, 135);
+    EXPECT_EQ(session.text_x, 24);
+    EXPECT_EQ(session.text_y, 135);
   }
 }
 
@@ -355,15 +355,15 @@ TEST_F(PopupTest, KeyLoopOpensEachWindowAndPutsTheCaretBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    text_y = TEXT_WINDOW_TOP;
+    session.text_y = TEXT_WINDOW_TOP;
     const auto seen = run_stages(play_game, {keys({keys_of("look"), {key::LEFT}}), {c.key}, {c.close}});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(pixel(seen[1], c.rect.x, c.rect.y), c.colour);
     EXPECT_EQ(pixel(seen[1], c.rect.x + c.rect.w - 1, c.rect.y + c.rect.h - 1), c.colour);
     // The command line is redrawn in place and the caret stands in its column.
     EXPECT_EQ(capture_now().screen, seen[0].screen);
-    EXPECT_EQ(caret_x, 3 * 8 + 1);
-    EXPECT_EQ(caret_y, TEXT_WINDOW_TOP + 1);
+    EXPECT_EQ(session.caret_x, 3 * 8 + 1);
+    EXPECT_EQ(session.caret_y, TEXT_WINDOW_TOP + 1);
     EXPECT_EQ(line(), "look");
     EXPECT_TRUE(headless::tones().empty());
     EXPECT_EQ(headless::live_allocations(), 0u);
@@ -378,13 +378,13 @@ TEST_F(PopupTest, F2AndF3WriteTheirWordInTheCorner) {
   for (const Case& c : {Case{key::F2, "SAVE"}, Case{key::F3, "LOAD"}}) {
     SCOPED_TRACE(c.word);
     SetUp();
-    text_y = TEXT_WINDOW_TOP;
+    session.text_y = TEXT_WINDOW_TOP;
     play(keys({keys_of("go"), {c.key}}));
     const Capture now = capture_now();
     EXPECT_EQ(text_at(now, 1, 1, 4), c.word);
     EXPECT_EQ(text_at(now, 0, TEXT_WINDOW_TOP, 2), "go");
-    EXPECT_EQ(caret_x, 2 * 8 + 1);
-    EXPECT_EQ(text_y, TEXT_WINDOW_TOP);
+    EXPECT_EQ(session.caret_x, 2 * 8 + 1);
+    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
     EXPECT_EQ(pixel(now, 0, 0), pattern_at(0, 0));
   }
 }

@@ -18,7 +18,6 @@ class TitleTest : public ::testing::Test {
     uint8_t palette[768];
     for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i % 64);
     dac_write(palette);
-    screen_faded = 0;
     write_title(format::solid_picture(0, 20, 320, 100, 7));
   }
   void write_title(const format::Picture& p) {
@@ -74,7 +73,7 @@ TEST_F(TitleTest, StartGameFadesToBlackAndClearsTheScreen) {
   EXPECT_TRUE(std::all_of(dac, dac + 768, [](uint8_t c) { return c == 0; }));
   EXPECT_TRUE(std::all_of(video_memory(), video_memory() + 65535, [](uint8_t p) { return p == 0; }));
   EXPECT_EQ(video_memory()[65535], 0xAB);
-  EXPECT_EQ(screen_faded, 1);
+  EXPECT_EQ(session.screen_faded, 1);
   EXPECT_EQ(headless::open_files(), 0u);
   EXPECT_EQ(headless::live_allocations(), 0u);
   EXPECT_EQ(headless::keys_left(), 0u);
@@ -103,7 +102,7 @@ TEST_F(TitleTest, MarkerMovesAndWraps) {
     }
     EXPECT_EQ(seen[0].text_x, 0);
     EXPECT_EQ(seen[0].text_y, c.row);
-    EXPECT_EQ(screen_faded, 1);
+    EXPECT_EQ(session.screen_faded, 1);
   }
 }
 
@@ -142,7 +141,7 @@ TEST_F(TitleTest, ExitKeysAndQuitOpenTheExitConfirmation) {
     EXPECT_EQ(seen[2].screen, seen[0].screen);
     EXPECT_EQ(seen[2].text_y, seen[0].text_y);
     EXPECT_TRUE(headless::tones().empty());
-    EXPECT_EQ(screen_faded, 1);
+    EXPECT_EQ(session.screen_faded, 1);
   }
 }
 
@@ -165,7 +164,7 @@ TEST_F(TitleTest, OtherKeysBeepWithTheCaretAtTheMarker) {
   EXPECT_EQ(seen[1].tones, 3u);
   EXPECT_EQ(pitches(), (std::vector<unsigned>{300, 300, 300}));
   EXPECT_EQ(seen[0].screen, seen[1].screen);  // the caret went with the tone
-  EXPECT_EQ(caret_x, 0);
+  EXPECT_EQ(session.caret_x, 0);
 }
 
 TEST_F(TitleTest, HelpBoxOpensAndLeavesNoTrace) {

@@ -18,7 +18,7 @@ constexpr uint16_t ELSE_MARK = 0x8000;
 struct GameFiles {
   format::Bytes game_dat, char_dat;
   format::Bytes begin_gfx, end_gfx;
-  format::Bytes endmsg_gfx[5];
+  format::Bytes endmsg_gfx[format::END_MESSAGE_PICTURES];
 };
 
 // Compiles; false when there were errors (all of them in diags).
@@ -26,8 +26,8 @@ bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out);
 // Reads, parses and compiles the file.
 bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out);
 // Compiles from text, with file names relative to dir (for tests and dump).
-bool compile_text(const std::string& name, const std::string& text, const std::string& dir, Diagnostics& diags,
-                  GameFiles& out);
+bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
+                  Diagnostics& diags, GameFiles& out);
 // Writes the nine files into dir (created when missing); throws Failure.
 void write_game(const std::string& dir, const GameFiles& files);
 

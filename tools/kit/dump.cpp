@@ -10,8 +10,9 @@
 #include "compile.h"
 #include "gamefile.h"
 #include "kit.h"
-#include "letters.h"
 #include "platform/host.h"
+#include "letters.h"
+#include "procedures.h"
 #include "text.h"
 
 namespace kit {
@@ -21,7 +22,6 @@ namespace args = format::args;
 
 namespace {
 
-bool is_test(uint16_t n) { return n >= 30 && n <= 34; }
 bool single_bit(uint16_t m) { return m != 0 && (m & (m - 1)) == 0; }
 
 std::string ident_from(const std::string& text, const std::string& fallback) {
@@ -54,9 +54,10 @@ class Dumper {
       write_file(join_path(out_, "font.bdf"), bdf_text(l.set, "game"));
       s << "font \"font.bdf\" ink " << int(l.ink) << " paper " << int(l.paper) << "\n";
     }
-    const char* kinds[7] = {"title", "final", "endmsg 1", "endmsg 2", "endmsg 3", "endmsg 4", "endmsg 5"};
-    const char* files[7] = {"title", "final", "end1", "end2", "end3", "end4", "end5"};
-    for (int i = 0; i < 7; ++i)
+    const char* kinds[GFX_FILES] = {"title",    "final",    "endmsg 1", "endmsg 2",
+                                    "endmsg 3", "endmsg 4", "endmsg 5"};
+    const char* files[GFX_FILES] = {"title", "final", "end1", "end2", "end3", "end4", "end5"};
+    for (unsigned i = 0; i < GFX_FILES; ++i)
       if (g_.gfx[size_t(i)]) {
         const DPicture& p = *g_.gfx[size_t(i)];
         if (p.ok && (p.rows || p.width || p.x || p.y)) s << kinds[i] << " " << picture(p, files[i]) << "\n";
@@ -87,13 +88,16 @@ class Dumper {
   void names() {
     std::set<std::string> used;
     for (size_t v = 0; v < g_.verbs.size(); ++v)
-      verb_names_.push_back(unique(used, ident_from(g_.verbs[v].empty() ? "" : g_.verbs[v][0], "verb" + std::to_string(v + 1))));
+      verb_names_.push_back(unique(
+          used, ident_from(g_.verbs[v].empty() ? "" : g_.verbs[v][0], "verb" + std::to_string(v + 1))));
     used.clear();
-    for (size_t i = 0; i < g_.screens.size(); ++i) screen_names_.push_back(unique(used, "screen" + std::to_string(i)));
+    for (size_t i = 0; i < g_.screens.size(); ++i)
+      screen_names_.push_back(unique(used, "screen" + std::to_string(i)));
     used.clear();
     for (size_t k = 0; k < g_.objects.size(); ++k) {
       const DObject& o = g_.objects[k];
-      object_names_.push_back(unique(used, ident_from(o.names.empty() ? "" : o.names[0], "object" + std::to_string(k + 1))));
+      object_names_.push_back(
+          unique(used, ident_from(o.names.empty() ? "" : o.names[0], "object" + std::to_string(k + 1))));
     }
     find_scratch();
   }
@@ -104,9 +108,9 @@ class Dumper {
     if (g_.objects.empty()) return;
     const DObject& o = g_.objects.back();
     auto pic = o.scr_ptr.empty() ? g_.objects.back().pictures.end() : o.pictures.find(o.scr_ptr[0]);
-    if (!o.loaded || o.state.SCR != -1 || o.state.FLG != format::FLG_UNNAMED || o.state.CDT != 0 || o.max_cond != 0 ||
-        !o.names.empty() || !o.commands.empty() || pic == o.pictures.end() || pic->second.rows || pic->second.width ||
-        pic->second.x || pic->second.y)
+    if (!o.loaded || o.state.SCR != -1 || o.state.FLG != format::FLG_UNNAMED || o.state.CDT != 0 ||
+        o.max_cond != 0 || !o.names.empty() || !o.commands.empty() || pic == o.pictures.end() ||
+        pic->second.rows || pic->second.width || pic->second.x || pic->second.y)
       return;
     scratch_ = int(g_.objects.size());
     // Dry run: count the recognised patterns and stray uses.
@@ -181,8 +185,9 @@ class Dumper {
     return s + "\"";
   }
   std::string flags(uint16_t m, bool operand) {
-    static const std::pair<uint16_t, const char*> known[] = {{0x01, "resident"}, {0x02, "carried"}, {0x04, "redraw_all"},
-                                                             {0x08, "hidden"},   {0x10, "unnamed"}, {0x20, "not_global"}};
+    static const std::pair<uint16_t, const char*> known[] = {{0x01, "resident"},   {0x02, "carried"},
+                                                             {0x04, "redraw_all"}, {0x08, "hidden"},
+                                                             {0x10, "unnamed"},    {0x20, "not_global"}};
     auto list = [&](uint16_t v) {
       std::vector<std::string> parts;
       for (auto& [bit, name] : known)
@@ -219,18 +224,31 @@ class Dumper {
   // ---- re-encoding, to know the size the compiler will give arguments ----
   Proc reencode(const DProc& p, const DObject& o) {
     switch (p.number) {
-      case 3: case 4: case 5: case 6: case 8:
-        return {p.number, args::words({p.words.size() > 0 ? p.words[0] : uint16_t(0), p.words.size() > 1 ? p.words[1] : uint16_t(0)})};
-      case 7: case 41: return {p.number, args::words({p.words.empty() ? uint16_t(0) : p.words[0]})};
-      case 20: return {p.number, args::text(p.text)};
-      case 30: case 31: case 32: case 33: case 34: {
+      case format::P_SETC:
+      case format::P_ANDF:
+      case format::P_ORF:
+      case format::P_XORF:
+      case format::P_SETSCR:
+        return {p.number, args::words({p.words.size() > 0 ? p.words[0] : uint16_t(0),
+                                       p.words.size() > 1 ? p.words[1] : uint16_t(0)})};
+      case format::P_GOSCR:
+      case format::P_DELAY:
+        return {p.number, args::words({p.words.empty() ? uint16_t(0) : p.words[0]})};
+      case format::P_PRINT:
+        return {p.number, args::text(p.text)};
+      case format::P_IFCEE:
+      case format::P_IFCNEE:
+      case format::P_IFFOEE:
+      case format::P_IFFAEE:
+      case format::P_IFFXEE: {
         std::vector<Proc> nested;
         for (const DProc& n : p.nested) nested.push_back(reencode(n, o));
         if (p.words.size() < 2) return {p.number, {}};
-        if (p.number <= 31) return {p.number, args::if_cond(p.words[0], p.words[1], nested)};
-        return {p.number, args::if_flags(p.words[0], p.words[1], p.words.size() > 2 ? p.words[2] : 0, nested)};
+        if (tests_condition(p.number)) return {p.number, args::if_cond(p.words[0], p.words[1], nested)};
+        return {p.number,
+                args::if_flags(p.words[0], p.words[1], p.words.size() > 2 ? p.words[2] : 0, nested)};
       }
-      case 40: {
+      case format::P_DIALOG: {
         std::vector<args::Dialog> blocks;
         std::map<int, int> index;
         std::function<int(int)> visit = [&](int d) -> int {
@@ -251,14 +269,15 @@ class Dumper {
           return me;
         };
         if (p.dialog >= 0) visit(p.dialog);
-        return {40, args::dialog(blocks)};
+        return {format::P_DIALOG, args::dialog(blocks)};
       }
-      default: return {p.number, {}};
+      default:
+        return {p.number, {}};
     }
   }
   bool is_trampoline(const DProc& p) const {
-    return p.number == 32 && p.words.size() == 3 && p.words[0] == 1 && p.words[1] == 0xFFFF && p.words[2] == 0xFFFF &&
-           p.nested.size() == 1;
+    return p.number == format::P_IFFOEE && p.words.size() == 3 && p.words[0] == 1 && p.words[1] == 0xFFFF &&
+           p.words[2] == 0xFFFF && p.nested.size() == 1;
   }
   const DProc& unwrap_record(const DProc& r, const DObject& o) {
     if (is_trampoline(r) && reencode(r.nested[0], o).args.size() > 18) return r.nested[0];
@@ -267,13 +286,13 @@ class Dumper {
 
   // Whether running the list could change what test t reads (the compiler's rule).
   bool changes(const std::vector<DProc>& list, const DProc& t, const DObject& o, std::set<int>& seen) {
-    bool on_cond = t.number <= 31;
+    bool on_cond = tests_condition(t.number);
     uint16_t target = t.words.empty() ? 0 : t.words[0];
     for (const DProc& p : list) {
-      if (p.number == 3 && on_cond && !p.words.empty() && p.words[0] == target) return true;
-      if (p.number >= 4 && p.number <= 6 && !on_cond && !p.words.empty() && p.words[0] == target) return true;
+      if (p.number == format::P_SETC && on_cond && !p.words.empty() && p.words[0] == target) return true;
+      if (is_flag_op(p.number) && !on_cond && !p.words.empty() && p.words[0] == target) return true;
       if (is_test(p.number) && changes(p.nested, t, o, seen)) return true;
-      if (p.number == 40 && p.dialog >= 0) {
+      if (p.number == format::P_DIALOG && p.dialog >= 0) {
         std::function<bool(int)> walk = [&](int d) {
           if (d < 0 || !seen.insert(d).second) return false;
           if (changes(o.dialogs[size_t(d)].records, t, o, seen)) return true;
@@ -283,64 +302,76 @@ class Dumper {
         };
         if (walk(p.dialog)) return true;
       }
-      static const std::set<uint16_t> known = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
-      if (!known.count(p.number)) return true;
+      if (!is_procedure(p.number)) return true;
     }
     return false;
   }
   bool complementary(const DProc& a, const DProc& b) {
     if (!a.ok || !b.ok || a.words.size() < 2 || b.words.size() < 2 || a.words[0] != b.words[0]) return false;
-    if ((a.number == 30 && b.number == 31) || (a.number == 31 && b.number == 30)) return a.words[1] == b.words[1];
-    if (a.number == 33 && b.number == 33 && a.words.size() == 3 && b.words.size() == 3) {
+    if ((a.number == format::P_IFCEE && b.number == format::P_IFCNEE) ||
+        (a.number == format::P_IFCNEE && b.number == format::P_IFCEE))
+      return a.words[1] == b.words[1];
+    if (a.number == format::P_IFFAEE && b.number == format::P_IFFAEE && a.words.size() == 3 &&
+        b.words.size() == 3) {
       uint16_t m = a.words[1];
-      return single_bit(m) && b.words[1] == m && (a.words[2] == 0 || a.words[2] == m) && b.words[2] == (a.words[2] ^ m);
+      return single_bit(m) && b.words[1] == m && (a.words[2] == 0 || a.words[2] == m) &&
+             b.words[2] == (a.words[2] ^ m);
     }
     return false;
   }
   bool is_mark(const DProc& p, uint16_t number, uint16_t mask) const {
-    return scratch_ > 0 && p.number == number && p.words.size() == 2 && p.words[0] == scratch_ && p.words[1] == mask;
+    return scratch_ > 0 && p.number == number && p.words.size() == 2 && p.words[0] == scratch_ &&
+           p.words[1] == mask;
   }
 
   std::string test(const DProc& p) {
     std::string o = obj(p.words[0]);
     if (o.empty()) return "";
     switch (p.number) {
-      case 30: return o + " is " + cond(p.words[0], p.words[1]);
-      case 31: return o + " is not " + cond(p.words[0], p.words[1]);
-      case 33:
+      case format::P_IFCEE:
+        return o + " is " + cond(p.words[0], p.words[1]);
+      case format::P_IFCNEE:
+        return o + " is not " + cond(p.words[0], p.words[1]);
+      case format::P_IFFAEE:
         if (p.words[2] == p.words[1]) return o + " has " + flags(p.words[1], false);
         if (p.words[2] == 0) return o + " has not " + flags(p.words[1], false);
         return "flags " + o + " & " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
-      case 32: return "flags " + o + " | " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
-      default: return "flags " + o + " ^ " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
+      case format::P_IFFOEE:
+        return "flags " + o + " | " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
+      default:
+        return "flags " + o + " ^ " + flags(p.words[1], true) + " == " + flags(p.words[2], true);
     }
   }
 
-  void block(std::ostringstream& s, const std::vector<DProc>& list, const std::string& ind, const DObject& o, bool top) {
+  void block(std::ostringstream& s, const std::vector<DProc>& list, const std::string& ind, const DObject& o,
+             bool top) {
     for (size_t i = 0; i < list.size(); ++i) {
       const DProc& p = list[i];
       // if/else with the outcome in the extra object's mark bit.
-      if (is_mark(p, 5, ELSE_MARK) && i + 2 < list.size()) {
+      if (is_mark(p, format::P_ORF, ELSE_MARK) && i + 2 < list.size()) {
         std::vector<const DProc*> chain;
         const DProc* at = &list[i + 1];
         while (is_test(at->number) && at->ok && !at->nested.empty()) {
           chain.push_back(at);
-          if (is_mark(at->nested[0], 4, uint16_t(~ELSE_MARK))) break;
+          if (is_mark(at->nested[0], format::P_ANDF, uint16_t(~ELSE_MARK))) break;
           if (at->nested.size() != 1) break;
           at = &at->nested[0];
         }
         const DProc& last = list[i + 2];
-        bool ok = !chain.empty() && is_mark(chain.back()->nested[0], 4, uint16_t(~ELSE_MARK)) && last.number == 33 &&
-                  last.words.size() == 3 && last.words[0] == scratch_ && last.words[1] == ELSE_MARK &&
-                  last.words[2] == ELSE_MARK && !last.nested.empty() && is_mark(last.nested[0], 4, uint16_t(~ELSE_MARK));
+        bool ok = !chain.empty() && is_mark(chain.back()->nested[0], format::P_ANDF, uint16_t(~ELSE_MARK)) &&
+                  last.number == format::P_IFFAEE && last.words.size() == 3 && last.words[0] == scratch_ &&
+                  last.words[1] == ELSE_MARK && last.words[2] == ELSE_MARK && !last.nested.empty() &&
+                  is_mark(last.nested[0], format::P_ANDF, uint16_t(~ELSE_MARK));
         std::vector<DProc> then_list, else_list;
         if (ok) {
           then_list.assign(chain.back()->nested.begin() + 1, chain.back()->nested.end());
           else_list.assign(last.nested.begin() + 1, last.nested.end());
           // The compiler writes this form only where the plain one would be wrong.
           std::set<int> seen;
-          if (chain.size() == 1 && (chain[0]->number <= 31 || (chain[0]->number == 33 && single_bit(chain[0]->words[1]) &&
-                                                                 (chain[0]->words[2] == 0 || chain[0]->words[2] == chain[0]->words[1]))) &&
+          if (chain.size() == 1 &&
+              (tests_condition(chain[0]->number) ||
+               (chain[0]->number == format::P_IFFAEE && single_bit(chain[0]->words[1]) &&
+                (chain[0]->words[2] == 0 || chain[0]->words[2] == chain[0]->words[1]))) &&
               !changes(then_list, *chain[0], o, seen))
             ok = false;
         }
@@ -388,32 +419,59 @@ class Dumper {
     if (!p.ok) return skip("its arguments could not be read");
     std::string a = p.words.empty() ? "" : obj(p.words[0]);
     switch (p.number) {
-      case 3:
+      case format::P_SETC:
         if (a.empty()) return skip("no such object");
         s << ind << "setc " << a << " " << cond(p.words[0], p.words[1]) << "\n";
         return;
-      case 4: case 5: case 6:
+      case format::P_ANDF:
+      case format::P_ORF:
+      case format::P_XORF:
         if (a.empty()) return skip("no such object");
-        s << ind << (p.number == 4 ? "andf " : p.number == 5 ? "orf " : "xorf ") << a << " " << flags(p.words[1], false) << "\n";
+        s << ind
+          << (p.number == format::P_ANDF  ? "andf "
+              : p.number == format::P_ORF ? "orf "
+                                          : "xorf ")
+          << a << " " << flags(p.words[1], false) << "\n";
         return;
-      case 7: {
+      case format::P_GOSCR: {
         int16_t n = int16_t(p.words[0]);
-        s << ind << "goscr " << (n == -1 ? "here" : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)] : std::to_string(n)) << "\n";
+        s << ind << "goscr "
+          << (n == -1                                      ? "here"
+              : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)]
+                                                           : std::to_string(n))
+          << "\n";
         return;
       }
-      case 8: {
+      case format::P_SETSCR: {
         if (a.empty()) return skip("no such object");
         int16_t n = int16_t(p.words[1]);
         s << ind << "setscr " << a << " "
-          << (n == -1 ? "nowhere" : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)] : std::to_string(n)) << "\n";
+          << (n == -1                                      ? "nowhere"
+              : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)]
+                                                           : std::to_string(n))
+          << "\n";
         return;
       }
-      case 20: s << ind << "print " << text(p.text, TEXT_COLUMNS, ind) << "\n"; return;
-      case 39: s << ind << "flash\n"; return;
-      case 41: s << ind << "delay " << p.words[0] << "\n"; return;
-      case 42: s << ind << "endmsg\n"; return;
-      case 43: s << ind << "victory\n"; return;
-      case 30: case 31: case 32: case 33: case 34: {
+      case format::P_PRINT:
+        s << ind << "print " << text(p.text, TEXT_COLUMNS, ind) << "\n";
+        return;
+      case format::P_FLASH:
+        s << ind << "flash\n";
+        return;
+      case format::P_DELAY:
+        s << ind << "delay " << p.words[0] << "\n";
+        return;
+      case format::P_ENDMSG:
+        s << ind << "endmsg\n";
+        return;
+      case format::P_VICTORY:
+        s << ind << "victory\n";
+        return;
+      case format::P_IFCEE:
+      case format::P_IFCNEE:
+      case format::P_IFFOEE:
+      case format::P_IFFAEE:
+      case format::P_IFFXEE: {
         std::string t = test(p);
         if (t.empty()) return skip("it tests an object that does not exist");
         s << ind << "if " << t << " {\n";
@@ -421,7 +479,7 @@ class Dumper {
         s << ind << "}\n";
         return;
       }
-      case 40:
+      case format::P_DIALOG:
         if (p.dialog < 0) return skip("its dialog could not be read");
         if (shared_.count(p.dialog)) {
           s << ind << "dialog d" << p.dialog << "\n";
@@ -430,7 +488,9 @@ class Dumper {
           dialog_body(s, p.dialog, ind, o);
         }
         return;
-      default: s << ind << "proc " << p.number << "\n"; return;
+      default:
+        s << ind << "proc " << p.number << "\n";
+        return;
     }
   }
 
@@ -450,8 +510,9 @@ class Dumper {
       int t = j < dd.targets.size() ? dd.targets[j] : -1;
       s << ind << "  answer " << text(dd.answers[j], ANSWER_COLUMNS, ind + "  ");
       if (t >= 0 && std::find(on_path_.begin(), on_path_.end(), t) != on_path_.end()) {
-        *err_ << "veldrask-kit dump: warning: a dialog answer leads back along its own path, which the source cannot "
-                "express; it ends the dialog instead\n";
+        *err_ << "veldrask-kit dump: warning: a dialog answer leads back along its own path, which the "
+                 "source cannot "
+                 "express; it ends the dialog instead\n";
         s << " { }\n";
       } else if (t >= 0 && shared_.count(t)) {
         s << " -> d" << t << "\n";
@@ -476,7 +537,10 @@ class Dumper {
       s << "\n";
     }
     int16_t scr = o.state.SCR;
-    if (scr != -1) s << "  screen " << (scr >= 0 && size_t(scr) < screen_names_.size() ? screen_names_[size_t(scr)] : std::to_string(scr)) << "\n";
+    if (scr != -1)
+      s << "  screen "
+        << (scr >= 0 && size_t(scr) < screen_names_.size() ? screen_names_[size_t(scr)] : std::to_string(scr))
+        << "\n";
     uint16_t flg = uint16_t(o.state.FLG & ~format::FLG_RESIDENT);
     if (flg) s << "  flags " << flags(flg, false) << "\n";
     std::map<uint32_t, uint16_t> first;
@@ -490,7 +554,8 @@ class Dumper {
       auto pic = o.pictures.find(o.scr_ptr[c]);
       DPicture none;
       s << "  condition c" << c << " "
-        << picture(pic == o.pictures.end() ? none : pic->second, object_names_[k] + "_c" + std::to_string(c)) << "\n";
+        << picture(pic == o.pictures.end() ? none : pic->second, object_names_[k] + "_c" + std::to_string(c))
+        << "\n";
     }
     if (o.state.CDT != 0) s << "  start " << (o.state.CDT <= o.max_cond ? "c" : "") << o.state.CDT << "\n";
     // Dialog blocks that several answers (or a command and an answer) lead to get names.
@@ -498,7 +563,7 @@ class Dumper {
     std::function<void(const std::vector<DProc>&)> count = [&](const std::vector<DProc>& list) {
       for (const DProc& p : list) {
         if (is_test(p.number)) count(p.nested);
-        if (p.number == 40 && p.dialog >= 0) ++refs[p.dialog];
+        if (p.number == format::P_DIALOG && p.dialog >= 0) ++refs[p.dialog];
       }
     };
     for (const DCommand& c : o.commands) count(c.procs);
@@ -516,16 +581,16 @@ class Dumper {
     }
     for (const DCommand& c : o.commands) {
       if (c.verb == 0 || c.verb > verb_names_.size()) {
-        *err_ << "veldrask-kit dump: warning: " << object_names_[k] << ": left out a command for verb " << c.verb
-             << ", which does not exist\n";
+        *err_ << "veldrask-kit dump: warning: " << object_names_[k] << ": left out a command for verb "
+              << c.verb << ", which does not exist\n";
         continue;
       }
       std::string second;
       if (c.obj2) {
         second = obj(c.obj2);
         if (second.empty()) {
-          *err_ << "veldrask-kit dump: warning: " << object_names_[k] << ": left out a command with second object "
-               << c.obj2 << ", which does not exist\n";
+          *err_ << "veldrask-kit dump: warning: " << object_names_[k]
+                << ": left out a command with second object " << c.obj2 << ", which does not exist\n";
           continue;
         }
         second = " " + second;
@@ -558,7 +623,8 @@ int run_dump(const std::string& input, const std::string& out_dir, std::ostream&
     return 1;
   }
   if (diags.has_errors())
-    err << diags.text() << "veldrask-kit dump: warning: the game has errors; the source shows what could be read\n";
+    err << diags.text()
+        << "veldrask-kit dump: warning: the game has errors; the source shows what could be read\n";
   try {
     std::error_code ec;
     fs::create_directories(host_path(out_dir), ec);

@@ -1,34 +1,29 @@
 #include "gamefile.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
-#include <functional>
 #include <set>
 
-#include "art.h"
 #include "platform/file_names.h"
 #include "platform/host.h"
+#include "procedures.h"
 
 namespace kit {
 namespace fs = std::filesystem;
 using format::ByteView;
 
-const char* const GFX_NAMES[7] = {"begin.gfx", "END.gfx", "end1.gfx", "end2.gfx", "end3.gfx", "end4.gfx", "end5.gfx"};
-
 namespace {
 
 // A procedure reached through more nested lists, dialog records and answers
 // than the engine follows ends the game with a data error when it runs.
-const std::string TOO_DEEP = ": nested more than " + std::to_string(format::MAX_NESTING) +
-                             " levels deep (conditionals, dialog records and answers), which the engine refuses";
+const std::string TOO_DEEP =
+    ": nested more than " + std::to_string(format::MAX_NESTING) +
+    " levels deep (conditionals, dialog records and answers), which the engine refuses";
 // Nested entries that lead to the same list are read once for every way
 // there, so a few of them on each level multiply without limit; past this
 // many procedures in one object the rest are left unread.
 constexpr size_t MAX_PROCS_PER_OBJECT = 100000;
-
-bool registered(unsigned n) {
-  static const std::set<unsigned> r = {3, 4, 5, 6, 7, 8, 20, 30, 31, 32, 33, 34, 39, 40, 41, 42, 43};
-  return r.count(n) > 0;
-}
 
 std::string shown(const std::string& s) {
   std::string out;
@@ -60,13 +55,14 @@ class Reader {
       return g;
     }
     if (dat.extension() == ".vgs") {
-      diags_.error(input, {}, "is a game source; build it first (veldrask-kit build " + input +
-                                  " -o DIR) and give the folder DIR");
+      diags_.error(input, {},
+                   "is a game source; build it first (veldrask-kit build " + input +
+                       " -o DIR) and give the folder DIR");
       return g;
     }
     if (fs::is_directory(dat)) {
       dir_ = input;
-      dat_name_ = file_names::find(join_path(input, "GAME.DAT"));
+      dat_name_ = file_names::find(join_path(input, format::GAME_FILE_NAMES[format::GF_GAME_DAT]));
     } else {
       dir_ = host_utf8(dat.parent_path());
       dat_name_ = input;
@@ -103,8 +99,10 @@ class Reader {
     if (h.SCR_NO > format::MAX_TABLE_ENTRIES) err("SCR_NO " + std::to_string(h.SCR_NO) + " is above 10,922");
     if (h.OBJ_NO > format::MAX_TABLE_ENTRIES) err("OBJ_NO " + std::to_string(h.OBJ_NO) + " is above 10,922");
     if (h.COMM_SIZE == 0) err("COMM_SIZE is 0");
-    if (h.COMM_SIZE > format::MAX_COMM_SIZE) err("COMM_SIZE " + std::to_string(h.COMM_SIZE) + " is above 65,535");
-    ByteView tables = file_.slice(format::HEADER_SIZE, format::FILE_ENTRY_SIZE * (size_t(h.SCR_NO) + h.OBJ_NO));
+    if (h.COMM_SIZE > format::MAX_COMM_SIZE)
+      err("COMM_SIZE " + std::to_string(h.COMM_SIZE) + " is above 65,535");
+    ByteView tables =
+        file_.slice(format::HEADER_SIZE, format::FILE_ENTRY_SIZE * (size_t(h.SCR_NO) + h.OBJ_NO));
     if (tables.empty() && h.SCR_NO + h.OBJ_NO > 0) {
       err("the screen and object tables run past the end of the file");
       return;
@@ -139,7 +137,8 @@ class Reader {
     for (size_t k = 0; k < g.objects.size(); ++k) {
       object(k, g.objects[k]);
       // The stored state is wrong whatever became of the block.
-      if (g.objects[k].state.FLG & format::FLG_RESIDENT) err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
+      if (g.objects[k].state.FLG & format::FLG_RESIDENT)
+        err(obj_name_ + ": FLG_RESIDENT is set in the stored state");
     }
     cross_checks(g);
   }
@@ -211,7 +210,8 @@ class Reader {
     if (need_fit && (size_t(h.x) + h.width > 320 || size_t(h.y) + h.rows > 200))
       err(where + ": the " + std::to_string(h.width) + "x" + std::to_string(h.rows) + " picture at " +
           std::to_string(h.x) + ", " + std::to_string(h.y) + " leaves the 320x200 screen");
-    p.pixels.assign(v.data + format::PICTURE_HEADER, v.data + format::PICTURE_HEADER + size_t(h.rows) * h.width);
+    p.pixels.assign(v.data + format::PICTURE_HEADER,
+                    v.data + format::PICTURE_HEADER + size_t(h.rows) * h.width);
     p.ok = true;
     return p;
   }
@@ -247,7 +247,8 @@ class Reader {
       return;
     }
     uint32_t comm;
-    if (!format::read_u16(block_, format::OB_MAX_COND, o.max_cond) || !format::read_u32(block_, format::OB_COMM_PTR, comm) ||
+    if (!format::read_u16(block_, format::OB_MAX_COND, o.max_cond) ||
+        !format::read_u32(block_, format::OB_COMM_PTR, comm) ||
         !block_.contains(format::OB_SCR_PTR, 4 * (size_t(o.max_cond) + 1))) {
       err(obj_name_ + ": its condition table runs past the end of its block");
       return;
@@ -268,20 +269,23 @@ class Reader {
       if (std::any_of(n.begin(), n.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         warn(obj_name_ + ": name \"" + shown(n) + "\" has small letters and can never match a typed line");
     if (st.CDT > o.max_cond)
-      err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " + std::to_string(o.max_cond));
+      err(obj_name_ + ": its condition CDT " + std::to_string(st.CDT) + " is above its MAX_COND " +
+          std::to_string(o.max_cond));
     for (uint16_t c = 0;; ++c) {
       uint32_t p = 0;
       format::read_u32(block_, format::OB_SCR_PTR + 4 * size_t(c), p);
       o.scr_ptr.push_back(p);
       std::string where = obj_name_ + ", condition " + std::to_string(c);
       if (p >= block_.size)
-        err(where + ": SCR_PTR " + std::to_string(p) + " lies outside its block of " + std::to_string(block_.size) + " bytes");
+        err(where + ": SCR_PTR " + std::to_string(p) + " lies outside its block of " +
+            std::to_string(block_.size) + " bytes");
       else if (!o.pictures.count(p))
         o.pictures[p] = picture(block_, p, where);
       if (c == o.max_cond) break;
     }
     if (comm >= block_.size) {
-      err(obj_name_ + ": COMM_PTR " + std::to_string(comm) + " lies outside its block of " + std::to_string(block_.size) + " bytes");
+      err(obj_name_ + ": COMM_PTR " + std::to_string(comm) + " lies outside its block of " +
+          std::to_string(block_.size) + " bytes");
       o.loaded = false;
       return;
     }
@@ -322,8 +326,10 @@ class Reader {
           break;
         }
         if (num > format::MAX_COMMAND_PROC)
-          err(where + ": procedure number " + std::to_string(num) + " is above 42, which a command's own list may not name");
-        if (off & format::ARG_OFFSET_LIMIT) err(where + ": argument offset " + std::to_string(off) + " has bit 15 set");
+          err(where + ": procedure number " + std::to_string(num) +
+              " is above 42, which a command's own list may not name");
+        if (off & format::ARG_OFFSET_LIMIT)
+          err(where + ": argument offset " + std::to_string(off) + " has bit 15 set");
         c.procs.push_back(proc(num, off, where, 0));
       }
       o.commands.push_back(std::move(c));
@@ -331,7 +337,31 @@ class Reader {
     o.loaded = true;
   }
 
+  // What a slot's reader gets: the procedure to fill in, where its
+  // arguments start, its name in findings and how deep it is nested.
+  struct Call {
+    DProc& p;
+    size_t at;
+    const std::string& where;
+    int depth;
+  };
+  using SlotReader = void (Reader::*)(Call&);
+
   DProc proc(uint16_t num, size_t at, const std::string& where, int depth) {
+    // Slots without a reader (flash, endmsg, victory) have no arguments.
+    static constexpr auto readers = [] {
+      std::array<SlotReader, format::INTERNAL_FUNCTION_SLOTS + 1> r{};
+      r[format::P_SETC] = &Reader::read_setc;
+      r[format::P_ANDF] = r[format::P_ORF] = r[format::P_XORF] = &Reader::read_flag_op;
+      r[format::P_GOSCR] = &Reader::read_goscr;
+      r[format::P_SETSCR] = &Reader::read_setscr;
+      r[format::P_PRINT] = &Reader::read_print;
+      r[format::P_IFCEE] = r[format::P_IFCNEE] = &Reader::read_test;
+      r[format::P_IFFOEE] = r[format::P_IFFAEE] = r[format::P_IFFXEE] = &Reader::read_test;
+      r[format::P_DIALOG] = &Reader::read_dialog;
+      r[format::P_DELAY] = &Reader::read_delay;
+      return r;
+    }();
     DProc p;
     p.number = num;
     p.at = at;
@@ -347,8 +377,9 @@ class Reader {
       p.ok = false;
       return p;
     }
-    if (!registered(num)) {
-      err(where + ": procedure number " + std::to_string(num) + " names an empty slot of the internal functions");
+    if (!is_procedure(num)) {
+      err(where + ": procedure number " + std::to_string(num) +
+          " names an empty slot of the internal functions");
       return p;
     }
     if (at >= block_.size) {
@@ -356,99 +387,96 @@ class Reader {
       p.ok = false;
       return p;
     }
-    auto words = [&](size_t n) {
-      for (size_t i = 0; i < n; ++i) {
-        uint16_t w;
-        if (!format::read_u16(block_, at + 2 * i, w)) {
-          err(where + ": its arguments run past the end of its block");
-          p.ok = false;
-          return false;
-        }
-        p.words.push_back(w);
-      }
-      return true;
-    };
-    auto object_arg = [&](uint16_t o, bool soft) {
-      if (o == 0 || o > obj_no_) {
-        std::string m = where + ": object " + std::to_string(o) + " does not exist";
-        soft ? warn(m + " (the engine prints an error and goes on)") : err(m);
-        return false;
-      }
-      return true;
-    };
-    switch (num) {
-      case 3:
-        // The condition's range is known once that object is read; checked later.
-        if (words(2) && object_arg(p.words[0], false)) setc_checks_.push_back({p.words[0], p.words[1], where});
-        break;
-      case 4:
-      case 5:
-      case 6:
-        if (words(2)) {
-          object_arg(p.words[0], false);
-          flag_ops_.push_back({num, p.words[0], p.words[1]});
-        }
-        break;
-      case 7:
-        if (words(1)) {
-          int16_t s = int16_t(p.words[0]);
-          if (s != -1 && (s < 0 || s >= int(scr_no_)))
-            err(where + ": goscr to screen " + std::to_string(s) + ", which does not exist");
-          else if (s >= 0)
-            reached_.insert(s);
-        }
-        break;
-      case 8:
-        if (words(2)) object_arg(p.words[0], false);
-        break;
-      case 20: {
-        size_t len;
-        if (!format::string_length(block_, at, len)) {
-          err(where + ": its text runs past the end of its block");
-          p.ok = false;
-        } else {
-          p.text.assign(reinterpret_cast<const char*>(block_.data + at), len);
-        }
-        break;
-      }
-      case 41: words(1); break;
-      case 30:
-      case 31:
-      case 32:
-      case 33:
-      case 34: {
-        bool cond = num <= 31;
-        if (!words(cond ? 3 : 4)) break;
-        object_arg(p.words[0], true);
-        uint16_t n = p.words.back();
-        p.words.pop_back();
-        size_t entries = at + (cond ? 6 : 8);
-        if (!block_.contains(entries, 4 * size_t(n))) {
-          err(where + ": its nested list runs past the end of its block");
-          p.ok = false;
-          break;
-        }
-        for (uint16_t i = 0; i < n; ++i) {
-          uint16_t nn, off;
-          format::read_u16(block_, entries + 4 * size_t(i), nn);
-          format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
-          std::string w = where + ", nested " + std::to_string(i);
-          // Only a conditional at offset 0 runs itself again; any other
-          // procedure there just reads the conditional's words as its own.
-          if (off == 0 && nn >= 30 && nn <= 34) {
-            err(w + ": its offset 0 leads back to the conditional itself (a loop)");
-            p.nested.push_back(DProc{nn, at, false, {}, {}, {}, -1});
-            continue;
-          }
-          p.nested.push_back(proc(nn, at + off, w, depth + 1));
-        }
-        break;
-      }
-      case 40: p.dialog = dialog(at, where, depth); break;
-      default: break;  // flash, endmsg, victory read nothing
+    if (SlotReader read = readers[num]) {
+      Call c{p, at, where, depth};
+      (this->*read)(c);
     }
     return p;
   }
+
+  // The first n words of the arguments into c.p.words.
+  bool words(Call& c, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      uint16_t w;
+      if (!format::read_u16(block_, c.at + 2 * i, w)) {
+        err(c.where + ": its arguments run past the end of its block");
+        c.p.ok = false;
+        return false;
+      }
+      c.p.words.push_back(w);
+    }
+    return true;
+  }
+  // soft: the engine only complains about such an object and goes on.
+  bool object_arg(Call& c, uint16_t o, bool soft) {
+    if (o == 0 || o > obj_no_) {
+      std::string m = c.where + ": object " + std::to_string(o) + " does not exist";
+      soft ? warn(m + " (the engine prints an error and goes on)") : err(m);
+      return false;
+    }
+    return true;
+  }
+
+  void read_setc(Call& c) {
+    // The condition's range is known once that object is read; checked later.
+    if (words(c, 2) && object_arg(c, c.p.words[0], false))
+      setc_checks_.push_back({c.p.words[0], c.p.words[1], c.where});
+  }
+  void read_flag_op(Call& c) {
+    if (!words(c, 2)) return;
+    object_arg(c, c.p.words[0], false);
+    flag_ops_.push_back({c.p.number, c.p.words[0], c.p.words[1]});
+  }
+  void read_goscr(Call& c) {
+    if (!words(c, 1)) return;
+    int16_t s = int16_t(c.p.words[0]);
+    if (s != -1 && (s < 0 || s >= int(scr_no_)))
+      err(c.where + ": goscr to screen " + std::to_string(s) + ", which does not exist");
+    else if (s >= 0)
+      reached_.insert(s);
+  }
+  void read_setscr(Call& c) {
+    if (words(c, 2)) object_arg(c, c.p.words[0], false);
+  }
+  void read_print(Call& c) {
+    size_t len;
+    if (!format::string_length(block_, c.at, len)) {
+      err(c.where + ": its text runs past the end of its block");
+      c.p.ok = false;
+    } else {
+      c.p.text.assign(reinterpret_cast<const char*>(block_.data + c.at), len);
+    }
+  }
+  void read_delay(Call& c) { words(c, 1); }
+  void read_test(Call& c) {
+    DProc& p = c.p;
+    bool cond = tests_condition(p.number);
+    if (!words(c, cond ? 3 : 4)) return;
+    object_arg(c, p.words[0], true);
+    uint16_t n = p.words.back();
+    p.words.pop_back();
+    size_t entries = c.at + (cond ? 6 : 8);
+    if (!block_.contains(entries, 4 * size_t(n))) {
+      err(c.where + ": its nested list runs past the end of its block");
+      p.ok = false;
+      return;
+    }
+    for (uint16_t i = 0; i < n; ++i) {
+      uint16_t nn, off;
+      format::read_u16(block_, entries + 4 * size_t(i), nn);
+      format::read_u16(block_, entries + 4 * size_t(i) + 2, off);
+      std::string w = c.where + ", nested " + std::to_string(i);
+      // Only a test at offset 0 runs itself again; any other procedure
+      // there just reads the test's words as its own.
+      if (off == 0 && is_test(nn)) {
+        err(w + ": its offset 0 leads back to the conditional itself (a loop)");
+        p.nested.push_back(DProc{nn, c.at, false, {}, {}, {}, -1});
+        continue;
+      }
+      p.nested.push_back(proc(nn, c.at + off, w, c.depth + 1));
+    }
+  }
+  void read_dialog(Call& c) { c.p.dialog = dialog(c.at, c.where, c.depth); }
 
   // Reads the dialog block at `at` and everything its answers lead to; depth
   // counts as in the engine: the block at that of the procedure that opens it,
@@ -499,7 +527,8 @@ class Reader {
       return me;
     }
     ++pos;
-    if (c > 9) warn(where + ": the dialog has " + std::to_string(c) + " answers; only the first nine can be chosen");
+    if (c > 9)
+      warn(where + ": the dialog has " + std::to_string(c) + " answers; only the first nine can be chosen");
     for (uint8_t j = 0; j < c; ++j) {
       if (!format::string_length(block_, pos, len)) {
         err(where + ": the dialog's answer texts run past the end of its block");
@@ -540,15 +569,16 @@ class Reader {
     for (auto& [obj, cond, where] : setc_checks_) {
       const DObject& o = g.objects[obj - 1u];
       if (o.loaded && cond > o.max_cond)
-        err(where + ": condition " + std::to_string(cond) + " is above MAX_COND " + std::to_string(o.max_cond) +
-            " of object " + std::to_string(obj));
+        err(where + ": condition " + std::to_string(cond) + " is above MAX_COND " +
+            std::to_string(o.max_cond) + " of object " + std::to_string(obj));
     }
     for (size_t s = 1; s < g.screens.size(); ++s)
       if (!reached_.count(int(s))) warn("screen " + std::to_string(s) + ": no goscr leads there");
     for (size_t k = 0; k < g.objects.size(); ++k) {
       const DObject& o = g.objects[k];
       if (!o.loaded || o.commands.empty()) continue;
-      std::string name = "object " + std::to_string(k + 1) + (o.names.empty() ? "" : " \"" + shown(o.names[0]) + "\"");
+      std::string name =
+          "object " + std::to_string(k + 1) + (o.names.empty() ? "" : " \"" + shown(o.names[0]) + "\"");
       if (o.names.empty()) {
         warn(name + ": has commands but no name, so no command of it can ever run");
         continue;
@@ -556,7 +586,8 @@ class Reader {
       if (o.state.FLG & format::FLG_UNNAMED) {
         bool cleared = false;
         for (auto& [num, obj, mask] : flag_ops_)
-          if (obj == k + 1 && ((num == 4 && !(mask & format::FLG_UNNAMED)) || (num == 6 && (mask & format::FLG_UNNAMED))))
+          if (obj == k + 1 && ((num == format::P_ANDF && !(mask & format::FLG_UNNAMED)) ||
+                               (num == format::P_XORF && (mask & format::FLG_UNNAMED))))
             cleared = true;
         if (!cleared) warn(name + ": is unnamed and nothing clears that, so no command of it can ever run");
       }
@@ -564,25 +595,29 @@ class Reader {
   }
 
   void others(DGame& g) {
-    std::string fname = file_names::find(join_path(dir_, "CHAR.DAT"));
+    std::string fname = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[format::GF_CHAR_DAT]));
     try {
       g.char_dat = read_file(fname);
       g.have_font = true;
       if (g.char_dat.size() < format::FONT_BYTES)
-        diags_.error(fname, {}, "holds " + std::to_string(g.char_dat.size()) + " bytes, fewer than the 9,100 read");
+        diags_.error(fname, {},
+                     "holds " + std::to_string(g.char_dat.size()) + " bytes, fewer than the 9,100 read");
       for (size_t k = 0; k < 91 && (k + 1) * format::FONT_SLOT <= g.char_dat.size(); ++k) {
         size_t at = k * format::FONT_SLOT;
-        size_t rows = g.char_dat[at] | g.char_dat[at + 1] << 8, width = g.char_dat[at + 2] | g.char_dat[at + 3] << 8;
+        size_t rows = g.char_dat[at] | g.char_dat[at + 1] << 8,
+               width = g.char_dat[at + 2] | g.char_dat[at + 3] << 8;
         if (rows * width > format::MAX_GLYPH_PIXELS)
-          diags_.error(fname, {}, "letter " + std::to_string(32 + k) + " ('" + char(32 + k) + "') is " +
-                                      std::to_string(width) + "x" + std::to_string(rows) + ", more than 96 pixels");
+          diags_.error(fname, {},
+                       "letter " + std::to_string(32 + k) + " ('" + char(32 + k) + "') is " +
+                           std::to_string(width) + "x" + std::to_string(rows) + ", more than 96 pixels");
       }
     } catch (Failure&) {
       diags_.error(fname, {}, "cannot be read");
     }
-    for (int i = 0; i < 7; ++i) {
-      std::string name = file_names::find(join_path(dir_, GFX_NAMES[i]));
-      size_t need = i < 2 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
+    for (unsigned i = 0; i < GFX_FILES; ++i) {
+      const unsigned file = format::GF_TITLE + i;
+      std::string name = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[file]));
+      size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {
         d = read_file(name);
@@ -591,7 +626,9 @@ class Reader {
         continue;
       }
       if (d.size() < need) {
-        diags_.error(name, {}, "holds " + std::to_string(d.size()) + " bytes, fewer than the " + std::to_string(need) + " read");
+        diags_.error(
+            name, {},
+            "holds " + std::to_string(d.size()) + " bytes, fewer than the " + std::to_string(need) + " read");
         d.resize(need, 0);
       }
       d.resize(need);

@@ -15,6 +15,9 @@
 
 namespace kit {
 
+// The .gfx files: the title and final pictures, then the end messages.
+constexpr unsigned GFX_FILES = format::GAME_FILE_COUNT - format::GF_TITLE;
+
 struct DPicture {
   bool ok = false;  // header and pixels inside their block
   uint16_t rows = 0, width = 0, x = 0, y = 0;
@@ -23,8 +26,8 @@ struct DPicture {
 
 struct DProc {
   uint16_t number = 0;
-  size_t at = 0;      // block offset of the argument block
-  bool ok = true;     // the arguments could be read
+  size_t at = 0;                // block offset of the argument block
+  bool ok = true;               // the arguments could be read
   std::vector<uint16_t> words;  // the fixed words of the procedure
   std::string text;             // print
   std::vector<DProc> nested;    // conditionals
@@ -66,10 +69,8 @@ struct DGame {
   std::vector<DObject> objects;
   bool have_font = false;
   Bytes char_dat;
-  std::array<std::optional<DPicture>, 7> gfx;  // begin, END, end1..end5
+  std::array<std::optional<DPicture>, GFX_FILES> gfx;  // by GameFile, from GF_TITLE on
 };
-
-extern const char* const GFX_NAMES[7];
 
 // input: a folder or its GAME.DAT. Findings go to diags, named after files
 // as found in the folder.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diag.h"
+#include "format/format.h"
 
 namespace kit {
 
@@ -142,7 +143,7 @@ struct Source {
   std::optional<Str> palette;
   std::optional<FontDecl> font;
   std::optional<PictureRef> title, final_picture;
-  std::optional<PictureRef> endmsg[5];
+  std::optional<PictureRef> endmsg[format::END_MESSAGE_PICTURES];
   std::vector<FlagDecl> flags;
   std::vector<VerbDecl> verbs;
   std::vector<ScreenDecl> screens;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/state.h"
 #include "game/game.h"
 #include "key_script.h"
 #include "options.h"
@@ -99,5 +100,6 @@ int main(int argc, char** argv) {
   headless::set_key_ms(options.key_ms);
 
   platform_init();
+  engine_reset();
   game_loop();
 }

@@ -1,10 +1,8 @@
-#include "game/beep.h"
+#include "display/beep.h"
 
+#include "base/random.h"
 #include "display/text.h"
 #include "platform/platform.h"
-
-int16_t beep_recency = 0;
-int16_t consecutive_beeps = 0;
 
 namespace {
 
@@ -30,13 +28,13 @@ void beep(unsigned base_hz) {
   show_caret();
   // The game loop lowers beep_recency once per key, so 1 here means the key
   // before this one beeped too.
-  if (beep_recency == 1) {
-    ++consecutive_beeps;
+  if (session.beep_recency == 1) {
+    ++session.consecutive_beeps;
   } else {
-    consecutive_beeps = 0;
+    session.consecutive_beeps = 0;
   }
-  if (consecutive_beeps > BEEPS_BEFORE_NAG) print_nag();
-  beep_recency = 2;
+  if (session.consecutive_beeps > BEEPS_BEFORE_NAG) print_nag();
+  session.beep_recency = 2;
   tone_on(random_word() % PITCH_SPREAD + base_hz);
   wait_ms(BEEP_MS);
   tone_off();
@@ -45,19 +43,11 @@ void beep(unsigned base_hz) {
 
 }  // namespace
 
-uint16_t random_word() {
-  // Two reads of the running counter without a latch: the first gives the
-  // fast-changing low byte, which becomes the high byte of the result.
-  const uint8_t first = timer_read_byte();
-  const uint8_t second = timer_read_byte();
-  return uint16_t(first * 256u + second);
-}
-
 void beep_wrong_key() { beep(WRONG_KEY_BASE_HZ); }
 
 void beep_edit_limit() { beep(EDIT_LIMIT_BASE_HZ); }
 
 void print_nag() {
   print_text(nag_messages[random_word() % NAG_COUNT]);
-  consecutive_beeps = 0;
+  session.consecutive_beeps = 0;
 }
