@@ -13,26 +13,35 @@ ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
+# Building and playing need only the play set of scripts/install-deps; the
+# tests, benchmarks, fuzz targets and the browser version need the test set
+# too, and the Windows programs the windows set. The tests are built whenever
+# GoogleTest is installed; `make test` insists on them.
+configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
+
 .PHONY: all deps build play test bench fuzz install clean web web-serve windows windows-zip
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps play test
 
-build: deps
-	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+build:
+	@scripts/install-deps play
+	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
 	cd $(BUILD)/games/demo && ../../bin/veldrask
 
 # The Windows programs are tested under Wine in the plain build only.
-test: build
+test: deps
+	$(call configure,-DVELDRASK_TESTS=ON)
+	@cmake --build $(BUILD) -j $(JOBS)
 	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows-zip; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps build
 	@if [ -x bench/run ]; then bench/run $(BUILD); else echo "no benchmarks yet"; fi
 
 fuzz: deps
@@ -44,7 +53,7 @@ install: build
 # The browser version: $(BUILD)/web holds static files to put on any web server.
 # Of the desktop build it needs only the demo game (and the kit that makes it).
 web: deps
-	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target demo
 	@JOBS=$(JOBS) web/build $(BUILD)
 
@@ -54,7 +63,8 @@ web-serve: web
 
 # veldrask.exe, veldrask-replay.exe and veldrask-kit.exe in $(WINDOWS_BUILD)/bin,
 # cross-built with MinGW-w64; SDL2 and libspng are built once per version.
-windows: deps
+windows:
+	@scripts/install-deps play windows
 	@scripts/windows-libs $(WINDOWS_BUILD)/libs $(JOBS)
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DVELDRASK_WINDOWS_LIBS=$(CURDIR)/$(WINDOWS_BUILD)/libs -DVELDRASK_DEMO_DIR=$(CURDIR)/$(BUILD)/games/demo >/dev/null
@@ -63,7 +73,7 @@ windows: deps
 # $(WINDOWS_BUILD)/veldrask-<version>-windows-x64.zip, with the demo game the
 # Linux kit builds.
 windows-zip: windows
-	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target demo
 	@cmake --build $(WINDOWS_BUILD) --target zip
 

@@ -45,6 +45,8 @@ endmacro()
 
 # The programs' resources and link options, and the zip.
 function(windows_programs)
+  # The host layer's known folders and wide-character calls.
+  target_link_libraries(veldrask_platform PUBLIC shell32 ole32 uuid)
   set(VELDRASK_DEMO_DIR "" CACHE PATH "the demo game, built by the Linux build's kit")
   string(REPLACE "." "," VERSION_COMMAS "${PROJECT_VERSION}.0")
   set(VERSION4 ${PROJECT_VERSION}.0)
@@ -56,7 +58,7 @@ function(windows_programs)
 
   # What the host layer says under Wine, for test_windows; not shipped.
   add_executable(host-probe ${CMAKE_SOURCE_DIR}/tests/windows/probe/host_probe.cpp)
-  target_link_libraries(host-probe PRIVATE veldrask_host)
+  target_link_libraries(host-probe PRIVATE veldrask_platform)
 
   foreach(entry "veldrask|The Veldrask game player" "veldrask-replay|Veldrask key-script replay"
                 "veldrask-kit|Veldrask authoring kit" "host-probe|Veldrask host layer probe")
@@ -125,7 +127,7 @@ function(windows_tests)
   find_program(MINGW_WINDRES x86_64-w64-mingw32-windres NO_CACHE)
   add_executable(test_windows ${windows_test_src})
   # The Windows build's folder is the Makefile's WINDOWS_BUILD.
-  target_include_directories(test_windows PRIVATE tests tests/demo)
+  target_include_directories(test_windows PRIVATE tests)
   target_link_libraries(test_windows PRIVATE PkgConfig::SPNG GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_windows PRIVATE
     VELDRASK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELDRASK_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
@@ -134,5 +136,5 @@ function(windows_tests)
     VELDRASK_OBJDUMP="${MINGW_OBJDUMP}" VELDRASK_WINDRES="${MINGW_WINDRES}" VELDRASK_VERSION="${PROJECT_VERSION}")
   add_dependencies(test_windows veldrask-replay veldrask-kit demo)
   add_test(NAME windows COMMAND test_windows)
-  set_tests_properties(windows PROPERTIES TIMEOUT 900)
+  set_tests_properties(windows PROPERTIES TIMEOUT 900 ${TEST_PROPERTIES})
 endfunction()

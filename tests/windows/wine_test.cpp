@@ -9,7 +9,8 @@
 #include <cctype>
 #include <set>
 
-#include "window_harness.h"
+#include "demo/demo_support.h"
+#include "e2e/demo_in_window.h"
 
 using namespace demo_test;
 
@@ -22,10 +23,11 @@ const fs::path wine{VELDRASK_WINE};
 const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
                                   "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
 
-// The temporary folder, the X server and the Wine prefix of the whole run.
+void stop_wine();
+
+// The temporary folder and the Wine prefix of the whole run.
 struct Session {
   std::unique_ptr<test_support::TempDir> tmp;
-  std::unique_ptr<XServer> x;
   fs::path unpacked;    // the zip's folder, unpacked under a path with a space and a non-ASCII letter
   std::string failure;  // why the session could not start, for every test to report
 };
@@ -45,13 +47,13 @@ class WineSession : public ::testing::Environment {
     fs::create_directories(tmp / "home");
     setenv("HOME", (tmp / "home").c_str(), 1);
     setenv("WINEPREFIX", (tmp / "prefix").c_str(), 1);
+    // Wine's server keeps its socket and lock in a folder of TMPDIR.
+    fs::create_directories(tmp / "wine-tmp");
+    setenv("TMPDIR", (tmp / "wine-tmp").c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
-    // Wine's desktop process starts with the first program and keeps the
-    // display it found then, so the X server comes first.
-    s_.x = std::make_unique<XServer>(tmp / "xvfb.log");
-    if (s_.x->display().empty()) return fail("Xvfb did not start");
-    setenv("DISPLAY", s_.x->display().c_str(), 1);
+    // The console programs need no display; the window tests bring their own.
+    unsetenv("DISPLAY");
     Result boot = run("timeout 300 " + quoted(wine) + " wineboot --init");
     if (boot.status != 0) return fail("wineboot failed: " + boot.output);
 
@@ -63,8 +65,7 @@ class WineSession : public ::testing::Environment {
   }
 
   void TearDown() override {
-    if (getenv("WINEPREFIX")) run("timeout 60 " + quoted(wine.parent_path() / "wineserver") + " -k");
-    s_.x.reset();
+    if (getenv("WINEPREFIX")) stop_wine();
     s_.tmp.reset();
   }
 
@@ -74,6 +75,14 @@ class WineSession : public ::testing::Environment {
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new WineSession);
+
+// Ends every Wine process of the prefix and waits for its server to go.
+// Wine's desktop keeps the display its first program found, so a window
+// test starts Wine afresh on its own display.
+void stop_wine() {
+  const std::string server = quoted(wine.parent_path() / "wineserver");
+  run("timeout 60 " + server + " -k; timeout 60 " + server + " -w");
+}
 
 #define REQUIRE_SESSION() \
   ASSERT_TRUE(session && session->failure.empty()) << (session ? session->failure : "")
@@ -117,18 +126,16 @@ TEST(WindowsZip, HoldsTheProgramsTheDemoAndTheTexts) {
     EXPECT_TRUE(fs::is_regular_file(z / exe)) << exe;
   for (const char* name : game_files) EXPECT_TRUE(read_file(z / name) == read_file(demo_dir / name)) << name;
 
-  std::vector<uint8_t> readme = read_file(z / "README.txt");
+  const std::string readme = read_file(z / "README.txt");
   ASSERT_FALSE(readme.empty());
   for (size_t i = 0; i < readme.size(); ++i) {
     if (readme[i] == '\n') {
       ASSERT_TRUE(i > 0 && readme[i - 1] == '\r') << "a bare line feed at byte " << i;
     }
   }
-  std::string text(readme.begin(), readme.end());
   for (const char* key : {"F10", "Alt+Enter", "F5", "Esc"})
-    EXPECT_NE(text.find(key), std::string::npos) << key;
-  std::vector<uint8_t> licence = read_file(z / "LICENSE.txt");
-  EXPECT_NE(std::string(licence.begin(), licence.end()).find("MIT License"), std::string::npos);
+    EXPECT_NE(readme.find(key), std::string::npos) << key;
+  EXPECT_NE(read_file(z / "LICENSE.txt").find("MIT License"), std::string::npos);
 }
 
 // Statically linked, the programs need only what every Windows has.
@@ -179,11 +186,10 @@ TEST(WindowsZip, ProgramsCarryTheirResources) {
     EXPECT_NE(rc.output.find("RT_MANIFEST"), std::string::npos) << exe;
     EXPECT_EQ(rc.output.find("RT_GROUP_ICON") != std::string::npos, std::string(exe) == "veldrask.exe")
         << exe;
-    std::vector<uint8_t> bytes = read_file(session->unpacked / exe);
+    const std::string bytes = read_file(session->unpacked / exe);
     std::string code_page =
         "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8";
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), code_page.begin(), code_page.end()), bytes.end())
-        << exe;
+    EXPECT_NE(bytes.find(code_page), std::string::npos) << exe;
   }
 }
 
@@ -194,8 +200,7 @@ TEST(WindowsReplay, WalkthroughGivesTheSnapshotsAndTraceOfLinux) {
   // The walkthrough with a look at the title first, beside its own
   // snapshots and the final one.
   fs::path keys = tmp() / "walkthrough.keys";
-  std::vector<uint8_t> walkthrough = read_file(source_dir / "games/demo/walkthrough.keys");
-  write_file(keys, "snap title\n" + std::string(walkthrough.begin(), walkthrough.end()));
+  write_file(keys, "snap title\n" + read_file(source_dir / "games/demo/walkthrough.keys"));
   fs::path l = tmp() / "replay-linux", w = tmp() / "replay-windows";
   Result native = linux_run("veldrask-replay",
                             "--dir " + quoted(demo_dir) + " --keys " + quoted(keys) + " --snap-dir " +
@@ -333,13 +338,16 @@ TEST(WindowsHost, NamesTheUsersFoldersAndEntersAFolderOfAnyName) {
 
 TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   REQUIRE_SESSION();
-  if (!have("xdotool") || !have("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
-  fs::path work = tmp() / "player";
-  fs::create_directories(work);
-  std::string log;
-  int status = play_title_to_exit(session->x->display(), {wine.string(), "veldrask.exe"}, session->unpacked,
-                                  {{"SDL_AUDIODRIVER", "dummy"}}, work, log);
-  EXPECT_EQ(status, 0) << log;
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  stop_wine();
+  fs::path scratch = tmp() / "player";
+  fs::create_directories(scratch);
+  e2e::Desktop desktop(session->unpacked, scratch, {wine.string(), "veldrask.exe"},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window()) << "no window titled Veldrask\n" << desktop.log();
+  EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
 }
 
 // Started where there is no game, the player says so as the engine does
@@ -347,20 +355,22 @@ TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
 // ends with status 1 once the box is closed.
 TEST(WindowsPlayer, WithoutAGameShowsTheEnginesMessageAndEndsWithOne) {
   REQUIRE_SESSION();
-  if (!have("xdotool")) GTEST_SKIP() << "xdotool missing";
-  fs::path empty = tmp() / "kein Spiel";
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  fs::path empty = tmp() / "kein Spiel", scratch = tmp() / "no-game";
   fs::create_directories(empty);
+  fs::create_directories(scratch);
   Result native = linux_run("veldrask-replay", "", empty);
   ASSERT_EQ(native.status, 1) << native.output;
 
-  Child game({wine.string(), (session->unpacked / "veldrask.exe").string()}, empty, tmp() / "no-game.log",
-             {{"DISPLAY", session->x->display()}, {"SDL_AUDIODRIVER", "dummy"}});
-  Window box(session->x->display());
-  ASSERT_TRUE(box.find(60s)) << "no message box titled Veldrask";
-  box.keys("key Return");
-  EXPECT_EQ(game.wait_exit(60s), 1);
-  std::vector<uint8_t> log = read_file(tmp() / "no-game.log");
-  EXPECT_EQ(lf(std::string(log.begin(), log.end())), native.output);
+  stop_wine();
+  e2e::Desktop desktop(empty, scratch, {wine.string(), (session->unpacked / "veldrask.exe").string()},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window()) << "no message box titled Veldrask\n" << desktop.log();
+  desktop.keys("key Return");
+  EXPECT_EQ(desktop.wait_exit(), 1) << desktop.log();
+  EXPECT_EQ(lf(read_file(scratch / "veldrask.log")), native.output);
 }
 
 }  // namespace
