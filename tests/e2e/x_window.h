@@ -144,7 +144,8 @@ class XServer {
 class Desktop {
  public:
   Desktop(const fs::path& game_dir, const fs::path& scratch)
-      : Desktop(game_dir, scratch, {std::string(VELDRASK_BIN_DIR) + "/veldrask"}, linux_environment()) {}
+      : Desktop(game_dir, scratch, {std::string(VELDRASK_BIN_DIR) + "/veldrask"},
+                linux_environment(scratch)) {}
 
   // Another program that opens a window titled Veldrask (the Windows player
   // under Wine), with env beside DISPLAY.
@@ -205,7 +206,7 @@ class Desktop {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
 
-  static Child::Environment linux_environment() {
+  static Child::Environment linux_environment(const fs::path& scratch) {
     // Under the address sanitizer, the X11 and D-Bus libraries that SDL loads
     // leave allocations behind at exit that are not the program's own; the
     // headless tests check the engine's memory. Sound is not looked at here,
@@ -213,6 +214,10 @@ class Desktop {
     const char* asan = std::getenv("ASAN_OPTIONS");
     return {{"SDL_VIDEODRIVER", "x11"},
             {"SDL_AUDIODRIVER", "dummy"},
+            // the player's own settings and pictures stay out of the test
+            {"XDG_CONFIG_HOME", (scratch / "config").string()},
+            {"XDG_DATA_HOME", (scratch / "data").string()},
+            {"XDG_CACHE_HOME", (scratch / "cache").string()},
             {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
   }
 
