@@ -29,6 +29,12 @@ endif()
 veldrask_sources(VELDRASK_STDIO_SOURCES src/platform/stdio)
 veldrask_sources(VELDRASK_HEADLESS_SOURCES src/platform/headless)
 veldrask_sources(VELDRASK_SDL_SOURCES src/platform/sdl)
+# What the desktop player sets up for the libraries below SDL is Linux's;
+# Windows has its own, empty, start.
+if(WIN32)
+  list(REMOVE_ITEM VELDRASK_SDL_SOURCES ${VELDRASK_ROOT}/src/platform/sdl/start_up.cpp)
+  list(APPEND VELDRASK_SDL_SOURCES ${VELDRASK_ROOT}/src/platform/sdl/windows/start_up.cpp)
+endif()
 veldrask_sources(VELDRASK_WEB_SOURCES src/platform/web)
 veldrask_sources(VELDRASK_REPLAY_SOURCES tools/replay)
 veldrask_sources(VELDRASK_KIT_SOURCES tools/kit)

@@ -10,6 +10,7 @@
 // UTF-8 as their code page.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +30,14 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
 // Makes the folder the current one; false (errno set) when it cannot.
 bool host_change_dir(const std::string& dir);
 
+// Moves a file over another one, which it replaces (Windows' rename refuses
+// to); false when it cannot.
+bool host_replace_file(const std::string& from, const std::string& to);
+
+// The local time of t, as localtime would give it, without its shared
+// buffer.
+std::tm host_local_time(std::time_t t);
+
 bool host_stdout_is_terminal();
 
 // For the console programs, once at the start: a console shows UTF-8 text
@@ -44,6 +53,7 @@ void host_restore_stderr(int saved);
 // The folders the game keeps the player's files in: saved games (data),
 // settings (config), screenshots (pictures). data and config are the
 // program's own folders (they may not exist yet); pictures is the user's
-// pictures folder itself. Empty when the system names none.
+// pictures folder itself. Empty when the system names none (a Linux
+// desktop without a pictures folder in user-dirs.dirs names none).
 enum class HostFolder { data, config, pictures };
 std::string host_user_folder(HostFolder which);

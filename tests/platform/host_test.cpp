@@ -1,6 +1,6 @@
 // The user's folders on Linux: the XDG variables where they are usable,
 // the conventional folders under HOME where not, and the pictures folder
-// in the user's language from user-dirs.dirs.
+// from user-dirs.dirs.
 #include "platform/host.h"
 
 #include <gtest/gtest.h>
@@ -54,30 +54,22 @@ TEST(HostFolders, FollowTheXdgVariablesOrFallBackUnderHome) {
   }
 }
 
-TEST(HostFolders, PicturesComeFromUserDirsInTheUsersLanguage) {
+// How user-dirs.dirs is read is host_xdg's (settings_test); here: which
+// file is read, and that a desktop without one names no pictures folder.
+TEST(HostFolders, PicturesComeFromUserDirsInTheConfigFolder) {
   test_support::TempDir home("veldrask-host");
   const std::string h = home.path().string();
-  std::filesystem::create_directories(home.path() / ".config");
-  struct Case {
-    const char* line;  // of user-dirs.dirs; null: no such file
-    std::string pictures;
-  } cases[] = {
-      {nullptr, h + "/Pictures"},
-      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", h + "/Bilder"},
-      {"XDG_PICTURES_DIR=\"/srv/Fotos\"", "/srv/Fotos"},
-      {"XDG_MUSIC_DIR=\"$HOME/Musik\"", h + "/Pictures"},
-      {"XDG_PICTURES_DIR=\"Bilder\"", h + "/Pictures"},  // neither absolute nor under $HOME
-  };
   Environment env;
   env.set("HOME", h);
   env.set("XDG_CONFIG_HOME", std::nullopt);
-  for (const Case& c : cases) {
-    std::filesystem::remove(home.path() / ".config/user-dirs.dirs");
-    if (c.line)
-      std::ofstream(home.path() / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                            << c.line << "\n";
-    EXPECT_EQ(host_user_folder(HostFolder::pictures), c.pictures) << (c.line ? c.line : "no user-dirs.dirs");
-  }
+  EXPECT_EQ(host_user_folder(HostFolder::pictures), "");
+  std::filesystem::create_directories(home.path() / ".config");
+  std::ofstream(home.path() / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  EXPECT_EQ(host_user_folder(HostFolder::pictures), h + "/Bilder");
+  std::filesystem::create_directories(home.path() / "elsewhere");
+  std::ofstream(home.path() / "elsewhere/user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/Fotos\"\n";
+  env.set("XDG_CONFIG_HOME", h + "/elsewhere");
+  EXPECT_EQ(host_user_folder(HostFolder::pictures), "/srv/Fotos");
 }
 
 TEST(HostFolders, NoneWithoutAHome) {

@@ -331,11 +331,26 @@ TEST(WindowsHost, NamesTheUsersFoldersAndEntersAFolderOfAnyName) {
   EXPECT_EQ(value("entered"), "1");
   EXPECT_TRUE(ends_with(value("current"), "\\Ordner für Bilder")) << out;
   EXPECT_EQ(value("listed"), "1");
+  EXPECT_EQ(value("replaced"), "1 new");
   EXPECT_TRUE(fs::is_directory(tmp() / "Ordner für Bilder"));
 }
 
 // ---- the player ------------------------------------------------------------------------------
 
+// The files of a user of the prefix: the first match of a name under each
+// user's folder.
+std::vector<fs::path> users_files(const fs::path& under_user, const std::string& prefix) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& user : fs::directory_iterator(tmp() / "prefix/drive_c/users", ec)) {
+    for (const auto& e : fs::directory_iterator(user.path() / under_user, ec))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+  }
+  return found;
+}
+
+// Played from the zip as a player would; a screenshot on the way goes to
+// the user's Pictures folder, and the settings to the roaming AppData.
 TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   REQUIRE_SESSION();
   const std::string missing = e2e::missing_x_tool();
@@ -347,7 +362,10 @@ TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
                        {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
   ASSERT_TRUE(desktop.find_window()) << "no window titled Veldrask\n" << desktop.log();
+  desktop.keys("key alt+p");
   EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
+  EXPECT_EQ(users_files("AppData/Roaming/Veldrask", "settings").size(), 1u);
+  EXPECT_EQ(users_files("Pictures", "veldrask-").size(), 2u) << "the picture and the window";
 }
 
 // Started where there is no game, the player says so as the engine does

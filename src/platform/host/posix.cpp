@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/host.h"
+#include "platform/host/xdg.h"
 
 std::filesystem::path host_path(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
 
@@ -23,6 +25,16 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
 }
 
 bool host_change_dir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
+
+bool host_replace_file(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::tm host_local_time(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
 
 bool host_stdout_is_terminal() { return isatty(STDOUT_FILENO); }
 
@@ -61,26 +73,32 @@ std::string base_folder(const char* variable, const char* under_home) {
   return home.empty() ? "" : home + "/" + under_home;
 }
 
-// XDG_PICTURES_DIR from user-dirs.dirs, where the desktop keeps the names
-// of the user's folders in the user's language: a line
-//   XDG_PICTURES_DIR="$HOME/Bilder"
-// whose value is absolute or starts with $HOME.
-std::string listed_pictures_folder(const std::string& config, const std::string& home) {
-  std::ifstream in(config + "/user-dirs.dirs");
-  const std::string key = "XDG_PICTURES_DIR=\"";
-  std::string line;
+}  // namespace
+
+namespace host_xdg {
+
+std::string pictures_dir_from(const std::string& user_dirs, const std::string& home) {
+  std::istringstream in(user_dirs);
+  std::string line, found;
   while (std::getline(in, line)) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    size_t end = line.rfind('"');
-    if (end <= key.size()) return "";
-    std::string value = line.substr(key.size(), end - key.size());
-    if (value.compare(0, 5, "$HOME") == 0) return home.empty() ? "" : home + value.substr(5);
-    return value[0] == '/' ? value : "";
+    const std::string key = "XDG_PICTURES_DIR=";
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+    std::string value = line.substr(at + key.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+    value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    found = value;
   }
-  return "";
+  while (found.size() > 1 && found.back() == '/') found.pop_back();
+  std::string bare_home = home;
+  while (bare_home.size() > 1 && bare_home.back() == '/') bare_home.pop_back();
+  if (found.empty() || found[0] != '/' || found == bare_home) return "";
+  return found;
 }
 
-}  // namespace
+}  // namespace host_xdg
 
 std::string host_user_folder(HostFolder which) {
   switch (which) {
@@ -93,10 +111,12 @@ std::string host_user_folder(HostFolder which) {
       return base.empty() ? "" : base + "/veldrask";
     }
     case HostFolder::pictures: {
-      std::string home = env("HOME");
-      std::string listed = listed_pictures_folder(base_folder("XDG_CONFIG_HOME", ".config"), home);
-      if (!listed.empty()) return listed;
-      return home.empty() ? "" : home + "/Pictures";
+      std::string config = base_folder("XDG_CONFIG_HOME", ".config");
+      if (config.empty()) return "";
+      std::ifstream in(config + "/user-dirs.dirs");
+      std::stringstream text;
+      text << in.rdbuf();
+      return host_xdg::pictures_dir_from(text.str(), env("HOME"));
     }
   }
   return "";

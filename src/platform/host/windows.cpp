@@ -61,6 +61,16 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
 
 bool host_change_dir(const std::string& dir) { return _wchdir(wide(dir).c_str()) == 0; }
 
+bool host_replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::tm host_local_time(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
 bool host_stdout_is_terminal() { return _isatty(_fileno(stdout)); }
 
 void host_console_program(bool binary_stdout) {

@@ -1,10 +1,13 @@
 // host-probe: what the host layer says on the system it runs on, one
 // "name=value" line each, for the Windows build's test under Wine. Given a
 // folder name, it creates the folder, enters it, names the folder it is then
-// in, and looks for it in the listing of the folder above.
+// in, looks for it in the listing of the folder above, and in it replaces
+// one file by another.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/host.h"
 
@@ -22,6 +25,12 @@ int main(int argc, char** argv) {
     bool listed =
         host_list_folder("..", names) && std::find(names.begin(), names.end(), argv[1]) != names.end();
     std::printf("listed=%d\n", listed);
+    std::ofstream("settings") << "old";
+    std::ofstream("settings.new") << "new";
+    bool replaced = host_replace_file("settings.new", "settings");
+    std::ifstream in("settings");
+    std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::printf("replaced=%d %s\n", replaced, now.c_str());
   }
   return 0;
 }
