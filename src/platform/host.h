@@ -1,5 +1,5 @@
-// What the operating system offers beside the emulated machine: paths, the
-// current folder, the console and the user's folders. One implementation per
+// What the operating system offers beside the machine of platform.h: paths,
+// the current folder, the console and the user's folders. One implementation per
 // system (host/posix.cpp, host/windows.cpp), chosen by the build; the
 // backends and the tools call these instead of the system's own functions, so
 // that nothing above this layer needs to know which system it runs on. The
