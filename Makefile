@@ -19,7 +19,7 @@ endif
 # GoogleTest is installed; `make test` insists on them.
 configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
 
-.PHONY: all deps build play test bench fuzz install deb clean web web-serve windows windows-zip
+.PHONY: all deps build play test bench fuzz install deb clean web web-serve studio studio-serve windows windows-zip
 
 all: build
 
@@ -65,6 +65,17 @@ web: deps
 web-serve: web
 	@echo "Serving the browser version at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/web
+
+# The studio: $(BUILD)/studio holds its static files, the browser version
+# and the WebAssembly kit with them.
+studio: deps
+	$(call configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target demo
+	@JOBS=$(JOBS) web/studio/build $(BUILD)
+
+studio-serve: studio
+	@echo "Serving the studio at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/studio
 
 # veldrask.exe, veldrask-replay.exe and veldrask-kit.exe in $(WINDOWS_BUILD)/bin,
 # cross-built with MinGW-w64; SDL2 and libspng are built once per version.
