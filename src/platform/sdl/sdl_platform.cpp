@@ -294,6 +294,8 @@ void platform_init() {
   sdl_audio::open();
 }
 
+void set_window_title(const char* title) { SDL_SetWindowTitle(display.window, title); }
+
 uint16_t read_key() {
   uint16_t code;
   for (;;) {
