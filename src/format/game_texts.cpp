@@ -258,7 +258,7 @@ class Reader {
       if (size_t(end - c) >= placeholder && std::memcmp(c, LINE_PLACEHOLDER, placeholder) == 0) {
         if (!v.quotes_line) {
           failf(
-              "%s stands only in the replies to a typed line (empty-line, no-verb, no-object, bad-second, "
+              "%s stands only in the replies to a typed line (empty_line, no_verb, no_object, bad_second, "
               "refusal)",
               LINE_PLACEHOLDER);
           return false;

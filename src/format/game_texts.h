@@ -12,7 +12,7 @@
 //   enter 2: The garden, wet with dew.
 //   alias: N = GO NORTH
 //   alias: I = {F5}
-//   drop-full-stop: yes
+//   drop_full_stop: yes
 //
 // A text is a list of rows. After the ':' (and after each '|', which starts
 // another row, inline or at the start of a following line) one space is
@@ -56,15 +56,15 @@ enum ReplyKind : uint8_t {
 };
 
 constexpr const char* TEXT_NAMES[TEXT_KINDS] = {
-    "title",     "window",       "intro",       "victory",    "exit-question",
-    "help-game", "help-options", "help-dialog", "help-title",
+    "title",     "window",       "intro",       "victory",    "exit_question",
+    "help_game", "help_options", "help_dialog", "help_title",
 };
 constexpr const char* REPLY_NAMES[REPLY_KINDS] = {
-    "empty-line", "no-verb", "no-object", "bad-second", "refusal", "nag",
+    "empty_line", "no_verb", "no_object", "bad_second", "refusal", "nag",
 };
 constexpr const char* SCREEN_TEXT_NAME = "enter";  // "enter N": arriving on screen N
 constexpr const char* ALIAS_NAME = "alias";
-constexpr const char* FULL_STOP_NAME = "drop-full-stop";
+constexpr const char* FULL_STOP_NAME = "drop_full_stop";
 
 // What each text must fit. The box sizes are those of ui/popups.cpp and
 // ui/title.cpp, which check them against their geometry at compile time.

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "compile_parts.h"
+#include "platform/file_names.h"
+#include "texts.h"
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -25,6 +27,7 @@ class Compiler {
     game.palette.assign(art_.palette().begin(), art_.palette().end());
     verbs(game);
     screens(game);
+    articles();
     objects(game);
     const bool earlier_errors = report_.has_errors();
     if (lower_.scratch_used()) {
@@ -38,6 +41,7 @@ class Compiler {
     check_tables(report_, src_, game, earlier_errors);
     out.char_dat = art_.letters();
     art_.gfx_files(out);
+    game_texts(src_, report_, out);
     if (report_.has_errors()) return false;
     out.game_dat = game.bytes();
     return true;
@@ -92,6 +96,18 @@ class Compiler {
     }
   }
 
+  void articles() {
+    for (const Str& a : src_.articles) {
+      const std::string article = word_text(a);
+      if (article.empty()) {
+        report_.error(a.loc, "an article cannot be empty");
+        continue;
+      }
+      check_word(report_, a.loc, article, "article");
+      articles_.push_back(article);
+    }
+  }
+
   void screens(format::Game& game) {
     for (const ScreenDecl& s : src_.screens)
       game.screens.push_back(art_.room_picture(s.picture, "screen '" + s.name + "'"));
@@ -113,6 +129,11 @@ class Compiler {
         check_word(report_, n.loc, name, "name");
         out.block.names.push_back(name);
       }
+      // Each article in front of each of the object's own names, after all
+      // of them: the first name stays the one the inventory shows.
+      const size_t own_names = out.block.names.size();
+      for (const std::string& article : articles_)
+        for (size_t n = 0; n < own_names; ++n) out.block.names.push_back(article + " " + out.block.names[n]);
       out.scr = int16_t(o.screen ? names_.screen(*o.screen, false, true) : -1);
       if (o.flags) {
         long f = names_.eval(*o.flags);
@@ -203,6 +224,7 @@ class Compiler {
   Art art_;
   Lowerer lower_;
   std::vector<std::pair<bool, bool>> verb_kinds_;  // per verb: has one-part words, has two-part words
+  std::vector<std::string> articles_;
 };
 
 }  // namespace
@@ -252,6 +274,20 @@ void write_game(const std::string& dir, const GameFiles& f) {
   put(format::GF_FINAL, f.end_gfx);
   for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
     put(format::GameFile(format::GF_END1 + i), f.endmsg_gfx[i]);
+  const fs::path texts = file_names::find((fs::path(dir) / format::TEXT_FILE_NAME).string());
+  if (f.game_txt) {
+    // A namesake in another letter case would be the one the engine reads.
+    if (texts.filename() != format::TEXT_FILE_NAME) fs::remove(texts, ec);
+    write_file((fs::path(dir) / format::TEXT_FILE_NAME).string(), *f.game_txt);
+  } else if (fs::exists(texts, ec)) {
+    Bytes old;
+    try {
+      old = read_file(texts.string());
+    } catch (Failure&) {
+      return;
+    }
+    if (written_by_build(old)) fs::remove(texts, ec);
+  }
 }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 //   compile_lower.cpp   statements to procedure lists
 //   compile_if.cpp      if/else to the engine's tests
 //   compile_dialog.cpp  dialogs to dialog blocks
+//   compile_texts.cpp   the game's own words to GAME.TXT
 #pragma once
 
 #include <map>
@@ -120,6 +121,12 @@ void check_object_block(Reporter& report, const ObjectDecl& o, const format::Byt
 // The limits of the game's tables. After an error the emptiness checks
 // would only echo it, so earlier_errors turns them off.
 void check_tables(Reporter& report, const Source& src, const format::Game& game, bool earlier_errors);
+
+// ---- the game's own words ----
+
+// GAME.TXT from the source's texts, checked by the engine's own reader;
+// nothing when the source sets none.
+void game_texts(const Source& src, Reporter& report, GameFiles& out);
 
 // ---- statements ----
 

@@ -638,6 +638,23 @@ class Reader {
       g.gfx[size_t(i)] = picture(v, 0, "the picture");
       dat_name_ = saved;
     }
+    texts(g);
+  }
+
+  // GAME.TXT is optional; the engine refuses one that breaks a rule.
+  void texts(DGame& g) {
+    std::error_code ec;
+    const std::string name = file_names::find((dir_ / format::TEXT_FILE_NAME).string());
+    if (!fs::exists(name, ec)) return;
+    Bytes data;
+    try {
+      data = read_file(name);
+    } catch (Failure&) {
+      diags_.error(name, {}, "cannot be read");
+      return;
+    }
+    Texts t;
+    if (read_texts(data, g.header.SCR_NO, name, diags_, t)) g.texts = std::move(t);
   }
 
   Diagnostics& diags_;

@@ -12,6 +12,7 @@
 #include "art.h"
 #include "diag.h"
 #include "format/format.h"
+#include "texts.h"
 
 namespace kit {
 
@@ -70,6 +71,7 @@ struct DGame {
   bool have_font = false;
   Bytes char_dat;
   std::array<std::optional<DPicture>, GFX_FILES> gfx;  // by GameFile, from GF_TITLE on
+  std::optional<Texts> texts;                          // GAME.TXT, when there is one and it breaks no rule
 };
 
 // input: a folder or its GAME.DAT. Findings go to diags, named after files

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "source.h"
 
@@ -17,6 +18,9 @@ constexpr size_t ANSWER_COLUMNS = 38;  // an answer follows its "1)"
 std::string layout_text(const Str& s, size_t first_width = TEXT_COLUMNS);
 // The same for a normal string's contents (forced breaks as '\n').
 std::string layout_plain(const std::string& text, size_t first_width = TEXT_COLUMNS);
+// The lines of such a text without their breaks, the first at most
+// first_width wide and the others width.
+std::vector<std::string> layout_lines(const std::string& text, size_t first_width, size_t width);
 // Letters a..z of a normal string turned into capitals; raw strings as written.
 std::string word_text(const Str& s);
 

@@ -224,6 +224,8 @@ async function checkPage(context, base) {
   });
   for (const line of ['memory: ok', 'files: ok', 'video: ok', 'timer: runs'])
     check(text.includes(line + '\n'), 'platform check: ' + line, text);
+  const pageTitle = await page.title();
+  check(pageTitle === 'check: title', 'set_window_title names the page', pageTitle);
   const waited = /time: waited (\d+) ms/.exec(text);
   check(waited && Number(waited[1]) >= 90, 'wait_ms(100) waits', waited && waited[0]);
 
