@@ -5,12 +5,12 @@
 #include "base/random.h"
 #include "display/text.h"
 
-const format::Rows* own_text(format::TextKind kind) {
+const format::Rows* own_text(format::SingleText kind) {
   if (!database.texts || database.texts->text[kind].count == 0) return nullptr;
   return &database.texts->text[kind];
 }
 
-const format::Rows* own_reply(format::ReplyKind kind) {
+const format::Rows* own_reply(format::ReplyGroup kind) {
   if (!database.texts || database.texts->replies[kind] == 0) return nullptr;
   return &database.texts->reply[kind][random_word() % database.texts->replies[kind]];
 }

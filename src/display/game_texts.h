@@ -9,10 +9,10 @@
 #include "format/game_texts.h"
 
 // Null when the game leaves the text to the engine.
-const format::Rows* own_text(format::TextKind kind);
+const format::Rows* own_text(format::SingleText kind);
 // One entry of the group, picked by random_word as the engine picks one of
 // its own; null when the game has none, and then no random word is drawn.
-const format::Rows* own_reply(format::ReplyKind kind);
+const format::Rows* own_reply(format::ReplyGroup kind);
 // What is printed on arriving at the screen; null for none.
 const format::Rows* own_screen_text(int16_t screen);
 

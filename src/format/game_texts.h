@@ -30,7 +30,7 @@ constexpr const char* TEXT_FILE_NAME = "GAME.TXT";
 constexpr size_t MAX_TEXT_FILE_BYTES = 65535;
 
 // The texts a file sets once each.
-enum TextKind : uint8_t {
+enum SingleText : uint8_t {
   TEXT_TITLE,          // the row above the title picture
   TEXT_WINDOW,         // the window's and the web page's title
   TEXT_INTRO,          // printed when a game starts, after screen 0 is shown
@@ -45,7 +45,7 @@ enum TextKind : uint8_t {
 
 // The groups the engine picks one entry of at random: the dispatcher's four
 // tables, its refusals and the wrong-key nags.
-enum ReplyKind : uint8_t {
+enum ReplyGroup : uint8_t {
   REPLY_EMPTY_LINE,
   REPLY_NO_VERB,
   REPLY_NO_OBJECT,

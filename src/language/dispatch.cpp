@@ -43,7 +43,7 @@ const char* const bad_second_replies[] = {
 };
 
 template <size_t N>
-void print_reply(format::ReplyKind kind, const char* const (&table)[N], const char* line) {
+void print_reply(format::ReplyGroup kind, const char* const (&table)[N], const char* line) {
   if (const format::Rows* own = own_reply(kind)) {
     print_own_rows(*own, line);
   } else {

@@ -28,6 +28,7 @@ static_assert(box_fits(TITLE_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HE
 }  // namespace
 
 void title_screen() {
+  const TextKind kind = set_text_kind(TextKind::BOX);
   session.text_x = 0;
   session.text_y = 0;
   if (const format::Rows* own = own_text(format::TEXT_TITLE)) {
@@ -58,6 +59,7 @@ void title_screen() {
         fade_out();
         session.screen_faded = 1;
         clear_video(WHOLE_SCREEN_CLEAR);
+        set_text_kind(kind);
         return;
       }
       if (item == CREDITS) show_credits();

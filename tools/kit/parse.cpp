@@ -468,7 +468,7 @@ class Parser {
         own_text(out, format::TEXT_TITLE, loc);
       else
         out.title = picture();
-    } else if (std::optional<format::TextKind> kind = text_kind(kw)) {
+    } else if (std::optional<format::SingleText> kind = text_kind(kw)) {
       own_text(out, *kind, loc);
     } else if (kw == "replies") {
       replies(out.words);
@@ -534,9 +534,9 @@ class Parser {
 
   // ---- the game's own words ----
 
-  static std::optional<format::TextKind> text_kind(const std::string& kw) {
+  static std::optional<format::SingleText> text_kind(const std::string& kw) {
     for (unsigned k = 0; k < format::TEXT_KINDS; ++k)
-      if (k != format::TEXT_TITLE && kw == format::TEXT_NAMES[k]) return format::TextKind(k);
+      if (k != format::TEXT_TITLE && kw == format::TEXT_NAMES[k]) return format::SingleText(k);
     return std::nullopt;
   }
 
@@ -553,7 +553,7 @@ class Parser {
     return t;
   }
 
-  void own_text(Source& out, format::TextKind kind, Loc loc) {
+  void own_text(Source& out, format::SingleText kind, Loc loc) {
     std::optional<TextDecl>& text = out.words.text[kind];
     const std::string what = kind == format::TEXT_TITLE ? "title text" : format::TEXT_NAMES[kind];
     if (text) diags_.error(file_, loc, "the " + what + " is given twice");
