@@ -36,8 +36,8 @@ void spit(const fs::path& p, const Bytes& b) {
   out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-const char* const FILES[9] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
-                              "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
+const char* const FILES[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",
+                             "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx", "GAME.TXT"};
 
 std::string compile_errors(const std::string& source) {
   kit::Diagnostics d;

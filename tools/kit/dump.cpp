@@ -116,7 +116,8 @@ class Dumper {
 
   // The articles that build adds names with, recognised only when every
   // named object's names are its own, then each article in front of each of
-  // them in turn; the first named object suggests them, most first.
+  // them in turn; the first named object suggests them, fewest first (its
+  // names could also be read as one own name and more articles).
   void find_articles() {
     const DObject* first = nullptr;
     for (const DObject& o : g_.objects)
@@ -126,7 +127,7 @@ class Dumper {
       }
     if (!first) return;
     const std::vector<std::string>& names = first->names;
-    for (size_t a = names.size() - 1; a >= 1; --a) {
+    for (size_t a = 1; a < names.size(); ++a) {
       if (names.size() % (a + 1) != 0) continue;
       const size_t own = names.size() / (a + 1);
       const std::string tail = " " + names[0];
