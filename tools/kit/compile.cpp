@@ -39,6 +39,7 @@ class Compiler {
       game.objects.push_back(o);
     }
     check_tables(report_, src_, game, earlier_errors);
+    if (!report_.has_errors()) play_warnings(src_, names_, report_);
     out.char_dat = art_.letters();
     art_.gfx_files(out);
     game_texts(src_, report_, out);
