@@ -132,14 +132,16 @@ TEST(Compiler, WarnsAboutTheGameAsItIsPlayed) {
     std::string source, expected;  // expected empty: no warning at all
   } cases[] = {
       {room + "object a { name \"DOOR\" screen hall }\nobject b { name \"GATE\", \"DOOR\" screen hall }\n",
-       "6:25: warning: object 'b' shares the name 'DOOR' with object 'a' on screen 'hall'; there 'a', the first, "
+       "6:25: warning: object 'b' shares the name 'DOOR' with object 'a' on screen 'hall'; there 'a', the "
+       "first, "
        "always answers to it"},
       {room + "object a { name \"KEY\" flags carried }\nobject b { name \"KEY\" screen yard }\n",
        "6:17: warning: object 'b' shares the name 'KEY' with object 'a' on screen 'yard'"},
       {room + "object a { name \"KEY\" screen hall on look { orf self carried } }\n"
               "object b { name \"KEY\" screen yard }\n",
        "on screen 'yard'"},
-      {room + "object a { name \"ROPE\" screen hall flags carried not_global }\nobject b { name \"ROPE\" screen yard }\n",
+      {room + "object a { name \"ROPE\" screen hall flags carried not_global }\nobject b { name \"ROPE\" "
+              "screen yard }\n",
        ""},
       {room + "object a { name \"DOOR\" screen hall }\nobject b { name \"DOOR\" screen yard }\n", ""},
       {"verb look \"LOOK\", \"L\"\nverb list \"LIST\", \"L\"\nscreen s none\nobject o { }\n",
@@ -148,11 +150,13 @@ TEST(Compiler, WarnsAboutTheGameAsItIsPlayed) {
        "5:52: warning: this statement can never run: the 'goscr' before it ends the command"},
       {room + "object a { name \"A\" screen hall on go { if a is 0 { goscr yard } print \"x\" } }\n", ""},
       {room + "object a { name \"A\" screen hall on look { print \"1\\n2\\n3\\n4\\n5\\n6\\n7\" } }\n",
-       "5:49: warning: this text takes 7 rows; the text window shows 6 above the command line, so the first ones "
+       "5:49: warning: this text takes 7 rows; the text window shows 6 above the command line, so the first "
+       "ones "
        "scroll away unread"},
       {room + "object a { name \"A\" screen hall on look { print \"1\\n2\\n3\\n4\\n5\\n6\" } }\n", ""},
       {room + "endmsg 1 none\nobject a { name \"A\" screen hall on go { setc a 0 endmsg } }\n",
-       "6:50: warning: the end-message box picks one of five pictures at random, and this game has no picture 1, "
+       "6:50: warning: the end-message box picks one of five pictures at random, and this game has no "
+       "picture 1, "
        "2, 3, 4, 5"},
       {room + "object a { name \"A\" screen hall on go { print \"You fall.\" endmsg } }\n",
        "5:59: warning: the command changes nothing on its way to this endmsg"},
@@ -251,8 +255,10 @@ TEST(RoundTrip, EveryTestGameComesBackByteForByte) {
   // Two games show on purpose that nothing runs after an endmsg or a goscr.
   const std::map<std::string, std::string> warnings = {
       {"presentation",
-       ":32:51: warning: this statement can never run: the 'endmsg' before it ends the command or runs it again "
-       "from its start\n:32:44: warning: the command changes nothing on its way to this endmsg: Retry runs it "
+       ":32:51: warning: this statement can never run: the 'endmsg' before it ends the command or runs it "
+       "again "
+       "from its start\n:32:44: warning: the command changes nothing on its way to this endmsg: Retry runs "
+       "it "
        "again from its start, and it ends here again at once\n"},
       {"screens", ":15:50: warning: this statement can never run: the 'goscr' before it ends the command\n"},
   };
@@ -271,7 +277,8 @@ TEST(RoundTrip, EveryTestGameComesBackByteForByte) {
     }
     EXPECT_EQ(err.str(), expected) << name;
     ASSERT_EQ(kit::run_check((dir / "a").string(), err), 0) << name << ": " << err.str();
-    ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0) << name << ": " << err.str();
+    ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0)
+        << name << ": " << err.str();
     std::ostringstream err2;
     ASSERT_EQ(kit::run_build((dir / "src" / "game.vgs").string(), (dir / "b").string(), err2), 0)
         << name << ": " << err2.str();
