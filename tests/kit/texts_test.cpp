@@ -141,3 +141,42 @@ TEST(KitTexts, CheckReadsTheFileWithTheEnginesRules) {
   EXPECT_EQ(about_texts, name + ":3: error: enter 2: the game has no screen 2 (its screens are 0 to 1)\n" +
                              name + ":5: error: the letter set has no '~' (it has ' ' to 'z')\n");
 }
+
+// check says from the data what build says from the source, by number.
+TEST(KitCheck, WarnsAboutTheGameAsItIsPlayed) {
+  const std::string room =
+      "verb look \"LOOK\"\nverb go \"GO\"\nscreen hall none\nscreen yard none\n"
+      "object exit { name \"EXIT\" screen hall on go { goscr yard } }\n";
+  struct Case {
+    std::string source, expected;
+  } cases[] = {
+      {room + "object a { name \"DOOR\" screen hall }\nobject b { name \"GATE\", \"DOOR\" screen hall }\n",
+       "warning: screen 0: object 2 \"DOOR\" and object 3 \"GATE\" share the name \"DOOR\"; object 2, the "
+       "first, "
+       "always answers to it\n"},
+      {room + "object a { name \"KEY\" screen hall on look { orf self carried } }\nobject b { name \"KEY\" "
+              "screen yard }\n",
+       "warning: screen 1: object 2 \"KEY\" and object 3 \"KEY\" share the name \"KEY\""},
+      {"verb look \"LOOK\", \"L\"\nverb list \"LIST\", \"L\"\nscreen s none\nobject o { }\n",
+       "warning: verbs 1 and 2 share the word \"L\"; verb 1 always takes it\n"},
+      {room + "object a { name \"A\" screen hall on look { goscr yard print \"x\" } }\n",
+       "warning: object 2 \"A\", command 0, procedure 1: never runs; procedure 0 (goscr) ends the command "
+       "before it\n"},
+      {room + "object a { name \"A\" screen hall on look { print \"1\\n2\\n3\\n4\\n5\\n6\\n7\" } }\n",
+       "warning: object 2 \"A\", command 0, procedure 0: the text takes 7 rows; the text window shows 6 "
+       "above the "
+       "command line, so the first ones scroll away unread\n"},
+      {room + "object a { name \"A\" screen hall on look { print \"x\" endmsg } }\n",
+       "warning: object 2 \"A\", command 0, procedure 1: the command changes nothing on its way to this "
+       "endmsg"},
+      {room + "object a { name \"A\" screen hall on look { setc a 0 endmsg } }\n",
+       "end1.gfx: warning: has no picture, and the end-message box picks one of the five at random"},
+  };
+  for (const Case& c : cases) {
+    test_support::TempDir tmp("veldrask-kit-check");
+    ASSERT_EQ(build(c.source, tmp.path(), tmp.path() / "out"), 0) << c.source;
+    std::ostringstream report;
+    EXPECT_EQ(kit::run_check((tmp.path() / "out").string(), report), 0) << report.str();
+    EXPECT_NE(report.str().find(c.expected), std::string::npos) << c.source << "\ngot:\n" << report.str();
+  }
+}

@@ -30,7 +30,8 @@ namespace kit {
 
 int run_check(const std::string& dir, std::ostream& out) {
   Diagnostics diags;
-  read_game(dir, diags);
+  const DGame game = read_game(dir, diags);
+  if (game.ok) play_findings(game, diags);
   out << diags.text();
   return diags.has_errors() ? 1 : 0;
 }

@@ -66,6 +66,7 @@ class Reader {
       dir_ = dat.parent_path();
     }
     dat_name_ = dat.string();
+    g.dat_name = dat_name_;
     try {
       data_ = read_file(dat_name_);
     } catch (Failure& f) {
@@ -617,6 +618,7 @@ class Reader {
     for (unsigned i = 0; i < GFX_FILES; ++i) {
       const unsigned file = format::GF_TITLE + i;
       std::string name = file_names::find(dir_ / format::GAME_FILE_NAMES[file]);
+      g.gfx_names[i] = name;
       size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {

@@ -63,6 +63,8 @@ struct DObject {
 
 struct DGame {
   bool ok = false;  // GAME.DAT could be read at all
+  std::string dat_name;                                 // as found, for findings
+  std::array<std::string, GFX_FILES> gfx_names;
   format::Header header{};
   Palette palette{};
   std::vector<std::vector<std::string>> verbs;
@@ -77,5 +79,11 @@ struct DGame {
 // input: a folder or its GAME.DAT. Findings go to diags, named after files
 // as found in the folder.
 DGame read_game(const std::string& input, Diagnostics& diags);
+
+// What check says about the game as it is played (check_play.cpp): names
+// and words that another object or verb always takes first, procedures that
+// never run, texts that scroll away, end messages without pictures, and
+// deaths that Retry runs into again; all of them warnings.
+void play_findings(const DGame& game, Diagnostics& diags);
 
 }  // namespace kit
