@@ -180,6 +180,28 @@ TEST(Compiler, WarnsAboutTheGameAsItIsPlayed) {
             std::string::npos);
 }
 
+// A colour that the palette lacks is an error, or, when asked for, the
+// palette's nearest colour: for a picture with 'nearest', or for all of them.
+TEST(Compiler, NearestMapsAColourOutsideThePaletteToItsClosest) {
+  const std::string dir = std::string(VELDRASK_SOURCE_DIR) + "/tests/kit/data";
+  for (const auto& [source, all] : {std::pair{game("  condition a \"offpalette.png\" nearest\n"), false},
+                                    {game("  condition a \"offpalette.png\"\n"), true}}) {
+    kit::Diagnostics d;
+    kit::GameFiles f;
+    ASSERT_TRUE(kit::compile_text("t.vgs", source, dir, d, f, all)) << d.text();
+    TempDir tmp("veldrask-kit-nearest");
+    kit::write_game(tmp.path().string(), f);
+    kit::Diagnostics read;
+    const kit::DGame g = kit::read_game(tmp.path().string(), read);
+    const kit::DObject& lamp = g.objects.at(0);
+    const kit::DPicture& p = lamp.pictures.at(lamp.scr_ptr.at(0));
+    ASSERT_GT(p.pixels.size(), size_t(p.width) + 2);
+    EXPECT_EQ(p.pixels[size_t(p.width) + 2], 0) << "#010203 is nearest to black";
+  }
+  EXPECT_NE(compile_errors(game("  condition a \"offpalette.png\"\n")).find("build --nearest"),
+            std::string::npos);
+}
+
 TEST(Compiler, LaysOutTextsForTheTextWindow) {
   EXPECT_EQ(kit::layout_plain("Hello"), "Hello\n\r");
   EXPECT_EQ(kit::layout_plain(""), "\n\r");

@@ -243,10 +243,11 @@ bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out) {
 }
 
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
-                  Diagnostics& diags, GameFiles& out) {
+                  Diagnostics& diags, GameFiles& out, bool nearest) {
   Source src;
   parse_source(name, text, src, diags);
   src.dir = dir;
+  src.nearest = nearest;
   if (diags.has_errors()) {
     // Still look for naming and art errors, so one run reports as much as it can.
     GameFiles ignored;
@@ -256,7 +257,7 @@ bool compile_text(const std::string& name, const std::string& text, const std::s
   return compile_source(src, diags, out);
 }
 
-bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out) {
+bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out, bool nearest) {
   Bytes data;
   try {
     data = read_file(path);
@@ -266,7 +267,7 @@ bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out) {
   }
   std::string dir = fs::path(path).parent_path().string();
   if (dir.empty()) dir = ".";
-  return compile_text(path, std::string(data.begin(), data.end()), dir, diags, out);
+  return compile_text(path, std::string(data.begin(), data.end()), dir, diags, out, nearest);
 }
 
 void write_game(const std::string& dir, const GameFiles& f) {

@@ -25,11 +25,12 @@ struct GameFiles {
 
 // Compiles; false when there were errors (all of them in diags).
 bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out);
-// Reads, parses and compiles the file.
-bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out);
+// Reads, parses and compiles the file. nearest: every picture takes the
+// palette's nearest colour for one that the palette lacks.
+bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out, bool nearest = false);
 // Compiles from text, with file names relative to dir (for tests and dump).
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
-                  Diagnostics& diags, GameFiles& out);
+                  Diagnostics& diags, GameFiles& out, bool nearest = false);
 // Writes the nine files into dir (created when missing), and GAME.TXT when
 // the game has one; a GAME.TXT that an earlier build wrote is removed when
 // this game has none. Throws Failure.

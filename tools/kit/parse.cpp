@@ -442,6 +442,7 @@ class Parser {
       expect_punct(",");
       p.y = number("the y position");
     }
+    if (!p.none && accept_word("nearest")) p.nearest = true;
     return p;
   }
 

@@ -44,6 +44,7 @@ struct PictureRef {
   bool none = true;
   std::string file;
   long x = 0, y = 0;
+  bool nearest = false;  // colours outside the palette take its nearest one
 };
 
 struct Test {
@@ -165,8 +166,9 @@ struct FontDecl {
 };
 
 struct Source {
-  std::string file;  // as given, for messages
-  std::string dir;   // folder that file names are relative to
+  std::string file;      // as given, for messages
+  std::string dir;       // folder that file names are relative to
+  bool nearest = false;  // every picture maps its colours to the palette's nearest
   std::optional<Str> palette;
   std::optional<FontDecl> font;
   std::optional<PictureRef> title, final_picture;
