@@ -287,7 +287,7 @@
       files.set(name, new Uint8Array(await f.arrayBuffer()));
     }
     if (files.size === 0) {
-      setStatus('None of the chosen files belongs to a game (' + GAME_FILES.join(', ') + '); the game goes on.');
+      setStatus('None of the chosen files belongs to a game (' + ALL_FILES.join(', ') + '); the game goes on.');
       return;
     }
     start(files, label);
