@@ -1,6 +1,5 @@
 // check's findings about the game as it is played, from the data alone:
 // the same rules as build's (compile_warnings.cpp), named by number.
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -8,36 +7,11 @@
 
 #include "gamefile.h"
 #include "procedures.h"
+#include "text.h"
 
 namespace kit {
 
 namespace {
-
-constexpr size_t WINDOW_ROWS = 7;
-constexpr size_t FREE_WINDOW_ROWS = WINDOW_ROWS - 1;  // the command line takes a row
-constexpr size_t COLUMNS = 40;
-
-// The rows a text takes in the text window, as the engine prints it.
-size_t shown_rows(const std::string& text) {
-  size_t rows = 0, column = 0;
-  bool open = false;
-  for (char c : text) {
-    if (c == '\n') {
-      ++rows;
-      open = false;
-    } else if (c == '\r') {
-      column = 0;
-    } else {
-      if (column == COLUMNS) {
-        ++rows;
-        column = 0;
-      }
-      ++column;
-      open = true;
-    }
-  }
-  return rows + (open ? 1 : 0);
-}
 
 std::string quoted(const std::string& s) {
   std::string out = "\"";

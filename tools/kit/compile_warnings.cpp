@@ -14,32 +14,6 @@ namespace kit {
 
 namespace {
 
-constexpr size_t WINDOW_ROWS = 7;
-constexpr size_t FREE_WINDOW_ROWS = WINDOW_ROWS - 1;  // the command line takes a row
-
-// The rows a text takes in the text window as the engine prints it: a line
-// feed starts a row, and so does a letter past the 40th column.
-size_t shown_rows(const std::string& text) {
-  size_t rows = 0, column = 0;
-  bool open = false;  // the last row has letters or was started by a wrap
-  for (char c : text) {
-    if (c == '\n') {
-      ++rows;
-      open = false;
-    } else if (c == '\r') {
-      column = 0;
-    } else {
-      if (column == TEXT_COLUMNS) {
-        ++rows;
-        column = 0;
-      }
-      ++column;
-      open = true;
-    }
-  }
-  return rows + (open ? 1 : 0);
-}
-
 const char* stop_name(Stmt::Kind k) {
   return k == Stmt::Goscr ? "goscr" : k == Stmt::Endmsg ? "endmsg" : "victory";
 }

@@ -53,6 +53,27 @@ std::string layout_text(const Str& s, size_t first_width) {
   return layout_plain(s.text, first_width);
 }
 
+size_t shown_rows(const std::string& text) {
+  size_t rows = 0, column = 0;
+  bool open = false;  // the last row has letters, or a wrap started it
+  for (char c : text) {
+    if (c == '\n') {
+      ++rows;
+      open = false;
+    } else if (c == '\r') {
+      column = 0;
+    } else {
+      if (column == TEXT_COLUMNS) {
+        ++rows;
+        column = 0;
+      }
+      ++column;
+      open = true;
+    }
+  }
+  return rows + (open ? 1 : 0);
+}
+
 std::string word_text(const Str& s) {
   std::string out = s.text;
   if (!s.raw)
