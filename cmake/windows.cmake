@@ -86,7 +86,7 @@ function(windows_programs)
   set(zip_name veldrask-${PROJECT_VERSION}-windows-x64)
   set(stage ${CMAKE_BINARY_DIR}/zip/${zip_name})
   set(zip ${CMAKE_BINARY_DIR}/${zip_name}.zip)
-  set(demo_files GAME.DAT CHAR.DAT begin.gfx END.gfx end1.gfx end2.gfx end3.gfx end4.gfx end5.gfx)
+  set(demo_files GAME.DAT GAME.TXT CHAR.DAT begin.gfx END.gfx end1.gfx end2.gfx end3.gfx end4.gfx end5.gfx)
   list(TRANSFORM demo_files PREPEND ${VELDRASK_DEMO_DIR}/ OUTPUT_VARIABLE demo_paths)
   set(texts README.txt=${CMAKE_SOURCE_DIR}/windows/README.txt.in LICENSE.txt=${CMAKE_SOURCE_DIR}/LICENSE
             authoring.md=${CMAKE_SOURCE_DIR}/docs/authoring.md

@@ -9,6 +9,10 @@
 (function () {
   const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
     'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+  // A game's own words; a game without them uses the engine's.
+  const OPTIONAL_FILES = ['GAME.TXT'];
+  const ALL_FILES = GAME_FILES.concat(OPTIONAL_FILES);
+  const PAGE_TITLE = document.title;
   const KEY_QUEUE_MAX = 16;  // type-ahead, about what the BIOS buffer held
   const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS',
     'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super']);
@@ -350,6 +354,7 @@
       outsideKey(action) { if (!r.stopped) outsideKey(r, action); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
+      title(text) { if (!r.stopped) document.title = text; },
       exit(code) {
         if (r.stopped) return;
         r.ended = code;
@@ -381,6 +386,7 @@
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
     run = r;
     runs++;
+    document.title = PAGE_TITLE;  // until the game names itself
     setStatus('Playing ' + label);
     const missing = GAME_FILES.filter((n) => !files.has(n));
     $('files').textContent = missing.length
@@ -449,7 +455,7 @@
 
   function canonicalName(name) {
     const folded = fold(name);
-    return GAME_FILES.find((n) => fold(n) === folded) || null;
+    return ALL_FILES.find((n) => fold(n) === folded) || null;
   }
 
   // The names a game file may have are ASCII, so comparing them as strings
@@ -474,7 +480,7 @@
       files.set(name, new Uint8Array(await f.arrayBuffer()));
     }
     if (files.size === 0) {
-      setStatus('None of the chosen files belongs to a game (' + GAME_FILES.join(', ') + '); the game goes on.');
+      setStatus('None of the chosen files belongs to a game (' + ALL_FILES.join(', ') + '); the game goes on.');
       return;
     }
     start(files, label);
@@ -512,7 +518,7 @@
 
   async function fetchDemo() {
     const files = new Map();
-    await Promise.all(GAME_FILES.map(async (name) => {
+    await Promise.all(ALL_FILES.map(async (name) => {
       try {
         const response = await fetch('game/' + name);
         if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));

@@ -16,7 +16,9 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   TempDir tmp;
   e2e::Desktop desktop(demo_dir, tmp.path());
   ASSERT_TRUE(desktop.ready()) << "Xvfb or veldrask did not start\n" << desktop.log();
-  ASSERT_TRUE(desktop.find_window()) << "no window titled Veldrask\n" << desktop.log();
+  // The demo names the window after itself.
+  ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
+                                                           << desktop.log();
   EXPECT_EQ(e2e::play_title_to_exit(desktop, tmp.path()), 0) << desktop.log();
 }
 

@@ -178,7 +178,7 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
   e2e::Desktop desktop(VELDRASK_DEMO_DIR, scratch.path(), {std::string(VELDRASK_BIN_DIR) + "/veldrask", "--speak"},
                        env);
   ASSERT_TRUE(desktop.ready()) << desktop.log();
-  ASSERT_TRUE(desktop.find_window()) << desktop.log();
+  ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
   const auto said = [](const char* words) {
     return [words](const std::string& e) { return says(e, words); };
   };
@@ -188,7 +188,7 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
   std::vector<std::string> heard = server.wait_for(0, said("QUIT"));
   ASSERT_FALSE(heard.empty()) << desktop.log();
   EXPECT_EQ(heard[0],
-            "say        VELDRASK\n    START GAME\n    LOAD GAME\n    CREDITS\n    QUIT\nSTART GAME");
+            "say     THE KEEP OF VELDRASK\n    START GAME\n    LOAD GAME\n    CREDITS\n    QUIT\nSTART GAME");
 
   // Each key stops the voice before the game says what the key did.
   const size_t before_down = heard.size();
@@ -212,7 +212,7 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
   EXPECT_EQ(heard.back(), "cancel");
 
   ASSERT_EQ(desktop.keys("key BackSpace F10"), 0) << desktop.log();
-  server.wait_for(0, said("wanna exit?"));
+  server.wait_for(0, said("of Veldrask?"));
   ASSERT_EQ(desktop.keys("type y"), 0) << desktop.log();
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
 }

@@ -118,11 +118,11 @@ TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
   ASSERT_TRUE(fs::exists(status)) << "veldrask-text did not end; its terminal shows:\n" << pane;
   EXPECT_EQ(read_file(status), "0\n") << pane;
 
-  EXPECT_THAT(pane, HasSubstr("|  Are you sure you\n|    wanna exit?\n|       Y/N\n"));
+  EXPECT_THAT(pane, HasSubstr("|  Leave the keep\n|   of Veldrask?\n|       Y/N\n"));
   EXPECT_THAT(pane, HasSubstr("> pull stone\nYou work the stone loose"));
   EXPECT_THAT(pane, HasSubstr("Which part do you read?\n1) Of the beacon\n"));
-  EXPECT_THAT(pane, HasSubstr("*GREAT*, you finally persuaded the\n'SPIRIT' to show you the way out\n\n"
-                              " YOU ARE FREE AT LAST\n"));
+  EXPECT_THAT(pane, HasSubstr("Grey dawn over the moor. Behind you the\nbeacon of Veldrask burns again.\n\n"
+                              "        YOU ARE FREE AT LAST\n"));
   // The terminal shows what the transcript holds.
   EXPECT_THAT(read_file(transcript), HasSubstr("> go door\nYou step into the light."));
 }

@@ -175,12 +175,13 @@ class Desktop {
 
   bool ready() const { return game_ && game_->started(); }
 
-  // Waits for the window titled Veldrask.
-  bool find_window(std::chrono::milliseconds limit = 90s) {
+  // Waits for the window with that title (letters, digits and spaces: it
+  // goes into a pattern as it is).
+  bool find_window(const std::string& title = "Veldrask", std::chrono::milliseconds limit = 90s) {
     const fs::path id = scratch_ / "window.txt";
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      if (x("xdotool search --name '^Veldrask$'", id) == 0) {
+      if (x("xdotool search --name '^" + title + "$'", id) == 0) {
         std::istringstream(test_support::read_file(id)) >> window_;
         if (!window_.empty()) return true;
       }

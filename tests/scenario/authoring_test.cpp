@@ -59,6 +59,23 @@ TEST(Authoring, TheGuidesCompleteExampleBuildsAndPlaysToTheEnd) {
   EXPECT_EQ(letters.text(r.snap("won"), 0, 39), " YOU ARE FREE AT LAST");
 }
 
+// The guide's example of a game's own words builds without a finding and
+// writes GAME.TXT.
+TEST(Authoring, TheGuidesOwnWordsExampleBuilds) {
+  const std::string words = example_of(read_file(fs::path(VELDRASK_SOURCE_DIR) / "docs" / "authoring.md"),
+                                       "## 13. A game's own words");
+  ASSERT_THAT(words, HasSubstr("replies {"));
+  TempDir folder;
+  write_file(folder.path() / "game.vgs",
+             "verb look \"LOOK\"\nverb go \"GO\"\nscreen cellar none\n"
+             "object door { name \"DOOR\", \"NORTH\" screen cellar }\n" +
+                 words);
+  const Process built = kit("build game.vgs -o out", folder.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "");
+  EXPECT_TRUE(fs::exists(folder.path() / "out" / "GAME.TXT"));
+}
+
 TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
   TempDir folder;
   write_file(folder.path() / "game.vgs", "verb look \"LOOK\"\nscreen room none\nobject lamp { name \"LAMP\" }\n");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -18,10 +19,10 @@ namespace kit {
 const Palette& default_palette() {
   static const Palette pal = [] {
     Palette p{};
-    static const uint8_t classic[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-                                           {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-                                           {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                                           {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+    static const uint8_t classic[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                           {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                           {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                           {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
     for (int i = 0; i < 16; ++i)
       for (int c = 0; c < 3; ++c) p[i * 3 + c] = classic[i][c];
     for (int i = 0; i < 216; ++i) {
@@ -70,7 +71,9 @@ void write_file(const std::string& path, const Bytes& data) {
   if (!out) throw Failure{"cannot write " + path};
 }
 
-void write_file(const std::string& path, const std::string& text) { write_file(path, Bytes(text.begin(), text.end())); }
+void write_file(const std::string& path, const std::string& text) {
+  write_file(path, Bytes(text.begin(), text.end()));
+}
 
 std::string join_path(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -149,8 +152,8 @@ Image read_png(const std::string& path) {
   return img;
 }
 
-void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
-               std::optional<std::pair<int32_t, int32_t>> offset) {
+void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
+               const Palette& pal, std::optional<std::pair<int32_t, int32_t>> offset) {
   Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) throw Failure{"out of memory"};
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
@@ -182,7 +185,28 @@ void write_png(const std::string& path, uint32_t width, uint32_t height, const B
   write_file(path, out);
 }
 
-MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels) {
+namespace {
+
+int nearest_index(const uint8_t* c, const Palette& pal) {
+  int best = 0;
+  long best_distance = -1;
+  for (int i = 0; i < 256; ++i) {
+    long d = 0;
+    for (int j = 0; j < 3; ++j) {
+      const long delta = long(c[j]) - long(pal[size_t(i) * 3 + size_t(j)]);
+      d += delta * delta;
+    }
+    if (best_distance < 0 || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bool nearest) {
   MapResult r;
   size_t n = size_t(img.width) * img.height;
   pixels.assign(n, 0);
@@ -191,6 +215,7 @@ MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels) {
   std::vector<std::pair<uint32_t, int>> first;
   for (int i = 255; i >= 0; --i) first.push_back({key(&pal[i * 3]), i});
   std::sort(first.begin(), first.end());
+  std::map<uint32_t, int> closest;  // colours already mapped to their nearest
   auto lookup = [&](uint32_t k) -> int {
     auto it = std::lower_bound(first.begin(), first.end(), std::make_pair(k, -1));
     if (it == first.end() || it->first != k) return -1;
@@ -207,6 +232,13 @@ MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels) {
       }
     }
     int ix = lookup(k);
+    if (ix < 0 && nearest) {
+      ++r.bad;
+      auto found = closest.find(k);
+      if (found == closest.end()) found = closest.emplace(k, nearest_index(&img.rgb[i * 3], pal)).first;
+      pixels[i] = uint8_t(found->second);
+      continue;
+    }
     if (ix < 0) {
       if (r.ok) {
         r.ok = false;
@@ -233,7 +265,8 @@ Palette read_gpl(const std::string& path) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!header) {
-      if (line.rfind("GIMP Palette", 0) != 0) throw Failure{path + ": not a GIMP palette (no 'GIMP Palette' line)"};
+      if (line.rfind("GIMP Palette", 0) != 0)
+        throw Failure{path + ": not a GIMP palette (no 'GIMP Palette' line)"};
       header = true;
       continue;
     }

@@ -17,9 +17,9 @@ const Palette& default_palette();
 
 struct Image {
   uint32_t width = 0, height = 0;
-  Bytes rgb;                     // width * height * 3
-  Bytes index;                   // indexed PNGs: one palette index per pixel
-  std::optional<Palette> plte;   // indexed PNGs: their palette (missing entries black)
+  Bytes rgb;                    // width * height * 3
+  Bytes index;                  // indexed PNGs: one palette index per pixel
+  std::optional<Palette> plte;  // indexed PNGs: their palette (missing entries black)
   size_t plte_entries = 0;
   std::optional<std::pair<int32_t, int32_t>> offset;  // oFFs chunk in pixels
 };
@@ -27,19 +27,21 @@ struct Image {
 // Reads a PNG file; throws Failure with a readable reason.
 Image read_png(const std::string& path);
 // Writes an 8-bit indexed PNG; throws Failure.
-void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
-               std::optional<std::pair<int32_t, int32_t>> offset = std::nullopt);
+void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
+               const Palette& pal, std::optional<std::pair<int32_t, int32_t>> offset = std::nullopt);
 
 // Maps an image onto the palette. On a colour that the palette lacks,
 // returns false with x, y and the colour of the first such pixel and the
-// number of bad pixels.
+// number of bad pixels; or, with nearest, takes the palette's nearest colour
+// (the least sum of squared differences, the lowest index of equals) and
+// counts those pixels in bad.
 struct MapResult {
   bool ok = true;
   uint32_t x = 0, y = 0;
   uint32_t colour = 0;
   size_t bad = 0;
 };
-MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels);
+MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bool nearest = false);
 
 // GIMP palette (.gpl).
 Palette read_gpl(const std::string& path);  // throws Failure

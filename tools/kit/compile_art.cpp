@@ -46,13 +46,14 @@ format::Picture Art::picture(const PictureRef& ref, const std::string& what) {
   try {
     Image img = read_png(path);
     Bytes px;
-    MapResult m = map_to_palette(img, palette_, px);
+    MapResult m = map_to_palette(img, palette_, px, ref.nearest || src_.nearest);
     if (!m.ok) {
       char buf[160];
       std::snprintf(buf, sizeof buf, ": pixel (%u, %u) has colour #%06x, which is not in the palette", m.x,
                     m.y, m.colour);
       std::string msg = ref.file + buf;
       if (m.bad > 1) msg += " (" + std::to_string(m.bad) + " such pixels)";
+      msg += "; 'nearest' after the picture, or build --nearest, takes the palette's nearest colour";
       report_.error(ref.loc, msg);
       return pic;
     }

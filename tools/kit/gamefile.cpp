@@ -67,6 +67,7 @@ class Reader {
       dir_ = host_utf8(dat.parent_path());
       dat_name_ = input;
     }
+    g.dat_name = dat_name_;
     try {
       data_ = read_file(dat_name_);
     } catch (Failure& f) {
@@ -617,6 +618,7 @@ class Reader {
     for (unsigned i = 0; i < GFX_FILES; ++i) {
       const unsigned file = format::GF_TITLE + i;
       std::string name = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[file]));
+      g.gfx_names[i] = name;
       size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {
@@ -638,6 +640,23 @@ class Reader {
       g.gfx[size_t(i)] = picture(v, 0, "the picture");
       dat_name_ = saved;
     }
+    texts(g);
+  }
+
+  // GAME.TXT is optional; the engine refuses one that breaks a rule.
+  void texts(DGame& g) {
+    std::error_code ec;
+    const std::string name = file_names::find(join_path(dir_, format::TEXT_FILE_NAME));
+    if (!fs::exists(host_path(name), ec)) return;
+    Bytes data;
+    try {
+      data = read_file(name);
+    } catch (Failure&) {
+      diags_.error(name, {}, "cannot be read");
+      return;
+    }
+    Texts t;
+    if (read_texts(data, g.header.SCR_NO, name, diags_, t)) g.texts = std::move(t);
   }
 
   Diagnostics& diags_;

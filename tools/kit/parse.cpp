@@ -19,7 +19,8 @@ struct Token {
 
 class Lexer {
  public:
-  Lexer(const std::string& file, const std::string& src, Diagnostics& d) : file_(file), src_(src), diags_(d) {}
+  Lexer(const std::string& file, const std::string& src, Diagnostics& d)
+      : file_(file), src_(src), diags_(d) {}
 
   std::vector<Token> run() {
     std::vector<Token> out;
@@ -53,7 +54,8 @@ class Lexer {
           col_ = save_loc.col;
         }
         out.push_back(t);
-      } else if (std::isdigit(uint8_t(c)) || (c == '-' && pos_ + 1 < src_.size() && std::isdigit(uint8_t(src_[pos_ + 1])))) {
+      } else if (std::isdigit(uint8_t(c)) ||
+                 (c == '-' && pos_ + 1 < src_.size() && std::isdigit(uint8_t(src_[pos_ + 1])))) {
         lex_number(t);
         out.push_back(t);
       } else if (c == '"') {
@@ -184,9 +186,15 @@ class Lexer {
         advance();
         literal_tail = 0;
         switch (e) {
-          case '"': out += '"'; break;
-          case '\\': out += '\\'; break;
-          case 'n': out += '\n'; break;
+          case '"':
+            out += '"';
+            break;
+          case '\\':
+            out += '\\';
+            break;
+          case 'n':
+            out += '\n';
+            break;
           case 'r':
           case 't':
             if (raw) {
@@ -221,7 +229,8 @@ class Lexer {
         advance();
         int blank_lines = 0;
         for (;;) {
-          while (pos_ < src_.size() && (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r')) advance();
+          while (pos_ < src_.size() && (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r'))
+            advance();
           if (pos_ < src_.size() && src_[pos_] == '\n') {
             ++blank_lines;
             advance();
@@ -269,7 +278,8 @@ struct TooDeep {};
 
 class Parser {
  public:
-  Parser(const std::string& file, std::vector<Token> toks, Diagnostics& d) : file_(file), t_(std::move(toks)), diags_(d) {}
+  Parser(const std::string& file, std::vector<Token> toks, Diagnostics& d)
+      : file_(file), t_(std::move(toks)), diags_(d) {}
 
   void run(Source& out) {
     try {
@@ -291,7 +301,8 @@ class Parser {
     explicit Nested(Parser& p) : p_(p) {
       if (++p_.depth_ > MAX_NESTING) {
         p_.diags_.error(p_.file_, p_.peek().loc,
-                        "nested more than " + std::to_string(MAX_NESTING) + " levels deep; the rest of the file is not read");
+                        "nested more than " + std::to_string(MAX_NESTING) +
+                            " levels deep; the rest of the file is not read");
         throw TooDeep{};
       }
     }
@@ -304,16 +315,21 @@ class Parser {
   };
 
   static const std::set<std::string>& top_keywords() {
-    static const std::set<std::string> k = {"palette", "font", "title", "final", "endmsg", "flag", "verb", "screen", "object"};
+    static const std::set<std::string> k = {
+        "palette",      "font",        "title",      "final",   "endmsg",  "flag",          "verb",
+        "screen",       "object",      "window",     "intro",   "victory", "exit_question", "help_game",
+        "help_options", "help_dialog", "help_title", "replies", "aliases", "articles"};
     return k;
   }
   static const std::set<std::string>& stmt_keywords() {
-    static const std::set<std::string> k = {"setc",  "andf",  "orf",    "xorf",    "goscr",  "setscr", "print",
-                                            "flash", "delay", "endmsg", "victory", "dialog", "if",     "proc"};
+    static const std::set<std::string> k = {"setc",    "andf",   "orf",   "xorf",  "goscr",
+                                            "setscr",  "print",  "flash", "delay", "endmsg",
+                                            "victory", "dialog", "if",    "proc"};
     return k;
   }
   static const std::set<std::string>& object_keywords() {
-    static const std::set<std::string> k = {"name", "names", "screen", "flags", "condition", "start", "dialog", "on"};
+    static const std::set<std::string> k = {"name",      "names", "screen", "flags",
+                                            "condition", "start", "dialog", "on"};
     return k;
   }
   static const std::set<std::string>& dialog_keywords() {
@@ -345,11 +361,16 @@ class Parser {
   }
   static std::string describe(const Token& t) {
     switch (t.kind) {
-      case Token::Ident: return "'" + t.text + "'";
-      case Token::Number: return "number " + std::to_string(t.number);
-      case Token::String: return "a string";
-      case Token::Punct: return "'" + t.text + "'";
-      case Token::End: return "the end of the file";
+      case Token::Ident:
+        return "'" + t.text + "'";
+      case Token::Number:
+        return "number " + std::to_string(t.number);
+      case Token::String:
+        return "a string";
+      case Token::Punct:
+        return "'" + t.text + "'";
+      case Token::End:
+        return "the end of the file";
     }
     return "?";
   }
@@ -423,6 +444,7 @@ class Parser {
       expect_punct(",");
       p.y = number("the y position");
     }
+    if (!p.none && accept_word("nearest")) p.nearest = true;
     return p;
   }
 
@@ -445,7 +467,25 @@ class Parser {
       }
       out.font = f;
     } else if (kw == "title") {
-      out.title = picture();
+      if (accept_word("text"))
+        own_text(out, format::TEXT_TITLE, loc);
+      else
+        out.title = picture();
+    } else if (std::optional<format::SingleText> kind = text_kind(kw)) {
+      own_text(out, *kind, loc);
+    } else if (kw == "replies") {
+      replies(out.words);
+    } else if (kw == "aliases") {
+      aliases(out.words);
+    } else if (kw == "articles") {
+      if (!out.articles.empty()) diags_.error(file_, loc, "the articles are given twice");
+      out.articles_loc = loc;
+      out.articles.push_back(string("an article"));
+      for (;;) {
+        accept_punct(",");
+        if (peek().kind != Token::String) break;
+        out.articles.push_back(next().str);
+      }
     } else if (kw == "final") {
       out.final_picture = picture();
     } else if (kw == "endmsg") {
@@ -455,7 +495,8 @@ class Parser {
       if (n < 1 || n > 5) {
         diags_.error(file_, nloc, "end-message pictures are numbered 1 to 5");
       } else {
-        if (out.endmsg[n - 1]) diags_.error(file_, loc, "end-message picture " + std::to_string(n) + " is given twice");
+        if (out.endmsg[n - 1])
+          diags_.error(file_, loc, "end-message picture " + std::to_string(n) + " is given twice");
         out.endmsg[n - 1] = p;
       }
     } else if (kw == "flag") {
@@ -481,6 +522,10 @@ class Parser {
       s.loc = peek().loc;
       s.name = ident("the screen's name");
       if (peek().kind == Token::String || is_word("none")) s.picture = picture();
+      if (is_word("enter")) {
+        Loc at = next().loc;
+        s.enter = text_decl(at);
+      }
       out.screens.push_back(s);
     } else if (kw == "object") {
       out.objects.push_back(object());
@@ -488,6 +533,99 @@ class Parser {
       diags_.error(file_, loc, "unknown declaration '" + kw + "'");
       throw SyntaxError{};
     }
+  }
+
+  // ---- the game's own words ----
+
+  static std::optional<format::SingleText> text_kind(const std::string& kw) {
+    for (unsigned k = 0; k < format::TEXT_KINDS; ++k)
+      if (k != format::TEXT_TITLE && kw == format::TEXT_NAMES[k]) return format::SingleText(k);
+    return std::nullopt;
+  }
+
+  // One or more strings.
+  TextDecl text_decl(Loc loc) {
+    TextDecl t;
+    t.loc = loc;
+    t.strings.push_back(string("a text"));
+    for (;;) {
+      accept_punct(",");
+      if (peek().kind != Token::String) break;
+      t.strings.push_back(next().str);
+    }
+    return t;
+  }
+
+  void own_text(Source& out, format::SingleText kind, Loc loc) {
+    std::optional<TextDecl>& text = out.words.text[kind];
+    const std::string what = kind == format::TEXT_TITLE ? "title text" : format::TEXT_NAMES[kind];
+    if (text) diags_.error(file_, loc, "the " + what + " is given twice");
+    text = text_decl(loc);
+  }
+
+  void replies(GameWords& words) {
+    expect_punct("{");
+    while (!is_punct("}") && peek().kind != Token::End) {
+      try {
+        Loc loc = peek().loc;
+        std::string kw =
+            ident("a group of replies (empty_line, no_verb, no_object, bad_second, refusal, nag)");
+        unsigned k = 0;
+        while (k < format::REPLY_KINDS && kw != format::REPLY_NAMES[k]) ++k;
+        if (k == format::REPLY_KINDS) {
+          diags_.error(file_, loc,
+                       "unknown group of replies '" + kw +
+                           "' (the groups are empty_line, no_verb, no_object, bad_second, refusal and nag)");
+          throw SyntaxError{};
+        }
+        words.replies[k].push_back(text_decl(loc));
+      } catch (SyntaxError&) {
+        sync(reply_keywords());
+      }
+    }
+    expect_punct("}");
+  }
+
+  static const std::set<std::string>& reply_keywords() {
+    static const std::set<std::string> k(std::begin(format::REPLY_NAMES), std::end(format::REPLY_NAMES));
+    return k;
+  }
+
+  void aliases(GameWords& words) {
+    expect_punct("{");
+    while (!is_punct("}") && peek().kind != Token::End) {
+      try {
+        Loc loc = peek().loc;
+        if (accept_word("drop_full_stop")) {
+          if (words.drop_full_stop) diags_.error(file_, loc, "drop_full_stop is given twice");
+          words.drop_full_stop = loc;
+          continue;
+        }
+        AliasDecl a;
+        a.loc = loc;
+        a.from.push_back(string("a typed line, 'drop_full_stop' or '}'"));
+        for (;;) {
+          accept_punct(",");
+          if (peek().kind != Token::String) break;
+          a.from.push_back(next().str);
+        }
+        expect_punct("->");
+        if (accept_word("key")) {
+          a.key_loc = peek().loc;
+          a.key = ident("the name of a key (Esc, F1 to F5, F10)");
+        } else {
+          a.to = string("the line it stands for, or 'key'");
+        }
+        words.aliases.push_back(std::move(a));
+      } catch (SyntaxError&) {
+        // On to the next alias: its first line, or drop_full_stop.
+        next();
+        while (peek().kind != Token::End && peek().kind != Token::String && !is_punct("}") &&
+               !is_word("drop_full_stop"))
+          next();
+      }
+    }
+    expect_punct("}");
   }
 
   ObjectDecl object() {
@@ -721,8 +859,9 @@ class Parser {
     // In a statement list an identifier may well be the next statement; only
     // names that are not keywords continue a flag list.
     if (t.kind == Token::Ident)
-      return !stmt_keywords().count(t.text) && !object_keywords().count(t.text) && !top_keywords().count(t.text) &&
-             !dialog_keywords().count(t.text) && t.text != "and" && t.text != "else";
+      return !stmt_keywords().count(t.text) && !object_keywords().count(t.text) &&
+             !top_keywords().count(t.text) && !dialog_keywords().count(t.text) && t.text != "and" &&
+             t.text != "else";
     return false;
   }
   Expr or_expr() {

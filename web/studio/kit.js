@@ -7,6 +7,9 @@
 
   const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
     'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+  // What a build writes: the nine files, and GAME.TXT for a game with words
+  // of its own.
+  const BUILT_FILES = GAME_FILES.concat(['GAME.TXT']);
   const PROJECT = '/project';
   const OUT = '/out';
 
@@ -55,7 +58,7 @@
     const messages = kit.UTF8ToString(kit.ccall('kit_messages', 'number', [], []));
     const out = {};
     if (status === 0) {
-      for (const name of GAME_FILES) {
+      for (const name of BUILT_FILES) {
         if (FS.analyzePath(OUT + '/' + name).exists) out[name] = FS.readFile(OUT + '/' + name);
       }
     }
@@ -73,7 +76,7 @@
     return found;
   }
 
-  const api = { GAME_FILES, build, parseMessages };
+  const api = { GAME_FILES, BUILT_FILES, build, parseMessages };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;
 })(this);

@@ -68,7 +68,7 @@ function showMessages(result) {
 
 function sameFiles(a, b) {
   if (!a || !b) return false;
-  return window.StudioKit.GAME_FILES.every((n) => {
+  return window.StudioKit.BUILT_FILES.every((n) => {
     const x = a[n], y = b[n];
     if (!x || !y) return x === y;
     return x.length === y.length && x.every((v, i) => v === y[i]);

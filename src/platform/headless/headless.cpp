@@ -60,6 +60,7 @@ struct State {
   bool tone_sounding = false;
   uint64_t tone_start = 0;
   unsigned tone_hz = 0;
+  std::string window_title = "Veldrask";
 };
 
 State state;
@@ -112,6 +113,13 @@ void default_out_of_keys() {
 // ---- the platform ------------------------------------------------------------
 
 void platform_init() {}
+
+void set_window_title(const char* title) {
+  state.window_title = title;
+  headless_trace::begin_event(ms_of(state.clock), "title");
+  headless_trace::field("text", title);
+  headless_trace::end_event();
+}
 
 uint16_t read_key() {
   platform_hooks::before_waiting();
@@ -368,5 +376,6 @@ unsigned live_allocations() { return state.live_allocations; }
 size_t live_bytes() { return state.live_bytes; }
 const std::vector<Tone>& tones() { return state.tones; }
 bool tone_sounding() { return state.tone_sounding; }
+const std::string& window_title() { return state.window_title; }
 
 }  // namespace headless

@@ -514,6 +514,8 @@ void platform_init() {
   apply_sound_settings();
 }
 
+void set_window_title(const char* title) { SDL_SetWindowTitle(display.window, title); }
+
 uint16_t read_key() {
   platform_hooks::before_waiting();
   uint16_t code;

@@ -56,4 +56,8 @@ mergeInto(LibraryManager.library, {
   vk_exit: function (code) {
     Module['veldraskPage'].exit(code);
   },
+
+  vk_title: function (text) {
+    Module['veldraskPage'].title(UTF8ToString(text));
+  },
 });

@@ -30,6 +30,7 @@ void vk_outside_key(int action);
 void vk_console(const char* text);
 void vk_fatal(const char* text);
 void vk_exit(int code);
+void vk_title(const char* text);  // the page's title
 }
 
 namespace {
@@ -60,6 +61,8 @@ void sleep_ms(double ms) {
 }  // namespace
 
 void platform_init() {}
+
+void set_window_title(const char* title) { vk_title(title); }
 
 // The page queues raw key events; they become BIOS codes here, and events
 // that are no key for the game (Shift alone, a dead key) are passed over.

@@ -174,6 +174,8 @@ async function checkPage(context, base) {
   });
   for (const line of ['memory: ok', 'files: ok', 'video: ok', 'timer: runs'])
     check(text.includes(line + '\n'), 'platform check: ' + line, text);
+  const pageTitle = await page.title();
+  check(pageTitle === 'check: title', 'set_window_title names the page', pageTitle);
   const waited = /time: waited (\d+) ms/.exec(text);
   check(waited && Number(waited[1]) >= 90, 'wait_ms(100) waits', waited && waited[0]);
 
@@ -287,17 +289,19 @@ async function gamePage(context, base) {
   check(title, 'the title menu appears');
   if (!title) return;
 
+  // Screen 0 faded in, the game's opening text and the caret below it, as
+  // the headless engine shows them.
+  const opening = replaySnapshot(gameDir, 'Enter');
   await page.keyboard.press('Enter');
   const first = await until('screen 0', async () => {
     const r = await rows();
-    if (!r || r.text.some((t) => t.includes('START GAME'))) return null;
-    // faded in, the caret at the start of the text window
-    const lit = r.s.dac.some((c) => c !== 0);
-    const caret = [0, 4, 8].every((x) => r.s.pixels[121 * 320 + x] === 15);
-    return lit && caret ? r : null;
+    if (!r || !r.s.dac.some((c) => c !== 0)) return null;
+    return r.s.pixels.every((p, i) => p === opening.pixels[i]) ? r : null;
   }, 30000).catch(() => null);
-  check(first, 'START GAME shows screen 0 with the caret in the text window');
+  check(first, 'START GAME shows screen 0 with its opening text and the caret in the text window');
   if (!first) return;
+  const pageTitle = await page.title();
+  check(pageTitle === 'The Keep of Veldrask', 'the game names the page', pageTitle);
   const colours = new Set(first.s.pixels.slice(0, 109 * 320));
   check(colours.size > 4, 'screen 0 has its picture', colours.size);
 
@@ -318,7 +322,7 @@ async function gamePage(context, base) {
     return r && same(r) ? r : null;
   }).catch(() => null);
   const shownText = reply ? reply.text : (await rows()).text;
-  check(expectedText[0] === command && expectedText[1] !== '' &&
+  check(expectedText.includes(command) && expectedText[expectedText.indexOf(command) + 1] !== '' &&
         JSON.stringify(shownText) === JSON.stringify(expectedText),
     'a typed command is answered in the text window', JSON.stringify(shownText) + ' vs ' + JSON.stringify(expectedText));
   check(reply, 'the browser shows the same screen as veldrask-replay');
@@ -417,7 +421,7 @@ async function gamePage(context, base) {
   // The whole folder again, dropped on the page this time, its names in any
   // case. A broken namesake of GAME.DAT comes first but is last in byte
   // order, so the program's rule leaves it out.
-  const files = GAME_FILES.map((name) => ({
+  const files = GAME_FILES.concat(['GAME.TXT']).map((name) => ({
     name: name === 'GAME.DAT' ? 'Game.dat' : name.toLowerCase(),
     data: fs.readFileSync(path.join(gameDir, name)).toString('base64'),
   }));
@@ -438,7 +442,9 @@ async function gamePage(context, base) {
   }, 30000).catch(() => null);
   check(again, 'dropping a complete game folder restarts at its title');
   const missing = await page.evaluate(() => document.getElementById('files').textContent);
-  check(missing === ' Not used: game.dat.', 'all nine files were taken, the namesake first in byte order', missing);
+  check(missing === ' Not used: game.dat.', 'all the files were taken, the namesake first in byte order', missing);
+  const droppedTitle = await page.title();
+  check(droppedTitle === 'The Keep of Veldrask', 'and GAME.TXT with them: the game names the page', droppedTitle);
   await page.close();
 }
 

@@ -44,7 +44,10 @@ function buildNative(files) {
     const run = spawnSync(nativeKit, ['build', 'game.vgs', '-o', 'out'], { cwd: dir, encoding: 'utf8' });
     const out = {};
     if (run.status === 0) {
-      for (const name of studioKit.GAME_FILES) out[name] = fs.readFileSync(path.join(dir, 'out', name));
+      for (const name of studioKit.BUILT_FILES) {
+        const file = path.join(dir, 'out', name);
+        if (fs.existsSync(file)) out[name] = fs.readFileSync(file);
+      }
     }
     return { ok: run.status === 0, messages: run.stderr, files: out };
   } finally {
@@ -61,7 +64,7 @@ function buildNative(files) {
   const web = studioKit.build(kit, project);
   const desk = buildNative(project);
   check(web.ok && desk.ok, 'both kits build the demo', web.messages + desk.messages);
-  for (const name of studioKit.GAME_FILES) {
+  for (const name of studioKit.BUILT_FILES) {
     const a = web.files[name], b = desk.files[name];
     check(a && b && Buffer.compare(Buffer.from(a), b) === 0, name + ' is the same bytes',
       a && b ? a.length + ' against ' + b.length + ' bytes' : 'missing');
