@@ -104,7 +104,8 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   ASSERT_EQ(dir, "/usr/share/veldrask/demo") << entry;
   const std::string missing = e2e::missing_x_tool();
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
-  e2e::Desktop game(e2e::Program{root / exec.substr(1)}, root / dir.substr(1), tmp.path());
+  e2e::Desktop game(root / dir.substr(1), tmp.path(), {(root / exec.substr(1)).string()},
+                    e2e::Desktop::linux_environment(tmp.path()));
   ASSERT_TRUE(game.ready()) << "Xvfb or veldrask did not start\n" << game.log();
   ASSERT_TRUE(game.find_window()) << "no window titled Veldrask\n" << game.log();
   EXPECT_GT(game.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }), 4) << "no title";

@@ -167,47 +167,41 @@ class XServer {
   std::string display_;
 };
 
-// The program a Desktop starts when it is not the one just built, such as
-// an installed copy.
-struct Program {
-  fs::path path;
-};
-
-// veldrask in game_dir on an X server of its own, with arguments on its
-// command line and environment besides the display's; scratch takes the logs
-// and the screenshots, and the player's settings, pictures and cache, so
-// that Desktops one after another on the same scratch see what the last one
-// left.
+// veldrask in game_dir on an X server of its own; scratch takes the logs and
+// the screenshots, and the player's settings, pictures and cache, so that
+// Desktops one after another on the same scratch see what the last one left.
 class Desktop {
  public:
-  Desktop(const fs::path& game_dir, const fs::path& scratch, const std::vector<std::string>& arguments = {},
-          const Child::Environment& environment = {})
-      : Desktop(Program{fs::path(VELDRASK_BIN_DIR) / "veldrask"}, game_dir, scratch, arguments, environment) {
-  }
+  Desktop(const fs::path& game_dir, const fs::path& scratch)
+      : Desktop(game_dir, scratch, {std::string(VELDRASK_BIN_DIR) + "/veldrask"},
+                linux_environment(scratch)) {}
 
-  Desktop(const Program& program, const fs::path& game_dir, const fs::path& scratch,
-          const std::vector<std::string>& arguments = {}, const Child::Environment& environment = {})
+  // Another program that opens a window titled Veldrask (the Windows player
+  // under Wine), with env beside DISPLAY.
+  Desktop(const fs::path& game_dir, const fs::path& scratch, const std::vector<std::string>& argv,
+          Child::Environment env)
       : scratch_(scratch), server_(scratch) {
     if (server_.display().empty()) return;
+    env.emplace_back("DISPLAY", server_.display());
+    game_.emplace(argv, game_dir, scratch / "veldrask.log", env);
+  }
+
+  // What veldrask runs with in these tests, beside DISPLAY.
+  static Child::Environment linux_environment(const fs::path& scratch) {
     // Under the address sanitizer, the X11 and D-Bus libraries that SDL loads
     // leave allocations behind at exit that are not the program's own; the
     // headless tests check the engine's memory. Sound is not looked at here,
     // and a machine without a sound server must not slow the start.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> argv{program.path.string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Child::Environment env{{"DISPLAY", server_.display()},
-                           {"SDL_VIDEODRIVER", "x11"},
-                           {"SDL_AUDIODRIVER", "dummy"},
-                           // the player's own settings and pictures stay out of the test
-                           {"XDG_CONFIG_HOME", (scratch / "config").string()},
-                           {"XDG_DATA_HOME", (scratch / "data").string()},
-                           {"XDG_CACHE_HOME", (scratch / "cache").string()},
-                           // without a runtime folder, what would go there goes to the cache
-                           {"XDG_RUNTIME_DIR", ""},
-                           {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
-    env.insert(env.end(), environment.begin(), environment.end());
-    game_.emplace(argv, game_dir, scratch / "veldrask.log", env);
+    return {{"SDL_VIDEODRIVER", "x11"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            // the player's own settings and pictures stay out of the test
+            {"XDG_CONFIG_HOME", (scratch / "config").string()},
+            {"XDG_DATA_HOME", (scratch / "data").string()},
+            {"XDG_CACHE_HOME", (scratch / "cache").string()},
+            // without a runtime folder, what would go there goes to the cache
+            {"XDG_RUNTIME_DIR", ""},
+            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
   }
 
   bool ready() const { return game_ && game_->started(); }

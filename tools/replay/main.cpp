@@ -1,8 +1,6 @@
 // veldrask-replay: the game on the headless backend, driven by a key script.
 // Standard output carries only what the game writes; everything the replay
 // itself has to say goes to standard error.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "options.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
@@ -37,7 +36,7 @@ bool read_all(const std::string& name, std::string& text) {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return !std::cin.bad();
   }
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(host_path(name), std::ios::binary);
   if (!in) return false;
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -46,6 +45,8 @@ bool read_all(const std::string& name, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the game writes to standard output is passed on byte for byte.
+  host_console_program(true);
   replay::Options options;
   std::string error;
   if (!replay::parse_options(argc - 1, argv + 1, options, error)) {
@@ -77,21 +78,21 @@ int main(int argc, char** argv) {
   // started, not from the game's folder.
   std::error_code ec;
   std::filesystem::path snap_dir, trace, transcript;
-  if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(options.snap_dir, ec);
-  if (!options.trace.empty()) trace = std::filesystem::absolute(options.trace, ec);
-  if (!options.transcript.empty()) transcript = std::filesystem::absolute(options.transcript, ec);
+  if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(host_path(options.snap_dir), ec);
+  if (!options.trace.empty()) trace = std::filesystem::absolute(host_path(options.trace), ec);
+  if (!options.transcript.empty()) transcript = std::filesystem::absolute(host_path(options.transcript), ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
-  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
+  if (!options.dir.empty() && !host_change_dir(options.dir))
     return fail("cannot change to directory " + options.dir + ": " + std::strerror(errno));
   if (!snap_dir.empty()) {
     std::filesystem::create_directories(snap_dir, ec);
     if (ec || !std::filesystem::is_directory(snap_dir))
       return fail("cannot use snapshot folder " + options.snap_dir + (ec ? ": " + ec.message() : ""));
   }
-  if (!trace.empty() && !headless::set_trace_file(trace.string()))
+  if (!trace.empty() && !headless::set_trace_file(host_utf8(trace)))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
-  if (!transcript.empty() && !start_transcript(transcript.c_str()))
+  if (!transcript.empty() && !start_transcript(host_utf8(transcript).c_str()))
     return fail("cannot write transcript " + options.transcript + ": " + std::strerror(errno));
   // A line the game leaves open reaches the transcript before the next key,
   // and so before a script that ends there ends the process.
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
       }
 
   headless::set_script(std::move(script));
-  headless::set_snap_dir(snap_dir.string());
+  headless::set_snap_dir(host_utf8(snap_dir));
   headless::set_random_words(options.random);
   headless::set_fail_alloc(options.fail_alloc);
   headless::set_key_ms(options.key_ms);

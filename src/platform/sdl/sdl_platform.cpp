@@ -1,8 +1,9 @@
 // The desktop backend: a window showing the 320x200 picture through the DAC,
 // the keyboard turned into BIOS codes, and real time for the display's
 // retraces and the game's waits.
+// The game has a main() of its own; SDL is started by platform_init.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/hooks.h"
+#include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
@@ -473,6 +475,7 @@ void platform_init() {
   // saver may start meanwhile.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   load_settings();
+  SDL_SetMainReady();
   sdl_start_up::before_video();
   int video = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   sdl_start_up::after_video();
@@ -591,7 +594,7 @@ void console_write(const char* text) {
 void fatal_notice(const char* text) {
   // From a terminal the message is on screen already; from a desktop
   // launcher standard output goes nowhere anyone looks.
-  if (isatty(STDOUT_FILENO)) return;
+  if (host_stdout_is_terminal()) return;
   std::string message;
   for (const char* p = text; *p; ++p)
     if (*p != '\r') message += *p;
