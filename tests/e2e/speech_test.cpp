@@ -175,8 +175,8 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
   ASSERT_TRUE(server.listening());
   e2e::Child::Environment env = e2e::Desktop::linux_environment(scratch.path());
   env.emplace_back("SPEECHD_ADDRESS", "unix_socket:" + (scratch.path() / "ssip").string());
-  e2e::Desktop desktop(VELDRASK_DEMO_DIR, scratch.path(), {std::string(VELDRASK_BIN_DIR) + "/veldrask", "--speak"},
-                       env);
+  e2e::Desktop desktop(VELDRASK_DEMO_DIR, scratch.path(),
+                       {std::string(VELDRASK_BIN_DIR) + "/veldrask", "--speak"}, env);
   ASSERT_TRUE(desktop.ready()) << desktop.log();
   ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
   const auto said = [](const char* words) {
