@@ -43,24 +43,24 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
   {
     e2e::Desktop w(demo_dir, tmp.path());
     ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
-    ASSERT_TRUE(w.find_window()) << w.log();
+    ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
     w.shot_until(tmp.path() / "look.png", [](double b) { return b > 4; });
     w.keys("key alt+m");
-    EXPECT_TRUE(w.title_becomes("Veldrask - sound off")) << w.title();
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - sound off")) << w.title();
     w.keys("key alt+minus");
-    EXPECT_TRUE(w.title_becomes("Veldrask - volume 90%")) << w.title();
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - volume 90%")) << w.title();
     w.keys("key alt+p");
-    EXPECT_TRUE(w.title_becomes("Veldrask - screenshot " + (shots / "veldrask-").string(), 10s, true))
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot " + (shots / "veldrask-").string(), 10s, true))
         << w.title();
     ASSERT_EQ(pngs().size(), 1u);
     ASSERT_EQ(pngs(true).size(), 1u);
     EXPECT_EQ(read_snapshot(pngs()[0]), title) << "the picture as the game drew it";
     const fs::path whole_steps = pngs(true)[0];
     w.keys("key alt+s");
-    EXPECT_TRUE(w.title_becomes("Veldrask - picture fills the window")) << w.title();
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - picture fills the window")) << w.title();
     w.keys("key alt+p");
     // The notice comes once both files are written.
-    EXPECT_TRUE(w.title_becomes("Veldrask - screenshot ", 10s, true)) << w.title();
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot ", 10s, true)) << w.title();
     ASSERT_EQ(pngs(true).size(), 2u);
     for (const fs::path& p : pngs(true))
       if (p != whole_steps) filled = read_file(p);
@@ -78,11 +78,11 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
   {
     e2e::Desktop w(demo_dir, tmp.path());
     ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
-    ASSERT_TRUE(w.find_window()) << w.log();
+    ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
     w.shot_until(tmp.path() / "look.png", [](double b) { return b > 4; });
     fs::remove_all(shots);
     w.keys("key alt+p");
-    EXPECT_TRUE(w.title_becomes("Veldrask - screenshot ", 10s, true)) << w.title();
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot ", 10s, true)) << w.title();
     ASSERT_EQ(pngs(true).size(), 1u);
     EXPECT_EQ(read_file(pngs(true)[0]), filled);
     w.keys("key F10");
@@ -98,7 +98,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
   for (std::string* output : {&said, &after}) {
     e2e::Desktop w(demo_dir, tmp.path());
     ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
-    ASSERT_TRUE(w.find_window()) << w.log();
+    ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
     w.keys("key F10");
     std::this_thread::sleep_for(300ms);
     w.keys("key y");

@@ -65,6 +65,9 @@ constexpr int ALT_TEXT_WAIT_MS = 30;
 // How long a notice stays in the window's title.
 constexpr auto NOTICE_TIME = std::chrono::milliseconds(2500);
 constexpr const char* TITLE = "Veldrask";
+// The game may name its window (set_window_title); a notice shows after that
+// name and goes back to it.
+std::string window_title = TITLE;
 
 using sdl_settings::Scaling;
 
@@ -273,7 +276,7 @@ void toggle_fullscreen() {
 }
 
 void show_notice(const std::string& text) {
-  SDL_SetWindowTitle(display.window, (std::string(TITLE) + " - " + text).c_str());
+  SDL_SetWindowTitle(display.window, (window_title + " - " + text).c_str());
   display.notice_until = Clock::now() + NOTICE_TIME;
 }
 
@@ -366,7 +369,7 @@ int wait_limit_ms() {
 void end_notice_when_due() {
   if (display.notice_until && Clock::now() >= *display.notice_until) {
     display.notice_until.reset();
-    SDL_SetWindowTitle(display.window, TITLE);
+    SDL_SetWindowTitle(display.window, window_title.c_str());
   }
 }
 
@@ -514,7 +517,10 @@ void platform_init() {
   apply_sound_settings();
 }
 
-void set_window_title(const char* title) { SDL_SetWindowTitle(display.window, title); }
+void set_window_title(const char* title) {
+  window_title = title;
+  SDL_SetWindowTitle(display.window, title);
+}
 
 uint16_t read_key() {
   platform_hooks::before_waiting();
