@@ -19,7 +19,7 @@ endif
 # GoogleTest is installed; `make test` insists on them.
 configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
 
-.PHONY: all deps build play test bench fuzz install deb clean web web-serve studio studio-serve windows windows-zip
+.PHONY: all deps build play test format-check bench fuzz install deb clean web web-serve studio studio-serve windows windows-zip
 
 all: build
 
@@ -40,6 +40,10 @@ test: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows-zip; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every C++ file as .clang-format has it; scripts/format-check --fix formats them.
+format-check: deps
+	@scripts/format-check
 
 # BASELINE=REV also compares the desktop's start-up with that revision.
 bench: deps build
