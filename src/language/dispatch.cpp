@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "base/random.h"
+#include "base/story.h"
 #include "database/database.h"
 #include "display/fatal.h"
 #include "display/text.h"
@@ -176,25 +177,43 @@ void refuse(const char* line) {
 }  // namespace
 
 int16_t dispatch_command(char* line) {
-  if (debug_command(line)) return 0;
+  if (debug_command(line)) {
+    story_command({line, 0, 0, 0, -1, StoryReply::DEBUG});
+    return 0;
+  }
   Sentence sentence{};
   int16_t parsed = parse_sentence(line, sentence);
+  StoryCommand told{line, sentence.verb, sentence.object1, sentence.object2, -1, StoryReply::NONE};
   if (parsed != PARSE_OK) {
-    if (line[0] == 0) {
-      print_reply(empty_line_replies);
-    } else if (parsed == PARSE_NO_OBJECT) {
-      print_reply(no_object_replies);
-    } else if (parsed == PARSE_BAD_SECOND) {
-      print_reply(bad_second_replies);
-    } else {
-      print_reply(no_verb_replies);
+    told.reply = line[0] == 0                 ? StoryReply::EMPTY_LINE
+                 : parsed == PARSE_NO_OBJECT  ? StoryReply::NO_OBJECT
+                 : parsed == PARSE_BAD_SECOND ? StoryReply::BAD_SECOND
+                                              : StoryReply::NO_VERB;
+    story_command(told);
+    switch (told.reply) {
+      case StoryReply::EMPTY_LINE:
+        print_reply(empty_line_replies);
+        break;
+      case StoryReply::NO_OBJECT:
+        print_reply(no_object_replies);
+        break;
+      case StoryReply::BAD_SECOND:
+        print_reply(bad_second_replies);
+        break;
+      default:
+        print_reply(no_verb_replies);
+        break;
     }
     return 0;
   }
   uint16_t command = 0;
   if (!find_command(sentence, command)) {
+    told.reply = StoryReply::REFUSED;
+    story_command(told);
     refuse(line);
     return 0;
   }
+  told.command = command;
+  story_command(told);
   return run_command(sentence.object1, command);
 }

@@ -14,11 +14,14 @@
 #include <string>
 
 #include "base/state.h"
+#include "coverage.h"
+#include "expectations.h"
 #include "game/game.h"
 #include "key_script.h"
 #include "options.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "story_events.h"
 
 namespace {
 
@@ -56,11 +59,12 @@ int main(int argc, char** argv) {
   }
 
   std::vector<headless::ScriptItem> script;
+  const std::string script_name = options.keys == "-" ? "<stdin>" : options.keys;
   if (!options.keys.empty()) {
     std::string text;
     if (!read_all(options.keys, text))
       return fail("cannot read key script " + options.keys + ": " + std::strerror(errno));
-    if (!key_script::parse(text, options.keys == "-" ? "<stdin>" : options.keys, script, error)) {
+    if (!key_script::parse(text, script_name, script, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return BAD_INPUT;
     }
@@ -69,9 +73,10 @@ int main(int argc, char** argv) {
   // The snapshot folder and the trace are named from where the replay was
   // started, not from the game's folder.
   std::error_code ec;
-  std::filesystem::path snap_dir, trace;
+  std::filesystem::path snap_dir, trace, coverage_file;
   if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(options.snap_dir, ec);
   if (!options.trace.empty()) trace = std::filesystem::absolute(options.trace, ec);
+  if (!options.coverage.empty()) coverage_file = std::filesystem::absolute(options.coverage, ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
@@ -83,6 +88,11 @@ int main(int argc, char** argv) {
   }
   if (!trace.empty() && !headless::set_trace_file(trace.string()))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
+  if (!coverage_file.empty()) {
+    if (!coverage::start(coverage_file.string(), error)) return fail(error + ": " + std::strerror(errno));
+    // The game only ever ends through exit_process, which ends in exit().
+    std::atexit(coverage::write);
+  }
 
   if (snap_dir.empty())
     for (const headless::ScriptItem& item : script)
@@ -91,6 +101,12 @@ int main(int argc, char** argv) {
             stderr, "veldrask-replay: the key script takes snapshots; without --snap-dir none are written\n");
         break;
       }
+
+  bool expects = false;
+  for (const headless::ScriptItem& item : script)
+    expects = expects || item.kind == headless::ScriptItem::EXPECT;
+  if (expects) expectations::start(script_name);
+  story_events::listen({!trace.empty(), !coverage_file.empty(), expects});
 
   headless::set_script(std::move(script));
   headless::set_snap_dir(snap_dir.string());

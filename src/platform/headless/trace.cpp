@@ -5,14 +5,28 @@
 #include <cstdio>
 #include <cstring>
 
+// Present only in a program built with a sanitizer.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace headless_trace {
 
 static FILE* trace_file = nullptr;
 
+// A long game writes hundreds of thousands of lines; a write of the system
+// for each would cost more than playing it.
+constexpr size_t BUFFER_BYTES = 1 << 16;
+
 bool open(const std::string& path) {
   close();
   trace_file = std::fopen(path.c_str(), "w");
-  return trace_file != nullptr;
+  if (!trace_file) return false;
+  std::setvbuf(trace_file, nullptr, _IOFBF, BUFFER_BYTES);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(flush);
+  return true;
+}
+
+void flush() {
+  if (trace_file) std::fflush(trace_file);
 }
 
 void close() {
@@ -66,8 +80,6 @@ void field(const char* key, const char* text) {
 void end_event() {
   if (!trace_file) return;
   std::fputs("}\n", trace_file);
-  // Line by line, so a run that dies in a sanitizer still leaves its trace.
-  std::fflush(trace_file);
 }
 
 }  // namespace headless_trace
