@@ -17,10 +17,10 @@ namespace kit {
 const Palette& default_palette() {
   static const Palette pal = [] {
     Palette p{};
-    static const uint8_t classic[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-                                           {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-                                           {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                                           {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+    static const uint8_t classic[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                           {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                           {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                           {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
     for (int i = 0; i < 16; ++i)
       for (int c = 0; c < 3; ++c) p[i * 3 + c] = classic[i][c];
     for (int i = 0; i < 216; ++i) {
@@ -69,7 +69,9 @@ void write_file(const std::string& path, const Bytes& data) {
   if (!out) throw Failure{"cannot write " + path};
 }
 
-void write_file(const std::string& path, const std::string& text) { write_file(path, Bytes(text.begin(), text.end())); }
+void write_file(const std::string& path, const std::string& text) {
+  write_file(path, Bytes(text.begin(), text.end()));
+}
 
 namespace {
 struct CtxFree {
@@ -142,8 +144,8 @@ Image read_png(const std::string& path) {
   return img;
 }
 
-void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
-               std::optional<std::pair<int32_t, int32_t>> offset) {
+void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
+               const Palette& pal, std::optional<std::pair<int32_t, int32_t>> offset) {
   Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) throw Failure{"out of memory"};
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
@@ -226,7 +228,8 @@ Palette read_gpl(const std::string& path) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!header) {
-      if (line.rfind("GIMP Palette", 0) != 0) throw Failure{path + ": not a GIMP palette (no 'GIMP Palette' line)"};
+      if (line.rfind("GIMP Palette", 0) != 0)
+        throw Failure{path + ": not a GIMP palette (no 'GIMP Palette' line)"};
       header = true;
       continue;
     }

@@ -17,9 +17,9 @@ const Palette& default_palette();
 
 struct Image {
   uint32_t width = 0, height = 0;
-  Bytes rgb;                     // width * height * 3
-  Bytes index;                   // indexed PNGs: one palette index per pixel
-  std::optional<Palette> plte;   // indexed PNGs: their palette (missing entries black)
+  Bytes rgb;                    // width * height * 3
+  Bytes index;                  // indexed PNGs: one palette index per pixel
+  std::optional<Palette> plte;  // indexed PNGs: their palette (missing entries black)
   size_t plte_entries = 0;
   std::optional<std::pair<int32_t, int32_t>> offset;  // oFFs chunk in pixels
 };
@@ -27,8 +27,8 @@ struct Image {
 // Reads a PNG file; throws Failure with a readable reason.
 Image read_png(const std::string& path);
 // Writes an 8-bit indexed PNG; throws Failure.
-void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
-               std::optional<std::pair<int32_t, int32_t>> offset = std::nullopt);
+void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
+               const Palette& pal, std::optional<std::pair<int32_t, int32_t>> offset = std::nullopt);
 
 // Maps an image onto the palette. On a colour that the palette lacks,
 // returns false with x, y and the colour of the first such pixel and the

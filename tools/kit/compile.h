@@ -19,6 +19,7 @@ struct GameFiles {
   format::Bytes game_dat, char_dat;
   format::Bytes begin_gfx, end_gfx;
   format::Bytes endmsg_gfx[format::END_MESSAGE_PICTURES];
+  std::string source_map;  // source_map.h; written beside the nine files when set
 };
 
 // Compiles; false when there were errors (all of them in diags).
@@ -28,7 +29,8 @@ bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out);
 // Compiles from text, with file names relative to dir (for tests and dump).
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
                   Diagnostics& diags, GameFiles& out);
-// Writes the nine files into dir (created when missing); throws Failure.
+// Writes the nine files (and the source map) into dir, created when
+// missing; throws Failure.
 void write_game(const std::string& dir, const GameFiles& files);
 
 }  // namespace kit

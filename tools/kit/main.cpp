@@ -1,12 +1,15 @@
 // veldrask-kit: the authoring tools. Usage errors exit 2, failures 1.
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
 
+#include "coverage.h"
 #include "kit.h"
+#include "test_runner.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"veldrask-kit: compile, decompile, check and convert Veldrask games"};
@@ -16,23 +19,54 @@ int main(int argc, char** argv) {
   std::string source, out, in, dir;
   auto* build = app.add_subcommand("build", "compile a game source and its art to a game folder");
   build->add_option("SOURCE", source, "the game source (.vgs)")->required();
-  build->add_option("-o,--output", out, "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to")->required();
+  build->add_option("-o,--output", out, "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to")
+      ->required();
 
-  auto* dump = app.add_subcommand("dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
+  auto* dump = app.add_subcommand(
+      "dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
   dump->add_option("INPUT", in, "a game folder or its GAME.DAT")->required();
   dump->add_option("-o,--output", out, "the folder for game.vgs and the art")->required();
 
   auto* check = app.add_subcommand("check", "check a game folder; exit 1 when it has errors");
   check->add_option("DIR", dir, "the game folder")->required();
 
+  kit::TestOptions topt;
+  auto* test =
+      app.add_subcommand("test", "play a game's key scripts (tests/*.keys) and check their expectations");
+  test->add_option("DIR", topt.dir, "the game's folder, with its source and tests/")->required();
+  test->add_option("SCRIPTS", topt.scripts,
+                   "the scripts to play (files, or names in DIR/tests); default: all");
+  test->add_option("--game", topt.game,
+                   "the built game; default: DIR when it holds GAME.DAT, else DIR's source built");
+  test->add_option("--coverage", topt.coverage,
+                   "a folder for a coverage record of each script (for coverage)");
+  test->add_option("--replay", topt.replay,
+                   "the veldrask-replay to use; default: beside veldrask-kit, else on PATH");
+  test->add_option("-j,--jobs", topt.jobs, "scripts played at once (default: one per processor)");
+
+  kit::CoverageOptions copt;
+  auto* coverage =
+      app.add_subcommand("coverage", "report which commands, branches and answers the replays ran");
+  coverage->add_option("GAME_DIR", copt.game_dir, "the built game folder (with its source map)")->required();
+  coverage
+      ->add_option("RECORDS", copt.records, "files of veldrask-replay --coverage, or folders of them (*.cov)")
+      ->required();
+  coverage->add_option("--map", copt.map,
+                       "the source map; default: GAME_DIR/game.vsm, numbers when there is none");
+  coverage->add_option("--html", copt.html, "also write the source with its counts as an HTML page");
+
   kit::GfxOptions gopt;
   std::string at;
-  auto* gfx = app.add_subcommand("gfx", "convert PNG -> .gfx / picture record, or .gfx / picture record -> PNG");
+  auto* gfx =
+      app.add_subcommand("gfx", "convert PNG -> .gfx / picture record, or .gfx / picture record -> PNG");
   gfx->add_option("IN", in, "input: .png, .gfx or .pic (a bare picture record)")->required();
   gfx->add_option("OUT", out, "output: .gfx, .pic or .png")->required();
   gfx->add_option("--palette", gopt.palette, "palette (.gpl or indexed PNG); default: the built-in one");
-  gfx->add_option("--at", at, "position X,Y of the picture on the screen (PNG input; default: the PNG's offset or 0,0)");
-  gfx->add_option("--size", gopt.size, "file size: title (32,008 bytes), endmsg (11,488) or picture (no padding); default from OUT's name")
+  gfx->add_option("--at", at,
+                  "position X,Y of the picture on the screen (PNG input; default: the PNG's offset or 0,0)");
+  gfx->add_option(
+         "--size", gopt.size,
+         "file size: title (32,008 bytes), endmsg (11,488) or picture (no padding); default from OUT's name")
       ->check(CLI::IsMember({"title", "endmsg", "picture"}));
 
   kit::FontOptions fopt;
@@ -40,7 +74,8 @@ int main(int argc, char** argv) {
   font->add_option("IN", in, "input: .bdf, .psf or CHAR.DAT")->required();
   font->add_option("OUT", out, "output: CHAR.DAT or a .png sheet")->required();
   font->add_option("--ink", fopt.ink, "palette index of set pixels (default 15)")->check(CLI::Range(0, 255));
-  font->add_option("--paper", fopt.paper, "palette index of the other pixels (default 0)")->check(CLI::Range(0, 255));
+  font->add_option("--paper", fopt.paper, "palette index of the other pixels (default 0)")
+      ->check(CLI::Range(0, 255));
   font->add_option("--palette", fopt.palette, "palette for the PNG sheet (.gpl or indexed PNG)");
 
   // Unknown words would otherwise be reported as a missing subcommand, which
@@ -67,6 +102,11 @@ int main(int argc, char** argv) {
   if (*build) return kit::run_build(source, out, std::cerr);
   if (*dump) return kit::run_dump(in, out, std::cerr);
   if (*check) return kit::run_check(dir, std::cout);
+  if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
+  if (*test) {
+    topt.terminal = isatty(STDOUT_FILENO);
+    return kit::run_tests(topt, std::cout, std::cerr);
+  }
   if (*gfx) {
     if (!at.empty()) {
       // strtol, not sscanf: a number out of range is an error, not undefined behaviour.
@@ -74,8 +114,8 @@ int main(int argc, char** argv) {
       errno = 0;
       long x = std::strtol(at.c_str(), &end, 10);
       long y = *end == ',' ? std::strtol(end + 1, &end, 10) : 0;
-      if (errno != 0 || end == at.c_str() || *end != '\0' || at.find(',') == std::string::npos || x < INT_MIN ||
-          x > INT_MAX || y < INT_MIN || y > INT_MAX) {
+      if (errno != 0 || end == at.c_str() || *end != '\0' || at.find(',') == std::string::npos ||
+          x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX) {
         std::cerr << "veldrask-kit gfx: --at wants X,Y\n";
         return 2;
       }
