@@ -26,6 +26,7 @@ constexpr const char* title_help_rows[] = {
 }  // namespace
 
 void title_screen() {
+  const TextKind kind = set_text_kind(TextKind::BOX);
   session.text_x = 0;
   session.text_y = 0;
   print_text("       VELDRASK\n\r");
@@ -52,6 +53,7 @@ void title_screen() {
         fade_out();
         session.screen_faded = 1;
         clear_video(WHOLE_SCREEN_CLEAR);
+        set_text_kind(kind);
         return;
       }
       if (item == CREDITS) show_credits();
