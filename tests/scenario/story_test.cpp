@@ -27,6 +27,8 @@ std::vector<std::string> story(const std::vector<Event>& events) {
       s = e.fields.count("answer") ? "answer " + e.str("answer") : "dialog";
     } else if (e.ev == "end") {
       s = "end " + e.str("end");
+    } else if (e.ev == "text") {
+      s = e.str("kind") + ": " + e.str("text");
     } else {
       continue;
     }
@@ -42,24 +44,38 @@ TEST(Story, TheTraceTellsWhatEachLineDid) {
     const char* keys;  // what the player does; a wait marker follows it
     std::vector<std::string> events;
   } steps[] = {
-      {"\"look door\" Enter", {"command 'LOOK DOOR ' refused"}},
-      {"Enter", {"command '' empty_line"}},
-      {"\"xyzzy\" Enter", {"command 'XYZZY ' no_verb"}},
-      {"\"go\" Enter", {"command 'GO ' no_object"}},
-      {"\"go stairs\" Enter", {"command 'GO STAIRS ' object 2 command 0", "in_p_goscr", "screen 2"}},
+      {"\"look door\" Enter",
+       {"command: look door", "command 'LOOK DOOR ' refused", "story: 'LOOK DOOR ' not available"}},
+      {"Enter", {"command: ", "command '' empty_line", "story: Well, write something!"}},
+      {"\"xyzzy\" Enter",
+       {"command: xyzzy", "command 'XYZZY ' no_verb", "story: Sorry these verbs not allowed here!"}},
+      {"\"go\" Enter", {"command: go", "command 'GO ' no_object", "story: What exactly is the second word?"}},
+      {"\"go stairs\" Enter",
+       {"command: go stairs", "command 'GO STAIRS ' object 2 command 0", "in_p_goscr", "screen 2"}},
       {"\"jump into pit\" Enter",
-       {"command 'JUMP INTO PIT ' object 3 command 0", "in_p_ifcee held 1", "in_p_setc", "in_p_print",
-        "in_p_endmsg", "end death"}},
-      {"Enter", {"end retry", "in_p_ifcee held 0", "in_p_print"}},
-      {"\"go pit\" Enter", {"command 'GO PIT ' object 3 command 1", "in_p_goscr", "screen 0"}},
+       {"command: jump into pit", "command 'JUMP INTO PIT ' object 3 command 0", "in_p_ifcee held 1",
+        "in_p_setc", "in_p_print", "story: You fall into the dark.", "in_p_endmsg", "end death",
+        "box:    Retry", "box:    Forget it", "mark: Retry"}},
+      {"Enter", {"end retry", "in_p_ifcee held 0", "in_p_print", "story: You climb back out."}},
+      {"\"go pit\" Enter",
+       {"command: go pit", "command 'GO PIT ' object 3 command 1", "in_p_goscr", "screen 0"}},
       {"\"go door\" Enter",
-       {"command 'GO DOOR ' object 1 command 1", "in_p_ifcee held 0", "in_p_ifcnee held 1", "in_p_print"}},
-      {"\"open door\" Enter", {"command 'OPEN DOOR ' object 1 command 0", "in_p_setc", "in_p_print"}},
+       {"command: go door", "command 'GO DOOR ' object 1 command 1", "in_p_ifcee held 0",
+        "in_p_ifcnee held 1", "in_p_print", "story: The door is shut."}},
+      {"\"open door\" Enter",
+       {"command: open door", "command 'OPEN DOOR ' object 1 command 0", "in_p_setc", "in_p_print",
+        "story: The door swings open."}},
       {"\"go door\" Enter",
-       {"command 'GO DOOR ' object 1 command 1", "in_p_ifcee held 1", "in_p_goscr", "screen 1"}},
-      {"\"talk to ghost\" Enter", {"command 'TALK TO GHOST ' object 4 command 1", "in_p_dialog", "dialog"}},
-      {"\"3\"", {"answer 3", "in_p_dialog", "dialog"}},
-      {"\"talk to ghost\" Enter \"1\"", {"answer 1", "in_p_dialog", "dialog", "in_p_victory", "end victory"}},
+       {"command: go door", "command 'GO DOOR ' object 1 command 1", "in_p_ifcee held 1", "in_p_goscr",
+        "screen 1"}},
+      {"\"talk to ghost\" Enter",
+       {"command: talk to ghost", "command 'TALK TO GHOST ' object 4 command 1", "in_p_dialog", "dialog",
+        "story: 'Leave or stay?'", "story: 1)Leave.", "story: 2)Stay.", "story: 3)Never."}},
+      {"\"3\"", {"answer 3", "in_p_dialog", "dialog", "story: 'Never is a long time.'"}},
+      {"\"talk to ghost\" Enter \"1\"",
+       {"answer 1", "in_p_dialog", "dialog", "story: 'Then go in peace.'", "in_p_victory", "end victory",
+        "story: *GREAT*, you finally persuaded the", "story: 'SPIRIT' to show you the way out",
+        "story: ", "story:  YOU ARE FREE AT LAST"}},
   };
   std::string keys = "Enter\n";
   int mark = 1;
@@ -86,19 +102,34 @@ TEST(Story, ExpectationsPassQuietlyAndTheFirstToFailStopsTheReplay) {
     int status;
     const char* message;  // the whole of standard error, from the script's own name on
   } cases[] = {
-      {"Enter expect-screen 0 \"go stairs\" Enter expect-screen 2 \"jump pit\" Enter expect-end death Enter",
+      // Each check looks at what came since the one before; a text may run
+      // over several prints and lines.
+      {"Enter expect-screen 0 expect \"START GAME\" \"go stairs\" Enter expect-screen 2 expect-not "
+       "\"VELDRASK\"\n"
+       "\"jump pit\" Enter expect \"You fall into the dark.\" expect-end death Enter expect \"You climb back "
+       "out.\"\n"
+       "\"go pit\" Enter \"open door\" Enter \"go door\" Enter expect-not \"fall\"\n"
+       "\"talk to ghost\" Enter expect \"stay?' 1)Leave. 2)Stay.\" \"1\" Space expect-end victory",
        3, ""},
-      {"Enter\n\"go stairs\" Enter\n  expect-screen 0", 4,
-       "keys.txt:3:3: expect-screen 0 failed: the game is on screen 2; printed since the last check: \"\"\n"},
-      {"Enter \"go stairs\" Enter expect-end death", 4,
-       "keys.txt:1:25: expect-end death failed: the end-message box did not open; printed since the last "
+      {"Enter \"go door\" Enter\nexpect \"swings open\"", 4,
+       "keys.txt:2:1: expect \"swings open\" failed: not printed; printed since the last check: \"       "
+       "VELDRASK\\n    START GAME\\n    LOAD GAME\\n    CREDITS\\n    QUIT\\nThe door is shut.\\n\"\n"},
+      {"Enter expect \"QUIT\" \"go door\" Enter expect-not \"is shut\"", 4,
+       "keys.txt:1:37: expect-not \"is shut\" failed: it was printed; printed since the last check: \"The "
+       "door is "
+       "shut.\\n\"\n"},
+      {"Enter expect \"QUIT\" \"go stairs\" Enter\n  expect-screen 0", 4,
+       "keys.txt:2:3: expect-screen 0 failed: the game is on screen 2; printed since the last check: \"\"\n"},
+      {"Enter expect \"QUIT\" \"go stairs\" Enter expect-end death", 4,
+       "keys.txt:1:39: expect-end death failed: the end-message box did not open; printed since the last "
        "check: "
        "\"\"\n"},
-      // Checked as the game exits, before the next key: the death box was
-      // the previous check's, so this one sees no victory.
-      {"Enter \"go stairs\" Enter \"jump pit\" Enter expect-end death Down Enter expect-end victory", 4,
-       "keys.txt:1:70: expect-end victory failed: the game was not won; printed since the last check: "
-       "\"\"\n"},
+      // After the last key the game exits: what the script expects then is
+      // judged on the way out.
+      {"Enter expect \"QUIT\" F10 \"y\" expect-screen 2", 4,
+       "keys.txt:1:29: expect-screen 2 failed: the game is on screen 0; printed since the last check: \" Are "
+       "you "
+       "sure you\\n   wanna exit?\\n      Y/N\\n\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

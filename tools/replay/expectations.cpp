@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/state.h"
+#include "display/text_stream.h"
 
 namespace expectations {
 
@@ -98,6 +99,8 @@ std::string squeezed(const std::string& text) {
 }
 
 bool holds(const headless::ScriptItem& item) {
+  // A text the game left without a line break is part of what it printed.
+  text_stream_flush();
   open_window();
   using headless::ScriptItem;
   switch (item.expect) {

@@ -2,6 +2,7 @@
 
 #include "base/story.h"
 #include "coverage.h"
+#include "display/text_stream.h"
 #include "expectations.h"
 #include "language/procedures.h"
 #include "platform/headless/headless.h"
@@ -105,14 +106,46 @@ void on_end(StoryEnd end) {
   headless_trace::end_event();
 }
 
+const char* kind_name(TextKind k) {
+  switch (k) {
+    case TextKind::STORY:
+      return "story";
+    case TextKind::COMMAND:
+      return "command";
+    case TextKind::BOX:
+      return "box";
+    case TextKind::MARK:
+      return "mark";
+    case TextKind::SILENT:
+      break;
+  }
+  return "?";
+}
+
+void on_text(void*, TextKind kind, const char* text, size_t length) {
+  // The lines the player typed and the marker's moves are not what the game
+  // printed; an expectation looks only at the game's own words.
+  if (listening.expectations && (kind == TextKind::STORY || kind == TextKind::BOX)) {
+    expectations::printed(text, length);
+    expectations::printed("\n", 1);
+  }
+  if (!listening.trace) return;
+  headless_trace::begin_event(headless::now_ms(), "text");
+  headless_trace::field("kind", kind_name(kind));
+  headless_trace::field("text", text);
+  headless_trace::end_event();
+}
+
 constexpr StoryListener LISTENER{on_command, on_screen, on_procedure, on_dialog, on_end};
 
 }  // namespace
 
 void listen(const Listeners& which) {
+  remove_text_listener(on_text, nullptr);
   listening = which;
   const bool any = which.trace || which.coverage || which.expectations;
   set_story_listener(any ? &LISTENER : nullptr);
+  if (which.trace || which.expectations) add_text_listener(on_text, nullptr);
 }
 
 }  // namespace story_events
