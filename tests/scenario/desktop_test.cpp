@@ -70,8 +70,8 @@ class Desktop {
 
   // A command of the X tools on our display, with its status.
   int x(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_ + " XAUTHORITY=" + shell_quoted(xauthority_) + " timeout 60 " +
-                             command + " >>" + shell_quoted(scratch_ / "x.log") + " 2>&1";
+    const std::string line = "DISPLAY=" + display_ + " XAUTHORITY=" + shell_quoted(xauthority_) +
+                             " timeout 60 " + command + " >>" + shell_quoted(scratch_ / "x.log") + " 2>&1";
     return std::system(line.c_str());
   }
 
@@ -116,8 +116,9 @@ class Desktop {
  private:
   void start(const fs::path& game_dir) {
     const fs::path env = scratch_ / "env.txt";
-    const std::string script = "{ echo \"$DISPLAY\"; echo \"$XAUTHORITY\"; } >" + shell_quoted(scratch_ / "env.tmp") +
-                               " && mv " + shell_quoted(scratch_ / "env.tmp") + " " + shell_quoted(env) + " && cd " +
+    const std::string script = "{ echo \"$DISPLAY\"; echo \"$XAUTHORITY\"; } >" +
+                               shell_quoted(scratch_ / "env.tmp") + " && mv " +
+                               shell_quoted(scratch_ / "env.tmp") + " " + shell_quoted(env) + " && cd " +
                                shell_quoted(game_dir) + " && exec " + shell_quoted(bin("veldrask"));
     const std::string out = (scratch_ / "veldrask.txt").string();
     pid_ = fork();

@@ -10,6 +10,7 @@
 #include "coverage.h"
 #include "kit.h"
 #include "test_runner.h"
+#include "world_map.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"veldrask-kit: compile, decompile, check and convert Veldrask games"};
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
   test->add_option("--replay", topt.replay,
                    "the veldrask-replay to use; default: beside veldrask-kit, else on PATH");
   test->add_option("-j,--jobs", topt.jobs, "scripts played at once (default: one per processor)");
+
+  std::string map_input;
+  auto* map = app.add_subcommand("map", "draw the screens, the goscr between them and their objects");
+  map->add_option("GAME", map_input, "a game folder (or its GAME.DAT), or a game source (.vgs)")->required();
+  map->add_option("-o,--output", out, "the map: .dot, .svg or .png")->required();
 
   kit::CoverageOptions copt;
   auto* coverage =
@@ -103,6 +109,7 @@ int main(int argc, char** argv) {
   if (*dump) return kit::run_dump(in, out, std::cerr);
   if (*check) return kit::run_check(dir, std::cout);
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
+  if (*map) return kit::run_map(map_input, out, std::cerr);
   if (*test) {
     topt.terminal = isatty(STDOUT_FILENO);
     return kit::run_tests(topt, std::cout, std::cerr);

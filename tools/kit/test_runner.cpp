@@ -19,6 +19,7 @@
 
 #include "compile.h"
 #include "platform/file_names.h"
+#include "scratch.h"
 
 extern char** environ;
 
@@ -26,26 +27,6 @@ namespace kit {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of our own under the system's temporary folder, removed with
-// everything in it when the run is over.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "veldrask-kit-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 bool executable(const fs::path& p) {
   std::error_code ec;
