@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"veldrask-kit: compile, decompile, check and convert Veldrask games"};
-  app.set_version_flag("--version", "veldrask-kit 0.1.0");
+  app.set_version_flag("--version", "veldrask-kit " VELDRASK_VERSION);
   app.require_subcommand(1);
 
   std::string source, out, in, dir;

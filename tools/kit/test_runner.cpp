@@ -253,16 +253,17 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
     }
     auto found = running.find(pid);
     if (found == running.end()) continue;
-    Script& s = scripts[found->second];
+    const size_t index = found->second;
     running.erase(found);
+    Script& s = scripts[index];
     if (WIFEXITED(status)) {
       s.status = WEXITSTATUS(status);
     } else {
       s.status = -1;
       s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
-    s.out = read_text(scratch.path() / (std::to_string(found->second) + ".out"));
-    s.err = read_text(scratch.path() / (std::to_string(found->second) + ".err"));
+    s.out = read_text(scratch.path() / (std::to_string(index) + ".out"));
+    s.err = read_text(scratch.path() / (std::to_string(index) + ".err"));
     ++done;
     passed += s.passed();
     progress(&s);

@@ -2,7 +2,7 @@
 // headless against the pages of BUILD/web and BUILD/web-check served on
 // localhost.
 //
-//   node web/test/browser-test.js BUILD [check|game]...
+//   node tests/e2e/browser/browser-test.js BUILD [check|game]...
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
@@ -317,7 +317,7 @@ async function checkPage(context, base) {
 
 async function gamePage(context, base) {
   const gameDir = path.join(build, 'web', 'game');
-  if (!fs.existsSync(path.join(__dirname, '..', '..', 'games', 'demo', 'game.vgs'))) {
+  if (!fs.existsSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'game.vgs'))) {
     console.log('skip the game: this tree has no demo game');
     return;
   }
@@ -378,7 +378,7 @@ async function gamePage(context, base) {
 
   // The demo's walkthrough, from the title to the final screen and out,
   // played again from "Play again": the final screen must be the replay's.
-  const walkthrough = fs.readFileSync(path.join(__dirname, '..', '..', 'games', 'demo', 'walkthrough.keys'), 'utf8');
+  const walkthrough = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'walkthrough.keys'), 'utf8');
   const replayed = replay(gameDir, walkthrough);
   const finalScreen = readIndexedPng(path.join(replayed, 'final.png'));
   fs.rmSync(replayed, { recursive: true, force: true });
@@ -442,6 +442,9 @@ async function gamePage(context, base) {
       args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync'],
       viewport: { width: 1024, height: 768 },
+      // The sound library keeps its runtime folder in the temporary directory
+      // for good; in the profile, it goes with the test.
+      env: { ...process.env, PULSE_RUNTIME_PATH: path.join(profile, 'pulse') },
     });
     for (const part of parts) {
       try {
