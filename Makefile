@@ -16,7 +16,7 @@ endif
 # insists on them.
 configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
 
-.PHONY: all deps build play test bench fuzz install clean web web-serve
+.PHONY: all deps build play test bench fuzz install deb clean web web-serve
 
 all: build
 
@@ -36,14 +36,19 @@ test: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# BASELINE=REV also compares the desktop's start-up with that revision.
 bench: deps build
-	@if [ -x bench/run ]; then bench/run $(BUILD); else echo "no benchmarks yet"; fi
+	@if [ -x bench/run ]; then BASELINE=$(BASELINE) bench/run $(BUILD); else echo "no benchmarks yet"; fi
 
 fuzz: deps
 	@if [ -x fuzz/run ]; then fuzz/run $(FUZZ_SECONDS); else echo "no fuzz targets yet"; fi
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD)/veldrask_<version>_<arch>.deb (cmake/package.cmake).
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 # The browser version: $(BUILD)/web holds static files to put on any web server.
 # Of the desktop build it needs only the demo game (and the kit that makes it).

@@ -40,6 +40,7 @@ Path=${prefix}/@DEMODIR@
 Icon=veldrask
 Terminal=false
 Categories=Game;AdventureGame;
+Keywords=adventure;text adventure;interactive fiction;
 ")
   file(WRITE "$ENV{DESTDIR}${prefix}/@APPDIR@/veldrask.desktop" "${entry}")
   message(STATUS "Installing: $ENV{DESTDIR}${prefix}/@APPDIR@/veldrask.desktop")

@@ -155,6 +155,10 @@ class Desktop {
                   Child::Environment{{"DISPLAY", server_.display()},
                                      {"SDL_VIDEODRIVER", "x11"},
                                      {"SDL_AUDIODRIVER", "dummy"},
+                                     // the player's own settings and pictures stay out of the test
+                                     {"XDG_CONFIG_HOME", (scratch / "config").string()},
+                                     {"XDG_DATA_HOME", (scratch / "data").string()},
+                                     {"XDG_CACHE_HOME", (scratch / "cache").string()},
                                      {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
   }
 

@@ -369,6 +369,31 @@ async function gamePage(context, base) {
     'a typed command is answered in the text window', JSON.stringify(shownText) + ' vs ' + JSON.stringify(expectedText));
   check(reply, 'the browser shows the same screen as veldrask-replay');
 
+  // The page's own keys: sound off, a step down in volume (which turns it on
+  // again), and a screenshot of the picture; the game sees none of them.
+  const tonesBefore = (await page.evaluate(() => window.veldrask.tones())).started;
+  await page.keyboard.press('Alt+m');
+  const muted = await until('sound off', () => page.evaluate(() => !window.veldrask.sound().on)).catch(() => false);
+  check(muted && (await page.evaluate(() => window.veldrask.status())) === 'Sound off', 'Alt+M turns the sound off');
+  await page.keyboard.press('Alt+-');
+  const quieter = await until('volume 90%', () => page.evaluate(() => {
+    const s = window.veldrask.sound();
+    return s.on && s.volume === 90;
+  })).catch(() => false);
+  check(quieter, 'Alt+- turns the sound down a step, and on');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Alt+p')]);
+  const shotFile = path.join(os.tmpdir(), 'veldrask-shot-' + process.pid + '.png');
+  await download.saveAs(shotFile);
+  const shot = readIndexedPng(shotFile);
+  fs.rmSync(shotFile, { force: true });
+  check(/^veldrask-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()) && shot.pixels.every((p, i) => p === expected.pixels[i]),
+    'Alt+P saves the picture as an indexed PNG', download.suggestedFilename());
+  const afterKeys = await rows();
+  check(afterKeys && same(afterKeys) &&
+    (await page.evaluate(() => window.veldrask.tones())).started === tonesBefore,
+  'the game saw none of them (no beep, the same screen)');
+  await page.keyboard.press('Alt+=');
+
   await page.keyboard.press('F10');
   await page.waitForTimeout(300);
   await page.keyboard.press('y');
