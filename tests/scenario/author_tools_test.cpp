@@ -130,7 +130,7 @@ TEST(Coverage, RecordsAndMapsOfAnotherGameAreRefused) {
       {"coverage other walk.cov",
        "veldrask-kit coverage: walk.cov: was recorded with another GAME.DAT than the game's"},
       {"coverage other walk.cov --map built/game.vsm",
-       "veldrask-kit coverage: built/game.vsm: belongs to another GAME.DAT than other/GAME.DAT"},
+       "veldrask-kit coverage: built/game.vsm: belongs to another GAME.DAT than the game's"},
       {"coverage built walk.cov --map nowhere.vsm",
        "veldrask-kit coverage: nowhere.vsm: cannot read the source map"},
       {"coverage built walk.cov --map walk.cov",

@@ -39,7 +39,8 @@ int run_gfx(const std::string& in, const std::string& out, const GfxOptions& opt
       MapResult m = map_to_palette(img, pal, px);
       if (!m.ok) {
         char buf[128];
-        std::snprintf(buf, sizeof buf, ": pixel (%u, %u) has colour #%06x, which is not in the palette", m.x, m.y, m.colour);
+        std::snprintf(buf, sizeof buf, ": pixel (%u, %u) has colour #%06x, which is not in the palette", m.x,
+                      m.y, m.colour);
         throw Failure{in + buf};
       }
       format::Picture p;
@@ -48,7 +49,8 @@ int run_gfx(const std::string& in, const std::string& out, const GfxOptions& opt
       int x = opt.have_at ? opt.x : img.offset ? img.offset->first : 0;
       int y = opt.have_at ? opt.y : img.offset ? img.offset->second : 0;
       if (x < 0 || y < 0 || x + long(img.width) > 320 || y + long(img.height) > 200)
-        throw Failure{in + ": the picture at " + std::to_string(x) + ", " + std::to_string(y) + " leaves the 320x200 screen"};
+        throw Failure{in + ": the picture at " + std::to_string(x) + ", " + std::to_string(y) +
+                      " leaves the 320x200 screen"};
       p.x = uint16_t(x);
       p.y = uint16_t(y);
       p.pixels = px;
@@ -68,8 +70,8 @@ int run_gfx(const std::string& in, const std::string& out, const GfxOptions& opt
       } else {
         size_t total = size == "endmsg" ? format::ENDMSG_GFX_BYTES : format::TITLE_GFX_BYTES;
         if (px.size() > total - format::PICTURE_HEADER)
-          throw Failure{in + ": " + std::to_string(px.size()) + " pixels; a " + size + " file holds at most " +
-                        std::to_string(total - format::PICTURE_HEADER)};
+          throw Failure{in + ": " + std::to_string(px.size()) + " pixels; a " + size +
+                        " file holds at most " + std::to_string(total - format::PICTURE_HEADER)};
         bytes = format::gfx_bytes(p, total);
       }
       write_file(out, bytes);
@@ -83,7 +85,8 @@ int run_gfx(const std::string& in, const std::string& out, const GfxOptions& opt
       throw Failure{in + ": the picture's " + std::to_string(h.rows) + "x" + std::to_string(h.width) +
                     " pixels run past the end of the file"};
     if (h.width == 0 || h.rows == 0) throw Failure{in + ": the picture has no pixels"};
-    Bytes px(d.begin() + long(format::PICTURE_HEADER), d.begin() + long(format::PICTURE_HEADER + size_t(h.rows) * h.width));
+    Bytes px(d.begin() + long(format::PICTURE_HEADER),
+             d.begin() + long(format::PICTURE_HEADER + size_t(h.rows) * h.width));
     write_png(out, h.width, h.rows, px, pal, std::make_pair(int32_t(h.x), int32_t(h.y)));
     err << in << ": " << h.width << "x" << h.rows << " at " << h.x << ", " << h.y << "\n";
     return 0;
@@ -101,7 +104,8 @@ int run_font(const std::string& in, const std::string& out, const FontOptions& o
       std::string missing;
       for (int k = 0; k < 91; ++k)
         if (!set.glyphs[size_t(k)].present) missing += char(32 + k);
-      if (!missing.empty()) err << in << ": warning: no letters for \"" << missing << "\"; they are left blank\n";
+      if (!missing.empty())
+        err << in << ": warning: no letters for \"" << missing << "\"; they are left blank\n";
       write_file(out, char_dat(set, uint8_t(opt.ink), uint8_t(opt.paper)));
       return 0;
     }

@@ -11,6 +11,7 @@
 #include "format/format.h"
 #include "platform/file_names.h"
 #include "procedures.h"
+#include "text.h"
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -221,23 +222,6 @@ bool inside_unrun_command(const SourceMap& map, const MapItem& it, const std::ve
   return it.command >= 0 && items[size_t(it.command)].runs == 0;
 }
 
-std::string html_escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '&')
-      out += "&amp;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool add_coverage_record(const std::string& text, const std::string& fingerprint, CoverageRuns& runs,
@@ -441,14 +425,14 @@ std::string coverage_html(const SourceMap& map, const std::vector<ItemCoverage>&
   const CoverageTotals t = coverage_totals(map, items);
   std::ostringstream h;
   h << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Coverage of "
-    << html_escaped(source_name) << "</title>\n<style>\n"
+    << html_text(source_name) << "</title>\n<style>\n"
     << "body{font-family:sans-serif;margin:1.5em}\n"
     << "table{border-collapse:collapse;font-family:monospace;font-size:14px}\n"
     << "td{padding:0 .6em;vertical-align:top;white-space:pre}\n"
     << "td.n{text-align:right;color:#777}\n"
     << "tr.run td.c{background:#dfd}\ntr.never td{background:#fcc}\ntr.partial td{background:#ffd}\n"
     << "td.gap{color:#a00;font-family:sans-serif;white-space:normal}\n"
-    << "</style></head><body>\n<h1>Coverage of " << html_escaped(source_name) << "</h1>\n<p>From "
+    << "</style></head><body>\n<h1>Coverage of " << html_text(source_name) << "</h1>\n<p>From "
     << plural(runs.records, "replay", "replays")
     << ". Branches and answers: " << percent_text(t.branches_run, t.branches)
     << "; commands: " << percent_text(t.commands_run, t.commands)
@@ -502,7 +486,7 @@ std::string coverage_html(const SourceMap& map, const std::vector<ItemCoverage>&
         for (const std::string& g : l.gaps) gap += (gap.empty() ? "" : "; ") + g;
       }
       h << "<tr class=\"" << cls << "\"><td class=\"n\">" << n << "</td><td class=\"n\">" << count
-        << "</td><td class=\"c\">" << html_escaped(text) << "</td><td class=\"gap\">" << html_escaped(gap)
+        << "</td><td class=\"c\">" << html_text(text) << "</td><td class=\"gap\">" << html_text(gap)
         << "</td></tr>\n";
     }
   }
@@ -513,9 +497,9 @@ std::string coverage_html(const SourceMap& map, const std::vector<ItemCoverage>&
     const char* cls = g.empty() ? "run" : items[i].runs > 0 ? "partial" : "never";
     std::string gap;
     for (const std::string& s : g) gap += (gap.empty() ? "" : "; ") + s;
-    h << "<tr class=\"" << cls << "\"><td class=\"n\">" << html_escaped(where(map, it, source_name))
-      << "</td><td class=\"n\">" << items[i].runs << "</td><td class=\"c\">" << html_escaped(it.text)
-      << "</td><td class=\"gap\">" << html_escaped(gap) << "</td></tr>\n";
+    h << "<tr class=\"" << cls << "\"><td class=\"n\">" << html_text(where(map, it, source_name))
+      << "</td><td class=\"n\">" << items[i].runs << "</td><td class=\"c\">" << html_text(it.text)
+      << "</td><td class=\"gap\">" << html_text(gap) << "</td></tr>\n";
   }
   h << "</table>\n</body></html>\n";
   return h.str();
@@ -526,41 +510,26 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
     err << "veldrask-kit coverage: " << m << "\n";
     return 1;
   };
-  const std::string dat = file_names::find((fs::path(o.game_dir) / "GAME.DAT").string());
-  Bytes game;
-  try {
-    game = read_file(dat);
-  } catch (Failure&) {
+  const std::string fingerprint = folder_fingerprint(o.game_dir);
+  if (fingerprint.empty())
     return fail(o.game_dir + ": no GAME.DAT to report on (give the folder the game was built into)");
-  }
-  const std::string fingerprint = format::fingerprint_text(format::fingerprint({game.data(), game.size()}));
 
   SourceMap map;
   std::string source_name, source;
   const std::string map_file = o.map.empty() ? (fs::path(o.game_dir) / SOURCE_MAP_NAME).string() : o.map;
   std::error_code ec;
   if (!o.map.empty() || fs::exists(map_file, ec)) {
-    Bytes text;
-    try {
-      text = read_file(map_file);
-    } catch (Failure&) {
-      return fail(map_file + ": cannot read the source map");
-    }
     std::string error;
-    if (!parse_source_map(std::string(text.begin(), text.end()), map, error))
-      return fail(map_file + ": not a source map of veldrask-kit build: " + error);
-    if (map.fingerprint != fingerprint)
-      return fail(map_file + ": belongs to another GAME.DAT than " + dat +
-                  " (the game was built again without it, or the files were mixed); build the game again");
+    if (!load_source_map(map_file, fingerprint, map, error)) return fail(error);
     source_name = map.source;
     const fs::path relative = fs::relative(map.source, ec);
     if (!ec && !relative.empty() && relative.string().rfind("..", 0) != 0) source_name = relative.string();
   } else {
     Diagnostics ignored;
     const DGame g = read_game(o.game_dir, ignored);
-    if (!g.ok) return fail(dat + ": cannot be read as a game");
+    if (!g.ok) return fail(o.game_dir + ": its GAME.DAT cannot be read as a game");
     map = numbered_map(g);
-    source_name = dat;
+    source_name = (fs::path(o.game_dir) / "GAME.DAT").string();
     err << "veldrask-kit coverage: no source map (" << SOURCE_MAP_NAME << ") in " << o.game_dir
         << ": objects, commands and procedures are named by number\n";
   }

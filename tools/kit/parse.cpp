@@ -19,7 +19,8 @@ struct Token {
 
 class Lexer {
  public:
-  Lexer(const std::string& file, const std::string& src, Diagnostics& d) : file_(file), src_(src), diags_(d) {}
+  Lexer(const std::string& file, const std::string& src, Diagnostics& d)
+      : file_(file), src_(src), diags_(d) {}
 
   std::vector<Token> run() {
     std::vector<Token> out;
@@ -53,7 +54,8 @@ class Lexer {
           col_ = save_loc.col;
         }
         out.push_back(t);
-      } else if (std::isdigit(uint8_t(c)) || (c == '-' && pos_ + 1 < src_.size() && std::isdigit(uint8_t(src_[pos_ + 1])))) {
+      } else if (std::isdigit(uint8_t(c)) ||
+                 (c == '-' && pos_ + 1 < src_.size() && std::isdigit(uint8_t(src_[pos_ + 1])))) {
         lex_number(t);
         out.push_back(t);
       } else if (c == '"') {
@@ -182,9 +184,15 @@ class Lexer {
         advance();
         literal_tail = 0;
         switch (e) {
-          case '"': out += '"'; break;
-          case '\\': out += '\\'; break;
-          case 'n': out += '\n'; break;
+          case '"':
+            out += '"';
+            break;
+          case '\\':
+            out += '\\';
+            break;
+          case 'n':
+            out += '\n';
+            break;
           case 'r':
           case 't':
             if (raw) {
@@ -219,7 +227,8 @@ class Lexer {
         advance();
         int blank_lines = 0;
         for (;;) {
-          while (pos_ < src_.size() && (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r')) advance();
+          while (pos_ < src_.size() && (src_[pos_] == ' ' || src_[pos_] == '\t' || src_[pos_] == '\r'))
+            advance();
           if (pos_ < src_.size() && src_[pos_] == '\n') {
             ++blank_lines;
             advance();
@@ -267,7 +276,8 @@ struct TooDeep {};
 
 class Parser {
  public:
-  Parser(const std::string& file, std::vector<Token> toks, Diagnostics& d) : file_(file), t_(std::move(toks)), diags_(d) {}
+  Parser(const std::string& file, std::vector<Token> toks, Diagnostics& d)
+      : file_(file), t_(std::move(toks)), diags_(d) {}
 
   void run(Source& out) {
     try {
@@ -289,7 +299,8 @@ class Parser {
     explicit Nested(Parser& p) : p_(p) {
       if (++p_.depth_ > MAX_NESTING) {
         p_.diags_.error(p_.file_, p_.peek().loc,
-                        "nested more than " + std::to_string(MAX_NESTING) + " levels deep; the rest of the file is not read");
+                        "nested more than " + std::to_string(MAX_NESTING) +
+                            " levels deep; the rest of the file is not read");
         throw TooDeep{};
       }
     }
@@ -302,16 +313,19 @@ class Parser {
   };
 
   static const std::set<std::string>& top_keywords() {
-    static const std::set<std::string> k = {"palette", "font", "title", "final", "endmsg", "flag", "verb", "screen", "object"};
+    static const std::set<std::string> k = {"palette", "font", "title",  "final", "endmsg",
+                                            "flag",    "verb", "screen", "object"};
     return k;
   }
   static const std::set<std::string>& stmt_keywords() {
-    static const std::set<std::string> k = {"setc",  "andf",  "orf",    "xorf",    "goscr",  "setscr", "print",
-                                            "flash", "delay", "endmsg", "victory", "dialog", "if",     "proc"};
+    static const std::set<std::string> k = {"setc",    "andf",   "orf",   "xorf",  "goscr",
+                                            "setscr",  "print",  "flash", "delay", "endmsg",
+                                            "victory", "dialog", "if",    "proc"};
     return k;
   }
   static const std::set<std::string>& object_keywords() {
-    static const std::set<std::string> k = {"name", "names", "screen", "flags", "condition", "start", "dialog", "on"};
+    static const std::set<std::string> k = {"name",      "names", "screen", "flags",
+                                            "condition", "start", "dialog", "on"};
     return k;
   }
   static const std::set<std::string>& dialog_keywords() {
@@ -343,11 +357,16 @@ class Parser {
   }
   static std::string describe(const Token& t) {
     switch (t.kind) {
-      case Token::Ident: return "'" + t.text + "'";
-      case Token::Number: return "number " + std::to_string(t.number);
-      case Token::String: return "a string";
-      case Token::Punct: return "'" + t.text + "'";
-      case Token::End: return "the end of the file";
+      case Token::Ident:
+        return "'" + t.text + "'";
+      case Token::Number:
+        return "number " + std::to_string(t.number);
+      case Token::String:
+        return "a string";
+      case Token::Punct:
+        return "'" + t.text + "'";
+      case Token::End:
+        return "the end of the file";
     }
     return "?";
   }
@@ -453,7 +472,8 @@ class Parser {
       if (n < 1 || n > 5) {
         diags_.error(file_, nloc, "end-message pictures are numbered 1 to 5");
       } else {
-        if (out.endmsg[n - 1]) diags_.error(file_, loc, "end-message picture " + std::to_string(n) + " is given twice");
+        if (out.endmsg[n - 1])
+          diags_.error(file_, loc, "end-message picture " + std::to_string(n) + " is given twice");
         out.endmsg[n - 1] = p;
       }
     } else if (kw == "flag") {
@@ -720,8 +740,9 @@ class Parser {
     // In a statement list an identifier may well be the next statement; only
     // names that are not keywords continue a flag list.
     if (t.kind == Token::Ident)
-      return !stmt_keywords().count(t.text) && !object_keywords().count(t.text) && !top_keywords().count(t.text) &&
-             !dialog_keywords().count(t.text) && t.text != "and" && t.text != "else";
+      return !stmt_keywords().count(t.text) && !object_keywords().count(t.text) &&
+             !top_keywords().count(t.text) && !dialog_keywords().count(t.text) && t.text != "and" &&
+             t.text != "else";
     return false;
   }
   Expr or_expr() {

@@ -1,6 +1,12 @@
 #include "source_map.h"
 
+#include <filesystem>
 #include <sstream>
+
+#include "art.h"
+#include "diag.h"
+#include "format/format.h"
+#include "platform/file_names.h"
 
 namespace kit {
 
@@ -108,10 +114,44 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
       return bad("unknown record '" + word + "'");
     }
   }
-  if (number == 0) return bad("the file is empty");
+  if (number == 0) {
+    error = "the file is empty";
+    return false;
+  }
   if (!have_game) return bad("no 'game' record names the GAME.DAT it belongs to");
   for (const MapItem& it : m.items)
     if (it.command >= int(m.items.size())) return bad("an item of a command that is not there");
+  return true;
+}
+
+std::string folder_fingerprint(const std::string& dir) {
+  try {
+    const Bytes dat = read_file(file_names::find((std::filesystem::path(dir) / "GAME.DAT").string()));
+    return format::fingerprint_text(format::fingerprint({dat.data(), dat.size()}));
+  } catch (Failure&) {
+    return "";
+  }
+}
+
+bool load_source_map(const std::string& path, const std::string& fingerprint, SourceMap& map,
+                     std::string& error) {
+  Bytes text;
+  try {
+    text = read_file(path);
+  } catch (Failure&) {
+    error = path + ": cannot read the source map";
+    return false;
+  }
+  if (!parse_source_map(std::string(text.begin(), text.end()), map, error)) {
+    error = path + ": not a source map of veldrask-kit build: " + error;
+    return false;
+  }
+  if (map.fingerprint != fingerprint) {
+    error = path +
+            ": belongs to another GAME.DAT than the game's (it was built again without it, or the files "
+            "were mixed); build the game again";
+    return false;
+  }
   return true;
 }
 

@@ -62,4 +62,13 @@ std::string source_map_text(const SourceMap& map);
 // False with a message naming the line when the text is no source map.
 bool parse_source_map(const std::string& text, SourceMap& map, std::string& error);
 
+// The fingerprint of the GAME.DAT in folder dir, whatever the case of its
+// name; empty when there is none to read.
+std::string folder_fingerprint(const std::string& dir);
+// Reads the map at path and checks that it belongs to the GAME.DAT with the
+// given fingerprint; false with one message starting "PATH: " when it cannot
+// be read, is no source map or belongs to another build.
+bool load_source_map(const std::string& path, const std::string& fingerprint, SourceMap& map,
+                     std::string& error);
+
 }  // namespace kit

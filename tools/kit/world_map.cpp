@@ -12,6 +12,7 @@
 #include "platform/file_names.h"
 #include "procedures.h"
 #include "scratch.h"
+#include "text.h"
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -224,23 +225,6 @@ class Walker {
   size_t object_ = 0, steps_ = 0;
 };
 
-std::string html(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '&')
-      out += "&amp;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string quoted(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
@@ -311,12 +295,12 @@ std::string world_dot(const World& w, const std::vector<std::string>& pictures) 
   auto node = [&](int s, const std::string& name, const std::vector<std::string>& objects,
                   const std::string& picture) {
     o << "  " << node_id(s) << " [label=<<TABLE BORDER=\"1\" CELLBORDER=\"0\" CELLSPACING=\"2\">";
-    if (!picture.empty()) o << "<TR><TD><IMG SRC=\"" << html(picture) << "\"/></TD></TR>";
-    o << "<TR><TD><B>" << html(name) << "</B></TD></TR>";
+    if (!picture.empty()) o << "<TR><TD><IMG SRC=\"" << html_text(picture) << "\"/></TD></TR>";
+    o << "<TR><TD><B>" << html_text(name) << "</B></TD></TR>";
     if (!objects.empty()) {
       o << "<TR><TD>";
       for (size_t i = 0; i < objects.size(); ++i)
-        o << (i == 0 ? "" : i % 4 == 0 ? ",<BR/>" : ", ") << html(objects[i]);
+        o << (i == 0 ? "" : i % 4 == 0 ? ",<BR/>" : ", ") << html_text(objects[i]);
       o << "</TD></TR>";
     }
     o << "</TABLE>>];\n";
