@@ -5,6 +5,16 @@
 #if VELDRASK_HAVE_GRAPHVIZ
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Graphviz, and the font and drawing libraries it loads to draw PNG and SVG,
+// keep caches for the life of the process and never free them; a kit built
+// with the address sanitizer would report them as leaks of its own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgvc.so\nleak:libcgraph.so\nleak:libgvplugin\nleak:libfontconfig.so\nleak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\nleak:libpango\nleak:libcairo.so\nleak:libharfbuzz.so\n";
+}
+#endif
 #endif
 
 namespace kit {
