@@ -1,5 +1,7 @@
 // The page around the game: the screen, the keyboard queue, the tones, the
-// console, and loading a game's files into the program's virtual file system.
+// console, the game's words as text (a transcript, a live region for screen
+// readers, the browser's voice), and loading a game's files into the
+// program's virtual file system.
 // Each start of the game is a fresh instance of the program (a "run"); the
 // run a restart replaces is left suspended and never woken again.
 'use strict';
@@ -7,6 +9,10 @@
 (function () {
   const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
     'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+  // A game's own words; a game without them uses the engine's.
+  const OPTIONAL_FILES = ['GAME.TXT'];
+  const ALL_FILES = GAME_FILES.concat(OPTIONAL_FILES);
+  const PAGE_TITLE = document.title;
   const KEY_QUEUE_MAX = 16;  // type-ahead, about what the BIOS buffer held
   const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS',
     'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super']);
@@ -109,6 +115,78 @@
       }
     },
   };
+
+  // ---- the game's words ---------------------------------------------------
+
+  // The program hands over each finished line with its kind, numbered as the
+  // engine's TextKind. A line joins the transcript at once; when the game
+  // next waits, the lines since the last wait go to the live region, which a
+  // screen reader reads out, and to the browser's voice when reading aloud.
+  // The player's own commands are shown but not read back.
+  const KINDS = ['story', 'command', 'box', 'mark', 'game'];
+  const PREFIXES = { story: '', command: '> ', box: '| ', mark: '| * ' };
+  const LIVE_KEPT = 20;  // batches left in the live region; older ones go
+
+  const words = {
+    lines: [],   // the session's transcript, as the desktop's file has it
+    fresh: [],   // to be announced at the next wait
+    readAloud: false,
+    spoken: [],  // what was given to the voice, and each interruption as null
+  };
+
+  function stamp(date) {
+    const two = (n) => String(n).padStart(2, '0');
+    return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + ' ' +
+      two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds());
+  }
+
+  function addLine(kind, text) {
+    const el = $('transcript');
+    // Only a reader who has not scrolled back is carried along.
+    const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 4;
+    const line = kind === 'game' ? '=== A new game, ' + stamp(new Date()) + ' ===' : PREFIXES[kind] + text;
+    if (kind === 'game' && words.lines.length) words.lines.push('');
+    words.lines.push(line);
+    const div = document.createElement('div');
+    div.className = kind;
+    div.textContent = line;
+    el.appendChild(div);
+    if (atEnd) el.scrollTop = el.scrollHeight;
+    if (kind !== 'command' && kind !== 'game' && text !== '') words.fresh.push(text);
+  }
+
+  function announce() {
+    if (!words.fresh.length) return;
+    const said = words.fresh.join('\n');
+    words.fresh = [];
+    const live = $('live');
+    const p = document.createElement('p');
+    p.textContent = said;
+    live.appendChild(p);
+    while (live.childNodes.length > LIVE_KEPT) live.removeChild(live.firstChild);
+    if (words.readAloud) {
+      words.spoken.push(said);
+      if (window.speechSynthesis) window.speechSynthesis.speak(new SpeechSynthesisUtterance(said));
+    }
+  }
+
+  // A key stops the voice, as it stops a screen reader.
+  function interruptVoice() {
+    if (!words.readAloud) return;
+    words.spoken.push(null);
+    if (window.speechSynthesis) window.speechSynthesis.cancel();
+  }
+
+  function downloadTranscript() {
+    const blob = new Blob([words.lines.join('\n') + (words.lines.length ? '\n' : '')], { type: 'text/plain' });
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = 'veldrask-transcript.txt';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 0);
+  }
 
   // The sound's settings stay with the page in the browser's storage.
   const SOUND_KEY = 'veldrask.sound';
@@ -257,11 +335,13 @@
     return {
       waitKey(wake) {
         if (r.stopped) return;
+        announce();
         if (r.keys.length) wake(r.keys.shift());
         else r.keyWaiter = wake;
       },
       sleep(ms, wake) {
         if (r.stopped) return;
+        announce();
         setTimeout(() => { if (!r.stopped) wake(); }, ms);
       },
       present(heap, pixels, dac, mode) {
@@ -270,9 +350,11 @@
         draw(heap, pixels, dac, mode);
       },
       tone(hz) { if (!r.stopped) sound.tone(hz); },
+      text(kind, text) { if (!r.stopped) addLine(KINDS[kind] || 'story', text); },
       outsideKey(action) { if (!r.stopped) outsideKey(r, action); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
+      title(text) { if (!r.stopped) document.title = text; },
       exit(code) {
         if (r.stopped) return;
         r.ended = code;
@@ -304,6 +386,7 @@
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
     run = r;
     runs++;
+    document.title = PAGE_TITLE;  // until the game names itself
     setStatus('Playing ' + label);
     const missing = GAME_FILES.filter((n) => !files.has(n));
     $('files').textContent = missing.length
@@ -354,6 +437,7 @@
     if (!r || r.stopped) return;
     ev.preventDefault();
     r.played = true;
+    interruptVoice();
     const key = { code: ev.code || '', key: ev.key || '', modifiers: modifiers(ev) };
     if (r.keyWaiter) {
       const wake = r.keyWaiter;
@@ -371,7 +455,7 @@
 
   function canonicalName(name) {
     const folded = fold(name);
-    return GAME_FILES.find((n) => fold(n) === folded) || null;
+    return ALL_FILES.find((n) => fold(n) === folded) || null;
   }
 
   // The names a game file may have are ASCII, so comparing them as strings
@@ -396,7 +480,7 @@
       files.set(name, new Uint8Array(await f.arrayBuffer()));
     }
     if (files.size === 0) {
-      setStatus('None of the chosen files belongs to a game (' + GAME_FILES.join(', ') + '); the game goes on.');
+      setStatus('None of the chosen files belongs to a game (' + ALL_FILES.join(', ') + '); the game goes on.');
       return;
     }
     start(files, label);
@@ -434,7 +518,7 @@
 
   async function fetchDemo() {
     const files = new Map();
-    await Promise.all(GAME_FILES.map(async (name) => {
+    await Promise.all(ALL_FILES.map(async (name) => {
       try {
         const response = await fetch('game/' + name);
         if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
@@ -470,6 +554,13 @@
     $('restart').addEventListener('click', restart);
     $('play-again').addEventListener('click', restart);
     $('fullscreen').addEventListener('click', toggleFullscreen);
+    $('download').addEventListener('click', downloadTranscript);
+    $('read-aloud').addEventListener('click', () => {
+      words.readAloud = !words.readAloud;
+      if (!words.readAloud && window.speechSynthesis) window.speechSynthesis.cancel();
+      $('read-aloud').textContent = 'Read aloud: ' + (words.readAloud ? 'on' : 'off');
+      $('read-aloud').setAttribute('aria-pressed', String(words.readAloud));
+    });
     loadSound();
     setSound(sound.on, sound.volume);
     $('sound').addEventListener('click', () => setSound(!sound.on, sound.volume));
@@ -505,7 +596,13 @@
     waiting: () => !!(run && !run.stopped && run.keyWaiter && run.keys.length === 0),
     tones: () => ({ recent: sound.recent.slice(), started: sound.started, wave: sound.osc ? sound.osc.type : null }),
     sound: () => ({ on: sound.on, volume: sound.volume }),
+    // Starts the given game files (name -> bytes) afresh: the studio does
+    // this after each build.
+    play: (files, label) => start(new Map(Object.entries(files)), label || 'the game'),
     ended: () => (run ? run.ended : null),
+    transcript: () => words.lines.join('\n') + (words.lines.length ? '\n' : ''),
+    live: () => Array.from($('live').childNodes, (p) => p.textContent),
+    spoken: () => words.spoken.slice(),
     // The screen as the program last showed it: 64,000 palette indices, the
     // 768 DAC components and the video mode.
     screen() {
@@ -525,6 +622,11 @@
 
   window.veldraskPageStart = async function () {
     wire();
+    // Inside the studio the game comes from its builds, not from the server.
+    if (new URLSearchParams(window.location.search).has('embedded')) {
+      setStatus('Waiting for the first build\u2026');
+      return;
+    }
     setStatus('Loading the game\u2026');
     start(await fetchDemo(), 'the demo game');
   };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -153,7 +154,8 @@ std::string without_pictures(const std::string& text) {
   return out;
 }
 
-fuzz::Folder compile_text(const std::string& name, const std::string& text, const fs::path& dir) {
+fuzz::Folder compile_text(const std::string& name, const std::string& text, const fs::path& dir,
+                          std::optional<Bytes>* texts = nullptr) {
   kit::Diagnostics diags;
   kit::GameFiles files;
   if (!kit::compile_text(name, text, dir.string(), diags, files)) {
@@ -162,6 +164,7 @@ fuzz::Folder compile_text(const std::string& name, const std::string& text, cons
   }
   fuzz::Folder f;
   f.files[0] = files.game_dat;
+  if (texts) *texts = files.game_txt;
   return f;
 }
 
@@ -196,6 +199,13 @@ int main(int argc, char** argv) {
       put("commands", seed, game);
     }
     put_text("kit_source", name + ".vgs", text);
+    // GAME.TXT after the byte that gives game_texts the number of screens.
+    std::optional<Bytes> texts;
+    compile_text(source.string(), without_pictures(text), dir, &texts);
+    if (texts) {
+      texts->insert(texts->begin(), uint8_t(7));
+      put("game_texts", name, *texts);
+    }
   }
   // Folders whose every file is given, and one without CHAR.DAT.
   const fuzz::Folder& demo = fuzz::demo_folder();

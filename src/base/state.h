@@ -28,6 +28,7 @@
 #include <type_traits>
 
 #include "format/format.h"
+#include "format/game_texts.h"
 #include "platform/platform.h"
 
 using format::ObjectState;
@@ -111,6 +112,9 @@ struct Database {
   // CHAR.DAT, read by load_database; release_database leaves it, as nothing
   // is printed before the next game reads it again.
   uint8_t font[format::FONT_BYTES];
+  // GAME.TXT, read by load_game_texts after the tables; null when the game
+  // has none and every text is the engine's own.
+  format::GameTexts* texts;
 };
 
 // ---- one screen -------------------------------------------------------------

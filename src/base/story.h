@@ -21,6 +21,7 @@ enum class StoryReply : uint8_t {
   NO_OBJECT,   // a verb, but no object after it
   BAD_SECOND,  // verb and object, but the rest completes nothing
   REFUSED,     // a sentence no command of its object answers
+  KEY,         // a line the game's own words make a key (the inventory key, say)
 };
 
 struct StoryCommand {

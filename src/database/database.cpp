@@ -143,6 +143,7 @@ void release_database() {
   free_table(database.object_blocks);
   free_table(database.vocabulary_block);
   free_table(database.screen_files);
+  free_table(database.texts);
   if (database.game_file) file_close(database.game_file);
   database.game_file = nullptr;
   database.game_header = format::Header{};

@@ -17,9 +17,20 @@ constexpr int16_t LOAD_BAD_MAGIC = 3;  // not D and S, or a header no game can h
 constexpr int16_t LOAD_NO_MEMORY = 4;
 constexpr int16_t LOAD_FONT_SHORT = 5;
 constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
+constexpr int16_t LOAD_BAD_TEXTS = 7;  // GAME.TXT breaks a rule: see TextsError
 
 int16_t load_database();
-void release_database();
+void release_database();  // GAME.TXT's texts go with the tables
+
+// GAME.TXT, when the game has one, into database.texts; after load_database,
+// whose screen count its entry texts are checked against. A file that
+// breaks a rule gives LOAD_BAD_TEXTS and the first rule in error; no file
+// at all is LOAD_OK with no texts.
+struct TextsError {
+  unsigned line;  // 0: about the whole file
+  char message[200];
+};
+int16_t load_game_texts(TextsError& error);
 int16_t load_resident_objects(int16_t screen);
 // Checks and resolves every resident block; ends the program (text mode,
 // one message, exit 1) on the first reference the data gets wrong.

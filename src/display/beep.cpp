@@ -1,6 +1,7 @@
 #include "display/beep.h"
 
 #include "base/random.h"
+#include "display/game_texts.h"
 #include "display/text.h"
 #include "platform/platform.h"
 
@@ -48,6 +49,12 @@ void beep_wrong_key() { beep(WRONG_KEY_BASE_HZ); }
 void beep_edit_limit() { beep(EDIT_LIMIT_BASE_HZ); }
 
 void print_nag() {
-  print_text(nag_messages[random_word() % NAG_COUNT]);
+  if (const format::Rows* nag = own_reply(format::REPLY_NAG)) {
+    // A game's own nag stands on rows of its own as well.
+    print_text("\n\r");
+    print_own_rows(*nag);
+  } else {
+    print_text(nag_messages[random_word() % NAG_COUNT]);
+  }
   session.consecutive_beeps = 0;
 }

@@ -2,8 +2,11 @@
 
 #include "database/database.h"
 #include "display/beep.h"
+#include "display/fatal.h"
+#include "display/game_texts.h"
 #include "display/picture.h"
 #include "display/text.h"
+#include "display/text_stream.h"
 #include "game/command_line.h"
 #include "game/game.h"
 #include "platform/keys.h"
@@ -99,6 +102,7 @@ int16_t handle_key(uint16_t code) {
 }
 
 void start_game() {
+  text_stream_line(TextKind::GAME, "");
   const int16_t loaded = load_database();
   if (loaded != LOAD_OK) {
     char line[96];
@@ -106,6 +110,14 @@ void start_game() {
     std::snprintf(line, sizeof line, "%d%s", loaded, message);
     start_up_failure(line);
   }
+  TextsError bad{};
+  const int16_t texts = load_game_texts(bad);
+  if (texts == LOAD_BAD_TEXTS) {
+    if (bad.line == 0) fatal_errorf("%s: %s\n", format::TEXT_FILE_NAME, bad.message);
+    fatal_errorf("%s:%u: %s\n", format::TEXT_FILE_NAME, bad.line, bad.message);
+  }
+  if (texts != LOAD_OK) fatal_error(" Not enough memory to initialise....exiting\n");
+  if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
   title_screen();
   const int16_t shown = change_screen(0);
   if (shown != 0) {
@@ -114,6 +126,8 @@ void start_game() {
   }
   session.text_x = 0;
   session.text_y = TEXT_WINDOW_TOP;
+  if (const format::Rows* intro = own_text(format::TEXT_INTRO)) print_own_rows(*intro);
+  if (const format::Rows* arrival = own_screen_text(0)) print_own_rows(*arrival);
   start_game_command_line();
 }
 

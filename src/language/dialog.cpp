@@ -56,6 +56,9 @@ int16_t in_p_dialog(const ArgBlock& block) {
     const uint16_t code = read_key();
     const uint8_t chr = key::chr(code);
     if (chr >= '1' && chr <= '0' + MAX_ANSWER_KEYS && unsigned(chr - '0') <= count) {
+      // The answer is a key, not a typed line; the stream hears it as one.
+      const char answer[] = {char(chr), 0};
+      text_stream_line(TextKind::COMMAND, answer);
       uint16_t target = block.u16(offsets + 2 * size_t(chr - '1'));
       story_dialog(block.context.object, uint32_t(block.start), unsigned(chr - '0'),
                    uint32_t(block.start + target));

@@ -1,15 +1,19 @@
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "base/random.h"
 #include "base/story.h"
 #include "database/database.h"
 #include "display/fatal.h"
+#include "display/game_texts.h"
 #include "display/text.h"
 #include "language/language.h"
 #include "language/object_state.h"
 #include "language/parser.h"
 #include "language/procedures.h"
+#include "platform/keys.h"
+#include "ui/ui.h"
 
 using format::ByteView;
 
@@ -40,8 +44,41 @@ const char* const bad_second_replies[] = {
 };
 
 template <size_t N>
-void print_reply(const char* const (&table)[N]) {
-  print_text(table[random_word() % N]);
+void print_reply(format::ReplyGroup kind, const char* const (&table)[N], const char* line) {
+  if (const format::Rows* own = own_reply(kind)) {
+    print_own_rows(*own, line);
+  } else {
+    print_text(table[random_word() % N]);
+  }
+}
+
+// The keys of format::ALIAS_KEY_NAMES, in its order.
+constexpr uint16_t alias_keys[] = {key::ESC, key::F1, key::F2, key::F3, key::F4, key::F5, key::F10};
+static_assert(sizeof alias_keys / sizeof alias_keys[0] == format::ALIAS_KEYS);
+
+// The line the parser reads in a game with texts of its own: the typed line
+// as normalise_line left it, without trailing full stops when the game asks
+// for that, then replaced whole by its alias, if it has one. Returns the key
+// an alias stands for, or 0 when out holds the line to read.
+uint16_t rewrite_line(const char* line, char* out) {
+  const format::GameTexts& texts = *database.texts;
+  size_t n = std::strlen(line);
+  std::memcpy(out, line, n + 1);
+  if (texts.drop_full_stop && n > 0) {
+    while (n > 0 && (out[n - 1] == ' ' || out[n - 1] == '.')) --n;
+    // Back to the normalised form: one trailing space, or nothing at all.
+    if (n > 0) out[n++] = ' ';
+    out[n] = 0;
+  }
+  for (unsigned i = 0; i < texts.aliases; ++i) {
+    const format::Alias& a = texts.alias[i];
+    if (std::strcmp(out, texts.arena + a.from) != 0) continue;
+    if (a.key != 0) return alias_keys[a.key - 1];
+    // An alias's line is at most a typed line's length, so it fits.
+    std::strcpy(out, texts.arena + a.to);
+    break;
+  }
+  return 0;
 }
 
 // A debug command's number, read like "ACG %d" of the formatted input
@@ -151,6 +188,10 @@ bool find_command(const Sentence& s, uint16_t& command) {
 }
 
 void refuse(const char* line) {
+  if (const format::Rows* own = own_reply(format::REPLY_REFUSAL)) {
+    print_own_rows(*own, line);
+    return;
+  }
   switch (random_word() % 5) {
     case 0:
       print_text("'");
@@ -181,6 +222,18 @@ int16_t dispatch_command(char* line) {
     story_command({line, 0, 0, 0, -1, StoryReply::DEBUG});
     return 0;
   }
+  // With texts of its own a game may rewrite the line; the typed line, which
+  // the history keeps, is still normalised in place as the parser leaves it.
+  char rewritten[SLOT_BYTES];
+  if (database.texts) {
+    normalise_line(line);
+    if (const uint16_t key = rewrite_line(line, rewritten)) {
+      story_command({line, 0, 0, 0, -1, StoryReply::KEY});
+      popup_key(key, PopupPlace::KEY_LOOP);
+      return 0;
+    }
+    line = rewritten;
+  }
   Sentence sentence{};
   int16_t parsed = parse_sentence(line, sentence);
   StoryCommand told{line, sentence.verb, sentence.object1, sentence.object2, -1, StoryReply::NONE};
@@ -192,16 +245,16 @@ int16_t dispatch_command(char* line) {
     story_command(told);
     switch (told.reply) {
       case StoryReply::EMPTY_LINE:
-        print_reply(empty_line_replies);
+        print_reply(format::REPLY_EMPTY_LINE, empty_line_replies, line);
         break;
       case StoryReply::NO_OBJECT:
-        print_reply(no_object_replies);
+        print_reply(format::REPLY_NO_OBJECT, no_object_replies, line);
         break;
       case StoryReply::BAD_SECOND:
-        print_reply(bad_second_replies);
+        print_reply(format::REPLY_BAD_SECOND, bad_second_replies, line);
         break;
       default:
-        print_reply(no_verb_replies);
+        print_reply(format::REPLY_NO_VERB, no_verb_replies, line);
         break;
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include "database/database.h"
 #include "display/fatal.h"
+#include "display/game_texts.h"
 #include "display/picture.h"
 
 using format::ByteView;
@@ -127,8 +128,13 @@ int16_t in_p_goscr(const ArgBlock& args) {
     std::snprintf(what, sizeof what, "screen %d does not exist", int(screen));
     data_error(args.context, what);
   }
+  const bool arriving = screen != session.current_screen;
   free_screen();
   check_screen_change(change_screen(screen));
+  // Reloading the screen the player is on is no arrival.
+  if (arriving) {
+    if (const format::Rows* own = own_screen_text(screen)) print_own_rows(*own);
+  }
   // The blocks this list was read from are gone: nothing may read on.
   return PROC_STOP;
 }

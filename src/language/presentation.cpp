@@ -5,6 +5,7 @@
 #include "base/random.h"
 #include "base/story.h"
 #include "display/beep.h"
+#include "display/game_texts.h"
 #include "display/gfx.h"
 #include "display/palette.h"
 #include "display/picture.h"
@@ -83,9 +84,13 @@ int16_t in_p_victory(const ArgBlock&) {
   clear_video(WHOLE_SCREEN_CLEAR);
   session.text_x = 0;
   session.text_y = 0;
-  print_text(
-      "*GREAT*, you finally persuaded the\n\r'SPIRIT' to show you the way out\n\r\n\r YOU ARE FREE AT "
-      "LAST\n\r");
+  if (const format::Rows* own = own_text(format::TEXT_VICTORY)) {
+    print_own_rows(*own);
+  } else {
+    print_text(
+        "*GREAT*, you finally persuaded the\n\r'SPIRIT' to show you the way out\n\r\n\r YOU ARE FREE AT "
+        "LAST\n\r");
+  }
   fade_in();
   wait_ms(1000);
   load_gfx(format::GF_FINAL);

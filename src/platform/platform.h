@@ -14,6 +14,10 @@
 // display. Call once, before anything else here.
 void platform_init();
 
+// The title of the desktop window and of the web page, "Veldrask" until a
+// game sets its own. The caller keeps its text.
+void set_window_title(const char* title);
+
 // ---- keyboard -------------------------------------------------------------
 // Blocks until a key arrives; scan code in the high byte, character in the low
 // byte (see keys.h). Never spins the CPU while waiting.

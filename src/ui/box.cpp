@@ -1,5 +1,6 @@
 #include "ui/box.h"
 
+#include "display/game_texts.h"
 #include "platform/platform.h"
 
 OpenBox open_unframed_box(const BoxGeometry& box) {
@@ -43,6 +44,16 @@ void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* con
   print_rows(x, y, rows, count);
   read_key();
   close_box(box);
+}
+
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count,
+              format::SingleText own) {
+  if (const format::Rows* own_rows_of = own_text(own)) {
+    const char* list[format::MAX_BOX_ROWS];
+    help_box(geometry, x, y, list, own_rows(*own_rows_of, list, format::MAX_BOX_ROWS));
+  } else {
+    help_box(geometry, x, y, rows, count);
+  }
 }
 
 void put_marker(const MenuMarker& menu, char c) {

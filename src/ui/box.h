@@ -7,6 +7,7 @@
 #include "display/picture.h"
 #include "display/text.h"
 #include "display/text_stream.h"
+#include "format/game_texts.h"
 
 constexpr uint8_t FRAME_PLAIN = 249;
 constexpr uint8_t FRAME_ALERT = 252;
@@ -15,6 +16,19 @@ struct BoxGeometry {
   int16_t x, y;
   uint16_t width, height;
 };
+
+// Whether fit.rows rows of fit.columns letters, printed from (x, y) one line
+// step apart, stay inside the box's frame; and whether that is all the box
+// holds, so that the limits GAME.TXT is checked against are the box's own.
+constexpr int16_t LETTER_ROWS = 12;
+constexpr bool box_holds(const BoxGeometry& box, int16_t x, int16_t y, int rows, int columns) {
+  return x + LETTER_STEP * columns <= box.x + box.width - 1 &&
+         y + LINE_STEP * (rows - 1) + LETTER_ROWS <= box.y + box.height - 1;
+}
+constexpr bool box_fits(const BoxGeometry& box, int16_t x, int16_t y, format::TextFit fit) {
+  return box_holds(box, x, y, fit.rows, fit.columns) && !box_holds(box, x, y, fit.rows + 1, fit.columns) &&
+         !box_holds(box, x, y, fit.rows, fit.columns + 1);
+}
 
 // Opening saves the rectangle (cleared to colour 0) and draws the frame on its
 // edge. When memory for the copy is short the box is drawn over the picture as
@@ -48,6 +62,16 @@ void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* con
 template <int N>
 void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const (&rows)[N]) {
   help_box(geometry, x, y, rows, N);
+}
+
+// The same with the game's own rows of that kind instead, when it has them.
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const* rows, int count,
+              format::SingleText own);
+
+template <int N>
+void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* const (&rows)[N],
+              format::SingleText own) {
+  help_box(geometry, x, y, rows, N, own);
 }
 
 // A menu's items stand one line step apart from first_row; the chosen one is

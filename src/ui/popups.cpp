@@ -1,5 +1,6 @@
 #include "database/database.h"
 #include "display/beep.h"
+#include "display/game_texts.h"
 #include "display/palette.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -43,6 +44,12 @@ constexpr const char* dialog_help_rows[] = {
     "F10,Ctrl-X,Alt-X...:Exit\n",
 };
 constexpr const char* confirm_rows[] = {" Are you sure you", "   wanna exit?", "      Y/N"};
+constexpr int16_t CONFIRM_X = 90, CONFIRM_Y = 55;
+
+static_assert(box_fits(GAME_HELP_BOX, 32, 42, format::TEXT_FITS[format::TEXT_HELP_GAME]));
+static_assert(box_fits(OPTIONS_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HELP_OPTIONS]));
+static_assert(box_fits(DIALOG_HELP_BOX, 32, 68, format::TEXT_FITS[format::TEXT_HELP_DIALOG]));
+static_assert(box_fits(CONFIRM_BOX, CONFIRM_X, CONFIRM_Y, format::TEXT_FITS[format::TEXT_EXIT_QUESTION]));
 
 void print_label(const char* word) {
   const int16_t kept_x = session.text_x, kept_y = session.text_y;
@@ -137,7 +144,12 @@ void options_menu() {
 
 void confirm_exit() {
   const OpenBox box = open_box(CONFIRM_BOX, FRAME_ALERT);
-  print_rows(90, 55, confirm_rows);
+  if (const format::Rows* own = own_text(format::TEXT_EXIT_QUESTION)) {
+    const char* rows[format::MAX_BOX_ROWS];
+    print_rows(CONFIRM_X, CONFIRM_Y, rows, own_rows(*own, rows, format::MAX_BOX_ROWS));
+  } else {
+    print_rows(CONFIRM_X, CONFIRM_Y, confirm_rows);
+  }
   uint8_t answer = 0;
   // Only an answer counts; every other key is ignored without a sound.
   while (answer != 'Y' && answer != 'y' && answer != 'N' && answer != 'n' && answer != chr(key::ESC)) {
@@ -150,11 +162,11 @@ void confirm_exit() {
   }
 }
 
-void game_help_box() { help_box(GAME_HELP_BOX, 32, 42, game_help_rows); }
+void game_help_box() { help_box(GAME_HELP_BOX, 32, 42, game_help_rows, format::TEXT_HELP_GAME); }
 
-void options_help_box() { help_box(OPTIONS_HELP_BOX, 68, 80, options_help_rows); }
+void options_help_box() { help_box(OPTIONS_HELP_BOX, 68, 80, options_help_rows, format::TEXT_HELP_OPTIONS); }
 
-void dialog_help_box() { help_box(DIALOG_HELP_BOX, 32, 68, dialog_help_rows); }
+void dialog_help_box() { help_box(DIALOG_HELP_BOX, 32, 68, dialog_help_rows, format::TEXT_HELP_DIALOG); }
 
 void inventory_window() {
   const OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);

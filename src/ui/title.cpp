@@ -1,5 +1,6 @@
 #include "database/database.h"
 #include "display/beep.h"
+#include "display/game_texts.h"
 #include "display/gfx.h"
 #include "display/palette.h"
 #include "platform/keys.h"
@@ -22,6 +23,7 @@ constexpr const char* title_help_rows[] = {
     "Enter:        Select\n",
     "F1:           Help\n",
 };
+static_assert(box_fits(TITLE_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HELP_TITLE]));
 
 }  // namespace
 
@@ -29,7 +31,11 @@ void title_screen() {
   const TextKind kind = set_text_kind(TextKind::BOX);
   session.text_x = 0;
   session.text_y = 0;
-  print_text("       VELDRASK\n\r");
+  if (const format::Rows* own = own_text(format::TEXT_TITLE)) {
+    print_own_rows(*own);
+  } else {
+    print_text("       VELDRASK\n\r");
+  }
   load_gfx(format::GF_TITLE);
   session.text_x = 0;
   session.text_y = TITLE_MENU.first_row;
@@ -65,4 +71,4 @@ void title_screen() {
   }
 }
 
-void title_help_box() { help_box(TITLE_HELP_BOX, 68, 80, title_help_rows); }
+void title_help_box() { help_box(TITLE_HELP_BOX, 68, 80, title_help_rows, format::TEXT_HELP_TITLE); }

@@ -3,17 +3,15 @@
 #pragma once
 
 #include <spng.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/files.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace demo_test {
@@ -29,25 +27,10 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-struct Result {
-  int status = -1;     // exit status, or -1 when the program did not exit normally
-  std::string output;  // standard output and standard error together
-};
+using test_support::Result;
+using test_support::run;
 
-// Runs a shell command line and collects what it prints.
-inline Result run(const std::string& command) {
-  Result r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int st = pclose(p);
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
-  return r;
-}
-
-inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const fs::path& p) { return test_support::shell_quoted(p.string()); }
 
 // The palette indices of an 8-bit indexed PNG, as the replay writes its
 // snapshots: 320 x 200, row after row. Empty when the file cannot be read.

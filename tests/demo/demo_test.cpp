@@ -15,8 +15,8 @@ std::string replay(const fs::path& keys, const fs::path& snaps) {
 
 std::string kit() { return quoted(bin_dir / "veldrask-kit"); }
 
-const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
-                                  "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
+const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",
+                                  "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx", "GAME.TXT"};
 
 TEST(Demo, WalkthroughWinsTheGameAndLeaves) {
   TempDir snaps;
@@ -27,9 +27,9 @@ TEST(Demo, WalkthroughWinsTheGameAndLeaves) {
   ASSERT_EQ(screen.size(), 64000u);
   Letters letters(demo_dir / "CHAR.DAT");
   ASSERT_TRUE(letters.loaded());
-  EXPECT_EQ(letters.line(screen, 0), "*GREAT*, you finally persuaded the");
-  EXPECT_EQ(letters.line(screen, 13), "'SPIRIT' to show you the way out");
-  EXPECT_EQ(letters.line(screen, 39), " YOU ARE FREE AT LAST");
+  EXPECT_EQ(letters.line(screen, 0), "Grey dawn over the moor. Behind you the");
+  EXPECT_EQ(letters.line(screen, 13), "beacon of Veldrask burns again.");
+  EXPECT_EQ(letters.line(screen, 39), "        YOU ARE FREE AT LAST");
   // the final picture stands below the text
   int lit = 0;
   for (int i = 60 * 320; i < 150 * 320; ++i) lit += screen[i] != 0;
@@ -91,6 +91,64 @@ TEST(Demo, ItsKeyScriptsPassAndReachNineTenthsOfItsBranches) {
   ASSERT_NE(at, std::string::npos) << report.output;
   ASSERT_EQ(std::sscanf(report.output.c_str() + at, "Branches and answers: %u of %u", &reached, &all), 2);
   EXPECT_GE(10 * reached, 9 * all) << report.output;
+}
+
+// What a new player types first: the game opens with its premise, and the
+// habits of other games work.
+TEST(Demo, ANewPlayersFirstHabitsWork) {
+  TempDir tmp;
+  write_file(tmp.path() / "habits.keys", R"(
+    snap title
+    Enter snap start
+    "look" Enter snap look
+    "L." Enter snap l
+    "i" Enter snap i Space
+    "inventory" Enter snap inventory Space
+    "help" Enter snap help Space
+    "take the stone" Enter snap article
+    "pull stone" Enter "take key" Enter "unlock door with key" Enter "go door" Enter
+    "n" Enter snap n
+    "s" Enter "north" Enter snap north
+    "frob" Enter snap reply
+    F10 "y"
+  )");
+  Result r = run(replay(tmp.path() / "habits.keys", tmp.path()) + " --random 0");
+  ASSERT_EQ(r.status, 0) << r.output;
+  Letters letters(demo_dir / "CHAR.DAT");
+  auto snap = [&](const char* name) {
+    std::vector<uint8_t> s = read_snapshot(tmp.path() / (std::string(name) + ".png"));
+    EXPECT_EQ(s.size(), 64000u) << name;
+    s.resize(64000);
+    return s;
+  };
+  auto ends_with = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+
+  EXPECT_EQ(letters.line(snap("title"), 0), "    THE KEEP OF VELDRASK");
+  EXPECT_EQ(letters.text_window(snap("start")),
+            "A storm drove you into the keep of Veldrask. Find a way out of its cell. Type what to do, then "
+            "Enter. F1: help. THE CELL. A skeleton, straw, a DOOR.");
+  const std::string cell = "A cold cell of grey stone, lit by the";
+  for (const char* name : {"look", "l"}) {
+    const std::string text = letters.text_window(snap(name));
+    EXPECT_NE(text.find(cell), std::string::npos) << name << " acts as LOOK AROUND: " << text;
+  }
+  // The inventory's frame (colour 252 at x 4 and 316), whose rule runs
+  // through the letters of its title.
+  for (const char* name : {"i", "inventory"}) {
+    const std::vector<uint8_t> s = snap(name);
+    EXPECT_TRUE(s[50 * 320 + 4] == 252 && s[50 * 320 + 316] == 252) << name << " opens the inventory";
+  }
+  EXPECT_EQ(letters.line(snap("help"), 42, 32).substr(0, 28), "Type what to do, then Enter:");
+  const std::string article = letters.text_window(snap("article"));
+  EXPECT_TRUE(ends_with(article, "It is stuck in the wall. Perhaps you can pull it out.")) << article;
+  for (const char* name : {"n", "north"}) {
+    const std::string text = letters.text_window(snap(name));
+    EXPECT_NE(text.find("THE GATEHOUSE."), std::string::npos) << name << " goes north: " << text;
+  }
+  const std::string reply = letters.text_window(snap("reply"));
+  EXPECT_TRUE(ends_with(reply, "frob 'FROB'? Try a verb and a thing: TAKE CANDLE.")) << reply;
 }
 
 TEST(Demo, CheckFindsNothingToReport) {

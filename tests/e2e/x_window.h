@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spng.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -36,9 +38,29 @@ using test_support::shell_quoted;
 // empty when all are (scripts/install-deps installs them).
 inline std::string missing_x_tool() {
   for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-    if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0) return tool;
+    if (!test_support::installed(tool)) return tool;
   }
   return "";
+}
+
+// Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
+// Judging a window by it keeps a test working when the art changes.
+inline double brightness(const fs::path& png) {
+  const std::string file = test_support::read_file(png);
+  spng_ctx* ctx = spng_ctx_new(0);
+  double mean = -1;
+  size_t size = 0;
+  if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
+      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0 && size > 0) {
+    std::vector<uint8_t> px(size);
+    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) == 0) {
+      double sum = 0;
+      for (size_t i = 0; i < size; i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+      mean = sum / double(size / 4);
+    }
+  }
+  spng_ctx_free(ctx);
+  return mean;
 }
 
 // A program in a process group of its own, its output in a log file; the
@@ -49,7 +71,8 @@ class Child {
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
   // Of the test's open files the program keeps only keep_fd; its standard
-  // input is the test's, its output and errors go to the log.
+  // input is the test's, its output and errors go to the log. A variable of
+  // env with an empty value is taken out of the program's environment.
   Child(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log,
         const Environment& env = {}, int keep_fd = -1) {
     pid_ = fork();
@@ -63,7 +86,12 @@ class Child {
       }
       for (int fd = 3; fd < 256; ++fd)
         if (fd != keep_fd) close(fd);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      for (const auto& [name, value] : env) {
+        if (value.empty())
+          unsetenv(name.c_str());
+        else
+          setenv(name.c_str(), value.c_str(), 1);
+      }
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -140,36 +168,51 @@ class XServer {
 };
 
 // veldrask in game_dir on an X server of its own; scratch takes the logs and
-// the screenshots.
+// the screenshots, and the player's settings, pictures and cache, so that
+// Desktops one after another on the same scratch see what the last one left.
 class Desktop {
  public:
-  Desktop(const fs::path& game_dir, const fs::path& scratch) : scratch_(scratch), server_(scratch) {
+  Desktop(const fs::path& game_dir, const fs::path& scratch)
+      : Desktop(game_dir, scratch, {std::string(VELDRASK_BIN_DIR) + "/veldrask"},
+                linux_environment(scratch)) {}
+
+  // Another program that opens a window titled Veldrask (the Windows player
+  // under Wine), with env beside DISPLAY.
+  Desktop(const fs::path& game_dir, const fs::path& scratch, const std::vector<std::string>& argv,
+          Child::Environment env)
+      : scratch_(scratch), server_(scratch) {
     if (server_.display().empty()) return;
+    env.emplace_back("DISPLAY", server_.display());
+    game_.emplace(argv, game_dir, scratch / "veldrask.log", env);
+  }
+
+  // What veldrask runs with in these tests, beside DISPLAY.
+  static Child::Environment linux_environment(const fs::path& scratch) {
     // Under the address sanitizer, the X11 and D-Bus libraries that SDL loads
     // leave allocations behind at exit that are not the program's own; the
     // headless tests check the engine's memory. Sound is not looked at here,
     // and a machine without a sound server must not slow the start.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    game_.emplace(std::vector<std::string>{std::string(VELDRASK_BIN_DIR) + "/veldrask"}, game_dir,
-                  scratch / "veldrask.log",
-                  Child::Environment{{"DISPLAY", server_.display()},
-                                     {"SDL_VIDEODRIVER", "x11"},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     // the player's own settings and pictures stay out of the test
-                                     {"XDG_CONFIG_HOME", (scratch / "config").string()},
-                                     {"XDG_DATA_HOME", (scratch / "data").string()},
-                                     {"XDG_CACHE_HOME", (scratch / "cache").string()},
-                                     {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+    return {{"SDL_VIDEODRIVER", "x11"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            // the player's own settings and pictures stay out of the test
+            {"XDG_CONFIG_HOME", (scratch / "config").string()},
+            {"XDG_DATA_HOME", (scratch / "data").string()},
+            {"XDG_CACHE_HOME", (scratch / "cache").string()},
+            // without a runtime folder, what would go there goes to the cache
+            {"XDG_RUNTIME_DIR", ""},
+            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
   }
 
   bool ready() const { return game_ && game_->started(); }
 
-  // Waits for the window titled Veldrask.
-  bool find_window(std::chrono::milliseconds limit = 90s) {
+  // Waits for the window with that title (letters, digits and spaces: it
+  // goes into a pattern as it is).
+  bool find_window(const std::string& title = "Veldrask", std::chrono::milliseconds limit = 90s) {
     const fs::path id = scratch_ / "window.txt";
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      if (x("xdotool search --name '^Veldrask$'", id) == 0) {
+      if (x("xdotool search --name '^" + title + "$'", id) == 0) {
         std::istringstream(test_support::read_file(id)) >> window_;
         if (!window_.empty()) return true;
       }
@@ -187,6 +230,49 @@ class Desktop {
 
   // Writes the window's picture to png; false when import failed.
   bool shot(const fs::path& png) { return x("import -window " + window_ + " " + shell_quoted(png)) == 0; }
+
+  // Waits until the window shows a picture whose brightness passes ok, and
+  // returns the brightness of a look taken once a fade still under way has
+  // had time to end (or the last one seen at the limit).
+  template <class Test>
+  double shot_until(const fs::path& png, Test ok, std::chrono::milliseconds limit = 60s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    double b = -1;
+    while (std::chrono::steady_clock::now() < end) {
+      shot(png);
+      b = brightness(png);
+      if (ok(b)) {
+        std::this_thread::sleep_for(1500ms);
+        shot(png);
+        return brightness(png);
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return b;
+  }
+
+  // The window's title, empty when there is no window.
+  std::string title() {
+    const fs::path out = scratch_ / "title.txt";
+    if (x("xdotool getwindowname " + window_, out) != 0) return "";
+    const std::string t = test_support::read_file(out);
+    return t.substr(0, t.find('\n'));
+  }
+
+  // Waits for the window's title to be want, or with prefix only to start
+  // with it.
+  bool title_becomes(const std::string& want, std::chrono::milliseconds limit = 10s, bool prefix = false) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string t = title();
+      if (prefix ? t.rfind(want, 0) == 0 : t == want) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  // What veldrask printed, and nothing of the X tools'.
+  std::string output() const { return test_support::read_file(scratch_ / "veldrask.log"); }
 
   // The exit status of veldrask, or -1 when it has not ended within the limit.
   int wait_exit(std::chrono::milliseconds limit = 60s) { return ready() ? game_->wait_exit(limit) : -1; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -25,8 +26,8 @@ using test_support::read_bytes;
 using test_support::TempDir;
 using test_support::write_file;
 
-const char* const FILES[9] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
-                              "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
+const char* const FILES[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",
+                             "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx", "GAME.TXT"};
 
 std::string compile_errors(const std::string& source) {
   kit::Diagnostics d;
@@ -124,6 +125,83 @@ TEST(Compiler, Warnings) {
   }
 }
 
+// What the format allows but a player would trip over; each finding at its
+// source line, with the names.
+TEST(Compiler, WarnsAboutTheGameAsItIsPlayed) {
+  const std::string room = "verb look \"LOOK\"\nverb go \"GO\"\nscreen hall none\nscreen yard none\n";
+  struct Case {
+    std::string source, expected;  // expected empty: no warning at all
+  } cases[] = {
+      {room + "object a { name \"DOOR\" screen hall }\nobject b { name \"GATE\", \"DOOR\" screen hall }\n",
+       "6:25: warning: object 'b' shares the name 'DOOR' with object 'a' on screen 'hall'; there 'a', the "
+       "first, "
+       "always answers to it"},
+      {room + "object a { name \"KEY\" flags carried }\nobject b { name \"KEY\" screen yard }\n",
+       "6:17: warning: object 'b' shares the name 'KEY' with object 'a' on screen 'yard'"},
+      {room + "object a { name \"KEY\" screen hall on look { orf self carried } }\n"
+              "object b { name \"KEY\" screen yard }\n",
+       "on screen 'yard'"},
+      {room + "object a { name \"ROPE\" screen hall flags carried not_global }\nobject b { name \"ROPE\" "
+              "screen yard }\n",
+       ""},
+      {room + "object a { name \"DOOR\" screen hall }\nobject b { name \"DOOR\" screen yard }\n", ""},
+      {"verb look \"LOOK\", \"L\"\nverb list \"LIST\", \"L\"\nscreen s none\nobject o { }\n",
+       "2:19: warning: word 'L' is a word of verb 'look' as well; a typed L is always 'look'"},
+      {room + "object a { name \"A\" screen hall on go { goscr yard print \"x\" } }\n",
+       "5:52: warning: this statement can never run: the 'goscr' before it ends the command"},
+      {room + "object a { name \"A\" screen hall on go { if a is 0 { goscr yard } print \"x\" } }\n", ""},
+      {room + "object a { name \"A\" screen hall on look { print \"1\\n2\\n3\\n4\\n5\\n6\\n7\" } }\n",
+       "5:49: warning: this text takes 7 rows; the text window shows 6 above the command line, so the first "
+       "ones "
+       "scroll away unread"},
+      {room + "object a { name \"A\" screen hall on look { print \"1\\n2\\n3\\n4\\n5\\n6\" } }\n", ""},
+      {room + "endmsg 1 none\nobject a { name \"A\" screen hall on go { setc a 0 endmsg } }\n",
+       "6:50: warning: the end-message box picks one of five pictures at random, and this game has no "
+       "picture 1, "
+       "2, 3, 4, 5"},
+      {room + "object a { name \"A\" screen hall on go { print \"You fall.\" endmsg } }\n",
+       "5:59: warning: the command changes nothing on its way to this endmsg"},
+      {room + "object a { name \"A\" screen hall condition up none condition down none\n"
+              "  on go { if a is up { setc a down print \"You fall.\" endmsg } else { setc a up } } }\n",
+       "warning: the end-message box"},
+  };
+  for (const Case& c : cases) {
+    std::string got = compile_errors(c.source);
+    EXPECT_EQ(got.find(": error:"), std::string::npos) << got;
+    if (c.expected.empty())
+      EXPECT_EQ(got, "") << c.source;
+    else
+      EXPECT_NE(got.find(c.expected), std::string::npos) << "source:\n" << c.source << "\ngot:\n" << got;
+  }
+  // Retry after a change is no trap.
+  EXPECT_EQ(compile_errors(room + "object a { name \"A\" screen hall condition up none condition down none\n"
+                                  "  on go { if a is up { setc a down endmsg } } }\n")
+                .find("changes nothing"),
+            std::string::npos);
+}
+
+// A colour that the palette lacks is an error, or, when asked for, the
+// palette's nearest colour: for a picture with 'nearest', or for all of them.
+TEST(Compiler, NearestMapsAColourOutsideThePaletteToItsClosest) {
+  const std::string dir = std::string(VELDRASK_SOURCE_DIR) + "/tests/kit/data";
+  for (const auto& [source, all] : {std::pair{game("  condition a \"offpalette.png\" nearest\n"), false},
+                                    {game("  condition a \"offpalette.png\"\n"), true}}) {
+    kit::Diagnostics d;
+    kit::GameFiles f;
+    ASSERT_TRUE(kit::compile_text("t.vgs", source, dir, d, f, all)) << d.text();
+    TempDir tmp("veldrask-kit-nearest");
+    kit::write_game(tmp.path().string(), f);
+    kit::Diagnostics read;
+    const kit::DGame g = kit::read_game(tmp.path().string(), read);
+    const kit::DObject& lamp = g.objects.at(0);
+    const kit::DPicture& p = lamp.pictures.at(lamp.scr_ptr.at(0));
+    ASSERT_GT(p.pixels.size(), size_t(p.width) + 2);
+    EXPECT_EQ(p.pixels[size_t(p.width) + 2], 0) << "#010203 is nearest to black";
+  }
+  EXPECT_NE(compile_errors(game("  condition a \"offpalette.png\"\n")).find("build --nearest"),
+            std::string::npos);
+}
+
 TEST(Compiler, LaysOutTextsForTheTextWindow) {
   EXPECT_EQ(kit::layout_plain("Hello"), "Hello\n\r");
   EXPECT_EQ(kit::layout_plain(""), "\n\r");
@@ -202,6 +280,16 @@ TEST(Compiler, VictoryInACommandsOwnListGoesThroughATestThatAlwaysHolds) {
 
 TEST(RoundTrip, EveryTestGameComesBackByteForByte) {
   fs::path games = fs::path(VELDRASK_SOURCE_DIR) / "tests" / "games";
+  // Two games show on purpose that nothing runs after an endmsg or a goscr.
+  const std::map<std::string, std::string> warnings = {
+      {"presentation",
+       ":32:51: warning: this statement can never run: the 'endmsg' before it ends the command or runs it "
+       "again "
+       "from its start\n:32:44: warning: the command changes nothing on its way to this endmsg: Retry runs "
+       "it "
+       "again from its start, and it ends here again at once\n"},
+      {"screens", ":15:50: warning: this statement can never run: the 'goscr' before it ends the command\n"},
+  };
   int seen = 0;
   for (const auto& e : fs::directory_iterator(games)) {
     if (e.path().extension() != ".vgs") continue;
@@ -211,7 +299,12 @@ TEST(RoundTrip, EveryTestGameComesBackByteForByte) {
     const fs::path& dir = tmp.path();
     std::ostringstream err;
     ASSERT_EQ(kit::run_build(e.path().string(), (dir / "a").string(), err), 0) << name << ": " << err.str();
-    EXPECT_EQ(err.str(), "") << name;
+    std::string expected;
+    if (auto w = warnings.find(name); w != warnings.end()) {
+      for (size_t at = 0, end; (end = w->second.find('\n', at)) != std::string::npos; at = end + 1)
+        expected += e.path().string() + w->second.substr(at, end - at + 1);
+    }
+    EXPECT_EQ(err.str(), expected) << name;
     ASSERT_EQ(kit::run_check((dir / "a").string(), err), 0) << name << ": " << err.str();
     ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0)
         << name << ": " << err.str();

@@ -60,13 +60,30 @@ TEST(Authoring, TheGuidesCompleteExampleBuildsAndPlaysToTheEnd) {
 
   // The guide's test of the same game passes as the guide shows it.
   const std::string keys = example_of(read_file(fs::path(VELDRASK_SOURCE_DIR) / "docs" / "authoring.md"),
-                                      "## 13. Testing a game with veldrask-replay");
+                                      "## 14. Testing a game with veldrask-replay");
   ASSERT_THAT(keys, HasSubstr("expect-end victory"));
   fs::create_directory(folder.path() / "tests");
   write_file(folder.path() / "tests" / "cellar.keys", keys);
   const Process tested = kit("test . --game out", folder.path());
   EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
   EXPECT_THAT(tested.out, HasSubstr("1 passed, 0 failed"));
+}
+
+// The guide's example of a game's own words builds without a finding and
+// writes GAME.TXT.
+TEST(Authoring, TheGuidesOwnWordsExampleBuilds) {
+  const std::string words = example_of(read_file(fs::path(VELDRASK_SOURCE_DIR) / "docs" / "authoring.md"),
+                                       "## 13. A game's own words");
+  ASSERT_THAT(words, HasSubstr("replies {"));
+  TempDir folder;
+  write_file(folder.path() / "game.vgs",
+             "verb look \"LOOK\"\nverb go \"GO\"\nscreen cellar none\n"
+             "object door { name \"DOOR\", \"NORTH\" screen cellar }\n" +
+                 words);
+  const Process built = kit("build game.vgs -o out", folder.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "");
+  EXPECT_TRUE(fs::exists(folder.path() / "out" / "GAME.TXT"));
 }
 
 TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {

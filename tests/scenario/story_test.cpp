@@ -71,10 +71,10 @@ TEST(Story, TheTraceTellsWhatEachLineDid) {
       {"\"talk to ghost\" Enter",
        {"command: talk to ghost", "command 'TALK TO GHOST ' object 4 command 1", "in_p_dialog", "dialog",
         "story: 'Leave or stay?'", "story: 1)Leave.", "story: 2)Stay.", "story: 3)Never."}},
-      {"\"3\"", {"answer 3", "in_p_dialog", "dialog", "story: 'Never is a long time.'"}},
+      {"\"3\"", {"command: 3", "answer 3", "in_p_dialog", "dialog", "story: 'Never is a long time.'"}},
       {"\"talk to ghost\" Enter \"1\"",
-       {"answer 1", "in_p_dialog", "dialog", "story: 'Then go in peace.'", "in_p_victory", "end victory",
-        "story: *GREAT*, you finally persuaded the", "story: 'SPIRIT' to show you the way out",
+       {"command: 1", "answer 1", "in_p_dialog", "dialog", "story: 'Then go in peace.'", "in_p_victory",
+        "end victory", "story: *GREAT*, you finally persuaded the", "story: 'SPIRIT' to show you the way out",
         "story: ", "story:  YOU ARE FREE AT LAST"}},
   };
   std::string keys = "Enter\n";

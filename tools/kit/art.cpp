@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "diag.h"
+#include "platform/host.h"
 
 namespace kit {
 
@@ -41,8 +43,8 @@ const Palette& default_palette() {
 Bytes read_file(const std::string& path) {
   // A folder opens as a stream too, and then reports a size of 2^63 - 1.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw Failure{path + " is a folder, not a file"};
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (std::filesystem::is_directory(host_path(path), ec)) throw Failure{path + " is a folder, not a file"};
+  std::ifstream in(host_path(path), std::ios::binary | std::ios::ate);
   if (!in) throw Failure{"cannot open " + path};
   // Straight into a buffer of the file's size: a game's GAME.DAT runs to
   // megabytes, and copying it through a growing string stream took longer
@@ -55,7 +57,7 @@ Bytes read_file(const std::string& path) {
     if (!in.bad()) return data;
   }
   // A file whose size cannot be told beforehand (a pipe) is read as a stream.
-  std::ifstream again(path, std::ios::binary);
+  std::ifstream again(host_path(path), std::ios::binary);
   if (!again) throw Failure{"cannot open " + path};
   std::ostringstream ss;
   ss << again.rdbuf();
@@ -64,13 +66,19 @@ Bytes read_file(const std::string& path) {
 }
 
 void write_file(const std::string& path, const Bytes& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(host_path(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
   if (!out) throw Failure{"cannot write " + path};
 }
 
 void write_file(const std::string& path, const std::string& text) {
   write_file(path, Bytes(text.begin(), text.end()));
+}
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  char last = dir.back();
+  return last == '/' || last == '\\' ? dir + name : dir + "/" + name;
 }
 
 namespace {
@@ -182,7 +190,28 @@ void write_png(const std::string& path, uint32_t width, uint32_t height, const B
   write_file(path, png_bytes(width, height, pixels, pal, offset, path));
 }
 
-MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels) {
+namespace {
+
+int nearest_index(const uint8_t* c, const Palette& pal) {
+  int best = 0;
+  long best_distance = -1;
+  for (int i = 0; i < 256; ++i) {
+    long d = 0;
+    for (int j = 0; j < 3; ++j) {
+      const long delta = long(c[j]) - long(pal[size_t(i) * 3 + size_t(j)]);
+      d += delta * delta;
+    }
+    if (best_distance < 0 || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bool nearest) {
   MapResult r;
   size_t n = size_t(img.width) * img.height;
   pixels.assign(n, 0);
@@ -191,6 +220,7 @@ MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels) {
   std::vector<std::pair<uint32_t, int>> first;
   for (int i = 255; i >= 0; --i) first.push_back({key(&pal[i * 3]), i});
   std::sort(first.begin(), first.end());
+  std::map<uint32_t, int> closest;  // colours already mapped to their nearest
   auto lookup = [&](uint32_t k) -> int {
     auto it = std::lower_bound(first.begin(), first.end(), std::make_pair(k, -1));
     if (it == first.end() || it->first != k) return -1;
@@ -207,6 +237,13 @@ MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels) {
       }
     }
     int ix = lookup(k);
+    if (ix < 0 && nearest) {
+      ++r.bad;
+      auto found = closest.find(k);
+      if (found == closest.end()) found = closest.emplace(k, nearest_index(&img.rgb[i * 3], pal)).first;
+      pixels[i] = uint8_t(found->second);
+      continue;
+    }
     if (ix < 0) {
       if (r.ok) {
         r.ok = false;

@@ -36,14 +36,16 @@ void write_png(const std::string& path, uint32_t width, uint32_t height, const B
 
 // Maps an image onto the palette. On a colour that the palette lacks,
 // returns false with x, y and the colour of the first such pixel and the
-// number of bad pixels.
+// number of bad pixels; or, with nearest, takes the palette's nearest colour
+// (the least sum of squared differences, the lowest index of equals) and
+// counts those pixels in bad.
 struct MapResult {
   bool ok = true;
   uint32_t x = 0, y = 0;
   uint32_t colour = 0;
   size_t bad = 0;
 };
-MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels);
+MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bool nearest = false);
 
 // GIMP palette (.gpl).
 Palette read_gpl(const std::string& path);  // throws Failure
@@ -52,5 +54,9 @@ std::string gpl_text(const Palette& pal, const std::string& name);
 Bytes read_file(const std::string& path);  // throws Failure
 void write_file(const std::string& path, const Bytes& data);
 void write_file(const std::string& path, const std::string& text);
+// A file in a folder, joined with '/', which every system takes: the kit
+// names a file alike everywhere, in its messages too. An empty folder is
+// the current one.
+std::string join_path(const std::string& dir, const std::string& name);
 
 }  // namespace kit

@@ -7,10 +7,10 @@
 
 namespace kit {
 
-int run_build(const std::string& source, const std::string& out_dir, std::ostream& err) {
+int run_build(const std::string& source, const std::string& out_dir, std::ostream& err, bool nearest) {
   Diagnostics diags;
   GameFiles files;
-  bool ok = compile_file(source, diags, files);
+  bool ok = compile_file(source, diags, files, nearest);
   err << diags.text();
   if (!ok) return 1;
   try {
@@ -30,7 +30,8 @@ namespace kit {
 
 int run_check(const std::string& dir, std::ostream& out) {
   Diagnostics diags;
-  read_game(dir, diags);
+  const DGame game = read_game(dir, diags);
+  if (game.ok) play_findings(game, diags);
   out << diags.text();
   return diags.has_errors() ? 1 : 0;
 }

@@ -4,6 +4,9 @@
 #include <set>
 
 #include "compile_parts.h"
+#include "platform/host.h"
+#include "platform/file_names.h"
+#include "texts.h"
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -25,6 +28,7 @@ class Compiler {
     game.palette.assign(art_.palette().begin(), art_.palette().end());
     verbs(game);
     screens(game);
+    articles();
     objects(game);
     const bool earlier_errors = report_.has_errors();
     if (lower_.scratch_used()) {
@@ -36,8 +40,10 @@ class Compiler {
       game.objects.push_back(o);
     }
     check_tables(report_, src_, game, earlier_errors);
+    if (!report_.has_errors()) play_warnings(src_, names_, report_);
     out.char_dat = art_.letters();
     art_.gfx_files(out);
+    game_texts(src_, report_, out);
     if (report_.has_errors()) return false;
     out.game_dat = game.bytes();
     names_in_map();
@@ -117,6 +123,18 @@ class Compiler {
     }
   }
 
+  void articles() {
+    for (const Str& a : src_.articles) {
+      const std::string article = word_text(a);
+      if (article.empty()) {
+        report_.error(a.loc, "an article cannot be empty");
+        continue;
+      }
+      check_word(report_, a.loc, article, "article");
+      articles_.push_back(article);
+    }
+  }
+
   void screens(format::Game& game) {
     for (const ScreenDecl& s : src_.screens)
       game.screens.push_back(art_.room_picture(s.picture, "screen '" + s.name + "'"));
@@ -138,6 +156,11 @@ class Compiler {
         check_word(report_, n.loc, name, "name");
         out.block.names.push_back(name);
       }
+      // Each article in front of each of the object's own names, after all
+      // of them: the first name stays the one the inventory shows.
+      const size_t own_names = out.block.names.size();
+      for (const std::string& article : articles_)
+        for (size_t n = 0; n < own_names; ++n) out.block.names.push_back(article + " " + out.block.names[n]);
       out.scr = int16_t(o.screen ? names_.screen(*o.screen, false, true) : -1);
       if (o.flags) {
         long f = names_.eval(*o.flags);
@@ -233,6 +256,7 @@ class Compiler {
   MapMaker map_;
   Lowerer lower_;
   std::vector<std::pair<bool, bool>> verb_kinds_;  // per verb: has one-part words, has two-part words
+  std::vector<std::string> articles_;
 };
 
 }  // namespace
@@ -243,10 +267,11 @@ bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out) {
 }
 
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
-                  Diagnostics& diags, GameFiles& out) {
+                  Diagnostics& diags, GameFiles& out, bool nearest) {
   Source src;
   parse_source(name, text, src, diags);
   src.dir = dir;
+  src.nearest = nearest;
   if (diags.has_errors()) {
     // Still look for naming and art errors, so one run reports as much as it can.
     GameFiles ignored;
@@ -256,7 +281,7 @@ bool compile_text(const std::string& name, const std::string& text, const std::s
   return compile_source(src, diags, out);
 }
 
-bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out) {
+bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out, bool nearest) {
   Bytes data;
   try {
     data = read_file(path);
@@ -264,17 +289,17 @@ bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out) {
     diags.error(path, {}, f.message);
     return false;
   }
-  std::string dir = fs::path(path).parent_path().string();
+  std::string dir = host_utf8(host_path(path).parent_path());
   if (dir.empty()) dir = ".";
-  return compile_text(path, std::string(data.begin(), data.end()), dir, diags, out);
+  return compile_text(path, std::string(data.begin(), data.end()), dir, diags, out, nearest);
 }
 
 void write_game(const std::string& dir, const GameFiles& f) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  fs::create_directories(host_path(dir), ec);
   if (ec) throw Failure{"cannot create " + dir + ": " + ec.message()};
   auto put = [&](format::GameFile file, const Bytes& b) {
-    write_file((fs::path(dir) / format::GAME_FILE_NAMES[file]).string(), b);
+    write_file(join_path(dir, format::GAME_FILE_NAMES[file]), b);
   };
   put(format::GF_GAME_DAT, f.game_dat);
   put(format::GF_CHAR_DAT, f.char_dat);
@@ -282,7 +307,21 @@ void write_game(const std::string& dir, const GameFiles& f) {
   put(format::GF_FINAL, f.end_gfx);
   for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
     put(format::GameFile(format::GF_END1 + i), f.endmsg_gfx[i]);
-  if (!f.source_map.empty()) write_file((fs::path(dir) / SOURCE_MAP_NAME).string(), f.source_map);
+  if (!f.source_map.empty()) write_file(join_path(dir, SOURCE_MAP_NAME), f.source_map);
+  const std::string texts = file_names::find(join_path(dir, format::TEXT_FILE_NAME));
+  if (f.game_txt) {
+    // A namesake in another letter case would be the one the engine reads.
+    if (host_path(texts).filename() != format::TEXT_FILE_NAME) fs::remove(host_path(texts), ec);
+    write_file(join_path(dir, format::TEXT_FILE_NAME), *f.game_txt);
+  } else if (fs::exists(host_path(texts), ec)) {
+    Bytes old;
+    try {
+      old = read_file(texts);
+    } catch (Failure&) {
+      return;
+    }
+    if (written_by_build(old)) fs::remove(host_path(texts), ec);
+  }
 }
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 // game folder.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "art.h"
@@ -20,17 +21,20 @@ struct GameFiles {
   format::Bytes begin_gfx, end_gfx;
   format::Bytes endmsg_gfx[format::END_MESSAGE_PICTURES];
   std::string source_map;  // source_map.h; written beside the nine files when set
+  std::optional<format::Bytes> game_txt;  // only when the source sets a text of its own
 };
 
 // Compiles; false when there were errors (all of them in diags).
 bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out);
-// Reads, parses and compiles the file.
-bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out);
+// Reads, parses and compiles the file. nearest: every picture takes the
+// palette's nearest colour for one that the palette lacks.
+bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out, bool nearest = false);
 // Compiles from text, with file names relative to dir (for tests and dump).
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
-                  Diagnostics& diags, GameFiles& out);
-// Writes the nine files (and the source map) into dir, created when
-// missing; throws Failure.
+                  Diagnostics& diags, GameFiles& out, bool nearest = false);
+// Writes the nine files into dir (created when missing), the source map, and
+// GAME.TXT when the game has one; a GAME.TXT that an earlier build wrote is
+// removed when this game has none. Throws Failure.
 void write_game(const std::string& dir, const GameFiles& files);
 
 }  // namespace kit

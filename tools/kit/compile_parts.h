@@ -3,10 +3,12 @@
 //   compile_names.cpp   declarations, and names and flag expressions to numbers
 //   compile_art.cpp     palette, pictures, letter set and the .gfx files
 //   compile_checks.cpp  findings that only warn or that limit sizes
+//   compile_warnings.cpp  findings about the game as it is played
 //   compile_lower.cpp   statements to procedure lists
 //   compile_if.cpp      if/else to the engine's tests
 //   compile_dialog.cpp  dialogs to dialog blocks
 //   compile_map.cpp     the source map: what each piece of the data came from
+//   compile_texts.cpp   the game's own words to GAME.TXT
 #pragma once
 
 #include <map>
@@ -123,6 +125,17 @@ void check_object_block(Reporter& report, const ObjectDecl& o, const format::Byt
 // would only echo it, so earlier_errors turns them off.
 void check_tables(Reporter& report, const Source& src, const format::Game& game, bool earlier_errors);
 
+// Shared names and verb words, statements that never run, texts longer than
+// the window, missing end-message pictures and deaths that Retry cannot get
+// past; for a source without errors, whose names all resolve.
+void play_warnings(const Source& src, Names& names, Reporter& report);
+
+// ---- the game's own words ----
+
+// GAME.TXT from the source's texts, checked by the engine's own reader;
+// nothing when the source sets none.
+void game_texts(const Source& src, Reporter& report, GameFiles& out);
+
 // ---- the source map ----
 
 // Tags the procedures and dialog blocks the lowering makes, and once an
@@ -179,7 +192,7 @@ class Lowerer {
   // Lowered and tagged for the source map.
   std::vector<format::Proc> statement(const Stmt& s);
   std::vector<format::Proc> lowered(const Stmt& s);
-  uint16_t word(long v, Loc l, const char* what);
+  uint16_t word(int64_t v, Loc l, const char* what);
   std::string text(const Str& s, size_t first_width = TEXT_COLUMNS);
   // compile_if.cpp
   std::vector<format::Proc> conditional(const Stmt& s);

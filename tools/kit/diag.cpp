@@ -4,7 +4,8 @@ namespace kit {
 
 std::string Diagnostic::text() const {
   std::string s = file;
-  if (loc.line > 0) s += ":" + std::to_string(loc.line) + ":" + std::to_string(loc.col);
+  if (loc.line > 0) s += ":" + std::to_string(loc.line);
+  if (loc.line > 0 && loc.col > 0) s += ":" + std::to_string(loc.col);
   s += error ? ": error: " : ": warning: ";
   return s + message;
 }

@@ -2,6 +2,7 @@
 // gives back the same bytes for a game that build made: every construct the
 // compiler expands (trampolines, if/else) is recognised only in the exact
 // form the compiler writes, and everything else is written as it stands.
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "compile.h"
 #include "gamefile.h"
 #include "kit.h"
+#include "platform/host.h"
 #include "letters.h"
 #include "procedures.h"
 #include "text.h"
@@ -45,12 +47,12 @@ class Dumper {
     names();
     std::ostringstream s;
     s << "# Decompiled by veldrask-kit dump.\n";
-    write_file((fs::path(out_) / "palette.gpl").string(), gpl_text(g_.palette, "game"));
+    write_file(join_path(out_, "palette.gpl"), gpl_text(g_.palette, "game"));
     s << "palette \"palette.gpl\"\n";
     if (g_.have_font) {
       DecodedLetters l = decode_char_dat(g_.char_dat);
       for (const std::string& m : l.losses) *err_ << "veldrask-kit dump: warning: CHAR.DAT: " << m << "\n";
-      write_file((fs::path(out_) / "font.bdf").string(), bdf_text(l.set, "game"));
+      write_file(join_path(out_, "font.bdf"), bdf_text(l.set, "game"));
       s << "font \"font.bdf\" ink " << int(l.ink) << " paper " << int(l.paper) << "\n";
     }
     const char* kinds[GFX_FILES] = {"title",    "final",    "endmsg 1", "endmsg 2",
@@ -61,6 +63,12 @@ class Dumper {
         const DPicture& p = *g_.gfx[size_t(i)];
         if (p.ok && (p.rows || p.width || p.x || p.y)) s << kinds[i] << " " << picture(p, files[i]) << "\n";
       }
+    if (g_.texts) words(s, *g_.texts);
+    if (!articles_.empty()) {
+      s << "articles";
+      for (size_t i = 0; i < articles_.size(); ++i) s << (i ? ", " : " ") << word(articles_[i]);
+      s << "\n";
+    }
     s << "\n";
     for (size_t v = 0; v < g_.verbs.size(); ++v) {
       s << "verb " << verb_names_[v];
@@ -69,8 +77,13 @@ class Dumper {
       s << "\n";
     }
     s << "\n";
-    for (size_t i = 0; i < g_.screens.size(); ++i)
-      s << "screen " << screen_names_[i] << " " << picture(g_.screens[i], screen_names_[i]) << "\n";
+    for (size_t i = 0; i < g_.screens.size(); ++i) {
+      s << "screen " << screen_names_[i] << " " << picture(g_.screens[i], screen_names_[i]);
+      if (g_.texts)
+        for (const auto& [screen, rows] : g_.texts->screens)
+          if (screen == i) s << " enter " << text_rows(rows, format::WINDOW_TEXT_FIT.columns, "      ");
+      s << "\n";
+    }
     for (size_t k = 0; k < g_.objects.size(); ++k)
       if (int(k) + 1 != scratch_) s << "\n" << object(k);
     return s.str();
@@ -100,6 +113,98 @@ class Dumper {
           unique(used, ident_from(o.names.empty() ? "" : o.names[0], "object" + std::to_string(k + 1))));
     }
     find_scratch();
+    find_articles();
+  }
+
+  // The articles that build adds names with, recognised only when every
+  // named object's names are its own, then each article in front of each of
+  // them in turn; the first named object suggests them, fewest first (its
+  // names could also be read as one own name and more articles).
+  void find_articles() {
+    const DObject* first = nullptr;
+    for (const DObject& o : g_.objects)
+      if (!o.names.empty()) {
+        first = &o;
+        break;
+      }
+    if (!first) return;
+    const std::vector<std::string>& names = first->names;
+    for (size_t a = 1; a < names.size(); ++a) {
+      if (names.size() % (a + 1) != 0) continue;
+      const size_t own = names.size() / (a + 1);
+      const std::string tail = " " + names[0];
+      std::vector<std::string> articles;
+      for (size_t j = 1; j <= a; ++j) {
+        const std::string& n = names[j * own];
+        if (n.size() <= tail.size() || n.compare(n.size() - tail.size(), tail.size(), tail) != 0) break;
+        articles.push_back(n.substr(0, n.size() - tail.size()));
+      }
+      if (articles.size() != a) continue;
+      bool everywhere = true;
+      for (const DObject& o : g_.objects) everywhere = everywhere && with_articles(o.names, articles);
+      if (everywhere) {
+        articles_ = articles;
+        return;
+      }
+    }
+  }
+  static bool with_articles(const std::vector<std::string>& names, const std::vector<std::string>& articles) {
+    if (names.empty()) return true;
+    if (names.size() % (articles.size() + 1) != 0) return false;
+    const size_t own = names.size() / (articles.size() + 1);
+    for (size_t j = 0; j < articles.size(); ++j)
+      for (size_t i = 0; i < own; ++i)
+        if (names[(j + 1) * own + i] != articles[j] + " " + names[i]) return false;
+    return true;
+  }
+
+  // ---- the game's own words ----
+  // Each row as a string of its own, which build lays out to that row again;
+  // a raw one where the layout would break it (a quoted {line} counts six).
+  std::string text_rows(const TextRows& t, size_t width, const std::string& indent) {
+    std::string s;
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+      const std::string& row = t.rows[i];
+      const bool plain = layout_lines(row, width, width) == std::vector<std::string>{row};
+      s += (i ? "\n" + indent : "") +
+           (plain ? "\"" + quote_plain(row, false) + "\"" : "raw \"" + quote_raw(row) + "\"");
+    }
+    return s;
+  }
+  void words(std::ostringstream& s, const Texts& t) {
+    for (unsigned k = 0; k < format::TEXT_KINDS; ++k) {
+      if (!t.text[k]) continue;
+      const std::string statement = k == format::TEXT_TITLE ? "title text" : format::TEXT_NAMES[k];
+      s << statement << " "
+        << text_rows(*t.text[k], format::TEXT_FITS[k].columns, std::string(statement.size() + 1, ' '))
+        << "\n";
+    }
+    bool replies = false;
+    for (unsigned k = 0; k < format::REPLY_KINDS; ++k) replies = replies || !t.replies[k].empty();
+    if (replies) {
+      s << "replies {\n";
+      for (unsigned k = 0; k < format::REPLY_KINDS; ++k)
+        for (const TextRows& r : t.replies[k])
+          s << "  " << format::REPLY_NAMES[k] << " "
+            << text_rows(r, format::WINDOW_TEXT_FIT.columns,
+                         std::string(std::strlen(format::REPLY_NAMES[k]) + 3, ' '))
+            << "\n";
+      s << "}\n";
+    }
+    if (t.aliases.empty() && !t.drop_full_stop) return;
+    s << "aliases {\n";
+    // Aliases side by side with one meaning share a line, as a source gives them.
+    for (size_t i = 0; i < t.aliases.size();) {
+      const TextAlias& a = t.aliases[i];
+      s << "  ";
+      size_t j = i;
+      for (; j < t.aliases.size() && t.aliases[j].to == a.to && t.aliases[j].key == a.key; ++j)
+        s << (j > i ? ", " : "") << "\"" << quote_plain(t.aliases[j].from, true) << "\"";
+      s << " -> " << (a.key.empty() ? "\"" + quote_plain(a.to, true) + "\"" : "key " + a.key) << "\n";
+      i = j;
+    }
+    if (t.drop_full_stop) s << "  drop_full_stop\n";
+    s << "}\n";
   }
 
   // The compiler's extra object is recognised by its exact shape, and only
@@ -128,7 +233,7 @@ class Dumper {
     std::string at = (p.x || p.y) ? " at " + std::to_string(p.x) + ", " + std::to_string(p.y) : "";
     if (!p.ok || p.rows == 0 || p.width == 0) return "none" + at;
     std::string name = file + ".png";
-    write_png((fs::path(out_) / name).string(), p.width, p.rows, p.pixels, g_.palette);
+    write_png(join_path(out_, name), p.width, p.rows, p.pixels, g_.palette);
     return "\"" + name + "\"" + at;
   }
   static bool plain_word(const std::string& s) {
@@ -533,7 +638,8 @@ class Dumper {
     s << "object " << object_names_[k] << " {\n";
     if (!o.names.empty()) {
       s << "  name";
-      for (size_t i = 0; i < o.names.size(); ++i) s << (i ? ", " : " ") << word(o.names[i]);
+      const size_t own = o.names.size() / (articles_.size() + 1);
+      for (size_t i = 0; i < own; ++i) s << (i ? ", " : " ") << word(o.names[i]);
       s << "\n";
     }
     int16_t scr = o.state.SCR;
@@ -607,6 +713,7 @@ class Dumper {
   std::ostream* err_;
   std::string out_;
   std::vector<std::string> verb_names_, screen_names_, object_names_;
+  std::vector<std::string> articles_;
   int scratch_ = -1;
   int patterns_ = 0, stray_ = 0;
   std::set<int> shared_;
@@ -627,11 +734,11 @@ int run_dump(const std::string& input, const std::string& out_dir, std::ostream&
         << "veldrask-kit dump: warning: the game has errors; the source shows what could be read\n";
   try {
     std::error_code ec;
-    fs::create_directories(out_dir, ec);
+    fs::create_directories(host_path(out_dir), ec);
     if (ec) throw Failure{"cannot create " + out_dir + ": " + ec.message()};
     Dumper d(g, err);
     std::string src = d.run(out_dir);
-    write_file((fs::path(out_dir) / "game.vgs").string(), src);
+    write_file(join_path(out_dir, "game.vgs"), src);
   } catch (Failure& f) {
     err << "veldrask-kit dump: error: " << f.message << "\n";
     return 1;

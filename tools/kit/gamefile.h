@@ -12,6 +12,7 @@
 #include "art.h"
 #include "diag.h"
 #include "format/format.h"
+#include "texts.h"
 
 namespace kit {
 
@@ -62,6 +63,8 @@ struct DObject {
 
 struct DGame {
   bool ok = false;  // GAME.DAT could be read at all
+  std::string dat_name;                                 // as found, for findings
+  std::array<std::string, GFX_FILES> gfx_names;
   format::Header header{};
   Palette palette{};
   std::vector<std::vector<std::string>> verbs;
@@ -70,10 +73,17 @@ struct DGame {
   bool have_font = false;
   Bytes char_dat;
   std::array<std::optional<DPicture>, GFX_FILES> gfx;  // by GameFile, from GF_TITLE on
+  std::optional<Texts> texts;                          // GAME.TXT, when there is one and it breaks no rule
 };
 
 // input: a folder or its GAME.DAT. Findings go to diags, named after files
 // as found in the folder.
 DGame read_game(const std::string& input, Diagnostics& diags);
+
+// What check says about the game as it is played (check_play.cpp): names
+// and words that another object or verb always takes first, procedures that
+// never run, texts that scroll away, end messages without pictures, and
+// deaths that Retry runs into again; all of them warnings.
+void play_findings(const DGame& game, Diagnostics& diags);
 
 }  // namespace kit

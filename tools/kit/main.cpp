@@ -9,19 +9,25 @@
 
 #include "coverage.h"
 #include "kit.h"
+#include "platform/host.h"
 #include "test_runner.h"
 #include "world_map.h"
 
 int main(int argc, char** argv) {
+  host_console_program(false);
   CLI::App app{"veldrask-kit: compile, decompile, check and convert Veldrask games"};
   app.set_version_flag("--version", "veldrask-kit " VELDRASK_VERSION);
   app.require_subcommand(1);
 
   std::string source, out, in, dir;
+  bool nearest = false;
   auto* build = app.add_subcommand("build", "compile a game source and its art to a game folder");
   build->add_option("SOURCE", source, "the game source (.vgs)")->required();
   build->add_option("-o,--output", out, "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to")
       ->required();
+  build->add_flag(
+      "--nearest", nearest,
+      "a colour that the palette lacks takes the palette's nearest colour instead of being an error");
 
   auto* dump = app.add_subcommand(
       "dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
@@ -70,6 +76,9 @@ int main(int argc, char** argv) {
   gfx->add_option("--palette", gopt.palette, "palette (.gpl or indexed PNG); default: the built-in one");
   gfx->add_option("--at", at,
                   "position X,Y of the picture on the screen (PNG input; default: the PNG's offset or 0,0)");
+  gfx->add_flag(
+      "--nearest", gopt.nearest,
+      "a colour that the palette lacks takes the palette's nearest colour instead of being an error");
   gfx->add_option(
          "--size", gopt.size,
          "file size: title (32,008 bytes), endmsg (11,488) or picture (no padding); default from OUT's name")
@@ -105,7 +114,7 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? 0 : 2;
   }
-  if (*build) return kit::run_build(source, out, std::cerr);
+  if (*build) return kit::run_build(source, out, std::cerr, nearest);
   if (*dump) return kit::run_dump(in, out, std::cerr);
   if (*check) return kit::run_check(dir, std::cout);
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);

@@ -13,7 +13,7 @@ struct Token {
   enum Kind { Ident, Number, String, Punct, End } kind = End;
   Loc loc;
   std::string text;  // identifier, punctuation
-  long number = 0;
+  int64_t number = 0;
   Str str;
 };
 
@@ -120,7 +120,9 @@ class Lexer {
       neg = true;
       advance();
     }
-    long v = 0;
+    // 64 bits wide on every system, so that every number of 32 bits is
+    // read whole before it is judged.
+    int64_t v = 0;
     bool overflow = false;
     if (src_.compare(pos_, 2, "0x") == 0 || src_.compare(pos_, 2, "0X") == 0) {
       advance();
@@ -128,8 +130,8 @@ class Lexer {
       size_t digits = 0;
       while (pos_ < src_.size() && std::isxdigit(uint8_t(src_[pos_]))) {
         // Past 32 bits the number is refused anyway; it stops growing there.
-        if (!overflow) v = v * 16 + std::stol(std::string(1, src_[pos_]), nullptr, 16);
-        if (v > 0xFFFFFFFFL) overflow = true;
+        if (!overflow) v = v * 16 + hex_digit(src_[pos_]);
+        if (v > 0xFFFFFFFFLL) overflow = true;
         advance();
         ++digits;
       }
@@ -137,7 +139,7 @@ class Lexer {
     } else {
       while (pos_ < src_.size() && std::isdigit(uint8_t(src_[pos_]))) {
         if (!overflow) v = v * 10 + (src_[pos_] - '0');
-        if (v > 0xFFFFFFFFL) overflow = true;
+        if (v > 0xFFFFFFFFLL) overflow = true;
         advance();
       }
     }
@@ -313,8 +315,10 @@ class Parser {
   };
 
   static const std::set<std::string>& top_keywords() {
-    static const std::set<std::string> k = {"palette", "font", "title",  "final", "endmsg",
-                                            "flag",    "verb", "screen", "object"};
+    static const std::set<std::string> k = {
+        "palette",      "font",        "title",      "final",   "endmsg",  "flag",          "verb",
+        "screen",       "object",      "window",     "intro",   "victory", "exit_question", "help_game",
+        "help_options", "help_dialog", "help_title", "replies", "aliases", "articles"};
     return k;
   }
   static const std::set<std::string>& stmt_keywords() {
@@ -381,7 +385,7 @@ class Parser {
     if (peek().kind != Token::Ident) fail(what);
     return next().text;
   }
-  long number(const char* what) {
+  int64_t number(const char* what) {
     if (peek().kind != Token::Number) fail(what);
     return next().number;
   }
@@ -440,6 +444,7 @@ class Parser {
       expect_punct(",");
       p.y = number("the y position");
     }
+    if (!p.none && accept_word("nearest")) p.nearest = true;
     return p;
   }
 
@@ -462,12 +467,30 @@ class Parser {
       }
       out.font = f;
     } else if (kw == "title") {
-      out.title = picture();
+      if (accept_word("text"))
+        own_text(out, format::TEXT_TITLE, loc);
+      else
+        out.title = picture();
+    } else if (std::optional<format::SingleText> kind = text_kind(kw)) {
+      own_text(out, *kind, loc);
+    } else if (kw == "replies") {
+      replies(out.words);
+    } else if (kw == "aliases") {
+      aliases(out.words);
+    } else if (kw == "articles") {
+      if (!out.articles.empty()) diags_.error(file_, loc, "the articles are given twice");
+      out.articles_loc = loc;
+      out.articles.push_back(string("an article"));
+      for (;;) {
+        accept_punct(",");
+        if (peek().kind != Token::String) break;
+        out.articles.push_back(next().str);
+      }
     } else if (kw == "final") {
       out.final_picture = picture();
     } else if (kw == "endmsg") {
       Loc nloc = peek().loc;
-      long n = number("the end-message picture number 1 to 5");
+      int64_t n = number("the end-message picture number 1 to 5");
       PictureRef p = picture();
       if (n < 1 || n > 5) {
         diags_.error(file_, nloc, "end-message pictures are numbered 1 to 5");
@@ -499,6 +522,10 @@ class Parser {
       s.loc = peek().loc;
       s.name = ident("the screen's name");
       if (peek().kind == Token::String || is_word("none")) s.picture = picture();
+      if (is_word("enter")) {
+        Loc at = next().loc;
+        s.enter = text_decl(at);
+      }
       out.screens.push_back(s);
     } else if (kw == "object") {
       out.objects.push_back(object());
@@ -506,6 +533,99 @@ class Parser {
       diags_.error(file_, loc, "unknown declaration '" + kw + "'");
       throw SyntaxError{};
     }
+  }
+
+  // ---- the game's own words ----
+
+  static std::optional<format::SingleText> text_kind(const std::string& kw) {
+    for (unsigned k = 0; k < format::TEXT_KINDS; ++k)
+      if (k != format::TEXT_TITLE && kw == format::TEXT_NAMES[k]) return format::SingleText(k);
+    return std::nullopt;
+  }
+
+  // One or more strings.
+  TextDecl text_decl(Loc loc) {
+    TextDecl t;
+    t.loc = loc;
+    t.strings.push_back(string("a text"));
+    for (;;) {
+      accept_punct(",");
+      if (peek().kind != Token::String) break;
+      t.strings.push_back(next().str);
+    }
+    return t;
+  }
+
+  void own_text(Source& out, format::SingleText kind, Loc loc) {
+    std::optional<TextDecl>& text = out.words.text[kind];
+    const std::string what = kind == format::TEXT_TITLE ? "title text" : format::TEXT_NAMES[kind];
+    if (text) diags_.error(file_, loc, "the " + what + " is given twice");
+    text = text_decl(loc);
+  }
+
+  void replies(GameWords& words) {
+    expect_punct("{");
+    while (!is_punct("}") && peek().kind != Token::End) {
+      try {
+        Loc loc = peek().loc;
+        std::string kw =
+            ident("a group of replies (empty_line, no_verb, no_object, bad_second, refusal, nag)");
+        unsigned k = 0;
+        while (k < format::REPLY_KINDS && kw != format::REPLY_NAMES[k]) ++k;
+        if (k == format::REPLY_KINDS) {
+          diags_.error(file_, loc,
+                       "unknown group of replies '" + kw +
+                           "' (the groups are empty_line, no_verb, no_object, bad_second, refusal and nag)");
+          throw SyntaxError{};
+        }
+        words.replies[k].push_back(text_decl(loc));
+      } catch (SyntaxError&) {
+        sync(reply_keywords());
+      }
+    }
+    expect_punct("}");
+  }
+
+  static const std::set<std::string>& reply_keywords() {
+    static const std::set<std::string> k(std::begin(format::REPLY_NAMES), std::end(format::REPLY_NAMES));
+    return k;
+  }
+
+  void aliases(GameWords& words) {
+    expect_punct("{");
+    while (!is_punct("}") && peek().kind != Token::End) {
+      try {
+        Loc loc = peek().loc;
+        if (accept_word("drop_full_stop")) {
+          if (words.drop_full_stop) diags_.error(file_, loc, "drop_full_stop is given twice");
+          words.drop_full_stop = loc;
+          continue;
+        }
+        AliasDecl a;
+        a.loc = loc;
+        a.from.push_back(string("a typed line, 'drop_full_stop' or '}'"));
+        for (;;) {
+          accept_punct(",");
+          if (peek().kind != Token::String) break;
+          a.from.push_back(next().str);
+        }
+        expect_punct("->");
+        if (accept_word("key")) {
+          a.key_loc = peek().loc;
+          a.key = ident("the name of a key (Esc, F1 to F5, F10)");
+        } else {
+          a.to = string("the line it stands for, or 'key'");
+        }
+        words.aliases.push_back(std::move(a));
+      } catch (SyntaxError&) {
+        // On to the next alias: its first line, or drop_full_stop.
+        next();
+        while (peek().kind != Token::End && peek().kind != Token::String && !is_punct("}") &&
+               !is_word("drop_full_stop"))
+          next();
+      }
+    }
+    expect_punct("}");
   }
 
   ObjectDecl object() {

@@ -10,6 +10,7 @@
 
 #include "diag.h"
 #include "format/format.h"
+#include "format/game_texts.h"
 
 namespace kit {
 
@@ -26,14 +27,14 @@ struct Str {
 struct Ref {
   Loc loc;
   std::string name;  // empty when number is used
-  long number = 0;
+  int64_t number = 0;
   bool is_number() const { return name.empty(); }
 };
 
 struct Expr {  // flag expression
   enum Kind { Number, Name, Not, Or, And, Xor } kind = Number;
   Loc loc;
-  long number = 0;
+  int64_t number = 0;
   std::string name;
   std::vector<Expr> operands;
 };
@@ -42,7 +43,8 @@ struct PictureRef {
   Loc loc;
   bool none = true;
   std::string file;
-  long x = 0, y = 0;
+  int64_t x = 0, y = 0;
+  bool nearest = false;  // colours outside the palette take its nearest one
 };
 
 struct Test {
@@ -63,8 +65,8 @@ struct Stmt {
   Ref target;  // condition, screen, or dialog name
   Expr mask;
   Str text;
-  long number = 0;          // delay, proc number
-  std::vector<long> words;  // proc
+  int64_t number = 0;          // delay, proc number
+  std::vector<int64_t> words;  // proc
   std::vector<Test> tests;  // If: and-chain
   std::vector<Stmt> then_branch, else_branch;
   bool has_else = false;
@@ -120,10 +122,36 @@ struct VerbDecl {
   std::vector<Str> words;
 };
 
+// A text of the game's own words (GAME.TXT): its strings, each laid out
+// into rows as wide as the place the text is shown in; a raw string is one
+// row as written.
+struct TextDecl {
+  Loc loc;
+  std::vector<Str> strings;
+};
+
 struct ScreenDecl {
   Loc loc;
   std::string name;
   PictureRef picture;
+  std::optional<TextDecl> enter;  // printed on arriving there
+};
+
+// Typed lines that stand for another line or for a key.
+struct AliasDecl {
+  Loc loc;
+  std::vector<Str> from;
+  std::optional<Str> to;
+  std::string key;  // when there is no line: the key's name (F5, Esc, ...)
+  Loc key_loc;
+};
+
+// Everything of GAME.TXT but the entry texts, which go with their screens.
+struct GameWords {
+  std::optional<TextDecl> text[format::TEXT_KINDS];
+  std::vector<TextDecl> replies[format::REPLY_KINDS];
+  std::vector<AliasDecl> aliases;
+  std::optional<Loc> drop_full_stop;
 };
 
 struct FlagDecl {
@@ -135,12 +163,13 @@ struct FlagDecl {
 struct FontDecl {
   Loc loc;
   std::string file;
-  long ink = 15, paper = 0;
+  int64_t ink = 15, paper = 0;
 };
 
 struct Source {
-  std::string file;  // as given, for messages
-  std::string dir;   // folder that file names are relative to
+  std::string file;      // as given, for messages
+  std::string dir;       // folder that file names are relative to
+  bool nearest = false;  // every picture maps its colours to the palette's nearest
   std::optional<Str> palette;
   std::optional<FontDecl> font;
   std::optional<PictureRef> title, final_picture;
@@ -149,6 +178,10 @@ struct Source {
   std::vector<VerbDecl> verbs;
   std::vector<ScreenDecl> screens;
   std::vector<ObjectDecl> objects;
+  GameWords words;
+  // Every name of every object is also given with each article in front.
+  std::vector<Str> articles;
+  Loc articles_loc;
 };
 
 // Parses text (the contents of file) into out; syntax errors go to diags.

@@ -5,7 +5,7 @@
 
 namespace kit {
 
-std::string layout_plain(const std::string& text, size_t first_width) {
+std::vector<std::string> layout_lines(const std::string& text, size_t first_width, size_t width) {
   std::vector<std::string> lines;
   size_t start = 0;
   bool first = true;
@@ -13,7 +13,7 @@ std::string layout_plain(const std::string& text, size_t first_width) {
     size_t end = text.find('\n', start);
     std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     for (;;) {
-      size_t w = first ? first_width : TEXT_COLUMNS;
+      size_t w = first ? first_width : width;
       if (line.size() <= w) break;
       size_t cut = std::string::npos;
       for (size_t i = w; i >= 1; --i)
@@ -39,14 +39,39 @@ std::string layout_plain(const std::string& text, size_t first_width) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  return lines;
+}
+
+std::string layout_plain(const std::string& text, size_t first_width) {
   std::string out;
-  for (const std::string& l : lines) out += l + "\n\r";
+  for (const std::string& l : layout_lines(text, first_width, TEXT_COLUMNS)) out += l + "\n\r";
   return out;
 }
 
 std::string layout_text(const Str& s, size_t first_width) {
   if (s.raw) return s.text;
   return layout_plain(s.text, first_width);
+}
+
+size_t shown_rows(const std::string& text) {
+  size_t rows = 0, column = 0;
+  bool open = false;  // the last row has letters, or a wrap started it
+  for (char c : text) {
+    if (c == '\n') {
+      ++rows;
+      open = false;
+    } else if (c == '\r') {
+      column = 0;
+    } else {
+      if (column == TEXT_COLUMNS) {
+        ++rows;
+        column = 0;
+      }
+      ++column;
+      open = true;
+    }
+  }
+  return rows + (open ? 1 : 0);
 }
 
 std::string word_text(const Str& s) {

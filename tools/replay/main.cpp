@@ -1,8 +1,6 @@
 // veldrask-replay: the game on the headless backend, driven by a key script.
 // Standard output carries only what the game writes; everything the replay
 // itself has to say goes to standard error.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +14,14 @@
 #include "base/state.h"
 #include "coverage.h"
 #include "expectations.h"
+#include "display/text_stream.h"
 #include "game/game.h"
+#include "game/transcript.h"
 #include "key_script.h"
 #include "options.h"
 #include "platform/headless/headless.h"
+#include "platform/hooks.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 #include "story_events.h"
 
@@ -37,7 +39,7 @@ bool read_all(const std::string& name, std::string& text) {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return !std::cin.bad();
   }
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(host_path(name), std::ios::binary);
   if (!in) return false;
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -46,6 +48,8 @@ bool read_all(const std::string& name, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the game writes to standard output is passed on byte for byte.
+  host_console_program(true);
   replay::Options options;
   std::string error;
   if (!replay::parse_options(argc - 1, argv + 1, options, error)) {
@@ -77,26 +81,32 @@ int main(int argc, char** argv) {
   // The snapshot folder and the trace are named from where the replay was
   // started, not from the game's folder.
   std::error_code ec;
-  std::filesystem::path snap_dir, trace, coverage_file;
-  if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(options.snap_dir, ec);
-  if (!options.trace.empty()) trace = std::filesystem::absolute(options.trace, ec);
-  if (!options.coverage.empty()) coverage_file = std::filesystem::absolute(options.coverage, ec);
+  std::filesystem::path snap_dir, trace, transcript, coverage_file;
+  if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(host_path(options.snap_dir), ec);
+  if (!options.trace.empty()) trace = std::filesystem::absolute(host_path(options.trace), ec);
+  if (!options.transcript.empty()) transcript = std::filesystem::absolute(host_path(options.transcript), ec);
+  if (!options.coverage.empty()) coverage_file = std::filesystem::absolute(host_path(options.coverage), ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
-  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
+  if (!options.dir.empty() && !host_change_dir(options.dir))
     return fail("cannot change to directory " + options.dir + ": " + std::strerror(errno));
   if (!snap_dir.empty()) {
     std::filesystem::create_directories(snap_dir, ec);
     if (ec || !std::filesystem::is_directory(snap_dir))
       return fail("cannot use snapshot folder " + options.snap_dir + (ec ? ": " + ec.message() : ""));
   }
-  if (!trace.empty() && !headless::set_trace_file(trace.string()))
+  if (!trace.empty() && !headless::set_trace_file(host_utf8(trace)))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
   if (!coverage_file.empty()) {
     if (!coverage::start(coverage_file.string(), error)) return fail(error + ": " + std::strerror(errno));
     // The game only ever ends through exit_process, which ends in exit().
     std::atexit(coverage::write);
   }
+  if (!transcript.empty() && !start_transcript(host_utf8(transcript).c_str()))
+    return fail("cannot write transcript " + options.transcript + ": " + std::strerror(errno));
+  // A line the game leaves open reaches the transcript before the next key,
+  // and so before a script that ends there ends the process.
+  platform_hooks::waiting = [] { text_stream_flush(); };
 
   if (snap_dir.empty())
     for (const headless::ScriptItem& item : script)
@@ -113,7 +123,7 @@ int main(int argc, char** argv) {
   story_events::listen({!trace.empty(), !coverage_file.empty(), expects});
 
   headless::set_script(std::move(script));
-  headless::set_snap_dir(snap_dir.string());
+  headless::set_snap_dir(host_utf8(snap_dir));
   headless::set_random_words(options.random);
   headless::set_fail_alloc(options.fail_alloc);
   headless::set_key_ms(options.key_ms);

@@ -30,6 +30,8 @@ const char* reply_name(StoryReply r) {
       return "bad_second";
     case StoryReply::REFUSED:
       return "refused";
+    case StoryReply::KEY:
+      return "key";
   }
   return "?";
 }
@@ -116,6 +118,7 @@ const char* kind_name(TextKind k) {
       return "box";
     case TextKind::MARK:
       return "mark";
+    case TextKind::GAME:
     case TextKind::SILENT:
       break;
   }
@@ -130,6 +133,11 @@ void on_text(void*, TextKind kind, const char* text, size_t length) {
     expectations::printed("\n", 1);
   }
   if (!listening.trace) return;
+  if (kind == TextKind::GAME) {
+    headless_trace::begin_event(headless::now_ms(), "game");
+    headless_trace::end_event();
+    return;
+  }
   headless_trace::begin_event(headless::now_ms(), "text");
   headless_trace::field("kind", kind_name(kind));
   headless_trace::field("text", text);

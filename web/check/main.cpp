@@ -83,6 +83,7 @@ int main() {
   check_memory();
   check_files();
   check_video();
+  set_window_title("check: title");
   say("check: ready\n");
   for (;;) {
     uint16_t code = read_key();

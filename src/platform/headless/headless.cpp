@@ -12,6 +12,7 @@
 
 #include "platform/headless/snapshot.h"
 #include "platform/headless/trace.h"
+#include "platform/hooks.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/stdio_files.h"
@@ -62,6 +63,7 @@ struct State {
   bool tone_sounding = false;
   uint64_t tone_start = 0;
   unsigned tone_hz = 0;
+  std::string window_title = "Veldrask";
 };
 
 State state;
@@ -133,7 +135,15 @@ bool pending_expectations_hold() {
 
 void platform_init() {}
 
+void set_window_title(const char* title) {
+  state.window_title = title;
+  headless_trace::begin_event(ms_of(state.clock), "title");
+  headless_trace::field("text", title);
+  headless_trace::end_event();
+}
+
 uint16_t read_key() {
+  platform_hooks::before_waiting();
   for (;;) {
     if (state.next_item >= state.script.size()) {
       state.out_of_keys();
@@ -164,6 +174,7 @@ uint16_t read_key() {
         // Whatever the game did up to here is on disk before it goes on,
         // should the next key crash it.
         headless_trace::flush();
+        platform_hooks::after_key(item.code);
         return item.code;
     }
   }
@@ -403,5 +414,6 @@ unsigned live_allocations() { return state.live_allocations; }
 size_t live_bytes() { return state.live_bytes; }
 const std::vector<Tone>& tones() { return state.tones; }
 bool tone_sounding() { return state.tone_sounding; }
+const std::string& window_title() { return state.window_title; }
 
 }  // namespace headless

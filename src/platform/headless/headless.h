@@ -74,6 +74,7 @@ unsigned live_allocations();  // blocks allocated and not freed
 size_t live_bytes();
 const std::vector<Tone>& tones();
 bool tone_sounding();
+const std::string& window_title();
 
 }  // namespace headless
 

@@ -5,8 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-// Present only in a program built with a sanitizer.
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+// A run that a sanitizer stops flushes the trace on its way out, so that the
+// trace shows what led there.
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED 1
+#endif
+#endif
+#if SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace headless_trace {
 
@@ -18,10 +28,13 @@ constexpr size_t BUFFER_BYTES = 1 << 16;
 
 bool open(const std::string& path) {
   close();
-  trace_file = std::fopen(path.c_str(), "w");
+  // Binary: the same bytes on every system, a line feed at each line's end.
+  trace_file = std::fopen(path.c_str(), "wb");
   if (!trace_file) return false;
   std::setvbuf(trace_file, nullptr, _IOFBF, BUFFER_BYTES);
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(flush);
+#if SANITIZED
+  __sanitizer_set_death_callback(flush);
+#endif
   return true;
 }
 

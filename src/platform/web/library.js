@@ -49,7 +49,15 @@ mergeInto(LibraryManager.library, {
     Module['veldraskPage'].fatal(UTF8ToString(text));
   },
 
+  vk_text: function (kind, text) {
+    Module['veldraskPage'].text(kind, UTF8ToString(text));
+  },
+
   vk_exit: function (code) {
     Module['veldraskPage'].exit(code);
+  },
+
+  vk_title: function (text) {
+    Module['veldraskPage'].title(UTF8ToString(text));
   },
 });

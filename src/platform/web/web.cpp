@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hooks.h"
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
 #include "platform/platform.h"
@@ -29,6 +30,7 @@ void vk_outside_key(int action);
 void vk_console(const char* text);
 void vk_fatal(const char* text);
 void vk_exit(int code);
+void vk_title(const char* text);  // the page's title
 }
 
 namespace {
@@ -60,9 +62,12 @@ void sleep_ms(double ms) {
 
 void platform_init() {}
 
+void set_window_title(const char* title) { vk_title(title); }
+
 // The page queues raw key events; they become BIOS codes here, and events
 // that are no key for the game (Shift alone, a dead key) are passed over.
 uint16_t read_key() {
+  platform_hooks::before_waiting();
   present();
   for (;;) {
     // Static: the page writes them while the program is suspended.
@@ -76,6 +81,7 @@ uint16_t read_key() {
         continue;
       }
       web.wake_at = 0;
+      platform_hooks::after_key(bios);
       return bios;
     }
   }

@@ -6,7 +6,8 @@
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
-// START GAME, a command and its reply, F10 Y, then its whole walkthrough) and
+// START GAME, a command and its reply, F10 Y, then its whole walkthrough),
+// reads its words in the transcript, the live region and the voice, and
 // loads other game folders. Where the engine's screen matters it is compared
 // with what veldrask-replay shows after the same keys. Both by default.
 // Prints one line per check and "N passed, N failed".
@@ -14,7 +15,6 @@
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -22,6 +22,7 @@ const zlib = require('node:zlib');
 const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
+const { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions } = require('./helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
@@ -39,64 +40,6 @@ function check(ok, what, detail) {
   return ok;
 }
 
-// ---- a static file server on a free port of the loopback address -------------
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const url = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    let file = path.normalize(path.join(root, url));
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    if (url.endsWith('/')) file = path.join(file, 'index.html');
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// ---- reading the screen -------------------------------------------------------
-
-// The letters of CHAR.DAT: slot k is the letter for code 32 + k, a glyph of
-// rows x width palette indices.
-function loadFont(file) {
-  const data = fs.readFileSync(file);
-  const glyphs = [];
-  for (let k = 0; k < 91; ++k) {
-    const base = k * 100;
-    const rows = data.readUInt16LE(base), width = data.readUInt16LE(base + 2);
-    glyphs.push({ ch: String.fromCharCode(32 + k), rows, width, pixels: data.subarray(base + 4, base + 4 + rows * width) });
-  }
-  return glyphs;
-}
-
-// The letters on the text row whose top is y, matched cell by cell against
-// the letter set; '?' for a cell that is no letter.
-function textAt(screen, font, y) {
-  let line = '';
-  for (let x = 0; x <= 312; x += 8) {
-    const glyph = font.find((g) => {
-      if (g.rows === 0 || g.width === 0 || y + g.rows > 200) return false;
-      for (let r = 0; r < g.rows; ++r)
-        for (let c = 0; c < g.width; ++c)
-          if (screen.pixels[(y + r) * 320 + x + c] !== g.pixels[r * g.width + c]) return false;
-      return true;
-    });
-    line += glyph ? glyph.ch : '?';
-  }
-  return line.replace(/ +$/, '');
-}
-
-const TEXT_ROWS = [109, 122, 135, 148, 161, 174, 187];
 
 // The palette indices of an 8-bit indexed PNG (the replay's snapshots).
 function readIndexedPng(file) {
@@ -141,12 +84,12 @@ function readIndexedPng(file) {
 // Runs veldrask-replay on a key script in a fresh folder, which then holds
 // its snapshots; exit status 3 (the script ended while the game waited for a
 // key) counts as planned.
-function replay(gameDir, script) {
+function replay(gameDir, script, extra = () => []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-replay-'));
   fs.writeFileSync(path.join(dir, 'keys'), script);
   try {
     execFileSync(path.join(build, 'bin', 'veldrask-replay'),
-      ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir], { stdio: 'pipe' });
+      ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir, ...extra(dir)], { stdio: 'pipe' });
   } catch (e) {
     if (e.status !== 3) throw e;
   }
@@ -164,19 +107,26 @@ function replaySnapshot(gameDir, script) {
   }
 }
 
+// The transcript veldrask-replay writes for the same keys, its dates taken out.
+function replayTranscript(gameDir, script) {
+  const dir = replay(gameDir, script, (d) => ['--transcript', path.join(d, 'transcript.txt')]);
+  try {
+    return undated(fs.readFileSync(path.join(dir, 'transcript.txt'), 'utf8'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const undated = (text) => text.replace(/=== A new game, \d{4}-\d\d-\d\d \d\d:\d\d:\d\d ===/g, '=== A new game ===');
+
+// The games of a transcript, each from its header on.
+const gamesOf = (text) => text.split(/\n?(?==== A new game)/).filter((g) => g !== '');
+
+async function focusIsOnTheGame(page) { return page.evaluate(() => document.activeElement.id === 'stage'); }
+
 async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
 
 async function consoleOf(page) { return page.evaluate(() => window.veldrask.console()); }
-
-async function until(what, fn, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const last = await fn();
-    if (last) return last;
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 // The key script tokens as Playwright keys.
 const SCRIPT_KEYS = {
@@ -224,6 +174,8 @@ async function checkPage(context, base) {
   });
   for (const line of ['memory: ok', 'files: ok', 'video: ok', 'timer: runs'])
     check(text.includes(line + '\n'), 'platform check: ' + line, text);
+  const pageTitle = await page.title();
+  check(pageTitle === 'check: title', 'set_window_title names the page', pageTitle);
   const waited = /time: waited (\d+) ms/.exec(text);
   check(waited && Number(waited[1]) >= 90, 'wait_ms(100) waits', waited && waited[0]);
 
@@ -337,25 +289,31 @@ async function gamePage(context, base) {
   check(title, 'the title menu appears');
   if (!title) return;
 
+  // Screen 0 faded in, the game's opening text and the caret below it, as
+  // the headless engine shows them.
+  const opening = replaySnapshot(gameDir, 'Enter');
   await page.keyboard.press('Enter');
   const first = await until('screen 0', async () => {
     const r = await rows();
-    if (!r || r.text.some((t) => t.includes('START GAME'))) return null;
-    // faded in, the caret at the start of the text window
-    const lit = r.s.dac.some((c) => c !== 0);
-    const caret = [0, 4, 8].every((x) => r.s.pixels[121 * 320 + x] === 15);
-    return lit && caret ? r : null;
+    if (!r || !r.s.dac.some((c) => c !== 0)) return null;
+    return r.s.pixels.every((p, i) => p === opening.pixels[i]) ? r : null;
   }, 30000).catch(() => null);
-  check(first, 'START GAME shows screen 0 with the caret in the text window');
+  check(first, 'START GAME shows screen 0 with its opening text and the caret in the text window');
   if (!first) return;
+  const pageTitle = await page.title();
+  check(pageTitle === 'The Keep of Veldrask', 'the game names the page', pageTitle);
   const colours = new Set(first.s.pixels.slice(0, 109 * 320));
   check(colours.size > 4, 'screen 0 has its picture', colours.size);
 
   // A command and its reply: the browser must show exactly what the headless
-  // engine shows after the same keys.
+  // engine shows after the same keys, and say it as the transcript does.
   const command = 'look around';
   const expected = replaySnapshot(gameDir, 'Enter "' + command + '" Enter');
   const expectedText = TEXT_ROWS.map((y) => textAt(expected, font, y));
+  const expectedWords = replayTranscript(gameDir, 'Enter "' + command + '" Enter');
+  const replyWords = expectedWords.slice(expectedWords.indexOf('> ' + command + '\n') + command.length + 3).trimEnd();
+  await page.click('#read-aloud');
+  check(await focusIsOnTheGame(page), 'the Read aloud button leaves the keyboard with the game');
   await page.keyboard.type(command);
   await page.keyboard.press('Enter');
   const same = (r) => r.s.pixels.every((p, i) => p === expected.pixels[i]);
@@ -364,7 +322,7 @@ async function gamePage(context, base) {
     return r && same(r) ? r : null;
   }).catch(() => null);
   const shownText = reply ? reply.text : (await rows()).text;
-  check(expectedText[0] === command && expectedText[1] !== '' &&
+  check(expectedText.includes(command) && expectedText[expectedText.indexOf(command) + 1] !== '' &&
         JSON.stringify(shownText) === JSON.stringify(expectedText),
     'a typed command is answered in the text window', JSON.stringify(shownText) + ' vs ' + JSON.stringify(expectedText));
   check(reply, 'the browser shows the same screen as veldrask-replay');
@@ -394,6 +352,29 @@ async function gamePage(context, base) {
   'the game saw none of them (no beep, the same screen)');
   await page.keyboard.press('Alt+=');
 
+  const transcript = undated(await page.evaluate(() => window.veldrask.transcript()));
+  check(transcript === expectedWords, 'the transcript holds what veldrask-replay\'s transcript holds',
+    '\n' + transcript + 'expected\n' + expectedWords);
+  const live = await until('the reply in the live region', async () => {
+    const l = await page.evaluate(() => window.veldrask.live());
+    return l.length && l[l.length - 1] === replyWords ? l : null;
+  }, 5000).catch(() => page.evaluate(() => window.veldrask.live()));
+  check(live[live.length - 1] === replyWords, 'the live region gets the reply, and not the command', JSON.stringify(live));
+  check(await page.evaluate(() => document.getElementById('live').getAttribute('aria-live')) === 'polite',
+    'the live region is polite');
+  let spoken = await page.evaluate(() => window.veldrask.spoken());
+  const readAt = spoken.lastIndexOf(replyWords);
+  check(readAt > 0 && spoken[readAt - 1] === null,
+    'the reply is read aloud after the Enter key interrupted the voice', JSON.stringify(spoken));
+  await page.keyboard.press('x');
+  await until('the voice to stop', async () => (await page.evaluate(() => window.veldrask.spoken())).length > spoken.length, 5000)
+    .catch(() => null);
+  spoken = await page.evaluate(() => window.veldrask.spoken());
+  check(spoken[spoken.length - 1] === null, 'the next key interrupts the voice', JSON.stringify(spoken.slice(-2)));
+  await page.keyboard.press('Backspace');
+  await page.click('#read-aloud');
+  check(await focusIsOnTheGame(page), 'the keyboard is still with the game after the words came');
+
   await page.keyboard.press('F10');
   await page.waitForTimeout(300);
   await page.keyboard.press('y');
@@ -411,6 +392,18 @@ async function gamePage(context, base) {
   const snaps = await playScript(page, walkthrough);
   check(snaps.final && snaps.final.pixels.every((p, i) => p === finalScreen.pixels[i]),
     'the walkthrough wins the demo with the same final screen as veldrask-replay');
+  // The walkthrough's two games (the second begins after the victory) close
+  // the page's transcript, in the order veldrask-replay printed them.
+  const walkWords = gamesOf(replayTranscript(gameDir, walkthrough));
+  const pageWords = gamesOf(undated(await page.evaluate(() => window.veldrask.transcript())));
+  const tail = pageWords.slice(-walkWords.length);
+  check(walkWords.length === 2 && JSON.stringify(tail) === JSON.stringify(walkWords),
+    'the transcript holds the walkthrough\'s texts in order', '\n' + tail.join('') + 'expected\n' + walkWords.join(''));
+  const [saving] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const saved = fs.readFileSync(await saving.path(), 'utf8');
+  check(saved === await page.evaluate(() => window.veldrask.transcript()) && saving.suggestedFilename().endsWith('.txt'),
+    'Download transcript saves the whole session', saving.suggestedFilename());
+  check(await focusIsOnTheGame(page), 'the keyboard is with the game after the download');
   await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
   const after = await page.evaluate(() => window.veldrask.status());
   check(after === 'The game has ended (exit code 0)', 'and leaves it through F10 Y', after);
@@ -428,7 +421,7 @@ async function gamePage(context, base) {
   // The whole folder again, dropped on the page this time, its names in any
   // case. A broken namesake of GAME.DAT comes first but is last in byte
   // order, so the program's rule leaves it out.
-  const files = GAME_FILES.map((name) => ({
+  const files = GAME_FILES.concat(['GAME.TXT']).map((name) => ({
     name: name === 'GAME.DAT' ? 'Game.dat' : name.toLowerCase(),
     data: fs.readFileSync(path.join(gameDir, name)).toString('base64'),
   }));
@@ -449,7 +442,9 @@ async function gamePage(context, base) {
   }, 30000).catch(() => null);
   check(again, 'dropping a complete game folder restarts at its title');
   const missing = await page.evaluate(() => document.getElementById('files').textContent);
-  check(missing === ' Not used: game.dat.', 'all nine files were taken, the namesake first in byte order', missing);
+  check(missing === ' Not used: game.dat.', 'all the files were taken, the namesake first in byte order', missing);
+  const droppedTitle = await page.title();
+  check(droppedTitle === 'The Keep of Veldrask', 'and GAME.TXT with them: the game names the page', droppedTitle);
   await page.close();
 }
 
@@ -461,16 +456,7 @@ async function gamePage(context, base) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
   let context;
   try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM,
-      headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'],
-      viewport: { width: 1024, height: 768 },
-      // The sound library keeps its runtime folder in the temporary directory
-      // for good; in the profile, it goes with the test.
-      env: { ...process.env, PULSE_RUNTIME_PATH: path.join(profile, 'pulse') },
-    });
+    context = await chromium.launchPersistentContext(profile, chromiumOptions(CHROMIUM, profile));
     for (const part of parts) {
       try {
         if (part === 'check') await checkPage(context, base);

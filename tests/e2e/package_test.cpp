@@ -5,11 +5,16 @@
 // Xvfb, to the title and out again with F10 Y. It is installed into a
 // throwaway root; under CI, as root on a machine without the package, with
 // dpkg -i, and removed afterwards.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
-#include "window_support.h"
+#include "demo/demo_support.h"
+#include "e2e/x_window.h"
 
 using namespace demo_test;
+using namespace std::chrono_literals;
+using test_support::installed;
 
 namespace {
 
@@ -34,7 +39,7 @@ struct Installed {
 
 TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
-    if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/install-deps installs it)";
+    if (!installed(tool)) GTEST_SKIP() << tool << " missing (scripts/install-deps installs it)";
   fs::path build_dir = bin_dir.parent_path();
   std::string cache = read_file(build_dir / "CMakeCache.txt");
   if (cache.find("\nSANITIZE:STRING=\n") == std::string::npos)
@@ -65,7 +70,7 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   for (const char* library : {"libsdl2-2.0-0", "libspng0", "libc6", "libstdc++6"})
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
 
-  if (have("lintian")) {
+  if (installed("lintian")) {
     // lintian leaves a file of its own in the temporary folder; that is the test's.
     Result lint = run("TMPDIR=" + quoted(tmp.path()) + " lintian " + quoted(deb));
     EXPECT_EQ(lint.output.find("\nE: "), std::string::npos) << lint.output;
@@ -73,22 +78,22 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   }
 
   fs::path root = tmp.path() / "root";
-  Installed installed;
+  Installed package;
   if (std::getenv("CI") && geteuid() == 0 && run("dpkg -s veldrask >/dev/null").status != 0) {
     Result i = run("dpkg -i " + quoted(deb));
     ASSERT_EQ(i.status, 0) << i.output;
-    installed.by_dpkg = true;
+    package.by_dpkg = true;
     root = "/";
   } else {
     ASSERT_EQ(run("dpkg-deb -x " + quoted(deb) + " " + quoted(root)).status, 0);
   }
   fs::path entry_file = root / "usr/share/applications/veldrask.desktop";
   std::string entry = read_file(entry_file);
-  if (have("desktop-file-validate")) {
+  if (installed("desktop-file-validate")) {
     Result v = run("desktop-file-validate " + quoted(entry_file));
     EXPECT_TRUE(v.status == 0 && v.output.empty()) << v.output;
   }
-  if (have("appstreamcli")) {
+  if (installed("appstreamcli")) {
     Result v = run("appstreamcli validate --no-net " +
                    quoted(root / "usr/share/metainfo/org.veldrask.Veldrask.metainfo.xml"));
     EXPECT_EQ(v.status, 0) << v.output;
@@ -97,23 +102,15 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   std::string exec = value_of(entry, "Exec"), dir = value_of(entry, "Path");
   ASSERT_EQ(exec, "/usr/games/veldrask") << entry;
   ASSERT_EQ(dir, "/usr/share/veldrask/demo") << entry;
-  if (!have_window_tools())
-    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/install-deps installs them)";
-  VirtualScreen screen(tmp.path() / "xvfb.log");
-  ASSERT_TRUE(screen.up()) << "Xvfb did not start on " << screen.name();
-  Child game({(root / exec.substr(1)).string()}, root / dir.substr(1), tmp.path() / "veldrask.log",
-             screen.name());
-  Window w(screen.name());
-  ASSERT_TRUE(w.find(90s)) << "no window titled Veldrask";
-  EXPECT_GT(w.shot_until(
-                tmp.path() / "title.png", [](double b) { return b > 4; }, 60s),
-            4)
-      << "no title";
-  w.keys("key F10");
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  e2e::Desktop game(root / dir.substr(1), tmp.path(), {(root / exec.substr(1)).string()},
+                    e2e::Desktop::linux_environment(tmp.path()));
+  ASSERT_TRUE(game.ready()) << "Xvfb or veldrask did not start\n" << game.log();
+  ASSERT_TRUE(game.find_window()) << "no window titled Veldrask\n" << game.log();
+  EXPECT_GT(game.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }), 4) << "no title";
+  game.keys("key F10");
   std::this_thread::sleep_for(300ms);
-  w.keys("key y");
-  std::string log;
-  int status = game.wait_exit(60s);
-  log = read_file(tmp.path() / "veldrask.log");
-  EXPECT_EQ(status, 0) << log;
+  game.keys("key y");
+  EXPECT_EQ(game.wait_exit(), 0) << game.log();
 }

@@ -1,18 +1,22 @@
 // The player's own keys in a real window: veldrask under Xvfb, keys sent
 // with xdotool, the window looked at with ImageMagick's import.
-#include "window_support.h"
+#include <gtest/gtest.h>
+
+#include "demo/demo_support.h"
+#include "e2e/x_window.h"
 
 using namespace demo_test;
+using namespace std::chrono_literals;
 
 // Sound off, a step down in volume, a screenshot and the other scaling, all
 // in the title, which the game never sees; then they are there at the next
 // start. A damaged settings file is said once and replaced.
 TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
-  if (!have_window_tools())
-    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/install-deps installs them)";
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  // One scratch folder for every start, so that each finds the settings the
+  // last one left.
   TempDir tmp;
-  VirtualScreen screen(tmp.path() / "xvfb.log");
-  ASSERT_TRUE(screen.up()) << "Xvfb did not start on " << screen.name();
   const fs::path settings = tmp.path() / "config/veldrask/settings";
   const fs::path shots = tmp.path() / "data/veldrask/screenshots";
   // The screenshots so far: the pictures, or the windows as they looked.
@@ -37,15 +41,14 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
 
   std::string filled;
   {
-    Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "first.log", screen.name());
-    Window w(screen.name());
-    ASSERT_TRUE(w.find(90s));
-    w.shot_until(
-        tmp.path() / "look.png", [](double b) { return b > 4; }, 60s);
+    e2e::Desktop w(demo_dir, tmp.path());
+    ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
+    ASSERT_TRUE(w.find_window()) << w.log();
+    w.shot_until(tmp.path() / "look.png", [](double b) { return b > 4; });
     w.keys("key alt+m");
-    EXPECT_TRUE(w.title_becomes("Veldrask - sound off", 10s)) << w.title();
+    EXPECT_TRUE(w.title_becomes("Veldrask - sound off")) << w.title();
     w.keys("key alt+minus");
-    EXPECT_TRUE(w.title_becomes("Veldrask - volume 90%", 10s)) << w.title();
+    EXPECT_TRUE(w.title_becomes("Veldrask - volume 90%")) << w.title();
     w.keys("key alt+p");
     EXPECT_TRUE(w.title_becomes("Veldrask - screenshot " + (shots / "veldrask-").string(), 10s, true))
         << w.title();
@@ -54,7 +57,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     EXPECT_EQ(read_snapshot(pngs()[0]), title) << "the picture as the game drew it";
     const fs::path whole_steps = pngs(true)[0];
     w.keys("key alt+s");
-    EXPECT_TRUE(w.title_becomes("Veldrask - picture fills the window", 10s)) << w.title();
+    EXPECT_TRUE(w.title_becomes("Veldrask - picture fills the window")) << w.title();
     w.keys("key alt+p");
     // The notice comes once both files are written.
     EXPECT_TRUE(w.title_becomes("Veldrask - screenshot ", 10s, true)) << w.title();
@@ -65,7 +68,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     w.keys("key F10");
     std::this_thread::sleep_for(300ms);
     w.keys("key y");
-    EXPECT_EQ(game.wait_exit(60s), 0);
+    EXPECT_EQ(w.wait_exit(), 0) << w.log();
   }
   std::string saved = text_of(settings);
   for (const char* line : {"\nsound = on\n", "\nvolume = 90\n", "\nscaling = fill\n", "\nwindow-size = "})
@@ -73,11 +76,10 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
 
   // The next start fills the window as it was left.
   {
-    Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "second.log", screen.name());
-    Window w(screen.name());
-    ASSERT_TRUE(w.find(90s));
-    w.shot_until(
-        tmp.path() / "look.png", [](double b) { return b > 4; }, 60s);
+    e2e::Desktop w(demo_dir, tmp.path());
+    ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
+    ASSERT_TRUE(w.find_window()) << w.log();
+    w.shot_until(tmp.path() / "look.png", [](double b) { return b > 4; });
     fs::remove_all(shots);
     w.keys("key alt+p");
     EXPECT_TRUE(w.title_becomes("Veldrask - screenshot ", 10s, true)) << w.title();
@@ -86,26 +88,27 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     w.keys("key F10");
     std::this_thread::sleep_for(300ms);
     w.keys("key y");
-    EXPECT_EQ(game.wait_exit(60s), 0);
+    EXPECT_EQ(w.wait_exit(), 0) << w.log();
   }
 
   // Damaged: said once on standard error, replaced by the defaults, and the
   // game starts all the same.
   write_file(settings, "volume = loud\n");
-  for (const char* run_name : {"damaged.log", "after.log"}) {
-    Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / run_name, screen.name());
-    Window w(screen.name());
-    ASSERT_TRUE(w.find(90s));
+  std::string said, after;
+  for (std::string* output : {&said, &after}) {
+    e2e::Desktop w(demo_dir, tmp.path());
+    ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
+    ASSERT_TRUE(w.find_window()) << w.log();
     w.keys("key F10");
     std::this_thread::sleep_for(300ms);
     w.keys("key y");
-    EXPECT_EQ(game.wait_exit(60s), 0);
+    EXPECT_EQ(w.wait_exit(), 0) << w.log();
+    *output = w.output();
   }
-  std::string said = text_of(tmp.path() / "damaged.log");
   EXPECT_NE(
       said.find("veldrask: " + settings.string() + " is damaged (line 1: \"loud\" is no value for volume)"),
       std::string::npos)
       << said;
-  EXPECT_EQ(text_of(tmp.path() / "after.log"), "");
+  EXPECT_EQ(after, "");
   EXPECT_NE(text_of(settings).find("\nvolume = 100\n"), std::string::npos) << text_of(settings);
 }

@@ -1,0 +1,56 @@
+#include "display/game_texts.h"
+
+#include <cstring>
+
+#include "base/random.h"
+#include "display/text.h"
+
+const format::Rows* own_text(format::SingleText kind) {
+  if (!database.texts || database.texts->text[kind].count == 0) return nullptr;
+  return &database.texts->text[kind];
+}
+
+const format::Rows* own_reply(format::ReplyGroup kind) {
+  if (!database.texts || database.texts->replies[kind] == 0) return nullptr;
+  return &database.texts->reply[kind][random_word() % database.texts->replies[kind]];
+}
+
+const format::Rows* own_screen_text(int16_t screen) {
+  if (!database.texts) return nullptr;
+  for (unsigned i = 0; i < database.texts->screen_texts; ++i) {
+    const format::ScreenText& s = database.texts->screen_text[i];
+    if (s.screen == screen) return &s.rows;
+  }
+  return nullptr;
+}
+
+const char* own_row(const format::Rows& rows, unsigned i) {
+  return format::text_row(*database.texts, rows, i);
+}
+
+int own_rows(const format::Rows& rows, const char** out, int max) {
+  int n = 0;
+  for (; n < max && n < rows.count; ++n) out[n] = own_row(rows, unsigned(n));
+  return n;
+}
+
+void print_own_rows(const format::Rows& rows, const char* line) {
+  size_t line_length = std::strlen(line);
+  if (line_length > 0 && line[line_length - 1] == ' ') --line_length;
+  for (unsigned i = 0; i < rows.count; ++i) {
+    // Each row goes out in one piece, the typed line put in its place.
+    char text[256];
+    size_t n = 0;
+    for (const char* c = own_row(rows, i); *c != 0; ++c) {
+      if (*c != format::LINE_MARK) {
+        if (n < sizeof text - 3) text[n++] = *c;
+        continue;
+      }
+      for (size_t k = 0; k < line_length && n < sizeof text - 3; ++k) text[n++] = line[k];
+    }
+    text[n++] = '\n';
+    text[n++] = '\r';
+    text[n] = 0;
+    print_text(text);
+  }
+}

@@ -1,0 +1,181 @@
+// check's findings about the game as it is played, from the data alone:
+// the same rules as build's (compile_warnings.cpp), named by number.
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "gamefile.h"
+#include "procedures.h"
+#include "text.h"
+
+namespace kit {
+
+namespace {
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) out += c == format::WORD_SPLIT ? std::string(" ... ") : std::string(1, char(c));
+  return out + "\"";
+}
+
+bool stops(uint16_t number) {
+  return number == format::P_GOSCR || number == format::P_ENDMSG || number == format::P_VICTORY;
+}
+
+const char* stop_name(uint16_t number) {
+  return number == format::P_GOSCR ? "goscr" : number == format::P_ENDMSG ? "endmsg" : "victory";
+}
+
+class Findings {
+ public:
+  Findings(const DGame& g, Diagnostics& diags) : g_(g), diags_(diags) {}
+
+  void run() {
+    verb_words();
+    for (size_t k = 0; k < g_.objects.size(); ++k) {
+      const DObject& o = g_.objects[k];
+      if (!o.loaded) continue;
+      const std::string name = object_name(k + 1);
+      for (size_t c = 0; c < o.commands.size(); ++c) {
+        const std::string where = name + ", command " + std::to_string(c);
+        list(o, o.commands[c].procs, where + ", procedure ");
+        paths(o.commands[c].procs, false, where + ", procedure ");
+      }
+      for (size_t d = 0; d < o.dialogs.size(); ++d)
+        dialog(o, d, name + ", dialog record block " + std::to_string(d));
+    }
+    shared_names();
+    end_pictures();
+  }
+
+ private:
+  void warn(const std::string& m) { diags_.warning(g_.dat_name, {}, m); }
+
+  std::string object_name(size_t k) const {
+    const DObject& o = g_.objects[k - 1];
+    return "object " + std::to_string(k) + (o.names.empty() ? "" : " " + quoted(o.names[0]));
+  }
+
+  void verb_words() {
+    std::map<std::string, size_t> owner;
+    for (size_t v = 0; v < g_.verbs.size(); ++v)
+      for (const std::string& w : g_.verbs[v]) {
+        auto [at, fresh] = owner.emplace(w, v);
+        if (!fresh && at->second != v)
+          warn("verbs " + std::to_string(at->second + 1) + " and " + std::to_string(v + 1) +
+               " share the word " + quoted(w) + "; verb " + std::to_string(at->second + 1) +
+               " always takes it");
+      }
+  }
+
+  // The procedures of a list after one that ends the command, texts too
+  // long for the window, and what the name check needs.
+  void list(const DObject& o, const std::vector<DProc>& procs, const std::string& where) {
+    for (size_t i = 0; i < procs.size(); ++i) {
+      const DProc& p = procs[i];
+      if (i > 0 && stops(procs[i - 1].number))
+        warn(where + std::to_string(i) + ": never runs; procedure " + std::to_string(i - 1) + " (" +
+             stop_name(procs[i - 1].number) + ") ends the command before it");
+      const uint16_t first = p.words.empty() ? 0 : p.words[0];
+      if (p.number == format::P_PRINT && shown_rows(p.text) > FREE_WINDOW_ROWS)
+        warn(where + std::to_string(i) + ": the text takes " + std::to_string(shown_rows(p.text)) +
+             " rows; the text window shows 6 above the command line, so the first ones scroll away unread");
+      if ((p.number == format::P_ORF || p.number == format::P_XORF) && p.words.size() > 1 &&
+          (p.words[1] & format::FLG_CARRIED))
+        carried_.insert(first);
+      if (p.number == format::P_SETSCR && p.words.size() > 1) moved_to_.emplace(first, int16_t(p.words[1]));
+      if (p.number == format::P_ENDMSG) uses_endmsg_ = true;
+      if (is_test(p.number)) list(o, p.nested, where + std::to_string(i) + ", nested entry ");
+    }
+  }
+
+  void dialog(const DObject& o, size_t d, const std::string& where) {
+    const DDialog& dd = o.dialogs[d];
+    list(o, dd.records, where + ", record ");
+    paths(dd.records, true, where + ", record ");
+    std::string shown = dd.text;
+    for (const std::string& a : dd.answers) shown += "1)" + a;
+    const size_t room = dd.answers.empty() ? FREE_WINDOW_ROWS : WINDOW_ROWS;
+    if (shown_rows(shown) > room)
+      warn(where + ": the text" + (dd.answers.empty() ? "" : " and its answers") + " take " +
+           std::to_string(shown_rows(shown)) + " rows; the text window shows " + std::to_string(room) +
+           ", so the first ones scroll away unread");
+  }
+
+  // Whether every path through the list changes some state before going on;
+  // warns at an endmsg reached without a change (Retry would run into it
+  // again at once). A path that ends the command counts as changed.
+  bool paths(const std::vector<DProc>& procs, bool changed, const std::string& where) {
+    for (size_t i = 0; i < procs.size(); ++i) {
+      const uint16_t n = procs[i].number;
+      if (n == format::P_ENDMSG) {
+        if (!changed)
+          warn(where + std::to_string(i) +
+               ": the command changes nothing on its way to this endmsg: Retry runs it "
+               "again from its start, and it ends here again at once");
+        return true;
+      }
+      if (stops(n)) return true;
+      if (is_test(n)) {
+        // The list is skipped when its test fails, so a change inside it
+        // counts for nothing after it.
+        paths(procs[i].nested, changed, where + std::to_string(i) + ", nested entry ");
+      } else if (n != format::P_PRINT && n != format::P_FLASH && n != format::P_DELAY) {
+        changed = true;
+      }
+    }
+    return changed;
+  }
+
+  void shared_names() {
+    const size_t objects = g_.objects.size();
+    std::vector<bool> everywhere(objects);
+    for (size_t i = 0; i < objects; ++i) {
+      const uint16_t f = g_.objects[i].state.FLG;
+      everywhere[i] = (f & format::FLG_CARRIED) || carried_.count(uint16_t(i + 1));
+      if (f & format::FLG_NOT_GLOBAL) everywhere[i] = false;
+    }
+    std::set<std::tuple<size_t, size_t, std::string>> told;
+    for (size_t s = 0; s < g_.screens.size(); ++s) {
+      std::map<std::string, size_t> first;
+      for (size_t i = 0; i < objects; ++i) {
+        const bool here = g_.objects[i].state.SCR == int16_t(s) ||
+                          moved_to_.count({uint16_t(i + 1), int16_t(s)}) || everywhere[i];
+        if (!here) continue;
+        for (const std::string& name : g_.objects[i].names) {
+          auto [at, fresh] = first.emplace(name, i);
+          if (fresh || at->second == i || !told.emplace(at->second, i, name).second) continue;
+          warn("screen " + std::to_string(s) + ": " + object_name(at->second + 1) + " and " +
+               object_name(i + 1) + " share the name " + quoted(name) + "; object " +
+               std::to_string(at->second + 1) + ", the first, always answers to it");
+        }
+      }
+    }
+  }
+
+  void end_pictures() {
+    if (!uses_endmsg_) return;
+    for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i) {
+      const unsigned file = format::GF_END1 - format::GF_TITLE + i;
+      const std::optional<DPicture>& p = g_.gfx[file];
+      if (p && p->ok && (p->rows == 0 || p->width == 0))
+        diags_.warning(
+            g_.gfx_names[file], {},
+            "has no picture, and the end-message box picks one of the five at random: it would show "
+            "this one empty");
+    }
+  }
+
+  const DGame& g_;
+  Diagnostics& diags_;
+  std::set<uint16_t> carried_;
+  std::set<std::pair<uint16_t, int16_t>> moved_to_;
+  bool uses_endmsg_ = false;
+};
+
+}  // namespace
+
+void play_findings(const DGame& game, Diagnostics& diags) { Findings(game, diags).run(); }
+
+}  // namespace kit

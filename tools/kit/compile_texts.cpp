@@ -1,0 +1,99 @@
+#include "compile_parts.h"
+#include "texts.h"
+
+namespace kit {
+
+namespace {
+
+std::string without_trailing_spaces(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// A text laid out for a place `width` letters wide; a raw string is one row.
+TextRows rows_of(Reporter& report, const TextDecl& d, size_t width) {
+  TextRows t;
+  t.loc = d.loc;
+  for (const Str& s : d.strings) {
+    if (!s.raw) {
+      for (const std::string& row : layout_lines(s.text, width, width))
+        t.rows.push_back(without_trailing_spaces(row));
+    } else if (s.text.find_first_of("\n\r") != std::string::npos) {
+      report.error(s.loc, "a raw string of a game's text is one row; it cannot hold a line break");
+    } else {
+      t.rows.push_back(without_trailing_spaces(s.text));
+    }
+  }
+  return t;
+}
+
+std::string folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+struct Where {
+  Reporter* report;
+  const std::vector<Loc>* lines;
+};
+
+// The engine's reader judges the file; its findings go back to the source.
+bool to_source(void* context, unsigned line, const char* message) {
+  const Where& w = *static_cast<const Where*>(context);
+  const Loc loc = line >= 1 && line <= w.lines->size() ? (*w.lines)[line - 1] : Loc{};
+  w.report->error(loc, message);
+  return true;
+}
+
+}  // namespace
+
+void game_texts(const Source& src, Reporter& report, GameFiles& out) {
+  Texts t;
+  const GameWords& words = src.words;
+  for (unsigned k = 0; k < format::TEXT_KINDS; ++k)
+    if (words.text[k]) t.text[k] = rows_of(report, *words.text[k], format::TEXT_FITS[k].columns);
+  for (unsigned k = 0; k < format::REPLY_KINDS; ++k)
+    for (const TextDecl& d : words.replies[k])
+      t.replies[k].push_back(rows_of(report, d, format::WINDOW_TEXT_FIT.columns));
+  for (size_t i = 0; i < src.screens.size(); ++i)
+    if (src.screens[i].enter)
+      t.screens.emplace_back(uint16_t(i),
+                             rows_of(report, *src.screens[i].enter, format::WINDOW_TEXT_FIT.columns));
+  for (const AliasDecl& a : words.aliases) {
+    TextAlias alias;
+    if (a.to) {
+      alias.to = normalised_line(a.to->text);
+    } else {
+      for (const char* name : format::ALIAS_KEY_NAMES)
+        if (folded(name) == folded(a.key)) alias.key = name;
+      if (alias.key.empty()) {
+        report.error(a.key_loc,
+                     "an alias cannot stand for the key '" + a.key + "'; the keys are Esc, F1 to F5 and F10");
+        continue;
+      }
+    }
+    for (const Str& from : a.from) {
+      alias.loc = from.loc;
+      alias.from = normalised_line(from.text);
+      t.aliases.push_back(alias);
+    }
+  }
+  if (words.drop_full_stop) {
+    t.drop_full_stop = true;
+    t.drop_full_stop_loc = *words.drop_full_stop;
+  }
+  if (t.empty()) return;
+
+  std::vector<Loc> lines;
+  const std::string text = texts_file(t, &lines);
+  format::GameTexts checked{};
+  std::vector<char> arena(format::text_arena_bytes(text.size()));
+  Where where{&report, &lines};
+  format::read_game_texts(format::ByteView{reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                          uint16_t(src.screens.size()), checked, arena.data(), arena.size(), to_source,
+                          &where);
+  out.game_txt = Bytes(text.begin(), text.end());
+}
+
+}  // namespace kit
