@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
   put("game_folder", "demo-no-letters", fuzz::pack_folder(fuzz::ALL_FILES & ~2u, {}));
 
   std::vector<fs::path> scripts = {root / "games/demo/walkthrough.keys", root / "docs/screenshots.keys"};
+  for (const fs::path& test : files_in(root / "games/demo/tests", ".keys")) scripts.push_back(test);
   for (const fs::path& script : scripts) {
     if (!fs::exists(script)) continue;
     std::string text = read_text(script);
@@ -230,7 +231,24 @@ int main(int argc, char** argv) {
   }
   put_text("key_script", "every-token",
            "# comment\nEnter Esc Backspace Tab Space Up Down Left Right Home End PgUp PgDn Ins Del\n"
-           "F1 F5 F10 F12 Ctrl-X Alt-X KP0 KP9 0x1C0D \"text \\\" \\\\\" snap one wait 250\n");
+           "F1 F5 F10 F12 Ctrl-X Alt-X KP0 KP9 0x1C0D \"text \\\" \\\\\" snap one wait 250\n"
+           "expect \"a \\\"b\\\"\" expect-not \"c\" expect-screen 3 expect-end death expect-end victory\n");
+
+  // A source map and a record of the three-room game, and the same map with
+  // a record of another game.
+  {
+    kit::Diagnostics diags;
+    kit::GameFiles files;
+    const fs::path story = root / "tests/games/story.vgs";
+    if (kit::compile_text(story.string(), read_text(story), story.parent_path().string(), diags, files)) {
+      const std::string game = files.source_map.substr(files.source_map.find("game ") + 5, 16);
+      put_text("coverage_files", "story",
+               files.source_map + "\fveldrask-coverage 1\ngame " + game +
+                   "\ncommand 1 1 2\nproc 1 94 30 2 1\nproc 1 106 31 1 1\nanswer 4 79 3 1\n");
+      put_text("coverage_files", "story-other-game",
+               files.source_map + "\fveldrask-coverage 1\ngame 0123456789abcdef\ncommand 1 1 2\n");
+    }
+  }
   put_text("typed_lines", "editing",
            "look\n\x80\x81\x82 take\x83\x84\x85\x86\x87\x88\nACG 1\nACF 1\nACC 2\nACS 3\n");
 

@@ -1,4 +1,5 @@
 // Entering a screen and drawing it again.
+#include "base/story.h"
 #include "database/database.h"
 #include "display/fatal.h"
 #include "display/palette.h"
@@ -73,6 +74,7 @@ int16_t change_screen(int16_t screen) {
 
   if (session.screen_faded == 1) fade_in();
   session.screen_faded = 0;
+  story_screen(screen);
   return LOAD_OK;
 }
 

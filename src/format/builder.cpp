@@ -34,6 +34,13 @@ static void append_string(Bytes& b, const std::string& s) {
   b.push_back(0);
 }
 
+// p's argument block is about to go at `at`: it and what it holds are marked.
+static void mark(std::vector<Mark>* marks, const Proc& p, size_t at) {
+  if (!marks) return;
+  if (p.tag) marks->push_back(Mark{p.tag, p.number, at});
+  for (const Mark& m : p.marks) marks->push_back(Mark{m.tag, m.number, at + m.at});
+}
+
 static void pad_to_paragraph(Bytes& b) {
   while (b.size() % PARAGRAPH != 0) b.push_back(0);
 }
@@ -75,31 +82,33 @@ Bytes text(const std::string& s) {
 // The nested list of a conditional, behind the words already in b: n, then n
 // entries of number and offset from the start of the whole argument block,
 // then the nested blobs in order.
-static void append_nested(Bytes& b, const std::vector<Proc>& nested) {
+static void append_nested(Bytes& b, const std::vector<Proc>& nested, std::vector<Mark>* marks) {
   append_u16(b, uint16_t(nested.size()));
   size_t entries = b.size();
   b.resize(b.size() + 4 * nested.size());
   for (size_t i = 0; i < nested.size(); ++i) {
     put_u16(b, entries + 4 * i, nested[i].number);
     put_u16(b, entries + 4 * i + 2, uint16_t(b.size()));
+    mark(marks, nested[i], b.size());
     append(b, nested[i].args);
   }
 }
 
-Bytes if_cond(uint16_t object, uint16_t value, const std::vector<Proc>& nested) {
+Bytes if_cond(uint16_t object, uint16_t value, const std::vector<Proc>& nested, std::vector<Mark>* marks) {
   Bytes b;
   append_u16(b, object);
   append_u16(b, value);
-  append_nested(b, nested);
+  append_nested(b, nested, marks);
   return b;
 }
 
-Bytes if_flags(uint16_t object, uint16_t mask, uint16_t value, const std::vector<Proc>& nested) {
+Bytes if_flags(uint16_t object, uint16_t mask, uint16_t value, const std::vector<Proc>& nested,
+               std::vector<Mark>* marks) {
   Bytes b;
   append_u16(b, object);
   append_u16(b, mask);
   append_u16(b, value);
-  append_nested(b, nested);
+  append_nested(b, nested, marks);
   return b;
 }
 
@@ -136,8 +145,9 @@ struct DialogPlan {
 
 // One dialog block with its offsets still open; answer offsets are patched
 // once every block has its place.
-Bytes dialog_block(const Dialog& d, size_t& offsets_at) {
+Bytes dialog_block(const Dialog& d, size_t& offsets_at, std::vector<Mark>* marks) {
   Bytes b;
+  if (d.tag && marks) marks->push_back(Mark{d.tag, P_DIALOG, 0});
   append_string(b, d.text);
   size_t records = b.size();
   b.resize(records + DIALOG_RECORD * d.records.size());
@@ -154,6 +164,7 @@ Bytes dialog_block(const Dialog& d, size_t& offsets_at) {
     put_u16(b, at, uint16_t(d.records.size()));
     if (p.args.size() <= DIALOG_RECORD_ARGS) {
       put_u16(b, at + 2, p.number);
+      mark(marks, p, at + 4);
       std::copy(p.args.begin(), p.args.end(), b.begin() + long(at + 4));
     } else {
       size_t args_at = at + 4;
@@ -162,6 +173,7 @@ Bytes dialog_block(const Dialog& d, size_t& offsets_at) {
       put_u16(trampoline, 10, uint16_t(b.size() - args_at));
       put_u16(b, at + 2, PROC_IFFOEE);
       std::copy(trampoline.begin(), trampoline.end(), b.begin() + long(args_at));
+      mark(marks, p, b.size());
       append(b, p.args);
     }
   }
@@ -169,7 +181,7 @@ Bytes dialog_block(const Dialog& d, size_t& offsets_at) {
 }
 }  // namespace
 
-Bytes dialog(const std::vector<Dialog>& dialogs) {
+Bytes dialog(const std::vector<Dialog>& dialogs, std::vector<Mark>* marks) {
   if (dialogs.empty()) return {};
   DialogPlan plan(dialogs);
   plan.visit(0);
@@ -179,7 +191,9 @@ Bytes dialog(const std::vector<Dialog>& dialogs) {
   std::vector<size_t> start(dialogs.size(), 0), offsets_at(dialogs.size(), 0);
   for (int i : order) {
     size_t local = 0;
-    Bytes block = dialog_block(dialogs[i], local);
+    std::vector<Mark> in_block;
+    Bytes block = dialog_block(dialogs[i], local, marks ? &in_block : nullptr);
+    for (const Mark& m : in_block) marks->push_back(Mark{m.tag, m.number, out.size() + m.at});
     start[i] = out.size();
     offsets_at[i] = out.size() + local;
     append(out, block);
@@ -196,7 +210,7 @@ Bytes dialog(const std::vector<Dialog>& dialogs) {
 
 }  // namespace args
 
-Bytes ObjectBlock::bytes() const {
+Bytes ObjectBlock::bytes(std::vector<Mark>* marks) const {
   std::vector<Picture> pics = pictures;
   if (pics.empty()) pics.push_back(Picture{});
   std::vector<int> conds = condition_picture;
@@ -240,6 +254,7 @@ Bytes ObjectBlock::bytes() const {
     for (size_t p = 0; p < commands[i].procs.size(); ++p) {
       put_u32(b, entry_at[i][p] + 2, uint32_t(b.size()));
       last_ref = std::max(last_ref, b.size());
+      mark(marks, commands[i].procs[p], b.size());
       append(b, commands[i].procs[p].args);
     }
   }

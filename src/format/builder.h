@@ -29,19 +29,33 @@ struct Picture {
 };
 Picture solid_picture(uint16_t x, uint16_t y, uint16_t width, uint16_t rows, uint8_t colour);
 
+// Where a tagged procedure's argument block (or a tagged dialog block) was
+// laid out: from the start of the blob holding it in Proc::marks, from the
+// start of the object block in ObjectBlock::bytes. The kit tags what it
+// compiles from the source to find it again in the data.
+struct Mark {
+  uint32_t tag;
+  uint16_t number;  // the procedure; P_DIALOG for a dialog block
+  size_t at;
+};
+
 // Argument blocks are self-contained blobs: any offset inside one counts from
 // the blob's own start, so blobs nest by appending.
 struct Proc {
   uint16_t number = 0;
   Bytes args;
+  uint32_t tag = 0;              // 0: nobody asks where it went
+  std::vector<Mark> marks = {};  // the tagged procedures inside args
 };
 namespace args {
 Bytes words(std::initializer_list<uint16_t> w);  // setc/andf/orf/xorf/goscr/setscr/delay
 Bytes text(const std::string& s);                // print: the text and its 0
 // in_p_ifcee / in_p_ifcnee: object, value, nested list.
-Bytes if_cond(uint16_t object, uint16_t value, const std::vector<Proc>& nested);
+Bytes if_cond(uint16_t object, uint16_t value, const std::vector<Proc>& nested,
+              std::vector<Mark>* marks = nullptr);
 // in_p_iffoee / in_p_iffaee / in_p_iffxee: object, mask, value, nested list.
-Bytes if_flags(uint16_t object, uint16_t mask, uint16_t value, const std::vector<Proc>& nested);
+Bytes if_flags(uint16_t object, uint16_t mask, uint16_t value, const std::vector<Proc>& nested,
+               std::vector<Mark>* marks = nullptr);
 
 // A dialog block and the sub-dialogs its answers lead to. Sub-dialogs are laid
 // out after every block that leads to them, so every offset leads forward.
@@ -61,10 +75,11 @@ struct Dialog {
     int target;  // index into the dialogs vector passed to dialog()
   };
   std::vector<Answer> answers;
+  uint32_t tag = 0;  // marks where the block went
 };
 // Lays out dialogs[0] and everything reachable from it; a target index shared
 // by several answers gives one shared block.
-Bytes dialog(const std::vector<Dialog>& dialogs);
+Bytes dialog(const std::vector<Dialog>& dialogs, std::vector<Mark>* marks = nullptr);
 }  // namespace args
 
 struct Command {
@@ -84,8 +99,9 @@ struct ObjectBlock {
   // least one byte after an empty argument block at the end. An empty
   // condition_picture gives one condition per picture; with no pictures at
   // all, condition 0 shows a 0 x 0 picture at (0, 0). A condition naming no
-  // picture shows picture 0.
-  Bytes bytes() const;
+  // picture shows picture 0. marks, when given, receives where the tagged
+  // procedures went.
+  Bytes bytes(std::vector<Mark>* marks = nullptr) const;
 };
 
 struct Object {

@@ -1,5 +1,7 @@
 #include "format/format.h"
 
+#include <cstdio>
+
 namespace format {
 
 bool read_u8(ByteView v, size_t offset, uint8_t& out) {
@@ -23,8 +25,8 @@ bool read_s16(ByteView v, size_t offset, int16_t& out) {
 
 bool read_u32(ByteView v, size_t offset, uint32_t& out) {
   if (!v.contains(offset, 4)) return false;
-  out = uint32_t(v.data[offset]) | uint32_t(v.data[offset + 1]) << 8 |
-        uint32_t(v.data[offset + 2]) << 16 | uint32_t(v.data[offset + 3]) << 24;
+  out = uint32_t(v.data[offset]) | uint32_t(v.data[offset + 1]) << 8 | uint32_t(v.data[offset + 2]) << 16 |
+        uint32_t(v.data[offset + 3]) << 24;
   return true;
 }
 
@@ -56,12 +58,25 @@ bool read_object_state(ByteView table, size_t index, ObjectState& out) {
 }
 
 bool read_picture_header(ByteView v, PictureHeader& out) {
-  return read_u16(v, 0, out.rows) && read_u16(v, 2, out.width) && read_u16(v, 4, out.x) && read_u16(v, 6, out.y);
+  return read_u16(v, 0, out.rows) && read_u16(v, 2, out.width) && read_u16(v, 4, out.x) &&
+         read_u16(v, 6, out.y);
 }
 
 bool picture_fits(ByteView v) {
   PictureHeader h;
   return read_picture_header(v, h) && v.contains(PICTURE_HEADER, size_t(h.rows) * h.width);
+}
+
+uint64_t fingerprint(ByteView bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < bytes.size; ++i) h = (h ^ bytes.data[i]) * 0x100000001b3ull;
+  return h;
+}
+
+std::string fingerprint_text(uint64_t fingerprint) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fingerprint));
+  return text;
 }
 
 }  // namespace format

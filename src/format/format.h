@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace format {
 
@@ -14,9 +15,7 @@ struct ByteView {
   const uint8_t* data = nullptr;
   size_t size = 0;
 
-  bool contains(size_t offset, size_t length) const {
-    return offset <= size && length <= size - offset;
-  }
+  bool contains(size_t offset, size_t length) const { return offset <= size && length <= size - offset; }
   // The bytes from offset to the end; empty when offset is outside.
   ByteView from(size_t offset) const {
     return offset <= size ? ByteView{data + offset, size - offset} : ByteView{};
@@ -162,7 +161,13 @@ enum GameFile : unsigned {
 };
 constexpr unsigned END_MESSAGE_PICTURES = 5;
 constexpr const char* GAME_FILE_NAMES[GAME_FILE_COUNT] = {
-    "GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx", "end2.gfx", "end3.gfx", "end4.gfx", "end5.gfx",
+    "GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",
+    "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx",
 };
+
+// What a coverage record and a source map say to name the GAME.DAT they
+// belong to: FNV-1a over its bytes, written as 16 hex digits.
+uint64_t fingerprint(ByteView bytes);
+std::string fingerprint_text(uint64_t fingerprint);
 
 }  // namespace format

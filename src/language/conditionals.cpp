@@ -58,6 +58,7 @@ int16_t run(const Conditional& c, const ArgBlock& args) {
   if (!object_exists(k)) {
     char message[64];
     std::snprintf(message, sizeof message, c.no_object, unsigned(k));
+    report_test(args, false);
     print_text(message);
     return PROC_GO_ON;
   }
@@ -65,7 +66,9 @@ int16_t run(const Conditional& c, const ArgBlock& args) {
   uint16_t mask = flag_test ? args.u16(2) : 0;
   uint16_t value = args.u16(flag_test ? 4 : 2);
   size_t list = flag_test ? 6 : 4;
-  if (!holds(c, database.object_states[k - 1], mask, value)) return PROC_GO_ON;
+  const bool held = holds(c, database.object_states[k - 1], mask, value);
+  report_test(args, held);
+  if (!held) return PROC_GO_ON;
   uint16_t count = args.u16(list);
   for (size_t i = 1; i <= count; ++i) {
     size_t entry = list + 2 + 4 * (i - 1);

@@ -1,5 +1,6 @@
 #include "language/dialog.h"
 
+#include "base/story.h"
 #include "display/beep.h"
 #include "display/fatal.h"
 #include "display/text.h"
@@ -31,6 +32,7 @@ int16_t run_records(const ArgBlock& block, size_t& position) {
 }  // namespace
 
 int16_t in_p_dialog(const ArgBlock& block) {
+  story_dialog(block.context.object, uint32_t(block.start), 0, 0);
   size_t text_length = 0;
   print_text(block.text(0, &text_length));
   size_t position = text_length + 1;
@@ -58,6 +60,8 @@ int16_t in_p_dialog(const ArgBlock& block) {
       const char answer[] = {char(chr), 0};
       text_stream_line(TextKind::COMMAND, answer);
       uint16_t target = block.u16(offsets + 2 * size_t(chr - '1'));
+      story_dialog(block.context.object, uint32_t(block.start), unsigned(chr - '0'),
+                   uint32_t(block.start + target));
       // A sub-dialog is one more nesting level: a corrupt offset that leads
       // back cannot deepen the stack without limit.
       return call_nested(format::P_DIALOG, block, target);

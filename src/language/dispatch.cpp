@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/random.h"
+#include "base/story.h"
 #include "database/database.h"
 #include "display/fatal.h"
 #include "display/game_texts.h"
@@ -217,13 +218,17 @@ void refuse(const char* line) {
 }  // namespace
 
 int16_t dispatch_command(char* line) {
-  if (debug_command(line)) return 0;
+  if (debug_command(line)) {
+    story_command({line, 0, 0, 0, -1, StoryReply::DEBUG});
+    return 0;
+  }
   // With texts of its own a game may rewrite the line; the typed line, which
   // the history keeps, is still normalised in place as the parser leaves it.
   char rewritten[SLOT_BYTES];
   if (database.texts) {
     normalise_line(line);
     if (const uint16_t key = rewrite_line(line, rewritten)) {
+      story_command({line, 0, 0, 0, -1, StoryReply::KEY});
       popup_key(key, PopupPlace::KEY_LOOP);
       return 0;
     }
@@ -231,22 +236,37 @@ int16_t dispatch_command(char* line) {
   }
   Sentence sentence{};
   int16_t parsed = parse_sentence(line, sentence);
+  StoryCommand told{line, sentence.verb, sentence.object1, sentence.object2, -1, StoryReply::NONE};
   if (parsed != PARSE_OK) {
-    if (line[0] == 0) {
-      print_reply(format::REPLY_EMPTY_LINE, empty_line_replies, line);
-    } else if (parsed == PARSE_NO_OBJECT) {
-      print_reply(format::REPLY_NO_OBJECT, no_object_replies, line);
-    } else if (parsed == PARSE_BAD_SECOND) {
-      print_reply(format::REPLY_BAD_SECOND, bad_second_replies, line);
-    } else {
-      print_reply(format::REPLY_NO_VERB, no_verb_replies, line);
+    told.reply = line[0] == 0                 ? StoryReply::EMPTY_LINE
+                 : parsed == PARSE_NO_OBJECT  ? StoryReply::NO_OBJECT
+                 : parsed == PARSE_BAD_SECOND ? StoryReply::BAD_SECOND
+                                              : StoryReply::NO_VERB;
+    story_command(told);
+    switch (told.reply) {
+      case StoryReply::EMPTY_LINE:
+        print_reply(format::REPLY_EMPTY_LINE, empty_line_replies, line);
+        break;
+      case StoryReply::NO_OBJECT:
+        print_reply(format::REPLY_NO_OBJECT, no_object_replies, line);
+        break;
+      case StoryReply::BAD_SECOND:
+        print_reply(format::REPLY_BAD_SECOND, bad_second_replies, line);
+        break;
+      default:
+        print_reply(format::REPLY_NO_VERB, no_verb_replies, line);
+        break;
     }
     return 0;
   }
   uint16_t command = 0;
   if (!find_command(sentence, command)) {
+    told.reply = StoryReply::REFUSED;
+    story_command(told);
     refuse(line);
     return 0;
   }
+  told.command = command;
+  story_command(told);
   return run_command(sentence.object1, command);
 }

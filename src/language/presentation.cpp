@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/random.h"
+#include "base/story.h"
 #include "display/beep.h"
 #include "display/game_texts.h"
 #include "display/gfx.h"
@@ -49,6 +50,7 @@ int16_t in_p_delay(const ArgBlock& args) {
 }
 
 int16_t in_p_endmsg(const ArgBlock&) {
+  story_end(StoryEnd::DEATH);
   const OpenBox box = open_unframed_box(END_MESSAGE_BOX);
   load_gfx(format::GameFile(format::GF_END1 + random_word() % format::END_MESSAGE_PICTURES));
   print_rows(END_MESSAGE_MENU.marker_x, END_MESSAGE_MENU.first_row, end_message_rows);
@@ -67,6 +69,7 @@ int16_t in_p_endmsg(const ArgBlock&) {
       marker_up(END_MESSAGE_MENU);
     } else if (key::chr(code) == key::chr(key::ENTER)) {
       const int item = marked_item(END_MESSAGE_MENU);
+      story_end(item == 0 ? StoryEnd::RETRY : StoryEnd::FORGET_IT);
       close_box(box);
       return int16_t(item + 1);
     } else {
@@ -76,6 +79,7 @@ int16_t in_p_endmsg(const ArgBlock&) {
 }
 
 int16_t in_p_victory(const ArgBlock&) {
+  story_end(StoryEnd::VICTORY);
   fade_out();
   clear_video(WHOLE_SCREEN_CLEAR);
   session.text_x = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/story.h"
 #include "database/database.h"
 #include "display/fatal.h"
 #include "language/conditionals.h"
@@ -99,7 +100,22 @@ ArgBlock ArgBlock::at(size_t offset) const { return ArgBlock{block, start + offs
 
 namespace {
 unsigned long nested_calls;  // since run_command last called a procedure of its own list
+
+bool is_test(uint16_t number) { return number >= format::P_IFCEE && number <= format::P_IFFXEE; }
+
+// A test reports once it has decided (report_test), so that its report can
+// say whether its list runs.
+void report_call(const ArgBlock& args) {
+  if (!story_listener || is_test(args.context.slot)) return;
+  const ProcContext& c = args.context;
+  story_procedure({c.slot, c.object, c.command, c.procedure, c.depth, uint32_t(args.start), -1});
+}
 }  // namespace
+
+void report_test(const ArgBlock& args, bool held) {
+  const ProcContext& c = args.context;
+  story_procedure({c.slot, c.object, c.command, c.procedure, c.depth, uint32_t(args.start), int8_t(held)});
+}
 
 int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset) {
   ArgBlock args = parent.at(offset);
@@ -110,6 +126,7 @@ int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset) {
     data_error(parent.context, "nested lists call more than 100000 procedures");
   args.context.depth += 1;
   args.context.slot = number;
+  report_call(args);
   return internal_function(number)(args);
 }
 
@@ -136,7 +153,9 @@ int16_t run_command(uint16_t object, uint16_t command) {
     }
     context.slot = number;
     nested_calls = 0;
-    switch (int16_t result = function(ArgBlock{block, offset, context})) {
+    const ArgBlock args{block, offset, context};
+    report_call(args);
+    switch (int16_t result = function(args)) {
       case PROC_GO_ON:
         ++p;
         break;

@@ -63,6 +63,10 @@ constexpr unsigned long MAX_NESTED_CALLS = 100000;
 // argument block offset bytes after parent's, one level deeper than parent.
 int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset);
 
+// Tells the story listener that a test decided (base/story.h); the runner
+// reports every other procedure as it calls it.
+void report_test(const ArgBlock& args, bool held);
+
 // Runs the procedure list of command `command` of resident object `object`.
 // 0 when the list ends, was stopped by -1 or asked for nothing else; any
 // other value that stopped it.

@@ -75,6 +75,24 @@ TEST(Demo, FallingInTheDarkOffersRetry) {
   EXPECT_EQ(letters.line(title, 135), "*   START GAME");
 }
 
+// The demo's own key scripts, run the way an author runs them, and how much
+// of the game they reach; games/demo/README.md says why the rest cannot run.
+TEST(Demo, ItsKeyScriptsPassAndReachNineTenthsOfItsBranches) {
+  TempDir runs;
+  Result tests = run("cd " + quoted(source_dir) + " && " + kit() + " test games/demo --game " +
+                     quoted(demo_dir) + " --coverage " + quoted(runs.path()));
+  ASSERT_EQ(tests.status, 0) << tests.output;
+  EXPECT_NE(tests.output.find(" passed, 0 failed\n"), std::string::npos) << tests.output;
+
+  Result report = run(kit() + " coverage " + quoted(demo_dir) + " " + quoted(runs.path()));
+  ASSERT_EQ(report.status, 0) << report.output;
+  unsigned reached = 0, all = 0;
+  const size_t at = report.output.find("Branches and answers: ");
+  ASSERT_NE(at, std::string::npos) << report.output;
+  ASSERT_EQ(std::sscanf(report.output.c_str() + at, "Branches and answers: %u of %u", &reached, &all), 2);
+  EXPECT_GE(10 * reached, 9 * all) << report.output;
+}
+
 // What a new player types first: the game opens with its premise, and the
 // habits of other games work.
 TEST(Demo, ANewPlayersFirstHabitsWork) {

@@ -122,6 +122,7 @@ TEST_F(GameLoopTest, StartShowsScreenZeroAfterTheTitle) {
   dac_read(dac);
   EXPECT_EQ(dac[3 * 10 + 1], (31 * 4) % 256 / 4);  // the game's palette, at full brightness
   EXPECT_EQ(headless::open_files(), 1u);           // GAME.DAT stays open
+  headless::flush_trace();
   const std::string events = read_file(trace);
   EXPECT_EQ(count_of(events, "\"ev\":\"open\",\"file\":\"begin.gfx\""), 1u);
   // After the title is read: its fade to black and screen 0's fade in, 64
@@ -154,6 +155,7 @@ TEST_F(GameLoopTest, ManyGamesInARow) {
     EXPECT_EQ(headless::live_allocations(), 0u);
     EXPECT_TRUE(std::all_of(video_memory(), video_memory() + 65535, [](uint8_t p) { return p == 0; }));
   }
+  headless::flush_trace();
   const std::string events = read_file(trace);
   EXPECT_EQ(count_of(events, "\"ev\":\"open\",\"file\":\"begin.gfx\""), size_t(games));
   EXPECT_EQ(count_of(events, "\"ev\":\"close\",\"file\":\"begin.gfx\""), size_t(games));

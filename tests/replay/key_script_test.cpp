@@ -69,6 +69,37 @@ TEST(KeyScript, SnapAndWaitKeepTheirPlaceAmongTheKeys) {
   EXPECT_EQ(items[4].name, "end-1.b");
 }
 
+TEST(KeyScript, ExpectationsKeepTheirTextAndPlace) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(
+      key_script::parse("Enter expect \"It's \\\"open\\\".\"\n  EXPECT-NOT \"shut\" expect-screen 12\n"
+                        "expect-end Death expect-end victory",
+                        "s.keys", items, error))
+      << error;
+  ASSERT_EQ(items.size(), 6u);
+  struct Want {
+    ScriptItem::Expect expect;
+    const char* name;
+    int number;
+    unsigned line, column;
+  } want[] = {
+      {ScriptItem::TEXT, "It's \"open\".", 0, 1, 7}, {ScriptItem::NO_TEXT, "shut", 0, 2, 3},
+      {ScriptItem::SCREEN, "", 12, 2, 21},           {ScriptItem::END, "death", 0, 3, 1},
+      {ScriptItem::END, "victory", 0, 3, 18},
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    const ScriptItem& item = items[i + 1];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(item.kind, ScriptItem::EXPECT);
+    EXPECT_EQ(item.expect, want[i].expect);
+    EXPECT_EQ(item.name, want[i].name);
+    EXPECT_EQ(item.number, want[i].number);
+    EXPECT_EQ(item.line, want[i].line);
+    EXPECT_EQ(item.column, want[i].column);
+  }
+}
+
 TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
   struct Case {
     const char* script;
@@ -100,6 +131,18 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"wait", "s.keys:1:1: wait needs a number of milliseconds"},
       {"wait\n\n  -5", "s.keys:3:3: wait needs a number of milliseconds, not '-5'"},
       {"wait 99999999999999999999", "s.keys:1:6: wait of '99999999999999999999' ms is longer than a day"},
+      {"expect", "s.keys:1:1: expect needs a text in quotes"},
+      {"expect Taken", "s.keys:1:8: expect needs a text in quotes, not 'Taken'"},
+      {"expect-not \"  \"", "s.keys:1:12: expect-not needs a text that is not empty"},
+      {"expect \"a\\nb\"", "s.keys:1:10: unknown escape in text (only \\\" and \\\\ are known)"},
+      {"expect \"open", "s.keys:1:8: unterminated text"},
+      {"expect-screen \"1\"", "s.keys:1:1: expect-screen needs a screen number"},
+      {"expect-screen -1", "s.keys:1:15: expect-screen needs a screen number from 0 to 32767, not '-1'"},
+      {"expect-screen 32768",
+       "s.keys:1:15: expect-screen needs a screen number from 0 to 32767, not '32768'"},
+      {"expect-end", "s.keys:1:1: expect-end needs death or victory"},
+      {"expect-end dead", "s.keys:1:12: expect-end needs death or victory, not 'dead'"},
+      {"expect-text \"a\"", "s.keys:1:1: unknown key name 'expect-text'"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.script), c.error) << c.script;
 }

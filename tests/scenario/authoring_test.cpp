@@ -57,6 +57,16 @@ TEST(Authoring, TheGuidesCompleteExampleBuildsAndPlaysToTheEnd) {
                         "The lock gives with a groan.\nlook door\nThe door stands open.\n"))
       << "the key was taken, or the lock would not give";
   EXPECT_EQ(letters.text(r.snap("won"), 0, 39), " YOU ARE FREE AT LAST");
+
+  // The guide's test of the same game passes as the guide shows it.
+  const std::string keys = example_of(read_file(fs::path(VELDRASK_SOURCE_DIR) / "docs" / "authoring.md"),
+                                      "## 14. Testing a game with veldrask-replay");
+  ASSERT_THAT(keys, HasSubstr("expect-end victory"));
+  fs::create_directory(folder.path() / "tests");
+  write_file(folder.path() / "tests" / "cellar.keys", keys);
+  const Process tested = kit("test . --game out", folder.path());
+  EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
+  EXPECT_THAT(tested.out, HasSubstr("1 passed, 0 failed"));
 }
 
 // The guide's example of a game's own words builds without a finding and
@@ -96,7 +106,8 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
        "no-such-folder: error: no such game folder or file\nveldrask-kit dump: error: GAME.DAT cannot be "
        "decompiled\n"},
       {"biuld game.vgs -o out", 2, "",
-       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, dump, check, gfx, font\n"
+       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, dump, check, test, map, coverage, gfx, "
+       "font\n"
        "Run with --help for more information.\n"},
   };
   for (const Case& c : cases) {

@@ -152,8 +152,8 @@ Image read_png(const std::string& path) {
   return img;
 }
 
-void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
-               const Palette& pal, std::optional<std::pair<int32_t, int32_t>> offset) {
+Bytes png_bytes(uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
+                std::optional<std::pair<int32_t, int32_t>> offset, const std::string& path) {
   Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) throw Failure{"out of memory"};
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
@@ -182,7 +182,12 @@ void write_png(const std::string& path, uint32_t width, uint32_t height, const B
   if (!buf) throw Failure{path + ": cannot encode PNG"};
   Bytes out(static_cast<uint8_t*>(buf), static_cast<uint8_t*>(buf) + len);
   free(buf);
-  write_file(path, out);
+  return out;
+}
+
+void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
+               const Palette& pal, std::optional<std::pair<int32_t, int32_t>> offset) {
+  write_file(path, png_bytes(width, height, pixels, pal, offset, path));
 }
 
 namespace {

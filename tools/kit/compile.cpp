@@ -19,7 +19,7 @@ namespace {
 class Compiler {
  public:
   Compiler(const Source& s, Diagnostics& d)
-      : src_(s), report_(s.file, d), names_(s, report_), art_(s, report_), lower_(names_, report_) {}
+      : src_(s), report_(s.file, d), names_(s, report_), art_(s, report_), lower_(names_, report_, map_) {}
 
   bool run(GameFiles& out) {
     names_.declare();
@@ -46,6 +46,12 @@ class Compiler {
     game_texts(src_, report_, out);
     if (report_.has_errors()) return false;
     out.game_dat = game.bytes();
+    names_in_map();
+    map_.map().fingerprint =
+        format::fingerprint_text(format::fingerprint({out.game_dat.data(), out.game_dat.size()}));
+    std::error_code ec;
+    map_.map().source = fs::absolute(src_.file, ec).lexically_normal().string();
+    out.source_map = source_map_text(map_.map());
     return true;
   }
 
@@ -105,6 +111,18 @@ class Compiler {
     }
   }
 
+  void names_in_map() {
+    SourceMap& m = map_.map();
+    for (size_t i = 0; i < src_.verbs.size(); ++i) m.verbs[int(i) + 1] = src_.verbs[i].name;
+    for (size_t i = 0; i < src_.screens.size(); ++i) m.screens[int(i)] = src_.screens[i].name;
+    for (size_t i = 0; i < src_.objects.size(); ++i) {
+      const ObjectDecl& o = src_.objects[i];
+      m.objects[int(i) + 1] = o.name;
+      for (size_t c = 0; c < o.conditions.size(); ++c)
+        m.conditions[{int(i) + 1, int(c)}] = o.conditions[c].name;
+    }
+  }
+
   void articles() {
     for (const Str& a : src_.articles) {
       const std::string article = word_text(a);
@@ -154,6 +172,7 @@ class Compiler {
       if (o.start) out.cdt = uint16_t(names_.condition(uint16_t(i + 1), *o.start));
       std::set<std::pair<int, int>> seen;
       for (const CommandDecl& c : o.commands) {
+        map_.enter_command(uint16_t(i + 1), uint16_t(out.block.commands.size()), c);
         format::Command cmd;
         if (int v = names_.verb(c.verb.name); v == 0) {
           report_.error(c.verb.loc, "unknown verb '" + c.verb.name + "'");
@@ -179,7 +198,10 @@ class Compiler {
       if (o.names.empty() && !o.commands.empty())
         report_.warning(o.loc,
                         "object '" + o.name + "' has commands but no name, so the player can never use them");
-      check_object_block(report_, o, out.block.bytes());
+      std::vector<format::Mark> marks;
+      const format::Bytes block = out.block.bytes(&marks);
+      map_.placed(uint16_t(i + 1), marks);
+      check_object_block(report_, o, block);
       game.objects.push_back(std::move(out));
     }
   }
@@ -231,6 +253,7 @@ class Compiler {
   Reporter report_;
   Names names_;
   Art art_;
+  MapMaker map_;
   Lowerer lower_;
   std::vector<std::pair<bool, bool>> verb_kinds_;  // per verb: has one-part words, has two-part words
   std::vector<std::string> articles_;
@@ -284,6 +307,7 @@ void write_game(const std::string& dir, const GameFiles& f) {
   put(format::GF_FINAL, f.end_gfx);
   for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
     put(format::GameFile(format::GF_END1 + i), f.endmsg_gfx[i]);
+  if (!f.source_map.empty()) write_file(join_path(dir, SOURCE_MAP_NAME), f.source_map);
   const std::string texts = file_names::find(join_path(dir, format::TEXT_FILE_NAME));
   if (f.game_txt) {
     // A namesake in another letter case would be the one the engine reads.

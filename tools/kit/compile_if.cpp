@@ -23,8 +23,10 @@ struct TestCode {
     size_t last = (on_condition() ? 4 : 6) + 2 + 4 * nested.size();
     for (size_t i = 0; i + 1 < nested.size(); ++i) last += nested[i].args.size();
     if (!nested.empty() && last > 0xFFFF) fits = false;
-    if (on_condition()) return Proc{number, args::if_cond(object, a, nested)};
-    return Proc{number, args::if_flags(object, a, b, nested)};
+    Proc p{number, {}};
+    p.args = on_condition() ? args::if_cond(object, a, nested, &p.marks)
+                            : args::if_flags(object, a, b, nested, &p.marks);
+    return p;
   }
 };
 
@@ -129,16 +131,29 @@ std::vector<Proc> Lowerer::conditional(const Stmt& s) {
 std::vector<Proc> Lowerer::conditional(const Stmt& s, bool& fits) {
   std::vector<TestCode> tests;
   for (const Test& t : s.tests) tests.push_back(test_code(names_, t));
+  const int item = map_.item(&s, MapItem::IF, s.loc, tests_text(s.tests));
+  map_.at(item).tests = int(s.tests.size());
+  if (s.has_else) map_.at(item).else_line = s.else_loc.line;
   auto nest = [&](std::vector<Proc> inner) {
-    for (size_t i = tests.size(); i-- > 0;) inner = {tests[i].with(std::move(inner), fits)};
+    for (size_t i = tests.size(); i-- > 0;) {
+      inner = {tests[i].with(std::move(inner), fits)};
+      inner[0].tag = map_.tag(item, MapPlace::TEST, int(i));
+    }
     return inner;
+  };
+  auto otherwise = [&](const TestCode& test, std::vector<Proc> procs) {
+    Proc p = test.with(std::move(procs), fits);
+    p.tag = map_.tag(item, MapPlace::ELSE);
+    return p;
   };
   std::vector<Proc> then_procs = list(s.then_branch, false);
   if (!s.has_else) return nest(std::move(then_procs));
   std::vector<Proc> else_procs = list(s.else_branch, false);
   std::optional<TestCode> complement = complement_of(tests);
   if (complement && !changes(names_, s.then_branch, tests[0])) {
-    return {tests[0].with(std::move(then_procs), fits), complement->with(std::move(else_procs), fits)};
+    std::vector<Proc> out = nest(std::move(then_procs));
+    out.push_back(otherwise(*complement, std::move(else_procs)));
+    return out;
   }
   // The outcome is kept in the scratch object's mark bit: set before the
   // test, cleared when the test holds; still set means "else".
@@ -150,7 +165,7 @@ std::vector<Proc> Lowerer::conditional(const Stmt& s, bool& fits) {
   std::vector<Proc> out = {Proc{format::P_ORF, args::words({scratch, ELSE_MARK})}};
   for (Proc& p : nest(std::move(then_procs))) out.push_back(std::move(p));
   TestCode mark{format::P_IFFAEE, scratch, ELSE_MARK, ELSE_MARK};
-  out.push_back(mark.with(std::move(else_procs), fits));
+  out.push_back(otherwise(mark, std::move(else_procs)));
   return out;
 }
 

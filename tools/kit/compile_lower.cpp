@@ -9,7 +9,11 @@ namespace {
 
 // A command's own list may not name a procedure above 42 (the load refuses
 // it); a test that always holds runs it from its nested list instead.
-Proc trampoline(Proc p) { return Proc{format::P_IFFOEE, args::if_flags(1, 0xFFFF, 0xFFFF, {std::move(p)})}; }
+Proc trampoline(Proc p) {
+  Proc t{format::P_IFFOEE, {}};
+  t.args = args::if_flags(1, 0xFFFF, 0xFFFF, {std::move(p)}, &t.marks);
+  return t;
+}
 
 }  // namespace
 
@@ -36,6 +40,14 @@ std::string Lowerer::text(const Str& s, size_t first_width) {
 }
 
 std::vector<Proc> Lowerer::statement(const Stmt& s) {
+  if (s.kind == Stmt::If) return conditional(s);
+  std::vector<Proc> procs = lowered(s);
+  const int item = map_.item(&s, MapItem::STATEMENT, s.loc, statement_text(s));
+  for (Proc& p : procs) p.tag = map_.tag(item, MapPlace::PROC);
+  return procs;
+}
+
+std::vector<Proc> Lowerer::lowered(const Stmt& s) {
   switch (s.kind) {
     case Stmt::Setc: {
       uint16_t o = names_.object(s.object);
@@ -83,10 +95,13 @@ std::vector<Proc> Lowerer::statement(const Stmt& s) {
       for (int64_t w : s.words) format::append_u16(b, word(w, s.loc, "word"));
       return {Proc{uint16_t(s.number), b}};
     }
-    case Stmt::Dialog:
-      return {Proc{format::P_DIALOG, dialog(s)}};
+    case Stmt::Dialog: {
+      Proc p{format::P_DIALOG, {}};
+      p.args = dialog(s, p.marks);
+      return {p};
+    }
     case Stmt::If:
-      return conditional(s);
+      break;
   }
   return {};
 }

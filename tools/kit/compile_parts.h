@@ -7,6 +7,7 @@
 //   compile_lower.cpp   statements to procedure lists
 //   compile_if.cpp      if/else to the engine's tests
 //   compile_dialog.cpp  dialogs to dialog blocks
+//   compile_map.cpp     the source map: what each piece of the data came from
 //   compile_texts.cpp   the game's own words to GAME.TXT
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "compile.h"
+#include "source_map.h"
 #include "text.h"
 
 namespace kit {
@@ -134,11 +136,52 @@ void play_warnings(const Source& src, Names& names, Reporter& report);
 // nothing when the source sets none.
 void game_texts(const Source& src, Reporter& report, GameFiles& out);
 
+// ---- the source map ----
+
+// Tags the procedures and dialog blocks the lowering makes, and once an
+// object's block is laid out turns the tags it marked into places of the
+// source map. A statement of a dialog that several commands open is lowered
+// once for each of them: one item, several places.
+class MapMaker {
+ public:
+  // The command whose statements are lowered next (an item of its own).
+  void enter_command(uint16_t object, uint16_t index, const CommandDecl& c);
+  // The item of a source construct, made the first time it is asked for.
+  int item(const void* key, MapItem::Kind kind, Loc loc, const std::string& text);
+  MapItem& at(int item) { return map_.items[size_t(item)]; }
+  // A tag for one more place of item.
+  uint32_t tag(int item, MapPlace::Kind kind, int level = 0);
+  // A dialog block's tag: where the block goes, its answers are too.
+  uint32_t block_tag(int item, std::vector<int> answers);
+  // After the block of `object` is laid out: where its tagged pieces went.
+  void placed(uint16_t object, const std::vector<format::Mark>& marks);
+
+  SourceMap& map() { return map_; }
+
+ private:
+  struct Tag {
+    int item;
+    MapPlace::Kind kind;
+    int level;
+    std::vector<int> answers;
+  };
+  SourceMap map_;
+  std::map<const void*, int> items_;
+  std::vector<Tag> tags_;  // tag n at n - 1
+  uint16_t object_ = 0;
+  int command_ = -1;
+};
+
+// How the source map and the reports show a statement or an if's tests.
+std::string statement_text(const Stmt& s);
+std::string tests_text(const std::vector<Test>& tests);
+std::string quoted_start(const Str& s);  // the start of a text, in quotes
+
 // ---- statements ----
 
 class Lowerer {
  public:
-  Lowerer(Names& names, Reporter& report) : names_(names), report_(report) {}
+  Lowerer(Names& names, Reporter& report, MapMaker& map) : names_(names), report_(report), map_(map) {}
 
   // top: a command's own list, which may not name every procedure.
   std::vector<format::Proc> list(const std::vector<Stmt>& stmts, bool top);
@@ -146,17 +189,20 @@ class Lowerer {
   bool scratch_used() const { return scratch_used_; }
 
  private:
+  // Lowered and tagged for the source map.
   std::vector<format::Proc> statement(const Stmt& s);
+  std::vector<format::Proc> lowered(const Stmt& s);
   uint16_t word(int64_t v, Loc l, const char* what);
   std::string text(const Str& s, size_t first_width = TEXT_COLUMNS);
   // compile_if.cpp
   std::vector<format::Proc> conditional(const Stmt& s);
   std::vector<format::Proc> conditional(const Stmt& s, bool& fits);
   // compile_dialog.cpp
-  format::Bytes dialog(const Stmt& s);
+  format::Bytes dialog(const Stmt& s, std::vector<format::Mark>& marks);
 
   Names& names_;
   Reporter& report_;
+  MapMaker& map_;
   bool scratch_used_ = false;
 };
 

@@ -82,7 +82,8 @@ LetterSet parse_bdf(const std::string& text, const std::string& path) {
           if (!(v & (8 >> (c % 4)))) continue;
           long long x = col0 + c, y = row0 + r;
           if (x < 0 || y < 0 || x >= fw || y >= fh)
-            throw Failure{where() + ": letter " + std::to_string(code) + " has pixels outside the font's bounding box"};
+            throw Failure{where() + ": letter " + std::to_string(code) +
+                          " has pixels outside the font's bounding box"};
           g.bits[size_t(y) * fw + size_t(x)] = true;
         }
       }
@@ -137,7 +138,8 @@ LetterSet parse_psf(const Bytes& d, const std::string& path) {
 
 LetterSet read_letters(const std::string& path) {
   Bytes d = read_file(path);
-  if (d.size() >= 4 && ((d[0] == 0x36 && d[1] == 0x04) || (d[0] == 0x72 && d[1] == 0xB5))) return parse_psf(d, path);
+  if (d.size() >= 4 && ((d[0] == 0x36 && d[1] == 0x04) || (d[0] == 0x72 && d[1] == 0xB5)))
+    return parse_psf(d, path);
   return parse_bdf(std::string(d.begin(), d.end()), path);
 }
 
@@ -163,7 +165,8 @@ std::string bdf_text(const LetterSet& set, const std::string& name) {
   int present = 0;
   for (const BitGlyph& g : set.glyphs) present += g.present;
   s << "STARTFONT 2.1\nFONT " << name << "\nSIZE " << h << " 75 75\nFONTBOUNDINGBOX " << w << " " << h
-    << " 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT " << h << "\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS " << present << "\n";
+    << " 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT " << h << "\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS " << present
+    << "\n";
   char buf[16];
   for (int k = 0; k < 91; ++k) {
     const BitGlyph& g = set.glyphs[size_t(k)];
@@ -204,7 +207,8 @@ DecodedLetters decode_char_dat(const Bytes& data) {
     size_t at = k * format::FONT_SLOT;
     int rows = d[at] | d[at + 1] << 8, width = d[at + 2] | d[at + 3] << 8;
     if (size_t(rows) * size_t(width) > format::MAX_GLYPH_PIXELS) {
-      out.losses.push_back("letter " + std::to_string(32 + k) + " is larger than 96 pixels; it is left blank");
+      out.losses.push_back("letter " + std::to_string(32 + k) +
+                           " is larger than 96 pixels; it is left blank");
       continue;
     }
     // A letter without pixels (0 rows or 0 wide, whatever the other size)
@@ -221,8 +225,8 @@ DecodedLetters decode_char_dat(const Bytes& data) {
     } else {
       // Padding to the widest and the tallest would make a cell larger than
       // a letter may be; the commonest size is kept and the others are cut.
-      auto commonest = std::max_element(sizes.begin(), sizes.end(),
-                                        [](auto& a, auto& b) { return a.second < b.second; });
+      auto commonest =
+          std::max_element(sizes.begin(), sizes.end(), [](auto& a, auto& b) { return a.second < b.second; });
       w = commonest->first.first;
       h = commonest->first.second;
       out.losses.push_back("the letters differ in size; each is cut or padded to the commonest, " +
@@ -232,10 +236,12 @@ DecodedLetters decode_char_dat(const Bytes& data) {
   // The commonest colour is the paper, the commonest other one the ink.
   std::vector<std::pair<size_t, uint8_t>> by_count;
   for (auto& [colour, n] : counts) by_count.push_back({n, colour});
-  std::sort(by_count.begin(), by_count.end(), [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::sort(by_count.begin(), by_count.end(),
+            [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   if (!by_count.empty()) out.paper = by_count[0].second;
   if (by_count.size() > 1) out.ink = by_count[1].second;
-  if (by_count.size() > 2) out.losses.push_back("the letters have more than two colours; all but the paper become the ink");
+  if (by_count.size() > 2)
+    out.losses.push_back("the letters have more than two colours; all but the paper become the ink");
   if (w == 0 || h == 0) {
     w = 8;
     h = 12;
@@ -278,7 +284,8 @@ void write_sheet(const std::string& path, const Bytes& data, const Palette& pal)
     if (size_t(rows) * size_t(width) > format::MAX_GLYPH_PIXELS) continue;
     int ox = int(k % 16) * cw + 1, oy = int(k / 16) * ch + 1;
     for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < width; ++c) px[size_t(oy + r) * W + size_t(ox + c)] = d[at + 4 + size_t(r * width + c)];
+      for (int c = 0; c < width; ++c)
+        px[size_t(oy + r) * W + size_t(ox + c)] = d[at + 4 + size_t(r * width + c)];
   }
   write_png(path, W, H, px, pal);
 }

@@ -1,12 +1,17 @@
 // veldrask-kit: the authoring tools. Usage errors exit 2, failures 1.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
 
+#include "coverage.h"
 #include "kit.h"
 #include "platform/host.h"
+#include "test_runner.h"
+#include "world_map.h"
 
 int main(int argc, char** argv) {
   host_console_program(false);
@@ -31,6 +36,36 @@ int main(int argc, char** argv) {
 
   auto* check = app.add_subcommand("check", "check a game folder; exit 1 when it has errors");
   check->add_option("DIR", dir, "the game folder")->required();
+
+  kit::TestOptions topt;
+  auto* test =
+      app.add_subcommand("test", "play a game's key scripts (tests/*.keys) and check their expectations");
+  test->add_option("DIR", topt.dir, "the game's folder, with its source and tests/")->required();
+  test->add_option("SCRIPTS", topt.scripts,
+                   "the scripts to play (files, or names in DIR/tests); default: all");
+  test->add_option("--game", topt.game,
+                   "the built game; default: DIR when it holds GAME.DAT, else DIR's source built");
+  test->add_option("--coverage", topt.coverage,
+                   "a folder for a coverage record of each script (for coverage)");
+  test->add_option("--replay", topt.replay,
+                   "the veldrask-replay to use; default: beside veldrask-kit, else on PATH");
+  test->add_option("-j,--jobs", topt.jobs, "scripts played at once (default: one per processor)");
+
+  std::string map_input;
+  auto* map = app.add_subcommand("map", "draw the screens, the goscr between them and their objects");
+  map->add_option("GAME", map_input, "a game folder (or its GAME.DAT), or a game source (.vgs)")->required();
+  map->add_option("-o,--output", out, "the map: .dot, .svg or .png")->required();
+
+  kit::CoverageOptions copt;
+  auto* coverage =
+      app.add_subcommand("coverage", "report which commands, branches and answers the replays ran");
+  coverage->add_option("GAME_DIR", copt.game_dir, "the built game folder (with its source map)")->required();
+  coverage
+      ->add_option("RECORDS", copt.records, "files of veldrask-replay --coverage, or folders of them (*.cov)")
+      ->required();
+  coverage->add_option("--map", copt.map,
+                       "the source map; default: GAME_DIR/game.vsm, numbers when there is none");
+  coverage->add_option("--html", copt.html, "also write the source with its counts as an HTML page");
 
   kit::GfxOptions gopt;
   std::string at;
@@ -82,6 +117,12 @@ int main(int argc, char** argv) {
   if (*build) return kit::run_build(source, out, std::cerr, nearest);
   if (*dump) return kit::run_dump(in, out, std::cerr);
   if (*check) return kit::run_check(dir, std::cout);
+  if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
+  if (*map) return kit::run_map(map_input, out, std::cerr);
+  if (*test) {
+    topt.terminal = isatty(STDOUT_FILENO);
+    return kit::run_tests(topt, std::cout, std::cerr);
+  }
   if (*gfx) {
     if (!at.empty()) {
       // strtol, not sscanf: a number out of range is an error, not undefined behaviour.

@@ -794,6 +794,7 @@ class Parser {
       s.tests.push_back(test());
       while (accept_word("and")) s.tests.push_back(test());
       s.then_branch = block();
+      s.else_loc = peek().loc;
       if (accept_word("else")) {
         s.has_else = true;
         if (is_word("if")) {

@@ -70,6 +70,7 @@ struct Stmt {
   std::vector<Test> tests;  // If: and-chain
   std::vector<Stmt> then_branch, else_branch;
   bool has_else = false;
+  Loc else_loc;                        // the word else
   std::shared_ptr<DialogNode> dialog;  // inline dialog; named ones use target
 };
 

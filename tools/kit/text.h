@@ -36,4 +36,7 @@ std::string quote_raw(const std::string& bytes);
 // word: a verb word or name, where a literal "..." would split the word.
 std::string quote_plain(const std::string& text, bool word);
 
+// Text for HTML, and for the HTML-like labels of Graphviz: <, >, & and " escaped.
+std::string html_text(const std::string& text);
+
 }  // namespace kit

@@ -88,6 +88,10 @@ class Reader {
     std::string name = lower(t.text);
     if (name == "snap") return snap(t);
     if (name == "wait") return wait(t);
+    if (name == "expect") return expect_text(t, headless::ScriptItem::TEXT);
+    if (name == "expect-not") return expect_text(t, headless::ScriptItem::NO_TEXT);
+    if (name == "expect-screen") return expect_screen(t);
+    if (name == "expect-end") return expect_end(t);
     if (name.size() > 2 && name[0] == '0' && name[1] == 'x') return raw(t);
     uint16_t code = named_key(t.text);
     if (!code) return fail(t.line, t.column, "unknown key name '" + t.text + "'");
@@ -101,33 +105,47 @@ class Reader {
     items_.push_back(item);
   }
 
-  bool quoted() {
+  // A text between quotes at pos_, with the place of each of its characters
+  // (for the message about a character without a key).
+  bool string(std::string& out, std::vector<Token>* places) {
     size_t open_line = line_, open_column = column_;
     advance();
-    std::vector<uint16_t> codes;
     for (;;) {
       if (pos_ >= text_.size() || text_[pos_] == '\n')
         return fail(open_line, open_column, "unterminated text");
       char c = text_[pos_];
-      size_t c_line = line_, c_column = column_;
+      Token place{"", line_, column_};
       advance();
       if (c == '"') break;
       if (c == '\\') {
         if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\\'))
-          return fail(c_line, c_column, "unknown escape in text (only \\\" and \\\\ are known)");
+          return fail(place.line, place.column, "unknown escape in text (only \\\" and \\\\ are known)");
         c = text_[pos_];
         advance();
       }
-      uint16_t code = keymap::key_for_char(c);
-      if (!code) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
-        return fail(c_line, c_column, std::string("character ") + hex + " has no key on a US keyboard");
-      }
-      codes.push_back(code);
+      out += c;
+      if (places) places->push_back(place);
     }
     if (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '#')
       return fail(line_, column_, "white space expected after the closing quote");
+    return true;
+  }
+
+  bool quoted() {
+    std::string typed;
+    std::vector<Token> places;
+    if (!string(typed, &places)) return false;
+    std::vector<uint16_t> codes;
+    for (size_t i = 0; i < typed.size(); ++i) {
+      uint16_t code = keymap::key_for_char(typed[i]);
+      if (!code) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(typed[i]));
+        return fail(places[i].line, places[i].column,
+                    std::string("character ") + hex + " has no key on a US keyboard");
+      }
+      codes.push_back(code);
+    }
     for (uint16_t code : codes) push_key(code);
     return true;
   }
@@ -173,6 +191,63 @@ class Reader {
     headless::ScriptItem item;
     item.kind = headless::ScriptItem::WAIT;
     item.ms = unsigned(ms);
+    items_.push_back(item);
+    return true;
+  }
+
+  headless::ScriptItem expectation(const Token& keyword, headless::ScriptItem::Expect what) {
+    headless::ScriptItem item;
+    item.kind = headless::ScriptItem::EXPECT;
+    item.expect = what;
+    item.line = unsigned(keyword.line);
+    item.column = unsigned(keyword.column);
+    return item;
+  }
+
+  bool expect_text(const Token& keyword, headless::ScriptItem::Expect what) {
+    const std::string usage = keyword.text + " needs a text in quotes";
+    skip_space_and_comments();
+    if (pos_ >= text_.size()) return fail(keyword.line, keyword.column, usage);
+    if (text_[pos_] != '"') {
+      Token arg = word();
+      return fail(arg.line, arg.column, usage + ", not '" + arg.text + "'");
+    }
+    size_t line = line_, column = column_;
+    headless::ScriptItem item = expectation(keyword, what);
+    if (!string(item.name, nullptr)) return false;
+    bool blank = true;
+    for (char c : item.name) blank = blank && is_space(c);
+    if (blank) return fail(line, column, keyword.text + " needs a text that is not empty");
+    items_.push_back(item);
+    return true;
+  }
+
+  bool expect_screen(const Token& keyword) {
+    Token arg;
+    if (!argument(keyword, "expect-screen needs a screen number", arg)) return false;
+    long n = 0;
+    bool ok = !arg.text.empty() && arg.text.size() <= 5;
+    for (char c : arg.text) {
+      ok = ok && std::isdigit(static_cast<unsigned char>(c));
+      if (ok) n = n * 10 + (c - '0');
+    }
+    if (!ok || n > 32767)
+      return fail(arg.line, arg.column,
+                  "expect-screen needs a screen number from 0 to 32767, not '" + arg.text + "'");
+    headless::ScriptItem item = expectation(keyword, headless::ScriptItem::SCREEN);
+    item.number = int(n);
+    items_.push_back(item);
+    return true;
+  }
+
+  bool expect_end(const Token& keyword) {
+    Token arg;
+    if (!argument(keyword, "expect-end needs death or victory", arg)) return false;
+    std::string end = lower(arg.text);
+    if (end != "death" && end != "victory")
+      return fail(arg.line, arg.column, "expect-end needs death or victory, not '" + arg.text + "'");
+    headless::ScriptItem item = expectation(keyword, headless::ScriptItem::END);
+    item.name = end;
     items_.push_back(item);
     return true;
   }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "base/state.h"
+#include "coverage.h"
+#include "expectations.h"
 #include "display/text_stream.h"
 #include "game/game.h"
 #include "game/transcript.h"
@@ -21,6 +23,7 @@
 #include "platform/hooks.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "story_events.h"
 
 namespace {
 
@@ -64,11 +67,12 @@ int main(int argc, char** argv) {
   }
 
   std::vector<headless::ScriptItem> script;
+  const std::string script_name = options.keys == "-" ? "<stdin>" : options.keys;
   if (!options.keys.empty()) {
     std::string text;
     if (!read_all(options.keys, text))
       return fail("cannot read key script " + options.keys + ": " + std::strerror(errno));
-    if (!key_script::parse(text, options.keys == "-" ? "<stdin>" : options.keys, script, error)) {
+    if (!key_script::parse(text, script_name, script, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return BAD_INPUT;
     }
@@ -77,10 +81,11 @@ int main(int argc, char** argv) {
   // The snapshot folder and the trace are named from where the replay was
   // started, not from the game's folder.
   std::error_code ec;
-  std::filesystem::path snap_dir, trace, transcript;
+  std::filesystem::path snap_dir, trace, transcript, coverage_file;
   if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(host_path(options.snap_dir), ec);
   if (!options.trace.empty()) trace = std::filesystem::absolute(host_path(options.trace), ec);
   if (!options.transcript.empty()) transcript = std::filesystem::absolute(host_path(options.transcript), ec);
+  if (!options.coverage.empty()) coverage_file = std::filesystem::absolute(host_path(options.coverage), ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
   if (!options.dir.empty() && !host_change_dir(options.dir))
@@ -92,6 +97,11 @@ int main(int argc, char** argv) {
   }
   if (!trace.empty() && !headless::set_trace_file(host_utf8(trace)))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
+  if (!coverage_file.empty()) {
+    if (!coverage::start(coverage_file.string(), error)) return fail(error + ": " + std::strerror(errno));
+    // The game only ever ends through exit_process, which ends in exit().
+    std::atexit(coverage::write);
+  }
   if (!transcript.empty() && !start_transcript(host_utf8(transcript).c_str()))
     return fail("cannot write transcript " + options.transcript + ": " + std::strerror(errno));
   // A line the game leaves open reaches the transcript before the next key,
@@ -105,6 +115,12 @@ int main(int argc, char** argv) {
             stderr, "veldrask-replay: the key script takes snapshots; without --snap-dir none are written\n");
         break;
       }
+
+  bool expects = false;
+  for (const headless::ScriptItem& item : script)
+    expects = expects || item.kind == headless::ScriptItem::EXPECT;
+  if (expects) expectations::start(script_name);
+  story_events::listen({!trace.empty(), !coverage_file.empty(), expects});
 
   headless::set_script(std::move(script));
   headless::set_snap_dir(host_utf8(snap_dir));

@@ -9,7 +9,8 @@ namespace replay {
 
 const char USAGE[] =
     "usage: veldrask-replay [--dir DIR] [--keys FILE|-] [--snap-dir DIR] [--trace FILE]\n"
-    "                       [--transcript FILE] [--random N,N,...] [--fail-alloc N] [--key-ms MS]\n";
+    "                       [--coverage FILE] [--transcript FILE] [--random N,N,...]\n"
+    "                       [--fail-alloc N] [--key-ms MS]\n";
 
 const char HELP[] =
     "\n"
@@ -20,6 +21,8 @@ const char HELP[] =
     "  --keys FILE|-     the key script ('-' reads standard input); without it, no keys\n"
     "  --snap-dir DIR    where 'snap NAME' writes NAME.png, and final.png at the end\n"
     "  --trace FILE      write one JSON object per event to FILE\n"
+    "  --coverage FILE   record which commands, procedures and answers ran, for\n"
+    "                    veldrask-kit coverage\n"
     "  --transcript FILE append everything the game prints to FILE, as text\n"
     "  --random N,N,...  the values successive random words take, cycled\n"
     "  --fail-alloc N    the N-th memory request (from 1) fails\n"
@@ -27,7 +30,20 @@ const char HELP[] =
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: the game's own; 3 when the script ran out of keys; 2 for a bad\n"
+    "Key script tokens, separated by white space; '#' starts a comment:\n"
+    "  \"text\"            types each character (\\\" and \\\\ escape)\n"
+    "  Enter Esc F1 ...    named keys; 0xSSCC a raw key code\n"
+    "  snap NAME           writes NAME.png while the game waits for a key\n"
+    "  wait MS             advances the virtual clock\n"
+    "  expect \"TEXT\"       TEXT was printed since the previous check\n"
+    "  expect-not \"TEXT\"   TEXT was not printed since the previous check\n"
+    "  expect-screen N     the game is on screen N\n"
+    "  expect-end death    the end-message box opened since the previous check\n"
+    "  expect-end victory  the game was won since the previous check\n"
+    "Expectations are checked when the game next waits for a key, or exits.\n"
+    "\n"
+    "Exit status: the game's own; 3 when the script ran out of keys; 4 when an\n"
+    "expectation failed (one line on standard error names it); 2 for a bad\n"
     "command line or key script.\n";
 
 namespace {
@@ -66,8 +82,9 @@ bool parse_random(const std::string& text, std::vector<uint16_t>& words, std::st
 }  // namespace
 
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error) {
-  static const char* const WITH_VALUE[] = {"--dir",    "--keys",       "--snap-dir", "--trace",
-                                           "--random", "--fail-alloc", "--key-ms",   "--transcript"};
+  static const char* const WITH_VALUE[] = {"--dir",      "--keys",       "--snap-dir", "--trace",
+                                           "--coverage", "--transcript", "--random",   "--fail-alloc",
+                                           "--key-ms"};
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -118,6 +135,8 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
       options.snap_dir = value;
     } else if (name == "--trace") {
       options.trace = value;
+    } else if (name == "--coverage") {
+      options.coverage = value;
     } else if (name == "--transcript") {
       options.transcript = value;
     } else if (name == "--random") {

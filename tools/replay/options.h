@@ -13,6 +13,7 @@ struct Options {
   std::string snap_dir;    // empty: no snapshots
   std::string trace;       // empty: no trace
   std::string transcript;  // empty: no transcript
+  std::string coverage;    // empty: no coverage record
   std::vector<uint16_t> random;
   unsigned fail_alloc = 0;  // 0: no failure
   unsigned key_ms = 100;

@@ -43,6 +43,9 @@ struct State {
   size_t next_item = 0;
   headless::OutOfKeysHandler out_of_keys = default_out_of_keys;
   headless::ExitHandler exit_handler = nullptr;
+  headless::ExpectHandler expect_handler = nullptr;
+  uint64_t keys_read = 0;
+  bool exiting = false;
   bool memory_files = false;  // file_open looks in the in-memory store
   unsigned key_ms = 100;
   std::vector<uint16_t> random_words;
@@ -108,6 +111,24 @@ void default_out_of_keys() {
   exit_process(3);
 }
 
+bool expectation_holds(const headless::ScriptItem& item) {
+  return !state.expect_handler || state.expect_handler(item);
+}
+
+// The expectations the script makes before its next key, judged when the game
+// exits instead of reading that key; false when one fails.
+bool pending_expectations_hold() {
+  for (; state.next_item < state.script.size(); ++state.next_item) {
+    const headless::ScriptItem& item = state.script[state.next_item];
+    if (item.kind == headless::ScriptItem::KEY) break;
+    if (item.kind == headless::ScriptItem::EXPECT && !expectation_holds(item)) {
+      ++state.next_item;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- the platform ------------------------------------------------------------
@@ -141,11 +162,18 @@ uint16_t read_key() {
         trace_wait(item.ms);
         advance_ms(item.ms);
         break;
+      case headless::ScriptItem::EXPECT:
+        if (!expectation_holds(item)) exit_process(headless::EXPECTATION_FAILED);
+        break;
       case headless::ScriptItem::KEY:
         advance_ms(state.key_ms);
+        ++state.keys_read;
         headless_trace::begin_event(ms_of(state.clock), "key");
         headless_trace::field("code", int64_t(item.code));
         headless_trace::end_event();
+        // Whatever the game did up to here is on disk before it goes on,
+        // should the next key crash it.
+        headless_trace::flush();
         platform_hooks::after_key(item.code);
         return item.code;
     }
@@ -296,6 +324,11 @@ void console_write(const char* text) {
 void fatal_notice(const char*) {}
 
 void exit_process(int code) {
+  // An expectation's handler may itself end up here; the second call only exits.
+  if (!state.exiting) {
+    state.exiting = true;
+    if (!pending_expectations_hold()) code = headless::EXPECTATION_FAILED;
+  }
   finish_tone();
   headless_trace::begin_event(ms_of(state.clock), "exit");
   headless_trace::field("code", int64_t(code));
@@ -340,6 +373,8 @@ void set_out_of_keys_handler(OutOfKeysHandler handler) {
 
 void set_exit_handler(ExitHandler handler) { state.exit_handler = handler; }
 
+void set_expect_handler(ExpectHandler handler) { state.expect_handler = handler; }
+
 void memfs_use(bool on) { state.memory_files = on; }
 
 void free_all_blocks() {
@@ -366,10 +401,13 @@ void set_snap_dir(const std::string& dir) { state.snap_dir = dir; }
 
 bool set_trace_file(const std::string& path) { return headless_trace::open(path); }
 
+void flush_trace() { headless_trace::flush(); }
+
 bool write_snapshot(const std::string& path) { return headless_snapshot::write_png(path, vram, state.dac); }
 
 double now_ms() { return ms_of(state.clock); }
 uint64_t frames() { return state.frames; }
+uint64_t keys_read() { return state.keys_read; }
 unsigned open_files() { return state.open_files; }
 unsigned alloc_calls() { return state.alloc_calls; }
 unsigned live_allocations() { return state.live_allocations; }

@@ -8,14 +8,22 @@
 
 namespace headless {
 
-// One item of a key script, consumed when the game reads a key: snaps and
-// waits act at that moment, then the next key item is the key returned.
+// One item of a key script, consumed when the game reads a key: snaps,
+// waits and expectations act at that moment, then the next key item is the
+// key returned.
 struct ScriptItem {
-  enum Kind { KEY, SNAP, WAIT } kind = KEY;
-  uint16_t code = 0;  // KEY
-  std::string name;   // SNAP: file name without ".png"
-  unsigned ms = 0;    // WAIT
+  enum Kind { KEY, SNAP, WAIT, EXPECT } kind = KEY;
+  // What an EXPECT item asks of the game; the expectation handler judges it.
+  enum Expect { TEXT, NO_TEXT, SCREEN, END } expect = TEXT;
+  uint16_t code = 0;              // KEY
+  std::string name;               // SNAP: file name without ".png"; EXPECT: the text, or the end's name
+  unsigned ms = 0;                // WAIT
+  int number = 0;                 // EXPECT SCREEN
+  unsigned line = 0, column = 0;  // EXPECT: where the script says it, for the message
 };
+
+// The exit status of a replay stopped by an expectation that failed.
+constexpr int EXPECTATION_FAILED = 4;
 
 struct Tone {
   double t_ms;  // virtual time at tone_on
@@ -38,11 +46,19 @@ size_t keys_left();
 using OutOfKeysHandler = void (*)();
 void set_out_of_keys_handler(OutOfKeysHandler handler);
 
+// Judges an EXPECT item: true when the game did what it says. A false
+// result ends the process with EXPECTATION_FAILED; the handler reports why.
+// Without a handler, EXPECT items are passed over. Items still waiting when
+// the game exits (those before the next key) are judged then.
+using ExpectHandler = bool (*)(const ScriptItem& item);
+void set_expect_handler(ExpectHandler handler);
+
 void set_key_ms(unsigned ms);                    // virtual time a key takes (default 100)
 void set_random_words(std::vector<uint16_t> v);  // random_word results, cycled; empty = clock-derived
 void set_fail_alloc(unsigned nth);               // the nth mem_alloc from now returns null (0 = never)
 void set_snap_dir(const std::string& dir);       // empty = snapshots are not written
 bool set_trace_file(const std::string& path);    // JSON lines; false when it cannot be opened
+void flush_trace();  // the trace is written in blocks: this writes what is waiting
 
 // Writes the screen as the player sees it: an 8-bit indexed PNG of the first
 // 64,000 bytes of video memory with the DAC as palette. False on failure.
@@ -51,6 +67,7 @@ bool write_snapshot(const std::string& path);
 // Observations.
 double now_ms();              // virtual clock
 uint64_t frames();            // DAC writes, one frame each
+uint64_t keys_read();         // keys read_key has returned
 unsigned open_files();        // files open right now
 unsigned alloc_calls();       // mem_alloc calls so far
 unsigned live_allocations();  // blocks allocated and not freed

@@ -11,6 +11,9 @@ namespace headless_trace {
 bool open(const std::string& path);  // closes any previous trace first
 void close();
 bool is_open();
+// Lines are written in blocks; the backend flushes whenever the game waits
+// for a key, and a run that a sanitizer stops is flushed on its way out.
+void flush();
 
 // Starts a line {"t":T,"ev":"NAME" ; add fields, then end_event() closes it.
 void begin_event(double t_ms, const char* name);

@@ -1,0 +1,141 @@
+// The story in the trace and the expectations of a key script, on the
+// three-room game of tests/games/story.vgs.
+#include <gmock/gmock.h>
+
+#include "scenario/scenario.h"
+
+using namespace scenario;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+namespace {
+
+// The story's events in a few words each, the rest of the trace left out.
+std::vector<std::string> story(const std::vector<Event>& events) {
+  std::vector<std::string> out;
+  for (const Event& e : events) {
+    std::string s;
+    if (e.ev == "command") {
+      s = "command '" + e.str("line") + "' " +
+          (e.fields.count("command") ? "object " + e.str("object") + " command " + e.str("command")
+                                     : e.str("reply"));
+    } else if (e.ev == "screen") {
+      s = "screen " + e.str("screen");
+    } else if (e.ev == "proc") {
+      s = e.str("fn") + (e.fields.count("held") ? " held " + e.str("held") : "");
+    } else if (e.ev == "dialog") {
+      s = e.fields.count("answer") ? "answer " + e.str("answer") : "dialog";
+    } else if (e.ev == "end") {
+      s = "end " + e.str("end");
+    } else if (e.ev == "text") {
+      s = e.str("kind") + ": " + e.str("text");
+    } else {
+      continue;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Story, TheTraceTellsWhatEachLineDid) {
+  struct Step {
+    const char* keys;  // what the player does; a wait marker follows it
+    std::vector<std::string> events;
+  } steps[] = {
+      {"\"look door\" Enter",
+       {"command: look door", "command 'LOOK DOOR ' refused", "story: 'LOOK DOOR ' not available"}},
+      {"Enter", {"command: ", "command '' empty_line", "story: Well, write something!"}},
+      {"\"xyzzy\" Enter",
+       {"command: xyzzy", "command 'XYZZY ' no_verb", "story: Sorry these verbs not allowed here!"}},
+      {"\"go\" Enter", {"command: go", "command 'GO ' no_object", "story: What exactly is the second word?"}},
+      {"\"go stairs\" Enter",
+       {"command: go stairs", "command 'GO STAIRS ' object 2 command 0", "in_p_goscr", "screen 2"}},
+      {"\"jump into pit\" Enter",
+       {"command: jump into pit", "command 'JUMP INTO PIT ' object 3 command 0", "in_p_ifcee held 1",
+        "in_p_setc", "in_p_print", "story: You fall into the dark.", "in_p_endmsg", "end death",
+        "box:    Retry", "box:    Forget it", "mark: Retry"}},
+      {"Enter", {"end retry", "in_p_ifcee held 0", "in_p_print", "story: You climb back out."}},
+      {"\"go pit\" Enter",
+       {"command: go pit", "command 'GO PIT ' object 3 command 1", "in_p_goscr", "screen 0"}},
+      {"\"go door\" Enter",
+       {"command: go door", "command 'GO DOOR ' object 1 command 1", "in_p_ifcee held 0",
+        "in_p_ifcnee held 1", "in_p_print", "story: The door is shut."}},
+      {"\"open door\" Enter",
+       {"command: open door", "command 'OPEN DOOR ' object 1 command 0", "in_p_setc", "in_p_print",
+        "story: The door swings open."}},
+      {"\"go door\" Enter",
+       {"command: go door", "command 'GO DOOR ' object 1 command 1", "in_p_ifcee held 1", "in_p_goscr",
+        "screen 1"}},
+      {"\"talk to ghost\" Enter",
+       {"command: talk to ghost", "command 'TALK TO GHOST ' object 4 command 1", "in_p_dialog", "dialog",
+        "story: 'Leave or stay?'", "story: 1)Leave.", "story: 2)Stay.", "story: 3)Never."}},
+      {"\"3\"", {"command: 3", "answer 3", "in_p_dialog", "dialog", "story: 'Never is a long time.'"}},
+      {"\"talk to ghost\" Enter \"1\"",
+       {"command: 1", "answer 1", "in_p_dialog", "dialog", "story: 'Then go in peace.'", "in_p_victory",
+        "end victory", "story: *GREAT*, you finally persuaded the", "story: 'SPIRIT' to show you the way out",
+        "story: ", "story:  YOU ARE FREE AT LAST"}},
+  };
+  std::string keys = "Enter\n";
+  int mark = 1;
+  for (const Step& step : steps) keys += std::string(step.keys) + " wait " + std::to_string(mark++) + "\n";
+
+  Game game("story");
+  Player player(game);
+  const Replay r = player.play(keys, "--random 0");
+  EXPECT_EQ(r.status, 3) << r.err;
+  mark = 1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    EXPECT_THAT(story(before_mark(r.trace, mark++)), ElementsAreArray(step.events));
+  }
+  // The screen entered at the start comes before the first key of the game.
+  EXPECT_EQ(count(r.trace, "screen"), 4u);
+}
+
+TEST(Story, ExpectationsPassQuietlyAndTheFirstToFailStopsTheReplay) {
+  Game game("story");
+  Player player(game);
+  struct Case {
+    const char* keys;
+    int status;
+    const char* message;  // the whole of standard error, from the script's own name on
+  } cases[] = {
+      // Each check looks at what came since the one before; a text may run
+      // over several prints and lines.
+      {"Enter expect-screen 0 expect \"START GAME\" \"go stairs\" Enter expect-screen 2 expect-not "
+       "\"VELDRASK\"\n"
+       "\"jump pit\" Enter expect \"You fall into the dark.\" expect-end death Enter expect \"You climb back "
+       "out.\"\n"
+       "\"go pit\" Enter \"open door\" Enter \"go door\" Enter expect-not \"fall\"\n"
+       "\"talk to ghost\" Enter expect \"stay?' 1)Leave. 2)Stay.\" \"1\" Space expect-end victory",
+       3, ""},
+      {"Enter \"go door\" Enter\nexpect \"swings open\"", 4,
+       "keys.txt:2:1: expect \"swings open\" failed: not printed; printed since the last check: \"       "
+       "VELDRASK\\n    START GAME\\n    LOAD GAME\\n    CREDITS\\n    QUIT\\nThe door is shut.\\n\"\n"},
+      {"Enter expect \"QUIT\" \"go door\" Enter expect-not \"is shut\"", 4,
+       "keys.txt:1:37: expect-not \"is shut\" failed: it was printed; printed since the last check: \"The "
+       "door is "
+       "shut.\\n\"\n"},
+      {"Enter expect \"QUIT\" \"go stairs\" Enter\n  expect-screen 0", 4,
+       "keys.txt:2:3: expect-screen 0 failed: the game is on screen 2; printed since the last check: \"\"\n"},
+      {"Enter expect \"QUIT\" \"go stairs\" Enter expect-end death", 4,
+       "keys.txt:1:39: expect-end death failed: the end-message box did not open; printed since the last "
+       "check: "
+       "\"\"\n"},
+      // After the last key the game exits: what the script expects then is
+      // judged on the way out.
+      {"Enter expect \"QUIT\" F10 \"y\" expect-screen 2", 4,
+       "keys.txt:1:29: expect-screen 2 failed: the game is on screen 0; printed since the last check: \" Are "
+       "you "
+       "sure you\\n   wanna exit?\\n      Y/N\\n\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const Replay r = player.play(c.keys);
+    EXPECT_EQ(r.status, c.status);
+    const size_t name = r.err.find("keys.txt:");
+    EXPECT_EQ(name == std::string::npos ? r.err : r.err.substr(name), c.message);
+  }
+}

@@ -1,0 +1,74 @@
+// The source map that build writes beside the nine game files: every
+// command, statement, if, dialog block and answer of the source with its
+// line, and the places in GAME.DAT where each of them runs. veldrask-kit
+// coverage joins it with what veldrask-replay --coverage recorded; map takes
+// the names of screens, objects and conditions from it.
+//
+// The file is plain text, one record a line, fields separated by spaces and
+// a text (the rest of the line) last:
+//
+//   veldrask-source-map 1
+//   game FINGERPRINT                   of the GAME.DAT it was written with
+//   source PATH                        the source file, absolute
+//   verb|screen|object N NAME          the names by number
+//   condition OBJECT N NAME
+//   item ID KIND LINE COLUMN OBJECT COMMAND TESTS ELSE_LINE TEXT
+//   place ID KIND OBJECT AT SLOT LEVEL
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+constexpr const char* SOURCE_MAP_NAME = "game.vsm";
+
+struct MapItem {
+  enum Kind { COMMAND, STATEMENT, IF, BLOCK, ANSWER } kind = STATEMENT;
+  int line = 0, column = 0;
+  uint16_t object = 0;  // from 1
+  int command = -1;     // the item of the command it belongs to; -1 for a command itself
+  int tests = 0;        // IF: the tests its and-chain holds
+  int else_line = -1;   // IF: the line of its else; -1 when it has none
+  std::string text;     // what the report shows: the statement, the tests, the text
+};
+
+// Where an item runs. COMMAND: at is the command's index; ANSWER: at is the
+// dialog block's offset and slot the answer's number (from 1); the others:
+// a procedure's argument block offset and its internal function. TEST: the
+// test at level `level` of an if's and-chain; ELSE: the test whose holding
+// runs the else branch.
+struct MapPlace {
+  enum Kind { COMMAND, PROC, TEST, ELSE, ANSWER } kind = PROC;
+  int item = 0;
+  uint16_t object = 0;
+  uint32_t at = 0;
+  uint16_t slot = 0;
+  int level = 0;
+};
+
+struct SourceMap {
+  std::string fingerprint;  // format::fingerprint_text of GAME.DAT
+  std::string source;
+  std::map<int, std::string> verbs, screens, objects;
+  std::map<std::pair<int, int>, std::string> conditions;
+  std::vector<MapItem> items;
+  std::vector<MapPlace> places;
+};
+
+std::string source_map_text(const SourceMap& map);
+// False with a message naming the line when the text is no source map.
+bool parse_source_map(const std::string& text, SourceMap& map, std::string& error);
+
+// The fingerprint of the GAME.DAT in folder dir, whatever the case of its
+// name; empty when there is none to read.
+std::string folder_fingerprint(const std::string& dir);
+// Reads the map at path and checks that it belongs to the GAME.DAT with the
+// given fingerprint; false with one message starting "PATH: " when it cannot
+// be read, is no source map or belongs to another build.
+bool load_source_map(const std::string& path, const std::string& fingerprint, SourceMap& map,
+                     std::string& error);
+
+}  // namespace kit

@@ -1,0 +1,279 @@
+#include "test_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "compile.h"
+#include "platform/file_names.h"
+#include "scratch.h"
+
+extern char** environ;
+
+namespace kit {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool executable(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Script {
+  std::string shown;  // as the messages name it
+  fs::path path;
+  pid_t pid = -1;
+  int status = -1;  // the replay's exit status; -1 killed by a signal
+  int signal = 0;
+  std::string out = {}, err = {};
+  bool passed() const { return status == 0 || status == 3; }
+};
+
+// Why a script failed, in words, and what the replay said.
+std::string failure(const Script& s) {
+  std::string why;
+  switch (s.status) {
+    case 1:
+      why = "the game stopped with an error in its data";
+      break;
+    case 2:
+      why = "the key script could not be read";
+      break;
+    case 4:
+      why = "an expectation failed";
+      break;
+    case -1:
+      why = std::string("veldrask-replay was killed by signal ") + std::to_string(s.signal) + " (" +
+            strsignal(s.signal) + ")";
+      break;
+    default:
+      why = "veldrask-replay ended with status " + std::to_string(s.status);
+  }
+  std::string text = "FAILED " + s.shown + ": " + why + "\n";
+  for (const std::string* stream : {&s.err, &s.out}) {
+    std::istringstream lines(*stream);
+    std::string line;
+    while (std::getline(lines, line))
+      if (!line.empty()) text += "  " + line + "\n";
+  }
+  return text;
+}
+
+// The scripts to run: those named (as files, or names in tests/), or all of tests/.
+bool find_scripts(const TestOptions& o, std::vector<Script>& scripts, std::string& error) {
+  const fs::path tests = fs::path(o.dir) / "tests";
+  std::error_code ec;
+  if (o.scripts.empty()) {
+    if (!fs::is_directory(tests, ec)) {
+      error = tests.string() + ": no such folder; a game's key scripts go there (tests/NAME.keys)";
+      return false;
+    }
+    for (const auto& e : fs::directory_iterator(tests, ec))
+      if (e.path().extension() == ".keys" && e.is_regular_file(ec))
+        scripts.push_back({e.path().string(), e.path()});
+    std::sort(scripts.begin(), scripts.end(),
+              [](const Script& a, const Script& b) { return a.shown < b.shown; });
+    if (scripts.empty()) {
+      error = tests.string() + ": no key scripts (*.keys) in this folder";
+      return false;
+    }
+    return true;
+  }
+  for (const std::string& name : o.scripts) {
+    fs::path p = name;
+    for (const fs::path& candidate : {fs::path(name), tests / name, tests / (name + ".keys")})
+      if (fs::is_regular_file(candidate, ec)) {
+        p = candidate;
+        break;
+      }
+    if (!fs::is_regular_file(p, ec)) {
+      error = name + ": no such key script (looked in " + tests.string() + " too)";
+      return false;
+    }
+    scripts.push_back({p.string(), p});
+  }
+  return true;
+}
+
+// The game's source in its folder: game.vgs, else the only .vgs there is.
+std::string find_source(const std::string& dir) {
+  std::error_code ec;
+  if (fs::is_regular_file(fs::path(dir) / "game.vgs", ec)) return (fs::path(dir) / "game.vgs").string();
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".vgs") found.push_back(e.path().string());
+  return found.size() == 1 ? found[0] : "";
+}
+
+bool start(Script& s, const std::string& replay, const std::string& game, const fs::path& output,
+           const std::string& coverage, size_t index) {
+  const std::string out = (output / (std::to_string(index) + ".out")).string();
+  const std::string err = (output / (std::to_string(index) + ".err")).string();
+  // The replay reads its script before it changes to the game's folder, so
+  // the script keeps the name the messages give it.
+  std::vector<std::string> args = {replay, "--dir", game, "--keys", s.path.string()};
+  if (!coverage.empty()) {
+    args.push_back("--coverage");
+    args.push_back((fs::absolute(coverage) / (s.path.stem().string() + ".cov")).string());
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int failed = posix_spawn(&s.pid, replay.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0;
+}
+
+}  // namespace
+
+std::string find_replay(const std::string& given) {
+  if (!given.empty()) return executable(given) ? given : "";
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && executable(self.parent_path() / "veldrask-replay"))
+    return (self.parent_path() / "veldrask-replay").string();
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && executable(fs::path(dir) / "veldrask-replay"))
+      return (fs::path(dir) / "veldrask-replay").string();
+  return "";
+}
+
+int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
+  auto fail = [&](const std::string& m) {
+    err << "veldrask-kit test: " << m << "\n";
+    return 1;
+  };
+  std::error_code ec;
+  if (!fs::is_directory(o.dir, ec)) return fail(o.dir + ": no such game folder");
+  std::vector<Script> scripts;
+  std::string error;
+  if (!find_scripts(o, scripts, error)) return fail(error);
+
+  const std::string replay = find_replay(o.replay);
+  if (replay.empty())
+    return fail(o.replay.empty() ? "veldrask-replay is neither beside veldrask-kit nor on PATH"
+                                 : o.replay + ": not a program that can be run");
+
+  Scratch scratch;
+  if (scratch.path().empty())
+    return fail("cannot make a temporary folder: " + std::string(std::strerror(errno)));
+
+  // The game: given, the folder itself when it holds a built one, or built
+  // from the folder's source for this run only.
+  std::string game = o.game;
+  if (game.empty()) {
+    if (fs::exists(file_names::find((fs::path(o.dir) / "GAME.DAT").string()), ec)) {
+      game = o.dir;
+    } else {
+      const std::string source = find_source(o.dir);
+      if (source.empty())
+        return fail(
+            o.dir +
+            ": neither a built game (GAME.DAT) nor one game source (game.vgs) to build; give --game DIR");
+      Diagnostics diags;
+      GameFiles files;
+      const bool built = compile_file(source, diags, files);
+      err << diags.text();
+      if (!built) return fail(source + " does not build");
+      game = (scratch.path() / "game").string();
+      try {
+        write_game(game, files);
+      } catch (Failure& f) {
+        return fail(f.message);
+      }
+    }
+  } else if (!fs::is_directory(game, ec)) {
+    return fail(game + ": no such game folder");
+  }
+  game = fs::absolute(game).string();
+  if (!o.coverage.empty()) {
+    fs::create_directories(o.coverage, ec);
+    if (!fs::is_directory(o.coverage, ec)) return fail(o.coverage + ": cannot make the coverage folder");
+  }
+
+  const unsigned jobs = std::max(1u, o.jobs ? o.jobs : std::thread::hardware_concurrency());
+  std::map<pid_t, size_t> running;
+  size_t next = 0, done = 0, passed = 0;
+  auto progress = [&](const Script* finished) {
+    if (o.terminal) {
+      out << "\r\033[K[" << done << "/" << scripts.size() << "] " << passed << " passed, " << done - passed
+          << " failed" << std::flush;
+    } else if (finished) {
+      out << (finished->passed() ? "passed " : "failed ") << finished->shown << "\n";
+    }
+  };
+  progress(nullptr);
+  while (done < scripts.size()) {
+    while (next < scripts.size() && running.size() < jobs) {
+      if (!start(scripts[next], replay, game, scratch.path(), o.coverage, next)) {
+        scripts[next].status = 127;
+        scripts[next].err = "cannot start " + replay + ": " + std::strerror(errno);
+        ++done;
+        progress(&scripts[next]);
+      } else {
+        running[scripts[next].pid] = next;
+      }
+      ++next;
+    }
+    if (running.empty()) continue;
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::string("lost track of the replays: ") + std::strerror(errno));
+    }
+    auto found = running.find(pid);
+    if (found == running.end()) continue;
+    const size_t index = found->second;
+    running.erase(found);
+    Script& s = scripts[index];
+    if (WIFEXITED(status)) {
+      s.status = WEXITSTATUS(status);
+    } else {
+      s.status = -1;
+      s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    s.out = read_text(scratch.path() / (std::to_string(index) + ".out"));
+    s.err = read_text(scratch.path() / (std::to_string(index) + ".err"));
+    ++done;
+    passed += s.passed();
+    progress(&s);
+  }
+  if (o.terminal) out << "\n";
+  // In the order of the scripts, whichever finished first.
+  for (const Script& s : scripts)
+    if (!s.passed()) out << failure(s);
+  out << passed << " passed, " << scripts.size() - passed << " failed\n";
+  return passed == scripts.size() ? 0 : 1;
+}
+
+}  // namespace kit

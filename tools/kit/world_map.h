@@ -1,0 +1,55 @@
+// veldrask-kit map: the screens of a game as a graph, every goscr an edge
+// labelled with the command that takes it (and the tests it stands in),
+// the objects of each screen listed under its name. Works on any GAME.DAT;
+// names come from the source map when there is one. Graphviz lays the graph
+// out and renders it as PNG or SVG (its library, when the kit was built
+// with it); the DOT text is the kit's own.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "art.h"
+#include "gamefile.h"
+#include "source_map.h"
+
+namespace kit {
+
+struct WorldScreen {
+  std::string name;
+  std::vector<std::string> objects;
+  // The background, as the engine draws it; empty when the screen has none.
+  uint32_t width = 0, height = 0;
+  Bytes pixels;
+};
+
+struct WorldEdge {
+  int from;  // a screen, or ANYWHERE for what the player carries
+  int to;
+  std::string label;
+};
+
+struct World {
+  static constexpr int ANYWHERE = -1;
+  std::vector<WorldScreen> screens;
+  std::vector<WorldEdge> edges;
+  Palette palette{};
+};
+
+// map: the game's source map, when it has one.
+World world_of(const DGame& game, const std::optional<SourceMap>& map);
+
+// The graph in Graphviz's language. With pictures, each screen's node shows
+// its background from the file pictures[screen] (empty: none).
+std::string world_dot(const World& world, const std::vector<std::string>& pictures = {});
+
+// Renders DOT text with Graphviz as "png" or "svg"; false with a message
+// when it cannot (and when the kit was built without Graphviz).
+bool render_dot(const std::string& dot, const std::string& format, std::string& out, std::string& error);
+bool have_graphviz();
+
+int run_map(const std::string& input, const std::string& out, std::ostream& err);
+
+}  // namespace kit
