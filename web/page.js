@@ -158,6 +158,7 @@
       tone(hz) { if (!r.stopped) sound.tone(hz); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
+      savesWritten() {},
       exit(code) {
         if (r.stopped) return;
         r.ended = code;

@@ -3,6 +3,7 @@
 //   session   the process, from start to exit, across every game played
 //   database  one game, from load_database to release_database
 //   scene     one screen, from change_screen to free_screen
+//   undo_history  the way back through one game, for undo
 //
 // The records are defined here, below every layer, so that each layer reaches
 // its own part and whatever needs all of it (engine_reset, a saved game)
@@ -111,6 +112,9 @@ struct Database {
   // CHAR.DAT, read by load_database; release_database leaves it, as nothing
   // is printed before the next game reads it again.
   uint8_t font[format::FONT_BYTES];
+  // The name of the game's saves, a hash of GAME.DAT worked out the first
+  // time a save is made or looked for (database/saved_game.h); 0 until then.
+  uint64_t game_id;
 };
 
 // ---- one screen -------------------------------------------------------------
@@ -131,9 +135,22 @@ struct Scene {
   ListCursor list_cursor;
 };
 
+// ---- the way back through one game --------------------------------------------
+// For undo: the key loop's state after each of the last commands of the game
+// being played, the state before its first command included, each a saved
+// game (database/saved_game.h) in a block from mem_alloc. Lives from the
+// game's first command to end_game; the blocks are reused as the ring turns.
+constexpr int16_t UNDO_STEPS = 100;
+struct UndoHistory {
+  uint8_t* states[UNDO_STEPS + 1];  // null: not made yet
+  int16_t newest;                   // where the state the key loop is in lies
+  int16_t kept;                     // states held, the newest among them
+};
+
 extern Session session;
 extern Database database;
 extern Scene scene;
+extern UndoHistory undo_history;
 
 // Every record as a fresh process has it. The blocks the pointers name are
 // forgotten, not freed: give them back first (release_database), or let the

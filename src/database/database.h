@@ -21,12 +21,23 @@ constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
 int16_t load_database();
 void release_database();
 int16_t load_resident_objects(int16_t screen);
+// Reads object k's block and sets its FLG_RESIDENT; file2mempnt must check
+// it before anything reads it.
+int16_t load_object_block(uint16_t k);
 // Checks and resolves every resident block; ends the program (text mode,
 // one message, exit 1) on the first reference the data gets wrong.
 void file2mempnt();
 void free_screen();
 int16_t change_screen(int16_t screen);
 void redraw_screen();
+// Puts a screen back as a saved game had it: the object states from states
+// (OBJ_NO records laid out as in GAME.DAT), the blocks of exactly the objects
+// whose FLG_RESIDENT is set there, checked by file2mempnt, and the picture of
+// screen, which becomes the current one. Draws nothing and leaves the palette
+// alone. Blocks never change once read, so when the same screen and the same
+// blocks are in memory they stay. The caller has checked screen and the size
+// of states.
+int16_t reload_screen(int16_t screen, format::ByteView states);
 
 // ---- checked access to what file2mempnt validated --------------------------
 // All return an empty view when the object is not resident or the item does

@@ -25,7 +25,7 @@ constexpr const char* title_help_rows[] = {
 
 }  // namespace
 
-void title_screen() {
+TitleChoice title_screen() {
   session.text_x = 0;
   session.text_y = 0;
   print_text("       VELDRASK\n\r");
@@ -52,11 +52,12 @@ void title_screen() {
         fade_out();
         session.screen_faded = 1;
         clear_video(WHOLE_SCREEN_CLEAR);
-        return;
+        return TitleChoice::START_GAME;
       }
+      // Without a save of this game LOAD GAME does nothing.
+      if (item == LOAD_GAME && load_menu()) return TitleChoice::SAVE_LOADED;
       if (item == CREDITS) show_credits();
       if (item == QUIT) confirm_exit();  // declined: the marker stays on QUIT
-      // LOAD GAME is not available: nothing happens.
     } else {
       beep_wrong_key();
     }

@@ -37,6 +37,9 @@ class Child {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The game writes its autosave after every command; never among the
+        // saves of whoever runs the tests.
+        setenv("VELDRASK_SAVE_DIR", (log.parent_path() / "saves").c_str(), 1);
         // Under the address sanitizer, the X11 and D-Bus libraries that SDL
         // loads leave allocations behind at exit that the engine does not own;
         // the headless tests check the engine's own memory.
@@ -176,22 +179,24 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   ASSERT_TRUE(w.find(90s)) << "no window titled Veldrask";
 
   // the title: the keep under the moon and the menu
-  double title = w.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
+  double title = w.shot_until(
+      tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
   EXPECT_GT(title, 4) << "the title screen stays black";
 
   // START GAME: the title fades out and the cell fades in, lighter than the
   // night sky of the title
   w.keys("key Return");
-  double cell = w.shot_until(tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
+  double cell = w.shot_until(
+      tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
   EXPECT_GT(cell, title * 1.3) << "the first screen did not appear (brightness " << cell << ")";
 
   w.keys("type --delay 40 'look around'");
   w.keys("key Return");
-  w.keys("key F5");       // the inventory...
+  w.keys("key F5");  // the inventory...
   std::this_thread::sleep_for(300ms);
-  w.keys("key Escape");   // ...closes on any key
+  w.keys("key Escape");  // ...closes on any key
   std::this_thread::sleep_for(300ms);
-  w.keys("key F10");      // leave: the exit confirmation
+  w.keys("key F10");  // leave: the exit confirmation
   std::this_thread::sleep_for(300ms);
   w.keys("key y");
   std::vector<uint8_t> log;

@@ -70,8 +70,8 @@ class Desktop {
 
   // A command of the X tools on our display, with its status.
   int x(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_ + " XAUTHORITY=" + shell_quoted(xauthority_) + " timeout 60 " +
-                             command + " >>" + shell_quoted(scratch_ / "x.log") + " 2>&1";
+    const std::string line = "DISPLAY=" + display_ + " XAUTHORITY=" + shell_quoted(xauthority_) +
+                             " timeout 60 " + command + " >>" + shell_quoted(scratch_ / "x.log") + " 2>&1";
     return std::system(line.c_str());
   }
 
@@ -116,14 +116,18 @@ class Desktop {
  private:
   void start(const fs::path& game_dir) {
     const fs::path env = scratch_ / "env.txt";
-    const std::string script = "{ echo \"$DISPLAY\"; echo \"$XAUTHORITY\"; } >" + shell_quoted(scratch_ / "env.tmp") +
-                               " && mv " + shell_quoted(scratch_ / "env.tmp") + " " + shell_quoted(env) + " && cd " +
+    const std::string script = "{ echo \"$DISPLAY\"; echo \"$XAUTHORITY\"; } >" +
+                               shell_quoted(scratch_ / "env.tmp") + " && mv " +
+                               shell_quoted(scratch_ / "env.tmp") + " " + shell_quoted(env) + " && cd " +
                                shell_quoted(game_dir) + " && exec " + shell_quoted(bin("veldrask"));
     const std::string out = (scratch_ / "veldrask.txt").string();
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
       setenv("SDL_VIDEODRIVER", "x11", 1);
+      // The game writes its autosave after every command; never among the
+      // saves of whoever runs the tests.
+      setenv("VELDRASK_SAVE_DIR", (scratch_ / "saves").c_str(), 1);
       // Sound is not looked at here; a machine without a sound server must
       // not slow the start.
       setenv("SDL_AUDIODRIVER", "dummy", 1);

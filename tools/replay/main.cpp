@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,25 @@ bool read_all(const std::string& name, std::string& text) {
   return !in.bad();
 }
 
+// Saves made without --save-dir live as long as the replay, so that a replay
+// never touches the player's own; std::exit, which every ending of the game
+// goes through, runs this.
+std::filesystem::path temporary_saves;
+
+void remove_temporary_saves() {
+  std::error_code ec;
+  if (!temporary_saves.empty()) std::filesystem::remove_all(temporary_saves, ec);
+}
+
+bool make_temporary_saves() {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "veldrask-saves-XXXXXX").string();
+  if (ec || !mkdtemp(pattern.data())) return false;
+  temporary_saves = pattern;
+  std::atexit(remove_temporary_saves);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +92,8 @@ int main(int argc, char** argv) {
   std::filesystem::path snap_dir, trace;
   if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(options.snap_dir, ec);
   if (!options.trace.empty()) trace = std::filesystem::absolute(options.trace, ec);
+  std::filesystem::path save_dir;
+  if (!options.save_dir.empty()) save_dir = std::filesystem::absolute(options.save_dir, ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
@@ -80,6 +102,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(snap_dir, ec);
     if (ec || !std::filesystem::is_directory(snap_dir))
       return fail("cannot use snapshot folder " + options.snap_dir + (ec ? ": " + ec.message() : ""));
+  }
+  if (!save_dir.empty()) {
+    std::filesystem::create_directories(save_dir, ec);
+    if (ec || !std::filesystem::is_directory(save_dir))
+      return fail("cannot use save folder " + options.save_dir + (ec ? ": " + ec.message() : ""));
+  } else if (!make_temporary_saves()) {
+    return fail(std::string("cannot make a temporary folder for the saves: ") + std::strerror(errno));
   }
   if (!trace.empty() && !headless::set_trace_file(trace.string()))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
@@ -94,6 +123,11 @@ int main(int argc, char** argv) {
 
   headless::set_script(std::move(script));
   headless::set_snap_dir(snap_dir.string());
+  if (save_dir.empty()) {
+    headless::set_save_dir(temporary_saves.string(), false);
+  } else {
+    headless::set_save_dir(save_dir.string(), true);
+  }
   headless::set_random_words(options.random);
   headless::set_fail_alloc(options.fail_alloc);
   headless::set_key_ms(options.key_ms);

@@ -9,7 +9,7 @@ namespace replay {
 
 const char USAGE[] =
     "usage: veldrask-replay [--dir DIR] [--keys FILE|-] [--snap-dir DIR] [--trace FILE]\n"
-    "                       [--random N,N,...] [--fail-alloc N] [--key-ms MS]\n";
+    "                       [--save-dir DIR] [--random N,N,...] [--fail-alloc N] [--key-ms MS]\n";
 
 const char HELP[] =
     "\n"
@@ -20,6 +20,8 @@ const char HELP[] =
     "  --keys FILE|-     the key script ('-' reads standard input); without it, no keys\n"
     "  --snap-dir DIR    where 'snap NAME' writes NAME.png, and final.png at the end\n"
     "  --trace FILE      write one JSON object per event to FILE\n"
+    "  --save-dir DIR    keep saves in DIR, the autosave after every command too;\n"
+    "                    without it they go to a temporary folder removed at the end\n"
     "  --random N,N,...  the values successive random words take, cycled\n"
     "  --fail-alloc N    the N-th memory request (from 1) fails\n"
     "  --key-ms MS       virtual time each key takes (default 100)\n"
@@ -64,8 +66,8 @@ bool parse_random(const std::string& text, std::vector<uint16_t>& words, std::st
 }  // namespace
 
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error) {
-  static const char* const WITH_VALUE[] = {"--dir",    "--keys",       "--snap-dir", "--trace",
-                                           "--random", "--fail-alloc", "--key-ms"};
+  static const char* const WITH_VALUE[] = {"--dir",      "--keys",   "--snap-dir",   "--trace",
+                                           "--save-dir", "--random", "--fail-alloc", "--key-ms"};
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -112,6 +114,8 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
       options.snap_dir = value;
     } else if (name == "--trace") {
       options.trace = value;
+    } else if (name == "--save-dir") {
+      options.save_dir = value;
     } else if (name == "--random") {
       if (!parse_random(value, options.random, error)) return false;
     } else if (name == "--fail-alloc") {

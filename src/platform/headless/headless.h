@@ -43,6 +43,11 @@ void set_random_words(std::vector<uint16_t> v);  // random_word results, cycled;
 void set_fail_alloc(unsigned nth);               // the nth mem_alloc from now returns null (0 = never)
 void set_snap_dir(const std::string& dir);       // empty = snapshots are not written
 bool set_trace_file(const std::string& path);    // JSON lines; false when it cannot be opened
+// The place of the saves (the games' folders are made inside it); empty, the
+// default, keeps none: writes fail and there is nothing to open. autosave is
+// what autosave_wanted() answers. The wall clock reads 2000-01-01 00:00 plus
+// the virtual clock, so that a list of saves looks the same in every run.
+void set_save_dir(const std::string& dir, bool autosave);
 
 // Writes the screen as the player sees it: an 8-bit indexed PNG of the first
 // 64,000 bytes of video memory with the DAC as palette. False on failure.

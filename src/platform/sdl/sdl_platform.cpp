@@ -16,9 +16,11 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/save_places.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/scale.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/stdio/files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELDRASK_LEAK_CHECKS 1
@@ -347,6 +349,22 @@ void wait_ms(unsigned ms) {
 }
 
 void delay_units(unsigned units) { wait_ms(units); }
+
+// The place is looked up at each use; the environment does not change while
+// the game runs, and a save is rare.
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size) {
+  return save_places::write_whole(save_places::path_in(save_places::desktop_place(), folder, name), bytes,
+                                  size);
+}
+
+PlatformFile* save_open(const char* folder, const char* name) {
+  const std::string path = save_places::path_in(save_places::desktop_place(), folder, name);
+  return path.empty() ? nullptr : adopt_file(std::fopen(path.c_str(), "rb"));
+}
+
+bool autosave_wanted() { return true; }
+
+WallClock wall_clock() { return save_places::local_clock(); }
 
 void* mem_alloc(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
 

@@ -48,4 +48,8 @@ mergeInto(LibraryManager.library, {
   vk_exit: function (code) {
     Module['veldraskPage'].exit(code);
   },
+
+  vk_saves_written: function () {
+    Module['veldraskPage'].savesWritten();
+  },
 });
