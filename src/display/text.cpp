@@ -1,6 +1,7 @@
 #include "display/text.h"
 
 #include "display/picture.h"
+#include "display/text_stream.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ uint16_t print_text(const char* text) {
   size_t length = 0;
   for (; text[length] != 0; ++length) {
     uint8_t c = uint8_t(text[length]);
+    const int16_t x = session.text_x, y = session.text_y;
     if (c == '\n') {
       session.text_y = int16_t(session.text_y + LINE_STEP);
       scroll_if_below_window();
@@ -50,6 +52,7 @@ uint16_t print_text(const char* text) {
       scroll_if_below_window();
       draw_letter(c);
     }
+    if (text_stream::listeners != 0) text_stream::observe(c, x, y);
   }
   return uint16_t(length + 1);
 }
@@ -59,11 +62,13 @@ uint16_t print_text(const char* text) {
 void print_char(char ch) {
   hide_caret();
   uint8_t c = uint8_t(ch);
+  const int16_t x = session.text_x, y = session.text_y;
   if (c == '\n') session.text_y = int16_t(session.text_y + LINE_STEP);
   if (c == '\r') session.text_x = 0;
   wrap_if_past_edge();
   scroll_if_below_window();
   draw_letter(c);
+  if (text_stream::listeners != 0) text_stream::observe(c, x, y);
 }
 
 uint16_t print_text_n(const char* text, uint16_t n) {

@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "display/beep.h"
 #include "display/text.h"
+#include "display/text_stream.h"
 #include "language/language.h"
 
 namespace {
@@ -30,10 +31,14 @@ int16_t next_slot(int16_t slot) { return int16_t((slot + 1) % HISTORY_SLOTS); }
 
 }  // namespace
 
+// The row is redrawn after every key; the stream hears the line once, when it
+// is entered.
 void redraw_command_line(const char* line, int16_t blanks) {
+  const TextKind kind = set_text_kind(TextKind::SILENT);
   print_char('\r');
   print_text(line);
   for (int16_t i = 0; i < blanks; ++i) print_char(' ');
+  set_text_kind(kind);
 }
 
 int16_t redraw_blanks() {
@@ -131,7 +136,10 @@ void cursor_right() {
 
 int16_t finish_line() {
   cl.recall_slot = -1;
+  text_stream_line(TextKind::COMMAND, current_line());
+  const TextKind kind = set_text_kind(TextKind::SILENT);
   print_text("\n\r");
+  set_text_kind(kind);
   const int16_t result = dispatch_command(current_line());
   // The line may have been rewritten in place; whatever it is now is what
   // the history keeps.

@@ -3,6 +3,7 @@
 #include "display/beep.h"
 #include "display/fatal.h"
 #include "display/text.h"
+#include "display/text_stream.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
@@ -46,6 +47,7 @@ int16_t in_p_dialog(const ArgBlock& block) {
     print_text(block.text(position, &length));
     position += length + 1;
   }
+  text_stream_flush();
   const size_t offsets = position;
 
   for (;;) {

@@ -3,7 +3,8 @@
 #include "platform/platform.h"
 
 OpenBox open_unframed_box(const BoxGeometry& box) {
-  return OpenBox{save_rect(box.x, box.y, box.width, box.height), session.text_x, session.text_y};
+  return OpenBox{save_rect(box.x, box.y, box.width, box.height), session.text_x, session.text_y,
+                 set_text_kind(TextKind::BOX)};
 }
 
 void draw_frame(const BoxGeometry& frame, uint8_t frame_colour) {
@@ -25,6 +26,7 @@ void close_box(const OpenBox& box) {
   restore_rect(box.saved);
   session.text_x = box.text_x;
   session.text_y = box.text_y;
+  set_text_kind(box.text_kind);
 }
 
 void print_rows(int16_t x, int16_t y, const char* const* rows, int count) {
@@ -32,6 +34,7 @@ void print_rows(int16_t x, int16_t y, const char* const* rows, int count) {
     session.text_x = x;
     session.text_y = int16_t(y + i * LINE_STEP);
     print_text(rows[i]);
+    text_stream_flush();
   }
 }
 
@@ -44,8 +47,11 @@ void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* con
 
 void put_marker(const MenuMarker& menu, char c) {
   session.text_x = menu.marker_x;
+  const TextKind kind = set_text_kind(TextKind::SILENT);
   print_char(c);
+  set_text_kind(kind);
   session.text_x = menu.marker_x;
+  if (c != ' ') text_stream_mark(session.text_y);
 }
 
 void marker_down(const MenuMarker& menu) {

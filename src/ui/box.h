@@ -6,6 +6,7 @@
 
 #include "display/picture.h"
 #include "display/text.h"
+#include "display/text_stream.h"
 
 constexpr uint8_t FRAME_PLAIN = 249;
 constexpr uint8_t FRAME_ALERT = 252;
@@ -18,9 +19,11 @@ struct BoxGeometry {
 // Opening saves the rectangle (cleared to colour 0) and draws the frame on its
 // edge. When memory for the copy is short the box is drawn over the picture as
 // it is, and closing leaves its pixels there until the screen is next drawn.
+// What is printed while a box is open is BOX text.
 struct OpenBox {
   SavedRect* saved;
   int16_t text_x, text_y;  // the caller's text cursor
+  TextKind text_kind;      // the caller's
 };
 OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour);
 void close_box(const OpenBox& box);
@@ -29,7 +32,8 @@ void close_box(const OpenBox& box);
 OpenBox open_unframed_box(const BoxGeometry& box);
 void draw_frame(const BoxGeometry& frame, uint8_t frame_colour);
 
-// Prints rows at x, one every line step from y, setting text_x before each.
+// Prints rows at x, one every line step from y, setting text_x before each;
+// each row is a line of the text stream.
 void print_rows(int16_t x, int16_t y, const char* const* rows, int count);
 
 template <int N>
@@ -49,7 +53,8 @@ void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* con
 // A menu's items stand one line step apart from first_row; the chosen one is
 // the row of the '*' marker at marker_x, which is text_y. Between keys the
 // text cursor rests on the marker's spot, which is also where a wrong-key
-// beep shows its caret.
+// beep shows its caret. The marker itself is no text: the stream names the
+// item it points at.
 struct MenuMarker {
   int16_t marker_x;
   int16_t first_row;

@@ -48,7 +48,9 @@ void print_label(const char* word) {
   const int16_t kept_x = session.text_x, kept_y = session.text_y;
   session.text_x = 1;
   session.text_y = 1;
+  const TextKind kind = set_text_kind(TextKind::BOX);
   print_text(word);
+  set_text_kind(kind);
   session.text_x = kept_x;
   session.text_y = kept_y;
 }
@@ -163,6 +165,7 @@ void inventory_window() {
   hline(INVENTORY_BOX.x, INVENTORY_RULE_Y, right, FRAME_ALERT);
   hline(INVENTORY_BOX.x, INVENTORY_RULE_Y + 1, right, FRAME_ALERT);
   list_carried_objects();
+  text_stream_flush();
   read_key();
   close_box(box);
 }

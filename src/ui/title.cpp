@@ -26,6 +26,7 @@ constexpr const char* title_help_rows[] = {
 }  // namespace
 
 TitleChoice title_screen() {
+  const TextKind kind = set_text_kind(TextKind::BOX);
   session.text_x = 0;
   session.text_y = 0;
   print_text("       VELDRASK\n\r");
@@ -52,10 +53,14 @@ TitleChoice title_screen() {
         fade_out();
         session.screen_faded = 1;
         clear_video(WHOLE_SCREEN_CLEAR);
+        set_text_kind(kind);
         return TitleChoice::START_GAME;
       }
       // Without a save of this game LOAD GAME does nothing.
-      if (item == LOAD_GAME && load_menu()) return TitleChoice::SAVE_LOADED;
+      if (item == LOAD_GAME && load_menu()) {
+        set_text_kind(kind);
+        return TitleChoice::SAVE_LOADED;
+      }
       if (item == CREDITS) show_credits();
       if (item == QUIT) confirm_exit();  // declined: the marker stays on QUIT
     } else {

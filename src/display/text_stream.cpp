@@ -1,0 +1,170 @@
+#include "display/text_stream.h"
+
+#include <cstring>
+
+#include "base/state.h"
+#include "format/format.h"
+
+namespace text_stream {
+int listeners = 0;
+}
+
+namespace {
+
+struct Slot {
+  TextListener listener;
+  void* context;
+};
+
+// A line longer than this (a paragraph without a line break) is delivered in
+// pieces of this size.
+constexpr size_t LINE_BYTES = 1024;
+
+// Menus print their items and then put the marker beside one of them; the
+// stream keeps the last few lines by the row of their first letter to name
+// the marked item. A menu never has more items than this.
+constexpr int KNOWN_ROWS = 16;
+constexpr size_t ROW_TEXT_BYTES = 48;
+
+struct KnownRow {
+  int16_t y;
+  bool used;
+  char text[ROW_TEXT_BYTES];
+};
+
+struct Stream {
+  Slot slots[MAX_TEXT_LISTENERS];
+  TextKind kind = TextKind::STORY;
+  char line[LINE_BYTES + 1];
+  size_t length = 0;
+  int16_t line_y = 0;  // the row of the line's first letter
+  // Where the cursor stood after the last character observed; a character
+  // printed anywhere else starts a new line.
+  int16_t next_x = -1, next_y = -1;
+  bool returned = false;  // a carriage return since the last letter
+  KnownRow rows[KNOWN_ROWS];
+  int next_row = 0;
+};
+
+Stream stream;
+
+void deliver(TextKind kind, const char* text, size_t length) {
+  for (const Slot& slot : stream.slots) {
+    if (slot.listener != nullptr) slot.listener(slot.context, kind, text, length);
+  }
+}
+
+void remember_row(int16_t y, const char* text, size_t length) {
+  KnownRow* row = nullptr;
+  for (KnownRow& known : stream.rows) {
+    if (known.used && known.y == y) row = &known;
+  }
+  if (row == nullptr) {
+    row = &stream.rows[stream.next_row];
+    stream.next_row = (stream.next_row + 1) % KNOWN_ROWS;
+  }
+  if (length >= ROW_TEXT_BYTES) length = ROW_TEXT_BYTES - 1;
+  row->y = y;
+  row->used = true;
+  std::memcpy(row->text, text, length);
+  row->text[length] = 0;
+}
+
+// Delivers the line under way, even an empty one (a line feed on its own is a
+// blank line of the story).
+void end_line() {
+  while (stream.length > 0 && stream.line[stream.length - 1] == ' ') --stream.length;
+  stream.line[stream.length] = 0;
+  if (stream.kind != TextKind::SILENT) {
+    if (stream.length > 0) remember_row(stream.line_y, stream.line, stream.length);
+    deliver(stream.kind, stream.line, stream.length);
+  }
+  stream.length = 0;
+  stream.returned = false;
+}
+
+void flush() {
+  if (stream.length > 0) end_line();
+  stream.returned = false;
+}
+
+}  // namespace
+
+bool add_text_listener(TextListener listener, void* context) {
+  for (Slot& slot : stream.slots) {
+    if (slot.listener != nullptr) continue;
+    slot = Slot{listener, context};
+    ++text_stream::listeners;
+    return true;
+  }
+  return false;
+}
+
+void remove_text_listener(TextListener listener, void* context) {
+  for (Slot& slot : stream.slots) {
+    if (slot.listener != listener || slot.context != context) continue;
+    slot = Slot{};
+    --text_stream::listeners;
+    return;
+  }
+}
+
+TextKind set_text_kind(TextKind kind) {
+  const TextKind before = stream.kind;
+  if (kind != before) {
+    flush();
+    stream.kind = kind;
+  }
+  return before;
+}
+
+TextKind text_kind() { return stream.kind; }
+
+void text_stream_flush() { flush(); }
+
+void text_stream_line(TextKind kind, const char* text) {
+  flush();
+  size_t length = std::strlen(text);
+  while (length > 0 && text[length - 1] == ' ') --length;
+  if (length > LINE_BYTES) length = LINE_BYTES;
+  char line[LINE_BYTES + 1];
+  std::memcpy(line, text, length);
+  line[length] = 0;
+  deliver(kind, line, length);
+}
+
+void text_stream_mark(int16_t y) {
+  flush();
+  for (const KnownRow& row : stream.rows) {
+    if (!row.used || row.y != y) continue;
+    const char* text = row.text;
+    while (*text == ' ') ++text;
+    deliver(TextKind::MARK, text, std::strlen(text));
+    return;
+  }
+}
+
+void text_stream_reset() {
+  stream = Stream{};
+  text_stream::listeners = 0;
+}
+
+void text_stream::observe(uint8_t c, int16_t x_before, int16_t y_before) {
+  if (stream.kind == TextKind::SILENT) return;
+  if (x_before != stream.next_x || y_before != stream.next_y) flush();
+  stream.next_x = session.text_x;
+  stream.next_y = session.text_y;
+  if (c == '\n') {
+    end_line();
+  } else if (c == '\r') {
+    stream.returned = true;
+  } else if (c >= format::FONT_FIRST_CHAR && c <= format::FONT_LAST_CHAR) {
+    // Letters after a carriage return overwrite the row from its start.
+    if (stream.returned) flush();
+    if (stream.length == LINE_BYTES) end_line();
+    // The letter is drawn once any wrap and scroll are done: its row is the
+    // cursor's row now.
+    if (stream.length == 0) stream.line_y = session.text_y;
+    stream.line[stream.length++] = char(c);
+  }
+}
