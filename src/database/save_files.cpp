@@ -40,7 +40,11 @@ SlotInfo slot_info(int slot) {
   PlatformFile* f = save_open(n.folder, n.file);
   SlotInfo info{};
   format::SaveHeader h{};
-  if (f && read_header(f, h)) info = SlotInfo{true, WallClock{h.year, h.month, h.day, h.hour, h.minute}};
+  info.present = f != nullptr;
+  if (f && read_header(f, h)) {
+    info.readable = true;
+    info.when = WallClock{h.year, h.month, h.day, h.hour, h.minute};
+  }
   file_close(f);
   return info;
 }
@@ -54,7 +58,7 @@ bool any_save() {
 bool write_slot(int slot, uint8_t* save, size_t size) {
   seal_saved_game(save, size);
   const Names n = names_of(slot);
-  return save_write(n.folder, n.file, save, size);
+  return save_write(n.folder, n.file, save, size, slot != AUTOSAVE_SLOT);
 }
 
 bool save_to_slot(int slot) {

@@ -77,8 +77,11 @@ void file_close(PlatformFile* file);
 // Writes the file whole or not at all: the bytes go to a temporary file that
 // then takes the name's place, so a failure at any point (a full disk, a
 // crash) leaves the file that had the name before as it was. Makes the
-// folders on the way. False when the file could not be written.
-bool save_write(const char* folder, const char* name, const void* bytes, size_t size);
+// folders on the way. False when the file could not be written. to_disk
+// waits until the bytes are on the disk before the rename, which keeps the
+// save through a power cut but takes milliseconds: worth it for a save the
+// player asked for, not for the autosave after every command.
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk);
 // A save for file_read, file_seek and file_close; null when there is none.
 PlatformFile* save_open(const char* folder, const char* name);
 // Whether a save after every command is wanted: not by a replay that was

@@ -58,7 +58,7 @@ std::string desktop_place() {
 #endif
 }
 
-bool write_whole(const std::string& path, const void* bytes, size_t size) {
+bool write_whole(const std::string& path, const void* bytes, size_t size, bool to_disk) {
   if (path.empty()) return false;
   const std::filesystem::path target(path);
   std::error_code ec;
@@ -70,7 +70,7 @@ bool write_whole(const std::string& path, const void* bytes, size_t size) {
   FILE* f = std::fopen(temporary.string().c_str(), "wb");
   if (!f) return false;
   bool written = std::fwrite(bytes, 1, size, f) == size;
-  written = flush_to_disk(f) && written;
+  written = (to_disk ? flush_to_disk(f) : std::fflush(f) == 0) && written;
   written = std::fclose(f) == 0 && written;
   if (written) {
     std::filesystem::rename(temporary, target, ec);

@@ -19,10 +19,11 @@ std::string path_in(const std::string& base, const char* folder, const char* nam
 // none of them is set.
 std::string desktop_place();
 
-// Writes path through a temporary file beside it, flushed to the disk before
-// it is renamed over path, and makes the folders on the way. On any failure
-// the temporary file is removed and path is left as it was.
-bool write_whole(const std::string& path, const void* bytes, size_t size);
+// Writes path through a temporary file beside it, which (to_disk) is flushed
+// to the disk before it is renamed over path, and makes the folders on the
+// way. On any failure the temporary file is removed and path is left as it
+// was.
+bool write_whole(const std::string& path, const void* bytes, size_t size, bool to_disk);
 
 WallClock local_clock();
 

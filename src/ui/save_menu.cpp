@@ -46,7 +46,9 @@ void print_slot_row(int row, int slot, const SlotInfo& info) {
     std::snprintf(label, sizeof label, "SLOT %d", slot);
   }
   char text[48];
-  if (info.present) {
+  if (info.present && !info.readable) {
+    std::snprintf(text, sizeof text, "%d  %-9s DAMAGED", slot, label);
+  } else if (info.present) {
     const WallClock& w = info.when;
     std::snprintf(text, sizeof text, "%d  %-9s %04u-%02u-%02u %02u:%02u", slot, label, unsigned(w.year),
                   unsigned(w.month), unsigned(w.day), unsigned(w.hour), unsigned(w.minute));

@@ -244,8 +244,8 @@ void file_close(PlatformFile* file) {
   delete file;
 }
 
-bool save_write(const char* folder, const char* name, const void* bytes, size_t size) {
-  if (!save_places::write_whole(save_places::path_in(state.save_dir, folder, name), bytes, size))
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk) {
+  if (!save_places::write_whole(save_places::path_in(state.save_dir, folder, name), bytes, size, to_disk))
     return false;
   headless_trace::begin_event(ms_of(state.clock), "save");
   headless_trace::field("file", name);

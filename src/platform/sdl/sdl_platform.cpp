@@ -352,9 +352,9 @@ void delay_units(unsigned units) { wait_ms(units); }
 
 // The place is looked up at each use; the environment does not change while
 // the game runs, and a save is rare.
-bool save_write(const char* folder, const char* name, const void* bytes, size_t size) {
-  return save_places::write_whole(save_places::path_in(save_places::desktop_place(), folder, name), bytes,
-                                  size);
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk) {
+  const std::string path = save_places::path_in(save_places::desktop_place(), folder, name);
+  return save_places::write_whole(path, bytes, size, to_disk);
 }
 
 PlatformFile* save_open(const char* folder, const char* name) {

@@ -114,8 +114,10 @@ void delay_units(unsigned units) { sleep_ms(units); }
 // The files (platform/stdio) come from the virtual file system that the page
 // fills with the game's nine files before the program starts.
 
-bool save_write(const char* folder, const char* name, const void* bytes, size_t size) {
-  if (!save_places::write_whole(save_places::path_in(SAVE_PLACE, folder, name), bytes, size)) return false;
+// IndexedDB keeps whatever the page copies there; the copy is the page's.
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool) {
+  if (!save_places::write_whole(save_places::path_in(SAVE_PLACE, folder, name), bytes, size, false))
+    return false;
   vk_saves_written();
   return true;
 }
