@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "demo_support.h"
@@ -83,23 +84,27 @@ class Child {
   bool exited_ = false;
 };
 
-// Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
-double brightness(const fs::path& png) {
-  std::vector<uint8_t> file = read_file(png);
+// The RGBA pixels of a PNG screenshot; empty when it cannot be read.
+std::vector<uint8_t> rgba(const fs::path& png) {
+  std::vector<uint8_t> file = read_file(png), px;
   spng_ctx* ctx = spng_ctx_new(0);
-  double mean = -1;
   size_t size = 0;
   if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
       spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0 && size > 0) {
-    std::vector<uint8_t> px(size);
-    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) == 0) {
-      double sum = 0;
-      for (size_t i = 0; i < size; i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
-      mean = sum / double(size / 4);
-    }
+    px.resize(size);
+    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) != 0) px.clear();
   }
   spng_ctx_free(ctx);
-  return mean;
+  return px;
+}
+
+// Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
+double brightness(const fs::path& png) {
+  const std::vector<uint8_t> px = rgba(png);
+  if (px.empty()) return -1;
+  double sum = 0;
+  for (size_t i = 0; i < px.size(); i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+  return sum / double(px.size() / 4);
 }
 
 class Window {
@@ -118,6 +123,8 @@ class Window {
     }
     return false;
   }
+
+  const std::string& id() const { return id_; }
 
   void keys(const std::string& args) {
     run(x("xdotool windowfocus --sync " + id_));
@@ -150,7 +157,8 @@ class Window {
   std::string id_;
 };
 
-TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
+// A game played, saved with F7, left, and loaded again from the title.
+TEST(DemoWindow, StartsPlaysSavesLeavesAndLoadsAgainInARealWindow) {
   if (!have("Xvfb") || !have("xdotool") || !have("import")) {
     GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/install-deps installs them)";
   }
@@ -173,8 +181,9 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   }
   ASSERT_TRUE(up) << "Xvfb did not start on " << display;
 
-  Child game({(bin_dir / "veldrask").string()}, demo_dir, tmp.path() / "veldrask.log", display);
-  ASSERT_TRUE(game.started());
+  auto game = std::make_unique<Child>(std::vector<std::string>{(bin_dir / "veldrask").string()}, demo_dir,
+                                      tmp.path() / "veldrask.log", display);
+  ASSERT_TRUE(game->started());
   Window w(display);
   ASSERT_TRUE(w.find(90s)) << "no window titled Veldrask";
 
@@ -195,14 +204,40 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   w.keys("key F5");  // the inventory...
   std::this_thread::sleep_for(300ms);
   w.keys("key Escape");  // ...closes on any key
+  std::this_thread::sleep_for(1000ms);
+  run("DISPLAY=" + display + " import -window " + w.id() + " " + quoted(tmp.path() / "played.png"));
+  w.keys("key F7");  // the slots
   std::this_thread::sleep_for(300ms);
+  w.keys("key 1");  // saved, a moment's confirmation, and back
+  std::this_thread::sleep_for(1500ms);
   w.keys("key F10");  // leave: the exit confirmation
   std::this_thread::sleep_for(300ms);
   w.keys("key y");
   std::vector<uint8_t> log;
-  int status = game.wait_exit(60s);
+  int status = game->wait_exit(60s);
   log = read_file(tmp.path() / "veldrask.log");
   EXPECT_EQ(status, 0) << std::string(log.begin(), log.end());
+
+  // Again: LOAD GAME on the title and slot 1 bring the game back as it was.
+  game = std::make_unique<Child>(std::vector<std::string>{(bin_dir / "veldrask").string()}, demo_dir,
+                                 tmp.path() / "veldrask2.log", display);
+  Window again(display);
+  ASSERT_TRUE(again.find(90s)) << "no window the second time";
+  again.shot_until(
+      tmp.path() / "title2.png", [](double b) { return b > 4; }, 60s);
+  again.keys("key Down");
+  again.keys("key Return");
+  std::this_thread::sleep_for(300ms);
+  again.keys("key 1");
+  const std::vector<uint8_t> played = rgba(tmp.path() / "played.png");
+  ASSERT_FALSE(played.empty());
+  again.shot_until(
+      tmp.path() / "loaded.png", [&](double) { return rgba(tmp.path() / "loaded.png") == played; }, 30s);
+  EXPECT_TRUE(rgba(tmp.path() / "loaded.png") == played) << "the loaded game does not look as it was saved";
+  again.keys("key F10");
+  std::this_thread::sleep_for(300ms);
+  again.keys("key y");
+  EXPECT_EQ(game->wait_exit(60s), 0);
 }
 
 }  // namespace
