@@ -138,13 +138,13 @@ struct Scene {
 // ---- the way back through one game --------------------------------------------
 // For undo: the key loop's state after each of the last commands of the game
 // being played, the state before its first command included, each a saved
-// game (database/saved_game.h) in a block from mem_alloc. Lives from the
-// game's first command to end_game; the blocks are reused as the ring turns.
+// game (database/saved_game.h). The states lie in blocks that game/undo.cpp
+// keeps for the whole process; this record says which of them hold a state
+// of this game. Lives from the game's first command to end_game.
 constexpr int16_t UNDO_STEPS = 100;
 struct UndoHistory {
-  uint8_t* states[UNDO_STEPS + 1];  // null: not made yet
-  int16_t newest;                   // where the state the key loop is in lies
-  int16_t kept;                     // states held, the newest among them
+  int16_t newest;  // the block of the state the key loop is in
+  int16_t kept;    // states held, the newest among them; a ring of UNDO_STEPS + 1
 };
 
 extern Session session;

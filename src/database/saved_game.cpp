@@ -167,7 +167,6 @@ void save_game_state(uint8_t* out, const WallClock& when) {
   store_u16(out + SH_VERSION, SAVE_VERSION);
   store_u16(out + SH_HEADER_SIZE, uint16_t(SAVE_HEADER_SIZE));
   store_u32(out + SH_FILE_SIZE, uint32_t(l.file_size));
-  store_u64(out + SH_GAME_ID, game_id());
   store_u16(out + SH_YEAR, when.year);
   out[SH_MONTH] = when.month;
   out[SH_DAY] = when.day;
@@ -194,6 +193,7 @@ void save_game_state(uint8_t* out, const WallClock& when) {
 }
 
 void seal_saved_game(uint8_t* save, size_t size) {
+  format::store_u64(save + format::SH_GAME_ID, game_id());
   format::store_u32(save + format::SH_CHECKSUM, format::save_checksum(ByteView{save, size}));
 }
 

@@ -35,10 +35,11 @@ uint64_t game_id();
 // The size of a save of the game loaded now.
 size_t saved_game_size();
 // Writes the state now into out (saved_game_size() bytes), stamped with
-// when; the checksum stays 0 until seal_saved_game.
+// when; the game's name and the checksum stay 0 until seal_saved_game.
 void save_game_state(uint8_t* out, const WallClock& when);
-// Puts in the checksum that a file needs; a copy kept in memory can do
-// without.
+// Puts in what a file needs: the game's name (game_id, which reads the
+// whole of GAME.DAT the first time) and the checksum. A copy kept in memory
+// for undo can do without.
 void seal_saved_game(uint8_t* save, size_t size);
 
 SaveCheck check_saved_game(format::ByteView save, SaveMatch match);

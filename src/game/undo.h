@@ -12,5 +12,5 @@ void remember_command();
 // Back to the state after the command before the last; a beep when no
 // command of this game is left to take back.
 void undo_command();
-// The end of a game: its states back to memory.
+// The end of a game: its states are forgotten (their blocks stay for the next).
 void release_history();

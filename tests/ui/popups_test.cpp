@@ -366,8 +366,7 @@ TEST_F(PopupTest, KeyLoopOpensEachWindowAndPutsTheCaretBack) {
     EXPECT_EQ(session.caret_y, TEXT_WINDOW_TOP + 1);
     EXPECT_EQ(line(), "look");
     EXPECT_TRUE(headless::tones().empty());
-    // What stays is the state before the first command, kept for undo.
-    EXPECT_EQ(headless::live_allocations(), 1u);
+    EXPECT_EQ(headless::live_allocations(), 0u);
   }
 }
 
