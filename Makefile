@@ -10,25 +10,35 @@ ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
-.PHONY: all deps build play test bench fuzz install clean web web-serve
+# Building and playing need only the play set of scripts/install-deps; the
+# tests, benchmarks, fuzz targets and the browser version need the test set
+# too. The tests are built whenever GoogleTest is installed; `make test`
+# insists on them.
+configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
+
+.PHONY: all deps build play test bench fuzz install deb clean web web-serve
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps play test
 
-build: deps
-	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+build:
+	@scripts/install-deps play
+	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
 	cd $(BUILD)/games/demo && ../../bin/veldrask
 
-test: build
+test: deps
+	$(call configure,-DVELDRASK_TESTS=ON)
+	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	@if [ -x bench/run ]; then bench/run $(BUILD); else echo "no benchmarks yet"; fi
+# BASELINE=REV also compares the desktop's start-up with that revision.
+bench: deps build
+	@if [ -x bench/run ]; then BASELINE=$(BASELINE) bench/run $(BUILD); else echo "no benchmarks yet"; fi
 
 fuzz: deps
 	@if [ -x fuzz/run ]; then fuzz/run $(FUZZ_SECONDS); else echo "no fuzz targets yet"; fi
@@ -36,10 +46,14 @@ fuzz: deps
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package, $(BUILD)/veldrask_<version>_<arch>.deb (cmake/package.cmake).
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
 # The browser version: $(BUILD)/web holds static files to put on any web server.
 # Of the desktop build it needs only the demo game (and the kit that makes it).
 web: deps
-	@cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) >/dev/null
+	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target demo
 	@JOBS=$(JOBS) web/build $(BUILD)
 

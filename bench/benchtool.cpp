@@ -27,7 +27,8 @@ int usage() {
       "       veldrask-benchtool walk-keys OBJECTS KEYS FILE\n"
       "       veldrask-benchtool repeat-keys WALKTHROUGH KEYS FILE\n"
       "       veldrask-benchtool time RUNS [-C DIR] -- PROGRAM ARGS...\n"
-      "       veldrask-benchtool desktop BUILD_DIR WALKTHROUGH RESULTS [startup,latency,idle,walk]\n",
+      "       veldrask-benchtool desktop BUILD_DIR WALKTHROUGH RESULTS "
+      "[startup,compare,latency,idle,tones,walk]\n",
       stderr);
   return 2;
 }

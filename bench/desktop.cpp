@@ -91,8 +91,10 @@ class Display {
     return false;
   }
 
+  // The game's settings live in the work folder: each run starts as a first
+  // start does, and the player's own settings stay as they are.
   Env env(const Env& more = {}) const {
-    Env e = {{"DISPLAY", name_}, {"SDL_VIDEODRIVER", "x11"}};
+    Env e = {{"DISPLAY", name_}, {"SDL_VIDEODRIVER", "x11"}, {"XDG_CONFIG_HOME", config_}};
     e.insert(e.end(), more.begin(), more.end());
     return e;
   }
@@ -126,6 +128,9 @@ class Display {
  private:
   pid_t pid_ = -1;
   std::string name_;
+
+ public:
+  std::string config_;
 };
 
 // ---- the probe's log ----------------------------------------------------------------
@@ -199,29 +204,37 @@ Spawn game_spawn(const Paths& p, const fs::path& program, const Display& x, cons
 
 struct StartUp {
   double first_frame = NAN, title = NAN, fades = NAN, exec_to_main = NAN;
+  double first_present = NAN;  // the first present itself
   int palette_writes = 0;
   std::string renderer;
   std::vector<std::pair<std::string, double>> steps;  // the set-up's SDL calls, in order
 };
 
-StartUp start_up_once(const Paths& p, const Display& x, const Env& extra, const std::string& tag,
-                      int run_no) {
+StartUp start_up_once(const Paths& p, const Display& x, const Env& extra, const std::string& tag, int run_no,
+                      const fs::path& probe = {}) {
   StartUp r;
   fs::path log = p.work / ("startup-" + tag + std::to_string(run_no) + ".log");
   fs::remove(log);
-  Spawn s = game_spawn(p, p.probe, x, extra, p.work / ("startup-" + tag + ".out"));
+  Spawn s = game_spawn(p, probe.empty() ? p.probe : probe, x, extra, p.work / ("startup-" + tag + ".out"));
   s.env.push_back({"VELDRASK_PROBE_LOG", log.string()});
   uint64_t t0 = monotonic_ns();
   pid_t pid = spawn(s);
   auto ev = wait_log(
       log, [](const std::vector<Event>& e) { return first_of(e, "wait") < e.size(); }, 20s);
   stop(pid);
+  // Xvfb takes a while over a client that has gone; a connection made
+  // meanwhile waits some 30 ms for it, which is the server's time, not the
+  // next start's.
+  std::this_thread::sleep_for(300ms);
   size_t wait = first_of(ev, "wait");
   if (wait >= ev.size()) return r;
   size_t first = first_of(ev, "present");
   size_t start = first_of(ev, "start");
   if (start < ev.size()) r.exec_to_main = ms(t0, ev[start].a);
-  if (first < wait) r.first_frame = ms(t0, ev[first].b);
+  if (first < wait) {
+    r.first_frame = ms(t0, ev[first].b);
+    r.first_present = ms(ev[first].a, ev[first].b);
+  }
   double dac = 0;
   for (size_t i = 0; i < wait; ++i) {
     if (ev[i].kind == "present") r.title = ms(t0, ev[i].b);
@@ -308,24 +321,34 @@ Latency latency(const Paths& p, const Display& x, const Env& extra, const std::s
 
 // ---- waiting for a key ---------------------------------------------------------------------
 
-// Per cent of one core over the span: from /proc/PID/stat (clock ticks of
-// 10 ms) and from the threads' schedstat (nanoseconds).
-std::pair<double, double> cpu_per_cent(pid_t pid, std::chrono::seconds span) {
+struct Waiting {
+  double pct = NAN;          // per cent of a core, from /proc/PID/stat (10 ms ticks)
+  double precise_pct = NAN;  // the same from the threads' schedstat (nanoseconds)
+  double wake_ups = NAN;     // per second, from schedstat
+};
+
+Waiting cpu_while_waiting(pid_t pid, std::chrono::seconds span) {
   double c0 = cpu_seconds(pid), p0 = cpu_seconds_precise(pid);
+  long long w0 = times_scheduled(pid);
   uint64_t t0 = monotonic_ns();
   std::this_thread::sleep_for(span);
   double c1 = cpu_seconds(pid), p1 = cpu_seconds_precise(pid);
+  long long w1 = times_scheduled(pid);
   double elapsed = double(monotonic_ns() - t0) / 1e9;
-  return {c0 < 0 || c1 < 0 ? NAN : (c1 - c0) / elapsed * 100.0,
-          p0 < 0 || p1 < 0 ? NAN : (p1 - p0) / elapsed * 100.0};
+  Waiting r;
+  if (c0 >= 0 && c1 >= 0) r.pct = (c1 - c0) / elapsed * 100.0;
+  if (p0 >= 0 && p1 >= 0) r.precise_pct = (p1 - p0) / elapsed * 100.0;
+  if (w0 >= 0 && w1 >= 0) r.wake_ups = double(w1 - w0) / elapsed;
+  return r;
 }
 
 struct Idle {
-  double title = NAN, game = NAN;                  // from /proc/PID/stat
-  double title_precise = NAN, game_precise = NAN;  // from schedstat
+  Waiting title, game;
 };
 
-Idle idle(const Paths& p, const Display& x, const Env& extra, bool in_game_too) {
+// With beep: a key that only beeps (PgUp) is pressed before each wait, so
+// the sound device has been opened and must have been let go again.
+Idle idle(const Paths& p, const Display& x, const Env& extra, bool in_game_too, bool beep = false) {
   Idle r;
   pid_t pid = spawn(game_spawn(p, p.game, x, extra, p.work / "idle.out"));
   if (x.focus_game_window(10s).empty()) {
@@ -333,12 +356,18 @@ Idle idle(const Paths& p, const Display& x, const Env& extra, bool in_game_too) 
     return r;
   }
   // The start's fades take 1.84 s; the title then waits for a key.
+  std::this_thread::sleep_for(2s);
+  if (beep) x.xdo({"key", "Prior"});
   std::this_thread::sleep_for(3s);
-  std::tie(r.title, r.title_precise) = cpu_per_cent(pid, 10s);
+  r.title = cpu_while_waiting(pid, 10s);
   if (in_game_too) {
     x.xdo({"key", "Return"});
     std::this_thread::sleep_for(3s);
-    std::tie(r.game, r.game_precise) = cpu_per_cent(pid, 10s);
+    if (beep) {
+      x.xdo({"key", "Prior"});
+      std::this_thread::sleep_for(3s);
+    }
+    r.game = cpu_while_waiting(pid, 10s);
   }
   x.xdo({"key", "F10"});
   std::this_thread::sleep_for(200ms);
@@ -346,6 +375,90 @@ Idle idle(const Paths& p, const Display& x, const Env& extra, bool in_game_too) 
   if (!wait_exit(pid, 5s).exited) stop(pid);
   return r;
 }
+
+// ---- tones -------------------------------------------------------------------------------------
+// From the game's tone_on to the first audio buffer that carries the tone,
+// each beep after the device was let go in the silence before it.
+
+struct Tones {
+  std::vector<double> latency;  // ms
+  std::vector<double> peak;     // the largest of the first 48 samples, of full scale
+  int started = 0;              // tones the game started; those not in latency were never heard
+};
+
+Tones tones(const Paths& p, const Display& x, const Env& extra, const std::string& tag, int beeps) {
+  Tones r;
+  fs::path log = p.work / ("tones-" + tag + ".log");
+  fs::remove(log);
+  Spawn s = game_spawn(p, p.probe, x, extra, p.work / ("tones-" + tag + ".out"));
+  s.env.push_back({"VELDRASK_PROBE_LOG", log.string()});
+  pid_t pid = spawn(s);
+  auto waiting = [](const std::vector<Event>& e) { return first_of(e, "wait") < e.size(); };
+  if (wait_log(log, waiting, 20s).empty() || x.focus_game_window(10s).empty()) {
+    stop(pid);
+    return r;
+  }
+  x.xdo({"key", "Return"});
+  std::this_thread::sleep_for(2500ms);
+  for (int i = 0; i < beeps; ++i) {
+    x.xdo({"key", "Prior"});
+    std::this_thread::sleep_for(2s);  // well past the silence after which the device closes
+  }
+  std::vector<Event> ev = read_log(log);
+  x.xdo({"key", "F10"});
+  std::this_thread::sleep_for(200ms);
+  x.xdo({"key", "y"});
+  if (!wait_exit(pid, 5s).exited) stop(pid);
+  for (size_t i = 0; i < ev.size(); ++i) {
+    if (ev[i].kind != "tone" || ev[i].b == 0) continue;
+    ++r.started;
+    size_t j = first_of(ev, "sound", i + 1);
+    if (j >= ev.size() || first_of(ev, "tone", i + 1) < j) continue;
+    r.latency.push_back(ms(ev[i].a, ev[j].a));
+    r.peak.push_back(double(ev[j].b) / 1e6);
+  }
+  return r;
+}
+
+// A private sound server with a null sink, where PulseAudio is installed.
+class SoundServer {
+ public:
+  ~SoundServer() {
+    if (pid_ > 0) stop(pid_);
+  }
+  bool start(const fs::path& dir) {
+    if (!have("pulseaudio")) return false;
+    // A socket of this run's own: a server of an earlier run that is still
+    // going away must not be the one that answers.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    socket_ = (dir / ("native-" + std::to_string(getpid()))).string();
+    Spawn s;
+    s.argv = {"pulseaudio",
+              "-n",
+              "--daemonize=no",
+              "--exit-idle-time=-1",
+              "--use-pid-file=no",
+              "-L",
+              "module-null-sink",
+              "-L",
+              "module-native-protocol-unix auth-anonymous=1 socket=" + socket_};
+    s.env = {{"HOME", dir.string()}, {"XDG_RUNTIME_DIR", dir.string()}, {"XDG_CONFIG_HOME", dir.string()}};
+    s.output = (dir / "pulseaudio.log").string();
+    pid_ = spawn(s);
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(100ms);
+      if (run({"pactl", "info"}, {{"PULSE_SERVER", "unix:" + socket_}}) == 0) return true;
+    }
+    return false;
+  }
+  Env env() const { return {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", "unix:" + socket_}}; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string socket_;
+};
 
 // ---- the walkthrough -------------------------------------------------------------------------
 
@@ -442,6 +555,7 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
   script << script_in.rdbuf();
 
   Display x;
+  x.config_ = (p.work / "config").string();
   if (!x.start(p.work / "xvfb.log")) {
     std::printf("desktop: Xvfb did not start; not measured\n");
     results.put("desktop.skipped", 1);
@@ -492,7 +606,7 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     std::printf("    of which palette steps         %8.1f ms (%d writes; fixed: %d frames = %.1f ms)\n", d,
                 writes, START_FRAMES, START_FRAMES * FRAME_MS);
     std::printf("    the rest (loading, drawing)    %8.1f ms\n", t - d);
-    std::printf("  the set-up's SDL calls (the sound device is looked for after the first frame):\n   ");
+    std::printf("  the set-up's SDL calls (the sound device waits for the first tone):\n   ");
     for (const auto& [name, times] : steps) std::printf(" %s %.1f ms", name.c_str(), median(times));
     std::printf("\n");
     results.put("startup." + setup.tag + ".first_frame_ms", f);
@@ -500,6 +614,50 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     results.put("startup." + setup.tag + ".fades_ms", d);
     results.put("startup." + setup.tag + ".renderer", renderer);
     results.put("startup.fixed_fades_ms", START_FRAMES * FRAME_MS);
+  }
+
+  // Today's build against another one (VELDRASK_BENCH_BASELINE: its build
+  // folder, with its veldrask-probe built), one start of each in turn.
+  const char* baseline = std::getenv("VELDRASK_BENCH_BASELINE");
+  if (wanted("compare") && baseline && *baseline) {
+    fs::path other = fs::absolute(baseline) / "bin" / "veldrask-probe";
+    struct Side {
+      std::vector<double> first, exec, init, window, present;
+    } sides[2];
+    for (int i = 0; i < 20; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        StartUp su = start_up_once(p, x, {}, k ? "compare-new" : "compare-old", i, k ? fs::path() : other);
+        if (std::isnan(su.first_frame)) continue;
+        Side& side = sides[k];
+        side.first.push_back(su.first_frame);
+        side.exec.push_back(su.exec_to_main);
+        side.present.push_back(su.first_present);
+        for (const auto& [name, t] : su.steps) {
+          if (name == "SDL_Init") side.init.push_back(t);
+          if (name == "SDL_CreateWindow") side.window.push_back(t);
+        }
+      }
+    }
+    std::printf(
+        "start-up to the first presented frame, %s against this build, 20 runs each in turn (medians):\n",
+        baseline);
+    const char* names[2] = {"before", "now"};
+    for (int k = 0; k < 2; ++k) {
+      const Side& side = sides[k];
+      double sdl = median(side.init) + median(side.window) + median(side.present);
+      std::printf(
+          "  %-6s %6.1f ms (of it: to the program's first code %.1f, SDL %.1f = SDL_Init %.1f + the window "
+          "%.1f + the first present %.1f; %zu runs)\n",
+          names[k], median(side.first), median(side.exec), sdl, median(side.init), median(side.window),
+          median(side.present), side.first.size());
+      std::string key = std::string("startup.compare.") + names[k];
+      results.put(key + ".first_frame_ms", median(side.first));
+      results.put(key + ".sdl_init_ms", median(side.init));
+      results.put(key + ".sdl_ms", sdl);
+    }
+    double gain = (1 - median(sides[1].first) / median(sides[0].first)) * 100;
+    std::printf("  the first frame comes %.0f%% sooner\n", gain);
+    results.put("startup.compare.gain_pct", gain);
   }
 
   for (const Setup& setup : setups) {
@@ -529,20 +687,57 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     results.put("rss." + setup.tag + ".typing_mb", l.peak_mb);
   }
 
+  SoundServer pulse;
+  bool have_pulse = (wanted("idle") || wanted("tones")) && pulse.start(p.work / "pulse");
+  if ((wanted("idle") || wanted("tones")) && !have_pulse)
+    std::printf(
+        "PulseAudio did not start (scripts/install-deps installs it): measured with the dummy driver only\n");
+
   if (wanted("idle")) {
+    std::printf(
+        "CPU while waiting for a key, 10 s each, per cent of one core (/proc/PID/stat; schedstat) and\n"
+        "wake-ups per second of all threads (schedstat):\n");
+    auto show = [&](const char* label, const std::string& key, const Waiting& w) {
+      std::printf("  %-46s %.2f%% (%.3f%%), %.1f wake-ups/s\n", label, w.pct, w.precise_pct, w.wake_ups);
+      results.put("idle." + key + "_pct", w.pct);
+      results.put("idle." + key + "_precise_pct", w.precise_pct);
+      results.put("idle." + key + "_wakeups", w.wake_ups);
+    };
     Idle i = idle(p, x, {}, true);
-    std::printf("CPU while waiting for a key, per cent of one core over 10 s (/proc/PID/stat; schedstat):\n");
-    std::printf("  title %.2f%% (%.3f%%), game %.2f%% (%.3f%%)\n", i.title, i.title_precise, i.game,
-                i.game_precise);
-    results.put("idle.title_pct", i.title);
-    results.put("idle.game_pct", i.game);
-    results.put("idle.title_precise_pct", i.title_precise);
-    results.put("idle.game_precise_pct", i.game_precise);
-    Idle a = idle(p, x, {{"SDL_AUDIODRIVER", "dummy"}}, false);
-    std::printf("  title with a sound device open (SDL's dummy driver): %.2f%% (%.3f%%)\n", a.title,
-                a.title_precise);
-    results.put("idle.title_audio_pct", a.title);
-    results.put("idle.title_audio_precise_pct", a.title_precise);
+    show("title", "title", i.title);
+    show("game", "game", i.game);
+    Idle d = idle(p, x, {{"SDL_AUDIODRIVER", "dummy"}}, true, true);
+    show("title, SDL's dummy sound driver, after a beep", "title_dummy", d.title);
+    show("game, SDL's dummy sound driver, after a beep", "game_dummy", d.game);
+    if (have_pulse) {
+      Idle a = idle(p, x, pulse.env(), true, true);
+      show("title, PulseAudio's null sink, after a beep", "title_pulse", a.title);
+      show("game, PulseAudio's null sink, after a beep", "game_pulse", a.game);
+    }
+  }
+
+  if (wanted("tones")) {
+    std::vector<std::pair<std::string, Env>> drivers = {{"dummy", {{"SDL_AUDIODRIVER", "dummy"}}}};
+    if (have_pulse) drivers.push_back({"pulse", pulse.env()});
+    std::printf("a beep after a silence, from the game's tone_on to the first audio buffer carrying it:\n");
+    for (const auto& [tag, env] : drivers) {
+      Tones t = tones(p, x, env, tag, 10);
+      if (t.latency.empty()) {
+        std::printf("  %s: no tone heard\n", tag.c_str());
+        continue;
+      }
+      std::printf(
+          "  %-6s %zu of %d beeps heard: p50 %.2f ms, max %.2f ms; largest of the first 48 samples %.4f of "
+          "full "
+          "scale\n",
+          tag.c_str(), t.latency.size(), t.started, median(t.latency), percentile(t.latency, 100),
+          percentile(t.peak, 100));
+      results.put("tone." + tag + ".beeps", double(t.started));
+      results.put("tone." + tag + ".lost", double(t.started - int(t.latency.size())));
+      results.put("tone." + tag + ".p50_ms", median(t.latency));
+      results.put("tone." + tag + ".max_ms", percentile(t.latency, 100));
+      results.put("tone." + tag + ".first_peak", percentile(t.peak, 100));
+    }
   }
 
   // The whole demo as a player goes through it (the OpenGL renderer's

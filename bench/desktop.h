@@ -8,7 +8,9 @@
 
 namespace bench {
 
-// parts: any of "startup", "latency", "idle", "walk"; empty: all of them.
+// parts: any of "startup", "compare", "latency", "idle", "tones", "walk";
+// empty: all of them. "compare" needs VELDRASK_BENCH_BASELINE, the build
+// folder of the build to compare with.
 int desktop(const std::string& build_dir, const std::string& walkthrough, const std::string& results,
             const std::string& parts = "");
 

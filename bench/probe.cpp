@@ -18,10 +18,17 @@
 //   renderer NAME             the SDL renderer the window got
 //   step NAME T0 T1           one step of the set-up (SDL_Init, the window,
 //                             the renderer, the sound device)
+//   tone T HZ                 the game starts (HZ > 0) or stops a tone
+//   sound T PEAK              the first audio buffer after a tone started that
+//                             carries sound, when it was asked for; PEAK: the
+//                             largest sample among its first 48 (per million
+//                             of full scale), which a ramp keeps small
 // Without the variable nothing is written.
 #include <SDL.h>
 #include <time.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +60,12 @@ SDL_AudioDeviceID __real_SDL_OpenAudioDevice(const char* device, int iscapture, 
 SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
                                              SDL_AudioSpec* obtained, int allowed_changes);
 }
-// dac_write(const uint8_t*) of the platform boundary, by its linker name.
+// dac_write(const uint8_t*) and tone_on(unsigned) of the platform boundary,
+// by their linker names.
 extern "C" void __real__Z9dac_writePKh(const uint8_t* palette);
 extern "C" void __wrap__Z9dac_writePKh(const uint8_t* palette);
+extern "C" void __real__Z7tone_onj(unsigned hz);
+extern "C" void __wrap__Z7tone_onj(unsigned hz);
 
 namespace {
 
@@ -69,8 +79,11 @@ uint64_t now_ns() {
   return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
+void note_pending_open();
+
 void note(const char* format, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
   if (!probe_log) return;
+  note_pending_open();
   std::fprintf(probe_log, format, (unsigned long long)a, (unsigned long long)b, (unsigned long long)c);
   std::fflush(probe_log);
 }
@@ -79,6 +92,17 @@ void note_step(const char* name, uint64_t t0) {
   if (!probe_log) return;
   std::fprintf(probe_log, "step %s %llu %llu\n", name, (unsigned long long)t0, (unsigned long long)now_ns());
   std::fflush(probe_log);
+}
+
+// The opening of the sound device is written down after the game has
+// unpaused it: writing takes a system call, and the game's next step after
+// the open is a race with the audio thread's first buffer.
+std::atomic<uint64_t> open_began{0}, open_ended{0};
+void note_pending_open() {
+  uint64_t ended = open_ended.exchange(0);
+  if (!ended || !probe_log) return;
+  std::fprintf(probe_log, "step SDL_OpenAudioDevice %llu %llu\n", (unsigned long long)open_began.load(),
+               (unsigned long long)ended);
 }
 
 // Called by SDL while it queues an event, the moment it stamps it.
@@ -184,10 +208,43 @@ int __wrap_SDL_InitSubSystem(Uint32 flags) {
   return r;
 }
 
+namespace {
+// The game's audio callback, and whether a tone waits for its first sound.
+SDL_AudioCallback game_callback = nullptr;
+std::atomic<bool> tone_waiting{false};
+
+void listening_callback(void* data, Uint8* stream, int len) {
+  game_callback(data, stream, len);
+  if (!tone_waiting.load()) return;
+  const float* samples = reinterpret_cast<const float*>(stream);
+  int n = len / int(sizeof(float));
+  float peak = 0;
+  bool sound = false;
+  for (int i = 0; i < n; ++i) {
+    if (samples[i] != 0) sound = true;
+    if (i < 48) peak = std::fmax(peak, std::fabs(samples[i]));
+  }
+  if (sound && tone_waiting.exchange(false)) note("sound %llu %llu\n", now_ns(), uint64_t(peak * 1e6f));
+}
+}  // namespace
+
+void __wrap__Z7tone_onj(unsigned hz) {
+  note("tone %llu %llu\n", now_ns(), hz);
+  if (hz) tone_waiting = true;
+  __real__Z7tone_onj(hz);
+}
+
 SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
                                              SDL_AudioSpec* obtained, int allowed_changes) {
   uint64_t t0 = now_ns();
-  SDL_AudioDeviceID r = __real_SDL_OpenAudioDevice(device, iscapture, desired, obtained, allowed_changes);
-  note_step("SDL_OpenAudioDevice", t0);
+  SDL_AudioSpec listened = *desired;
+  // The game's float samples are looked at on their way to the device.
+  if (desired->callback && desired->format == AUDIO_F32SYS) {
+    game_callback = desired->callback;
+    listened.callback = listening_callback;
+  }
+  SDL_AudioDeviceID r = __real_SDL_OpenAudioDevice(device, iscapture, &listened, obtained, allowed_changes);
+  open_began = t0;
+  open_ended = now_ns();
   return r;
 }

@@ -108,6 +108,21 @@ double cpu_seconds_precise(pid_t pid) {
   return any ? total : -1;
 }
 
+long long times_scheduled(pid_t pid) {
+  std::error_code ec;
+  long long total = 0;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long ns = 0, waited = 0, slices = 0;
+    if (in >> ns >> waited >> slices) {
+      total += (long long)slices;
+      any = true;
+    }
+  }
+  return any ? total : -1;
+}
+
 long peak_rss_kb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;

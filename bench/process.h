@@ -39,6 +39,9 @@ double cpu_seconds(pid_t pid);
 // The same to the nanosecond: the run time of all its threads from
 // /proc/PID/task/*/schedstat (threads that already ended are not counted).
 double cpu_seconds_precise(pid_t pid);
+// How often its threads were put on a processor (the third field of their
+// schedstat): each wake-up counts once. Negative when it cannot be read.
+long long times_scheduled(pid_t pid);
 long peak_rss_kb(pid_t pid);  // VmHWM from /proc/PID/status; 0 when unknown
 
 // Runs argv to its end and returns its exit status (-1 when it did not start).

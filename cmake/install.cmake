@@ -16,8 +16,12 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/games/demo/art/icon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME veldrask.png)
 
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/veldrask.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/veldrask-replay.1 ${CMAKE_SOURCE_DIR}/docs/man/veldrask-kit.1
+# The manual pages carry the project's version, filled in here.
+foreach(page veldrask.6 veldrask-replay.1 veldrask-kit.1)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/man/veldrask.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/man/veldrask-replay.1 ${CMAKE_BINARY_DIR}/man/veldrask-kit.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The engine reads its game from the current directory, so the entry sets the
@@ -36,6 +40,7 @@ Path=${prefix}/@DEMODIR@
 Icon=veldrask
 Terminal=false
 Categories=Game;AdventureGame;
+Keywords=adventure;text adventure;interactive fiction;
 ")
   file(WRITE "$ENV{DESTDIR}${prefix}/@APPDIR@/veldrask.desktop" "${entry}")
   message(STATUS "Installing: $ENV{DESTDIR}${prefix}/@APPDIR@/veldrask.desktop")

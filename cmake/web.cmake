@@ -1,12 +1,13 @@
 # The browser version (web/): its key translation is plain C++ and is tested
 # natively in test_web; the whole of it is built with Emscripten and played in
-# headless Chromium by web/test/run, which reports "skipped" where either is
-# not installed. The sanitizer build leaves it out: nothing of it runs natively.
+# headless Chromium by tests/e2e/browser/run, which reports "skipped" where
+# either is not installed. The sanitizer build leaves it out: nothing of it
+# runs natively.
 if(TARGET test_web)
   target_sources(test_web PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/web_keys.cpp)
 endif()
 
-if(NOT SANITIZE)
-  add_test(NAME web_browser COMMAND ${CMAKE_SOURCE_DIR}/web/test/run ${CMAKE_BINARY_DIR})
-  set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500)
+if(with_tests AND NOT SANITIZE)
+  add_test(NAME web_browser COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/browser/run ${CMAKE_BINARY_DIR})
+  set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500 ${TEST_PROPERTIES})
 endif()

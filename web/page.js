@@ -10,7 +10,7 @@
   const KEY_QUEUE_MAX = 16;  // type-ahead, about what the BIOS buffer held
   const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS',
     'CapsLock', 'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super']);
-  const TONE_VOLUME = 0.08;   // square waves are loud
+  const TONE_VOLUME = 0.08;   // square waves are loud, even at 100%
   const TONE_RAMP_S = 0.002;  // start and stop without clicks
 
   const $ = (id) => document.getElementById(id);
@@ -72,8 +72,9 @@
   // ---- sound --------------------------------------------------------------
 
   const sound = {
-    ctx: null, osc: null, gain: null, on: true,
+    ctx: null, osc: null, gain: null, on: true, volume: 100,  // per cent
     recent: [],  // the last tones asked for, in Hz (0: off), for the test
+    started: 0,  // how many tones were started
     // Browsers let a page make sound only after the player has done something.
     unlock() {
       if (this.ctx === null) {
@@ -93,6 +94,7 @@
       if (this.ctx && this.ctx.state === 'suspended') this.ctx.resume().catch(() => {});
     },
     tone(hz) {
+      if (hz > 0) this.started++;
       this.recent.push(hz);
       if (this.recent.length > 16) this.recent.shift();
       if (!this.ctx) return;
@@ -101,12 +103,124 @@
       g.cancelScheduledValues(t);
       if (hz > 0 && this.on) {
         this.osc.frequency.setValueAtTime(Math.min(hz, 20000), t);
-        g.setTargetAtTime(TONE_VOLUME, t, TONE_RAMP_S);
+        g.setTargetAtTime(TONE_VOLUME * this.volume / 100, t, TONE_RAMP_S);
       } else {
         g.setTargetAtTime(0, t, TONE_RAMP_S);
       }
     },
   };
+
+  // The sound's settings stay with the page in the browser's storage.
+  const SOUND_KEY = 'veldrask.sound';
+  function loadSound() {
+    try {
+      const saved = JSON.parse(localStorage.getItem(SOUND_KEY) || '{}');
+      if (typeof saved.on === 'boolean') sound.on = saved.on;
+      if (Number.isInteger(saved.volume) && saved.volume >= 0 && saved.volume <= 100) sound.volume = saved.volume;
+    } catch (e) {
+      // storage turned off or a damaged entry: the defaults
+    }
+  }
+
+  function setSound(on, volume) {
+    sound.on = on;
+    sound.volume = Math.max(0, Math.min(100, volume));
+    if (!sound.on) sound.tone(0);
+    const b = $('sound');
+    b.textContent = 'Sound: ' + (sound.on ? 'on' : 'off') + (sound.volume < 100 ? ', ' + sound.volume + '%' : '');
+    b.setAttribute('aria-pressed', String(sound.on));
+    try {
+      localStorage.setItem(SOUND_KEY, JSON.stringify({ on: sound.on, volume: sound.volume }));
+    } catch (e) {
+      // not kept, but still in effect
+    }
+  }
+
+  // ---- screenshots --------------------------------------------------------
+
+  const CRC_TABLE = (() => {
+    const t = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+      t[n] = c >>> 0;
+    }
+    return t;
+  })();
+
+  function crc32(bytes) {
+    let c = 0xFFFFFFFF;
+    for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  }
+
+  function chunk(type, data) {
+    const out = new Uint8Array(12 + data.length);
+    const view = new DataView(out.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+    out.set(data, 8);
+    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+    return out;
+  }
+
+  // The 320x200 picture as an 8-bit indexed PNG with the DAC as its palette,
+  // as the desktop player and veldrask-replay write it.
+  async function indexedPng(pixels, dac) {
+    const header = new Uint8Array(13);
+    const hv = new DataView(header.buffer);
+    hv.setUint32(0, 320);
+    hv.setUint32(4, 200);
+    header.set([8, 3, 0, 0, 0], 8);  // 8 bits, indexed
+    const palette = new Uint8Array(768);
+    for (let i = 0; i < 768; ++i) palette[i] = widen(dac[i] & 63);
+    const rows = new Uint8Array(200 * 321);
+    for (let y = 0; y < 200; ++y) rows.set(pixels.subarray(y * 320, y * 320 + 320), y * 321 + 1);
+    // The browser's own zlib stream, which is what a PNG's image data is.
+    const zipped = new Uint8Array(await new Response(new Blob([rows]).stream()
+      .pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+    const signature = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]);
+    return new Blob([signature, chunk('IHDR', header), chunk('PLTE', palette), chunk('IDAT', zipped),
+      chunk('IEND', new Uint8Array(0))], { type: 'image/png' });
+  }
+
+  async function screenshot(r) {
+    if (!r.frame || !r.module.HEAPU8) return;
+    const heap = r.module.HEAPU8, f = r.frame;
+    const blob = await indexedPng(heap.slice(f.pixels, f.pixels + 64000), heap.slice(f.dac, f.dac + 768));
+    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
+    const name = 'veldrask-' + stamp + '.png';
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    notice('Screenshot ' + name + ' saved to your downloads');
+  }
+
+  // A short word about a key of the page's own, in the status line.
+  let noticeTimer = null;
+  function notice(text) {
+    const playing = $('status').textContent;
+    setStatus(text);
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { if ($('status').textContent === text) setStatus(playing); }, 2500);
+  }
+
+  // The keys of the page, not of the game (outside_keys.h): the program
+  // takes them out of the key stream and hands them here.
+  const OUTSIDE = { SOUND_ON_OFF: 1, VOLUME_DOWN: 2, VOLUME_UP: 3, SCREENSHOT: 4 };
+  function outsideKey(r, action) {
+    if (action === OUTSIDE.SOUND_ON_OFF) {
+      setSound(!sound.on, sound.volume);
+      notice('Sound ' + (sound.on ? 'on' : 'off'));
+    } else if (action === OUTSIDE.VOLUME_DOWN || action === OUTSIDE.VOLUME_UP) {
+      setSound(true, sound.volume + (action === OUTSIDE.VOLUME_UP ? 10 : -10));
+      notice('Volume ' + sound.volume + '%');
+    } else if (action === OUTSIDE.SCREENSHOT) {
+      screenshot(r);
+    }
+  }
 
   // ---- status, console ----------------------------------------------------
 
@@ -156,6 +270,7 @@
         draw(heap, pixels, dac, mode);
       },
       tone(hz) { if (!r.stopped) sound.tone(hz); },
+      outsideKey(action) { if (!r.stopped) outsideKey(r, action); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
       savesWritten() {},
@@ -356,12 +471,9 @@
     $('restart').addEventListener('click', restart);
     $('play-again').addEventListener('click', restart);
     $('fullscreen').addEventListener('click', toggleFullscreen);
-    $('sound').addEventListener('click', () => {
-      sound.on = !sound.on;
-      if (!sound.on) sound.tone(0);
-      $('sound').textContent = 'Sound: ' + (sound.on ? 'on' : 'off');
-      $('sound').setAttribute('aria-pressed', String(sound.on));
-    });
+    loadSound();
+    setSound(sound.on, sound.volume);
+    $('sound').addEventListener('click', () => setSound(!sound.on, sound.volume));
     $('pick-files').addEventListener('change', (ev) => {
       const list = Array.from(ev.target.files);
       ev.target.value = '';
@@ -392,7 +504,8 @@
     runs: () => runs,
     // The program is blocked in read_key with no key queued.
     waiting: () => !!(run && !run.stopped && run.keyWaiter && run.keys.length === 0),
-    tones: () => ({ recent: sound.recent.slice(), wave: sound.osc ? sound.osc.type : null }),
+    tones: () => ({ recent: sound.recent.slice(), started: sound.started, wave: sound.osc ? sound.osc.type : null }),
+    sound: () => ({ on: sound.on, volume: sound.volume }),
     ended: () => (run ? run.ended : null),
     // The screen as the program last showed it: 64,000 palette indices, the
     // 768 DAC components and the video mode.

@@ -10,11 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace demo_test {
@@ -25,18 +24,13 @@ inline const fs::path demo_dir{VELDRASK_DEMO_DIR};
 inline const fs::path source_dir{VELDRASK_SOURCE_DIR};
 inline const fs::path bin_dir{VELDRASK_BIN_DIR};
 
-inline std::vector<uint8_t> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using test_support::read_bytes;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 struct Result {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
+  int status = -1;     // exit status, or -1 when the program did not exit normally
   std::string output;  // standard output and standard error together
 };
 
@@ -55,16 +49,10 @@ inline Result run(const std::string& command) {
 
 inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-// A fresh folder for each test, removed with the object.
-class TempDir : public test_support::TempDir {
- public:
-  TempDir() : test_support::TempDir("veldrask-demo") {}
-};
-
 // The palette indices of an 8-bit indexed PNG, as the replay writes its
 // snapshots: 320 x 200, row after row. Empty when the file cannot be read.
 inline std::vector<uint8_t> read_snapshot(const fs::path& p) {
-  std::vector<uint8_t> file = read_file(p);
+  const std::string file = read_file(p);
   std::vector<uint8_t> pixels;
   spng_ctx* ctx = spng_ctx_new(0);
   if (!ctx) return pixels;
@@ -84,7 +72,7 @@ inline std::vector<uint8_t> read_snapshot(const fs::path& p) {
 // CHAR.DAT (91 slots of 100 bytes: rows, width, pixels).
 class Letters {
  public:
-  explicit Letters(const fs::path& char_dat) : font_(read_file(char_dat)) {}
+  explicit Letters(const fs::path& char_dat) : font_(read_bytes(char_dat)) {}
 
   bool loaded() const { return font_.size() >= 9100; }
 

@@ -9,14 +9,14 @@ using namespace demo_test;
 namespace {
 
 std::string replay(const fs::path& keys, const fs::path& snaps) {
-  return quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(demo_dir) + " --keys " +
-         quoted(keys) + " --snap-dir " + quoted(snaps);
+  return quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(demo_dir) + " --keys " + quoted(keys) +
+         " --snap-dir " + quoted(snaps);
 }
 
 std::string kit() { return quoted(bin_dir / "veldrask-kit"); }
 
 const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
-                                  "end2.gfx", "end3.gfx", "end4.gfx", "end5.gfx"};
+                                  "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
 
 TEST(Demo, WalkthroughWinsTheGameAndLeaves) {
   TempDir snaps;
@@ -66,8 +66,7 @@ TEST(Demo, FallingInTheDarkOffersRetry) {
   std::vector<uint8_t> retried = read_snapshot(tmp.path() / "retried.png");
   ASSERT_EQ(retried.size(), 64000u);
   std::string text = letters.text_window(retried);
-  EXPECT_NE(text.find("...and then you stand at the top of the steps again"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("...and then you stand at the top of the steps again"), std::string::npos) << text;
   // the box has gone and the chapel is back
   EXPECT_EQ(letters.line(retried, 128, 81).find("Retry"), std::string::npos);
 
@@ -87,11 +86,11 @@ TEST(Demo, DumpThenBuildGivesTheSameFiles) {
   TempDir tmp;
   Result dump = run(kit() + " dump " + quoted(demo_dir) + " -o " + quoted(tmp.path() / "src"));
   ASSERT_EQ(dump.status, 0) << dump.output;
-  Result build = run(kit() + " build " + quoted(tmp.path() / "src/game.vgs") + " -o " +
-                  quoted(tmp.path() / "out"));
+  Result build =
+      run(kit() + " build " + quoted(tmp.path() / "src/game.vgs") + " -o " + quoted(tmp.path() / "out"));
   ASSERT_EQ(build.status, 0) << build.output;
   for (const char* name : game_files) {
-    std::vector<uint8_t> original = read_file(demo_dir / name);
+    const std::string original = read_file(demo_dir / name);
     ASSERT_FALSE(original.empty()) << name;
     EXPECT_TRUE(original == read_file(tmp.path() / "out" / name)) << name << " differs";
   }

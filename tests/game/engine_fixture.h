@@ -4,13 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,15 +21,17 @@
 #include "platform/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "support/files.h"
 #include "support/game_dir.h"
+#include "support/out_of_keys.h"
 #include "support/screen_text.h"
+#include "support/temp_dir.h"
 
 namespace engine_test {
 
-// Thrown by the out-of-keys handler, so that a test regains control from
-// inside any loop that reads keys.
-struct OutOfKeys {};
-inline void throw_out_of_keys() { throw OutOfKeys{}; }
+using test_support::OutOfKeys;
+using test_support::read_file;
+using test_support::throw_out_of_keys;
 
 // The key a US keyboard gives for a character: letters and digits with their
 // own scan codes, everything else with that of the slash key (which no row of
@@ -112,7 +111,7 @@ inline Capture capture_now() {
 }
 
 inline void next_stage_or_throw() {
-  if (pending_stages.empty()) throw OutOfKeys{};
+  if (pending_stages.empty()) throw OutOfKeys();
   captures.push_back(capture_now());
   push_keys(pending_stages.front());
   pending_stages.erase(pending_stages.begin());
@@ -211,13 +210,6 @@ class LoadedGame {
 
 // ---- ways out of the process -------------------------------------------------
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // What a run that ends the process left: its standard output, byte for byte,
 // and the mode the display was in at the end (from the backend's trace).
 struct Ending {
@@ -237,12 +229,8 @@ inline int last_mode(const std::string& trace) {
 // Runs action in a child process that must end with code.
 template <typename Action>
 Ending run_to_exit(Action action, int code) {
-  static int runs = 0;
-  const std::string base =
-      ::testing::TempDir() + "veldrask_exit_" + std::to_string(::getpid()) + "_" + std::to_string(++runs);
-  const std::string out = base + ".out", trace = base + ".trace";
-  std::remove(out.c_str());
-  std::remove(trace.c_str());
+  const test_support::TempDir scratch;
+  const std::string out = scratch.path() / "out", trace = scratch.path() / "trace";
   EXPECT_EXIT(
       {
         if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
@@ -252,10 +240,7 @@ Ending run_to_exit(Action action, int code) {
         std::exit(99);
       },
       ::testing::ExitedWithCode(code), "");
-  Ending e{read_file(out), last_mode(read_file(trace))};
-  std::remove(out.c_str());
-  std::remove(trace.c_str());
-  return e;
+  return Ending{read_file(out), last_mode(read_file(trace))};
 }
 
 }  // namespace engine_test

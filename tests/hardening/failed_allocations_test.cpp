@@ -3,30 +3,20 @@
 // carried on without; none crashes, and a sanitized build finds nothing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-namespace {
+#include "support/files.h"
+#include "support/temp_dir.h"
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
+using test_support::read_file;
 
 TEST(FailedAllocations, EachOneOfTheWalkthroughEndsWithAMessageOrIsCarriedOn) {
   const std::filesystem::path demo = VELDRASK_DEMO_DIR;
   const std::string keys = std::string(VELDRASK_SOURCE_DIR) + "/games/demo/walkthrough.keys";
   ASSERT_TRUE(std::filesystem::exists(demo / "GAME.DAT"));
-  const std::filesystem::path out =
-      std::filesystem::temp_directory_path() / ("veldrask-fail-" + std::to_string(getpid()));
-  std::filesystem::create_directories(out);
+  const test_support::TempDir scratch;
+  const std::filesystem::path& out = scratch.path();
   int failed = 0;
   for (int n = 1;; ++n) {
     const std::string command = std::string(VELDRASK_BIN_DIR) + "/veldrask-replay --dir " + demo.string() +
@@ -34,7 +24,7 @@ TEST(FailedAllocations, EachOneOfTheWalkthroughEndsWithAMessageOrIsCarriedOn) {
                                 (out / "trace").string() + " > " + (out / "stdout").string() + " 2>/dev/null";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "allocation " << n;
-    const std::string trace = read_text(out / "trace"), said = read_text(out / "stdout");
+    const std::string trace = read_file(out / "trace"), said = read_file(out / "stdout");
     if (trace.find("\"alloc_failed\"") == std::string::npos) break;  // past the last allocation
     ++failed;
     const int status = WEXITSTATUS(raw);
@@ -45,5 +35,4 @@ TEST(FailedAllocations, EachOneOfTheWalkthroughEndsWithAMessageOrIsCarriedOn) {
     }
   }
   EXPECT_GT(failed, 50) << "the walkthrough makes that many allocations";
-  std::filesystem::remove_all(out);
 }

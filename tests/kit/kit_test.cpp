@@ -1,17 +1,19 @@
 // The kit: compiler errors, the round trip of every test game, the checker
 // on broken files, and robustness of check and dump on damaged data.
+#include "kit.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
 #include "compile.h"
 #include "format/builder.h"
 #include "gamefile.h"
-#include "kit.h"
 #include "letters.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -19,22 +21,9 @@ using format::Bytes;
 
 namespace {
 
-fs::path temp_dir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("veldrask_kit_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-
-Bytes slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const fs::path& p, const Bytes& b) {
-  std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using test_support::read_bytes;
+using test_support::TempDir;
+using test_support::write_file;
 
 const char* const FILES[9] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
                               "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
@@ -48,8 +37,8 @@ std::string compile_errors(const std::string& source) {
 
 // A minimal game around one object's commands.
 std::string game(const std::string& object_body, const std::string& extra = "") {
-  return "verb look \"LOOK\"\nverb put \"PUT ... IN\"\nscreen hall none\n" + extra + "object lamp {\n  name \"LAMP\"\n" +
-         object_body + "}\nobject box { name \"BOX\" }\n";
+  return "verb look \"LOOK\"\nverb put \"PUT ... IN\"\nscreen hall none\n" + extra +
+         "object lamp {\n  name \"LAMP\"\n" + object_body + "}\nobject box { name \"BOX\" }\n";
 }
 
 }  // namespace
@@ -69,10 +58,13 @@ TEST(Compiler, ReportsEveryErrorWithItsPlace) {
       {"screen s none\nobject o { }\nverb v \"ABC\n", "t.vgs:3:8: error: unterminated string"},
       {game("  on look { jump }\n"), "t.vgs:6:13: error: unknown statement 'jump'"},
       {game("  on look { setc }\n"), "t.vgs:6:18: error: expected an object, found '}'"},
-      {game("  flags resident\n"), "t.vgs:6:9: error: 'resident' is kept by the engine and cannot be set here"},
-      {game("  condition a none\n  condition a none\n"), "t.vgs:7:13: error: condition 'a' is declared twice"},
+      {game("  flags resident\n"),
+       "t.vgs:6:9: error: 'resident' is kept by the engine and cannot be set here"},
+      {game("  condition a none\n  condition a none\n"),
+       "t.vgs:7:13: error: condition 'a' is declared twice"},
       {game("  condition a = b\n"), "t.vgs:6:17: error: object 'lamp' has no condition 'b'"},
-      {game("  condition a none at 330, 0\n"), "t.vgs:6:15: error: condition 'a' of 'lamp': position 330, 0 is outside the 320x200 screen"},
+      {game("  condition a none at 330, 0\n"),
+       "t.vgs:6:15: error: condition 'a' of 'lamp': position 330, 0 is outside the 320x200 screen"},
       {game("  condition a \"missing.png\"\n"), "t.vgs:6:15: error: cannot open"},
       {game("  condition a \".\"\n"), "is a folder, not a file"},
       {game("  condition a \"offpalette.png\"\n"),
@@ -80,14 +72,20 @@ TEST(Compiler, ReportsEveryErrorWithItsPlace) {
       {game("  on look { print \"\\q\" }\n"), "t.vgs:6:20: error: unknown escape \\q"},
       {game("  on look { proc 0 }\n"), "t.vgs:6:13: error: internal function numbers run from 1"},
       {game("  on look { delay 70000 }\n"), "t.vgs:6:13: error: delay 70000 does not fit 16 bits"},
-      {"verb v \"A ... B ... C\"\nscreen s none\nobject o { }\n", "t.vgs:1:8: error: a word has at most two parts"},
+      {"verb v \"A ... B ... C\"\nscreen s none\nobject o { }\n",
+       "t.vgs:1:8: error: a word has at most two parts"},
       {"verb v \"\"\nscreen s none\nobject o { }\n", "t.vgs:1:8: error: a word cannot be empty"},
       {"verb v \"A\"\nobject o { }\n", "t.vgs: error: a game needs at least one screen"},
-      {"verb v \"A\"\nscreen s none\nscreen s none\nobject o { }\n", "t.vgs:3:8: error: screen 's' is declared twice"},
+      {"verb v \"A\"\nscreen s none\nscreen s none\nobject o { }\n",
+       "t.vgs:3:8: error: screen 's' is declared twice"},
       {"verb v \"A\"\nscreen s none\nobject self { }\n", "t.vgs:3:8: error: 'self' is reserved"},
-      {"endmsg 6 none\nscreen s none\nobject o { }\n", "t.vgs:1:8: error: end-message pictures are numbered 1 to 5"},
-      {"font \"big.bdf\"\nscreen s none\nobject o { }\n", "t.vgs:1:1: error: " VELDRASK_SOURCE_DIR "/tests/kit/data/big.bdf: letters are 8x16 = 128 pixels; a letter may have at most 96"},
-      {game("  dialog a { text \"x\" answer \"1\" -> b }\n  dialog b { answer \"2\" -> a }\n  on look { dialog a }\n"),
+      {"endmsg 6 none\nscreen s none\nobject o { }\n",
+       "t.vgs:1:8: error: end-message pictures are numbered 1 to 5"},
+      {"font \"big.bdf\"\nscreen s none\nobject o { }\n",
+       "t.vgs:1:1: error: " VELDRASK_SOURCE_DIR
+       "/tests/kit/data/big.bdf: letters are 8x16 = 128 pixels; a letter may have at most 96"},
+      {game("  dialog a { text \"x\" answer \"1\" -> b }\n  dialog b { answer \"2\" -> a }\n  on look { "
+            "dialog a }\n"),
        "t.vgs:7:28: error: answer leads back to dialog 'a' on its own path"},
       {"screen s none\nobject o { }\nwibble\n", "t.vgs:3:1: error: unknown declaration 'wibble'"},
   };
@@ -98,7 +96,8 @@ TEST(Compiler, ReportsEveryErrorWithItsPlace) {
 }
 
 TEST(Compiler, ReportsAllErrorsOfOneRunAndRecoversAfterSyntaxErrors) {
-  std::string got = compile_errors(game("  on look { setc nope 0 print }\n  on look { goscr nowhere_at_all }\n"));
+  std::string got =
+      compile_errors(game("  on look { setc nope 0 print }\n  on look { goscr nowhere_at_all }\n"));
   EXPECT_NE(got.find("6:18: error: unknown object 'nope'"), std::string::npos) << got;
   EXPECT_NE(got.find("6:31: error: expected the text to print"), std::string::npos) << got;
   EXPECT_NE(got.find("7:19: error: unknown screen 'nowhere_at_all'"), std::string::npos) << got;
@@ -110,11 +109,13 @@ TEST(Compiler, Warnings) {
   } cases[] = {
       {game("  on put { print \"x\" }\n"), "6:3: warning: verb 'put' has only two-part words"},
       {game("  on look box { print \"x\" }\n"), "6:3: warning: verb 'look' has no two-part word"},
-      {game("  on look { print \"a\" }\n  on look { print \"b\" }\n"), "7:3: warning: object 'lamp' already has this command"},
+      {game("  on look { print \"a\" }\n  on look { print \"b\" }\n"),
+       "7:3: warning: object 'lamp' already has this command"},
       {game("  on look { proc 12 }\n"), "6:13: warning: internal function 12 does not exist"},
       {"verb v raw \"look\"\nscreen s none\nobject o { }\n", "1:8: warning: word 'look' has small letters"},
       {"verb v \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCD\"\nscreen s none\nobject o { }\n", "longer than 29 letters"},
-      {"verb v \"A\"\nscreen s none\nobject o { on v { print \"x\" } }\n", "3:8: warning: object 'o' has commands but no name"},
+      {"verb v \"A\"\nscreen s none\nobject o { on v { print \"x\" } }\n",
+       "3:8: warning: object 'o' has commands but no name"},
   };
   for (const Case& c : cases) {
     std::string got = compile_errors(c.source);
@@ -138,7 +139,8 @@ TEST(Compiler, LaysOutTextsForTheTextWindow) {
   // Source line breaks join with one space, a blank line leaves an empty line.
   kit::Diagnostics d;
   kit::Source s;
-  kit::parse_source("t.vgs", "flag x = 1 title none\nverb v \"A\" \"one\n     two\n\n    three\\n\n  four\"", s, d);
+  kit::parse_source("t.vgs", "flag x = 1 title none\nverb v \"A\" \"one\n     two\n\n    three\\n\n  four\"",
+                    s, d);
   ASSERT_FALSE(d.has_errors()) << d.text();
   ASSERT_EQ(s.verbs[0].words.size(), 2u);
   EXPECT_EQ(s.verbs[0].words[1].text, "one two\n\nthree\nfour");
@@ -148,22 +150,25 @@ TEST(Compiler, ElseUsesTheComplementOnlyWhenTheBranchLeavesTheTestAlone) {
   // A plain complement: two tests and no extra object.
   kit::Diagnostics d;
   kit::GameFiles plain, kept;
-  ASSERT_TRUE(kit::compile_text("t.vgs", game("  on look { if lamp is 0 { print \"a\" } else { print \"b\" } }\n"), ".", d, plain))
+  ASSERT_TRUE(kit::compile_text(
+      "t.vgs", game("  on look { if lamp is 0 { print \"a\" } else { print \"b\" } }\n"), ".", d, plain))
       << d.text();
   format::ByteView v{plain.game_dat.data(), plain.game_dat.size()};
   format::Header h;
   ASSERT_TRUE(format::read_header(v, h));
   EXPECT_EQ(h.OBJ_NO, 2);
   // A branch that changes the tested condition: the outcome is kept.
-  ASSERT_TRUE(kit::compile_text("t.vgs", game("  condition a none\n  condition b none\n"
-                                              "  on look { if lamp is a { setc lamp b } else { setc lamp a } }\n"),
+  ASSERT_TRUE(kit::compile_text("t.vgs",
+                                game("  condition a none\n  condition b none\n"
+                                     "  on look { if lamp is a { setc lamp b } else { setc lamp a } }\n"),
                                 ".", d, kept))
       << d.text();
   v = {kept.game_dat.data(), kept.game_dat.size()};
   ASSERT_TRUE(format::read_header(v, h));
   EXPECT_EQ(h.OBJ_NO, 3);
   kit::Diagnostics cd;
-  fs::path dir = temp_dir("else");
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
   kit::write_game(dir.string(), kept);
   kit::DGame g = kit::read_game(dir.string(), cd);
   EXPECT_FALSE(cd.has_errors()) << cd.text();
@@ -180,7 +185,8 @@ TEST(Compiler, VictoryInACommandsOwnListGoesThroughATestThatAlwaysHolds) {
   kit::Diagnostics d;
   kit::GameFiles f;
   ASSERT_TRUE(kit::compile_text("t.vgs", game("  on look { victory }\n"), ".", d, f)) << d.text();
-  fs::path dir = temp_dir("victory");
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
   kit::write_game(dir.string(), f);
   kit::Diagnostics cd;
   kit::DGame g = kit::read_game(dir.string(), cd);
@@ -201,16 +207,19 @@ TEST(RoundTrip, EveryTestGameComesBackByteForByte) {
     if (e.path().extension() != ".vgs") continue;
     ++seen;
     std::string name = e.path().stem().string();
-    fs::path dir = temp_dir("rt_" + name);
+    const TempDir tmp;
+    const fs::path& dir = tmp.path();
     std::ostringstream err;
     ASSERT_EQ(kit::run_build(e.path().string(), (dir / "a").string(), err), 0) << name << ": " << err.str();
     EXPECT_EQ(err.str(), "") << name;
     ASSERT_EQ(kit::run_check((dir / "a").string(), err), 0) << name << ": " << err.str();
-    ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0) << name << ": " << err.str();
+    ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0)
+        << name << ": " << err.str();
     std::ostringstream err2;
     ASSERT_EQ(kit::run_build((dir / "src" / "game.vgs").string(), (dir / "b").string(), err2), 0)
         << name << ": " << err2.str();
-    for (const char* f : FILES) EXPECT_EQ(slurp(dir / "a" / f), slurp(dir / "b" / f)) << name << ": " << f;
+    for (const char* f : FILES)
+      EXPECT_EQ(read_bytes(dir / "a" / f), read_bytes(dir / "b" / f)) << name << ": " << f;
   }
   EXPECT_GE(seen, 6);
 }
@@ -218,12 +227,13 @@ TEST(RoundTrip, EveryTestGameComesBackByteForByte) {
 TEST(RoundTrip, TheDemoGameComesBackByteForByte) {
   fs::path demo = fs::path(VELDRASK_SOURCE_DIR) / "games" / "demo" / "game.vgs";
   if (!fs::exists(demo)) GTEST_SKIP() << "no demo game yet";
-  fs::path dir = temp_dir("rt_demo");
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
   std::ostringstream err;
   ASSERT_EQ(kit::run_build(demo.string(), (dir / "a").string(), err), 0) << err.str();
   ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0) << err.str();
   ASSERT_EQ(kit::run_build((dir / "src" / "game.vgs").string(), (dir / "b").string(), err), 0) << err.str();
-  for (const char* f : FILES) EXPECT_EQ(slurp(dir / "a" / f), slurp(dir / "b" / f)) << f;
+  for (const char* f : FILES) EXPECT_EQ(read_bytes(dir / "a" / f), read_bytes(dir / "b" / f)) << f;
 }
 
 // ---- check ----
@@ -245,13 +255,13 @@ format::Game good_game() {
 
 void write_folder(const fs::path& dir, const Bytes& game_dat) {
   fs::create_directories(dir);
-  spit(dir / "GAME.DAT", game_dat);
-  spit(dir / "CHAR.DAT", format::test_font());
+  write_file(dir / "GAME.DAT", game_dat);
+  write_file(dir / "CHAR.DAT", format::test_font());
   format::Picture none;
-  spit(dir / "begin.gfx", format::gfx_bytes(none, format::TITLE_GFX_BYTES));
-  spit(dir / "END.gfx", format::gfx_bytes(none, format::TITLE_GFX_BYTES));
+  write_file(dir / "begin.gfx", format::gfx_bytes(none, format::TITLE_GFX_BYTES));
+  write_file(dir / "END.gfx", format::gfx_bytes(none, format::TITLE_GFX_BYTES));
   for (int i = 1; i <= 5; ++i)
-    spit(dir / ("end" + std::to_string(i) + ".gfx"), format::gfx_bytes(none, format::ENDMSG_GFX_BYTES));
+    write_file(dir / ("end" + std::to_string(i) + ".gfx"), format::gfx_bytes(none, format::ENDMSG_GFX_BYTES));
 }
 
 // File offset of the first procedure entry of object 1's first command.
@@ -275,8 +285,26 @@ std::string check_output(const fs::path& dir, int& status) {
 
 }  // namespace
 
+// A verb entry without words (bytes 0 0) holds a number no typed word
+// reaches; dump and build must keep it, or every later verb moves down one.
+TEST(RoundTrip, AVerbWithoutWordsKeepsTheNumbersAfterIt) {
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
+  format::Game g = good_game();
+  g.verbs = {{"LOOK"}, {""}, {"PUT\xFEIN"}};
+  g.objects[0].block.commands[0].verb = 3;
+  const Bytes game_dat = g.bytes();
+  write_folder(dir / "a", game_dat);
+  std::ostringstream err;
+  ASSERT_EQ(kit::run_check((dir / "a").string(), err), 0) << err.str();
+  ASSERT_EQ(kit::run_dump((dir / "a").string(), (dir / "src").string(), err), 0) << err.str();
+  ASSERT_EQ(kit::run_build((dir / "src" / "game.vgs").string(), (dir / "b").string(), err), 0) << err.str();
+  EXPECT_EQ(read_bytes(dir / "b" / "GAME.DAT"), game_dat);
+}
+
 TEST(Check, AGoodGamePasses) {
-  fs::path dir = temp_dir("check_good");
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
   write_folder(dir, good_game().bytes());
   int status;
   std::string out = check_output(dir, status);
@@ -289,61 +317,87 @@ TEST(Check, FindsEachBrokenRule) {
   namespace a = format::args;
   struct Case {
     const char* name;
-    std::function<void(format::Game&)> change;        // on the game before it is laid out
+    std::function<void(format::Game&)> change;                       // on the game before it is laid out
     std::function<void(Bytes&, const format::Game::Layout&)> spoil;  // on the bytes after
     std::string expected;
     bool error;
   } cases[] = {
-      {"magic", nullptr, [](Bytes& b, auto&) { b[0] = 'X'; }, "GAME.DAT: error: does not begin with the letters DS", true},
+      {"magic", nullptr, [](Bytes& b, auto&) { b[0] = 'X'; },
+       "GAME.DAT: error: does not begin with the letters DS", true},
       {"resident", [](format::Game& g) { g.objects[0].flg = format::FLG_RESIDENT; }, nullptr,
        "object 1 \"LAMP\": FLG_RESIDENT is set in the stored state", true},
       {"resident, no block", [](format::Game& g) { g.objects[0].flg = format::FLG_RESIDENT; },
        [](Bytes& b, auto&) { format::put_u16(b, format::HEADER_SIZE + format::FILE_ENTRY_SIZE, 0); },
        "object 1: FLG_RESIDENT is set in the stored state", true},
-      {"cdt", [](format::Game& g) { g.objects[0].cdt = 3; }, nullptr, "object 1 \"LAMP\": its condition CDT 3 is above its MAX_COND 0", true},
+      {"cdt", [](format::Game& g) { g.objects[0].cdt = 3; }, nullptr,
+       "object 1 \"LAMP\": its condition CDT 3 is above its MAX_COND 0", true},
       {"comm_ptr", nullptr,
-       [](Bytes& b, auto& l) { format::put_u32(b, l.objects[0].offset + 2, uint32_t(l.objects[0].paragraphs) * 16); },
+       [](Bytes& b, auto& l) {
+         format::put_u32(b, l.objects[0].offset + 2, uint32_t(l.objects[0].paragraphs) * 16);
+       },
        "object 1 \"LAMP\": COMM_PTR 128 lies outside its block of 128 bytes", true},
       {"scr_ptr", nullptr, [](Bytes& b, auto& l) { format::put_u32(b, l.objects[0].offset + 6, 0x10000); },
        "condition 0: SCR_PTR 65536 lies outside its block of 128 bytes", true},
-      {"proc43", [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{43, {}}}; }, nullptr,
-       "object 1 \"LAMP\", command 0, procedure 0: procedure number 43 is above 42", true},
-      {"empty slot", [](format::Game& g) { g.objects[0].block.commands[0].procs.push_back(Proc{12, {}}); }, nullptr,
-       "object 1 \"LAMP\", command 0, procedure 1: procedure number 12 names an empty slot", true},
+      {"proc43",
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{43, {}}};
+       },
+       nullptr, "object 1 \"LAMP\", command 0, procedure 0: procedure number 43 is above 42", true},
+      {"empty slot",
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs.push_back(Proc{12, {}});
+       },
+       nullptr, "object 1 \"LAMP\", command 0, procedure 1: procedure number 12 names an empty slot", true},
       {"nested slot",
-       [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{9, {}}})}}; }, nullptr,
-       "command 0, procedure 0, nested 0: procedure number 9 names an empty slot", true},
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{9, {}}})}};
+       },
+       nullptr, "command 0, procedure 0, nested 0: procedure number 9 names an empty slot", true},
       {"dialog slot",
        [](format::Game& g) {
-         g.objects[0].block.commands[0].procs = {Proc{40, a::dialog({a::Dialog{"Hi\n\r", {Proc{2, {}}}, {}}})}};
+         g.objects[0].block.commands[0].procs = {
+             Proc{40, a::dialog({a::Dialog{"Hi\n\r", {Proc{2, {}}}, {}}})}};
        },
        nullptr, "procedure 0, dialog record 0: procedure number 2 names an empty slot", true},
       {"nested loop",
        [](format::Game& g) {
-         g.objects[0].block.commands[0].procs = {Proc{30, a::if_cond(1, 0, {Proc{30, a::if_cond(1, 0, {})}})}};
+         g.objects[0].block.commands[0].procs = {
+             Proc{30, a::if_cond(1, 0, {Proc{30, a::if_cond(1, 0, {})}})}};
        },
        [](Bytes& b, auto& l) { format::put_u16(b, first_argument(b, l) + 8, 0); },
        "procedure 0, nested 0: its offset 0 leads back to the conditional itself (a loop)", true},
       {"answer loop",
        [](format::Game& g) {
-         g.objects[0].block.commands[0].procs = {Proc{40, a::dialog({a::Dialog{"Hi\n\r", {}, {{"x\n\r", 0}}}})}};
+         g.objects[0].block.commands[0].procs = {
+             Proc{40, a::dialog({a::Dialog{"Hi\n\r", {}, {{"x\n\r", 0}}}})}};
        },
        nullptr, "procedure 0, answer 1: its offset 0 leads back to its own dialog block (a loop)", true},
-      {"picture off screen", [](format::Game& g) { g.objects[0].block.pictures = {format::solid_picture(310, 0, 20, 5, 1)}; },
+      {"picture off screen",
+       [](format::Game& g) { g.objects[0].block.pictures = {format::solid_picture(310, 0, 20, 5, 1)}; },
        nullptr, "object 1 \"LAMP\", condition 0: the 20x5 picture at 310, 0 leaves the 320x200 screen", true},
-      {"setc object", [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{3, a::words({99, 0})}}; }, nullptr,
-       "procedure 0: object 99 does not exist", true},
-      {"setc condition", [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{3, a::words({1, 4})}}; }, nullptr,
-       "procedure 0: condition 4 is above MAX_COND 0 of object 1", true},
-      {"goscr", [](format::Game& g) { g.objects[0].block.commands[0].procs = {Proc{7, a::words({5})}}; }, nullptr,
-       "procedure 0: goscr to screen 5, which does not exist", true},
+      {"setc object",
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{3, a::words({99, 0})}};
+       },
+       nullptr, "procedure 0: object 99 does not exist", true},
+      {"setc condition",
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{3, a::words({1, 4})}};
+       },
+       nullptr, "procedure 0: condition 4 is above MAX_COND 0 of object 1", true},
+      {"goscr",
+       [](format::Game& g) {
+         g.objects[0].block.commands[0].procs = {Proc{7, a::words({5})}};
+       },
+       nullptr, "procedure 0: goscr to screen 5, which does not exist", true},
       {"bit 15", nullptr, [](Bytes& b, auto& l) { format::put_u32(b, first_entry(b, l) + 2, 0x8000); },
        "procedure 0: argument offset 32768 has bit 15 set", true},
       {"no end mark", nullptr, [](Bytes& b, auto& l) { b[l.COMM_OFFSET + l.COMM_SIZE - 1] = 'X'; },
        "the vocabulary block has no end mark 0xFF", true},
       {"small letters", [](format::Game& g) { g.objects[0].block.names = {"lamp"}; }, nullptr,
        "name \"lamp\" has small letters and can never match", false},
-      {"word letters", [](format::Game& g) { g.verbs[0] = {"look"}; }, nullptr, "verb 1, word \"look\": small letters", false},
+      {"word letters", [](format::Game& g) { g.verbs[0] = {"look"}; }, nullptr,
+       "verb 1, word \"look\": small letters", false},
       {"ten answers",
        [](format::Game& g) {
          a::Dialog d{"Hi\n\r", {}, {}};
@@ -352,7 +406,8 @@ TEST(Check, FindsEachBrokenRule) {
          g.objects[0].block.commands[0].procs = {Proc{40, a::dialog({d, end})}};
        },
        nullptr, "the dialog has 10 answers; only the first nine can be chosen", false},
-      {"unreachable screen", [](format::Game& g) { g.screens.push_back(format::solid_picture(0, 0, 8, 8, 1)); }, nullptr,
+      {"unreachable screen",
+       [](format::Game& g) { g.screens.push_back(format::solid_picture(0, 0, 8, 8, 1)); }, nullptr,
        "screen 1: no goscr leads there", false},
       {"unnamed", [](format::Game& g) { g.objects[0].flg = format::FLG_UNNAMED; }, nullptr,
        "object 1 \"LAMP\": is unnamed and nothing clears that", false},
@@ -363,7 +418,8 @@ TEST(Check, FindsEachBrokenRule) {
     format::Game::Layout layout;
     Bytes b = g.bytes(&layout);
     if (c.spoil) c.spoil(b, layout);
-    fs::path dir = temp_dir(std::string("check_") + c.name);
+    const TempDir tmp;
+    const fs::path& dir = tmp.path();
     write_folder(dir, b);
     int status;
     std::string out = check_output(dir, status);
@@ -400,35 +456,40 @@ TEST(Check, NestingIsRefusedWhereTheEngineRefusesIt) {
   for (const Case& c : cases) {
     format::Game g = good_game();
     g.objects[0].block.commands[0].procs = {c.proc};
-    fs::path dir = temp_dir(std::string("check_nesting_") + std::to_string(&c - cases));
+    const TempDir tmp;
+    const fs::path& dir = tmp.path();
     write_folder(dir, g.bytes());
     int status;
     std::string out = check_output(dir, status);
     EXPECT_EQ(status, c.refused ? 1 : 0) << c.name << ":\n" << out;
-    EXPECT_EQ(out.find("nested more than 64 levels deep") != std::string::npos, c.refused) << c.name << ":\n" << out;
+    EXPECT_EQ(out.find("nested more than 64 levels deep") != std::string::npos, c.refused) << c.name << ":\n"
+                                                                                           << out;
   }
 }
 
 TEST(Check, FindsBrokenLetterSetsAndPictureFiles) {
-  fs::path dir = temp_dir("check_files");
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
   write_folder(dir, good_game().bytes());
   Bytes font = format::test_font();
   font.resize(9099);
-  spit(dir / "CHAR.DAT", font);
-  Bytes gfx = slurp(dir / "begin.gfx");
+  write_file(dir / "CHAR.DAT", font);
+  Bytes gfx = read_bytes(dir / "begin.gfx");
   gfx.pop_back();
-  spit(dir / "begin.gfx", gfx);
+  write_file(dir / "begin.gfx", gfx);
   fs::remove(dir / "end3.gfx");
   int status;
   std::string out = check_output(dir, status);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(out.find("CHAR.DAT: error: holds 9099 bytes, fewer than the 9,100 read"), std::string::npos) << out;
-  EXPECT_NE(out.find("begin.gfx: error: holds 32007 bytes, fewer than the 32008 read"), std::string::npos) << out;
+  EXPECT_NE(out.find("CHAR.DAT: error: holds 9099 bytes, fewer than the 9,100 read"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("begin.gfx: error: holds 32007 bytes, fewer than the 32008 read"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("end3.gfx: error: cannot be read"), std::string::npos) << out;
 
   font = format::test_font();
   font[10 * 100] = 13;  // letter '*' becomes 13 rows of 8
-  spit(dir / "CHAR.DAT", font);
+  write_file(dir / "CHAR.DAT", font);
   out = check_output(dir, status);
   EXPECT_NE(out.find("letter 42 ('*') is 8x13, more than 96 pixels"), std::string::npos) << out;
 }
@@ -439,7 +500,8 @@ TEST(Check, SurvivesTruncatedAndMutatedFiles) {
   kit::GameFiles f;
   fs::path src = fs::path(VELDRASK_SOURCE_DIR) / "tests" / "games" / "dialogs.vgs";
   ASSERT_TRUE(kit::compile_file(src.string(), d, f)) << d.text();
-  fs::path dir = temp_dir("fuzz");
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
   kit::write_game(dir.string(), f);
   std::mt19937 rng(1234);
   for (int round = 0; round < 300; ++round) {
@@ -450,7 +512,7 @@ TEST(Check, SurvivesTruncatedAndMutatedFiles) {
       int n = 1 + int(rng() % 8);
       for (int i = 0; i < n; ++i) b[rng() % b.size()] = uint8_t(rng());
     }
-    spit(dir / "GAME.DAT", b);
+    write_file(dir / "GAME.DAT", b);
     std::ostringstream sink;
     kit::run_check(dir.string(), sink);
     kit::run_dump(dir.string(), (dir / "out").string(), sink);
@@ -499,19 +561,29 @@ TEST(CommandLine, UsageErrorsExitTwo) {
 }
 
 TEST(CommandLine, GfxConvertsBothWays) {
-  fs::path dir = temp_dir("gfx");
+  const TempDir tmp;
+  const fs::path& dir = tmp.path();
   std::string kit = std::string(VELDRASK_BIN_DIR) + "/veldrask-kit";
   std::string art = std::string(VELDRASK_SOURCE_DIR) + "/tests/games/art/";
-  ASSERT_EQ(std::system((kit + " gfx " + art + "skull.png " + (dir / "end1.gfx").string() + " --at 110,58").c_str()), 0);
-  Bytes g = slurp(dir / "end1.gfx");
+  ASSERT_EQ(std::system(
+                (kit + " gfx " + art + "skull.png " + (dir / "end1.gfx").string() + " --at 110,58").c_str()),
+            0);
+  Bytes g = read_bytes(dir / "end1.gfx");
   ASSERT_EQ(g.size(), format::ENDMSG_GFX_BYTES);
   EXPECT_EQ(g[4], 110);
   EXPECT_EQ(g[6], 58);
-  ASSERT_EQ(std::system((kit + " gfx " + (dir / "end1.gfx").string() + " " + (dir / "back.png").string() + " 2>/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system((kit + " gfx " + (dir / "back.png").string() + " " + (dir / "end2.gfx").string()).c_str()), 0);
-  EXPECT_EQ(slurp(dir / "end2.gfx"), g);  // the position travels in the PNG's offset
+  ASSERT_EQ(std::system((kit + " gfx " + (dir / "end1.gfx").string() + " " + (dir / "back.png").string() +
+                         " 2>/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(
+      std::system((kit + " gfx " + (dir / "back.png").string() + " " + (dir / "end2.gfx").string()).c_str()),
+      0);
+  EXPECT_EQ(read_bytes(dir / "end2.gfx"), g);  // the position travels in the PNG's offset
   ASSERT_EQ(std::system((kit + " font " + art + "letters.bdf " + (dir / "CHAR.DAT").string()).c_str()), 0);
-  EXPECT_EQ(slurp(dir / "CHAR.DAT").size(), format::FONT_BYTES);
-  ASSERT_EQ(std::system((kit + " font " + (dir / "CHAR.DAT").string() + " " + (dir / "sheet.png").string()).c_str()), 0);
+  EXPECT_EQ(read_bytes(dir / "CHAR.DAT").size(), format::FONT_BYTES);
+  ASSERT_EQ(std::system(
+                (kit + " font " + (dir / "CHAR.DAT").string() + " " + (dir / "sheet.png").string()).c_str()),
+            0);
   EXPECT_TRUE(fs::exists(dir / "sheet.png"));
 }

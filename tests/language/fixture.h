@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "platform/platform.h"
 #include "support/death.h"
 #include "support/game_dir.h"
+#include "support/out_of_keys.h"
 #include "support/screen_text.h"
 
 namespace lang_test {
@@ -29,9 +29,7 @@ namespace lang_test {
 using format::Bytes;
 using format::Proc;
 
-struct OutOfKeys : std::runtime_error {
-  OutOfKeys() : std::runtime_error("the game asked for a key after the script ended") {}
-};
+using test_support::OutOfKeys;
 
 // Pixels that differ from place to place, so a rectangle repainted from the
 // wrong spot shows.

@@ -7,10 +7,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "format/builder.h"
+#include "support/files.h"
 #include "support/game_dir.h"
 
 namespace {
@@ -71,12 +71,10 @@ TEST(PlayThrough, FromTheTitleToTheFinalScreenAndBack) {
   // The second final screen waits for a key the script no longer has.
   EXPECT_EQ(status, 3);
   EXPECT_EQ(out, "OBJ: 1, Flags: 1\nOBJ: 1, Flags: 1\n");
-  std::ifstream in(trace);
-  std::stringstream events;
-  events << in.rdbuf();
-  EXPECT_EQ(count(events.str(), "\"ms\":777"), 2u) << "the command ran once in each game";
-  EXPECT_EQ(count(events.str(), "\"file\":\"begin.gfx\""), 4u) << "the title was opened and closed twice";
-  EXPECT_EQ(count(events.str(), "\"file\":\"END.gfx\""), 4u);
+  const std::string events = test_support::read_file(trace);
+  EXPECT_EQ(count(events, "\"ms\":777"), 2u) << "the command ran once in each game";
+  EXPECT_EQ(count(events, "\"file\":\"begin.gfx\""), 4u) << "the title was opened and closed twice";
+  EXPECT_EQ(count(events, "\"file\":\"END.gfx\""), 4u);
 }
 
 }  // namespace

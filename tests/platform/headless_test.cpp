@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <spng.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -21,26 +21,13 @@ constexpr double FRAME_MS = 1000.0 / 70.086;
 
 class Headless : public ::testing::Test {
  protected:
-  void SetUp() override {
-    headless::reset();
-    char pattern[] = "/tmp/veldrask-headless-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    headless::reset();
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  std::string dir;
+  void SetUp() override { headless::reset(); }
+  void TearDown() override { headless::reset(); }
+  const test_support::TempDir tmp;
+  const std::string dir = tmp.path().string();
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
 
 struct Png {
   uint32_t width = 0, height = 0;

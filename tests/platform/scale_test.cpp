@@ -131,3 +131,64 @@ TEST(ScalePicture, CachedColumnsFollowAChangeOfWidth) {
 }
 
 }  // namespace
+
+// Filling the window: whole steps first, then one smooth step. Along each
+// axis the taps walk through every source pixel in order and blend only
+// where two of them meet: over a band of a whole step's share of a source
+// pixel, at most two output pixels once the picture is twice its size.
+TEST(SharpScale, BlendsOnlyWhereTwoSourcePixelsMeet) {
+  struct Case {
+    int n, size;
+  };
+  for (const Case c : {Case{320, 1280}, Case{200, 960}, Case{320, 1366}, Case{200, 1000}, Case{320, 400}}) {
+    std::vector<sdl_scale::Tap> taps = sdl_scale::sharp_taps(c.n, c.size);
+    ASSERT_EQ(taps.size(), size_t(c.size));
+    EXPECT_EQ(taps.front().first, 0);
+    EXPECT_EQ(taps.back().first + (taps.back().weight ? 1 : 0), c.n - 1);
+    int blended_in_a_row = 0;
+    for (size_t i = 0; i < taps.size(); ++i) {
+      ASSERT_GE(taps[i].weight, 0);
+      ASSERT_LT(taps[i].weight, 256);
+      if (i) {
+        double before = taps[i - 1].first + taps[i - 1].weight / 256.0,
+               now = taps[i].first + taps[i].weight / 256.0;
+        ASSERT_GE(now, before) << c.n << " to " << c.size << " at " << i;
+      }
+      blended_in_a_row = taps[i].weight ? blended_in_a_row + 1 : 0;
+      if (c.size >= 2 * c.n) {
+        EXPECT_LE(blended_in_a_row, 2) << c.n << " to " << c.size << " at " << i;
+      }
+    }
+    if (c.size % c.n == 0) {
+      for (size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(taps[i].weight, 0) << "whole steps stay sharp";
+    }
+  }
+}
+
+TEST(SharpScale, KeepsColoursExactAwayFromTheEdges) {
+  // Columns alternate between colours 1 and 2; at 1000 x 750 each is 3.125
+  // pixels wide and 3.75 tall.
+  std::vector<uint8_t> picture(WIDTH * HEIGHT);
+  for (int i = 0; i < WIDTH * HEIGHT; ++i) picture[size_t(i)] = uint8_t(1 + (i % WIDTH) % 2);
+  uint32_t colours[256] = {};
+  colours[1] = 0xFF000000u;
+  colours[2] = 0xFFC8C8C8u;
+  Target t(1000, 750);
+  sdl_scale::SharpCache cache;
+  sdl_scale::scale_sharp(picture.data(), t.bytes.data(), t.pitch, t.w, t.h, colours, cache);
+  EXPECT_TRUE(t.untouched_outside());
+  int pure = 0, mixed = 0;
+  for (int x = 0; x < t.w; ++x) {
+    uint32_t v = t.at(x, 300);
+    if (v == colours[1] || v == colours[2]) {
+      ++pure;
+    } else {
+      ++mixed;
+      EXPECT_EQ(v >> 24, 0xFFu);
+      EXPECT_EQ(v & 0xFF, (v >> 8) & 0xFF) << "a grey between the two";
+    }
+    EXPECT_EQ(t.at(x, 300), t.at(x, 301)) << "rows of one source row alike";
+  }
+  EXPECT_GT(pure, mixed) << "sharp: most pixels keep their colour";
+  EXPECT_GT(mixed, 0);
+}

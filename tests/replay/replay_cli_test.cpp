@@ -1,15 +1,15 @@
 // veldrask-replay as a program: exit codes and what goes to which stream.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -20,24 +20,9 @@ struct Result {
 
 class ReplayCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/veldrask-replay-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+  void write(const std::string& name, const std::string& text) {
+    test_support::write_file(dir + "/" + name, text);
   }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
 
   // args are passed through the shell as written; stdin is empty unless given.
   Result run(const std::string& args, const std::string& stdin_text = "") {
@@ -45,10 +30,12 @@ class ReplayCli : public ::testing::Test {
     std::string command =
         "cd '" + dir + "' && " VELDRASK_BIN_DIR "/veldrask-replay " + args + " <stdin >stdout 2>stderr";
     int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/stdout"), slurp(dir + "/stderr")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test_support::read_file(dir + "/stdout"),
+            test_support::read_file(dir + "/stderr")};
   }
 
-  std::string dir;
+  const test_support::TempDir tmp;
+  const std::string dir = tmp.path().string();
 };
 
 }  // namespace

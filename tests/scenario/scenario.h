@@ -16,41 +16,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/shell.h"
 #include "support/temp_dir.h"
 
 namespace scenario {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
-inline void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A fresh folder for each test, removed with the object.
-class TempDir : public test_support::TempDir {
- public:
-  TempDir() : test_support::TempDir("veldrask-scenario") {}
-};
-
-inline std::string shell_quoted(const fs::path& p) {
-  std::string s = "'";
-  for (char c : p.string()) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return s + "'";
-}
+using test_support::shell_quoted;
 
 struct Process {
   int status = -1;
@@ -114,7 +98,8 @@ inline Image read_png(const fs::path& path) {
     spng_plte plte{};
     ok = ok && spng_get_plte(ctx, &plte) == 0;
     for (uint32_t i = 0; ok && i < plte.n_entries; ++i)
-      image.palette.insert(image.palette.end(), {plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
+      image.palette.insert(image.palette.end(),
+                           {plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
   }
   spng_ctx_free(ctx);
   if (!ok) image = Image{};
@@ -132,7 +117,8 @@ inline int differing_pixels(const Image& screen, const Image& art, int x, int y)
 }
 
 // The same for the rectangle (x, y, w, h) of a screen-sized background.
-inline int differing_from_background(const Image& screen, const Image& background, int x, int y, int w, int h) {
+inline int differing_from_background(const Image& screen, const Image& background, int x, int y, int w,
+                                     int h) {
   int differ = 0;
   for (int row = y; row < y + h; ++row)
     for (int col = x; col < x + w; ++col)
@@ -318,7 +304,8 @@ class Game {
  private:
   void build() {
     dir_ = scratch_.path() / "out";
-    build_ = run(bin("veldrask-kit") + " build " + shell_quoted(source_) + " -o " + shell_quoted(dir_), scratch_.path());
+    build_ = run(bin("veldrask-kit") + " build " + shell_quoted(source_) + " -o " + shell_quoted(dir_),
+                 scratch_.path());
     EXPECT_EQ(build_.status, 0) << "veldrask-kit build " << source_ << ":\n" << build_.err;
     letters_ = std::make_unique<Letters>(dir_ / "CHAR.DAT");
   }
@@ -371,8 +358,8 @@ class Player {
     }
     const fs::path trace = run_dir / "trace.jsonl";
     const Process p = run(bin("veldrask-replay") + " --dir " + shell_quoted(dir_) + " --keys " +
-                              shell_quoted(keys_file) + " --snap-dir " + shell_quoted(run_dir / "snaps") + " --trace " +
-                              shell_quoted(trace) + " " + options,
+                              shell_quoted(keys_file) + " --snap-dir " + shell_quoted(run_dir / "snaps") +
+                              " --trace " + shell_quoted(trace) + " " + options,
                           run_dir);
     return Replay{p.status, p.out, p.err, parse_trace(read_file(trace)), run_dir / "snaps"};
   }

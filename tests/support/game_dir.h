@@ -3,15 +3,13 @@
 // directory).
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "format/builder.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace test_support {
 
@@ -30,27 +28,10 @@ struct GameFiles {
 
 class GameDir {
  public:
-  GameDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veldrask-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~GameDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  GameDir(const GameDir&) = delete;
-  GameDir& operator=(const GameDir&) = delete;
+  const std::filesystem::path& path() const { return dir_.path(); }
 
-  const std::filesystem::path& path() const { return path_; }
-
-  void write(const std::string& name, const format::Bytes& bytes) const {
-    FILE* f = std::fopen((path_ / name).c_str(), "wb");
-    if (!f) std::abort();
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  void remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+  void write(const std::string& name, const format::Bytes& bytes) const { write_file(path() / name, bytes); }
+  void remove(const std::string& name) const { std::filesystem::remove(path() / name); }
 
   // GAME.DAT, CHAR.DAT, begin.gfx, END.gfx and end1.gfx .. end5.gfx.
   void write_all(const GameFiles& files) const {
@@ -65,7 +46,7 @@ class GameDir {
   }
 
  private:
-  std::filesystem::path path_;
+  TempDir dir_{"veldrask-game"};
 };
 
 // Works in dir for the scope's lifetime.

@@ -78,7 +78,14 @@ class Compiler {
           }
         }
         if (text.empty()) {
-          report_.error(w.loc, "a word cannot be empty");
+          // A verb whose one word is raw "" holds its number without ever
+          // matching (the engine never matches an empty word): dump writes
+          // a game's entry without words that way, so the numbers after it
+          // stay as they were.
+          if (w.raw && v.words.size() == 1)
+            words.push_back(text);
+          else
+            report_.error(w.loc, "a word cannot be empty");
           continue;
         }
         if (text.find('\xFF') == 0)

@@ -65,6 +65,7 @@ class Dumper {
     for (size_t v = 0; v < g_.verbs.size(); ++v) {
       s << "verb " << verb_names_[v];
       for (size_t w = 0; w < g_.verbs[v].size(); ++w) s << (w ? ", " : " ") << word(g_.verbs[v][w]);
+      if (g_.verbs[v].empty()) s << " raw \"\"";  // an entry without words keeps the numbers after it
       s << "\n";
     }
     s << "\n";

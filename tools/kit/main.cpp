@@ -1,6 +1,5 @@
 // veldrask-kit: the authoring tools. Usage errors exit 2, failures 1.
 #include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,15 +9,17 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"veldrask-kit: compile, decompile, check and convert Veldrask games"};
-  app.set_version_flag("--version", "veldrask-kit 0.1.0");
+  app.set_version_flag("--version", "veldrask-kit " VELDRASK_VERSION);
   app.require_subcommand(1);
 
   std::string source, out, in, dir;
   auto* build = app.add_subcommand("build", "compile a game source and its art to a game folder");
   build->add_option("SOURCE", source, "the game source (.vgs)")->required();
-  build->add_option("-o,--output", out, "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to")->required();
+  build->add_option("-o,--output", out, "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to")
+      ->required();
 
-  auto* dump = app.add_subcommand("dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
+  auto* dump = app.add_subcommand(
+      "dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
   dump->add_option("INPUT", in, "a game folder or its GAME.DAT")->required();
   dump->add_option("-o,--output", out, "the folder for game.vgs and the art")->required();
 
@@ -27,12 +28,16 @@ int main(int argc, char** argv) {
 
   kit::GfxOptions gopt;
   std::string at;
-  auto* gfx = app.add_subcommand("gfx", "convert PNG -> .gfx / picture record, or .gfx / picture record -> PNG");
+  auto* gfx =
+      app.add_subcommand("gfx", "convert PNG -> .gfx / picture record, or .gfx / picture record -> PNG");
   gfx->add_option("IN", in, "input: .png, .gfx or .pic (a bare picture record)")->required();
   gfx->add_option("OUT", out, "output: .gfx, .pic or .png")->required();
   gfx->add_option("--palette", gopt.palette, "palette (.gpl or indexed PNG); default: the built-in one");
-  gfx->add_option("--at", at, "position X,Y of the picture on the screen (PNG input; default: the PNG's offset or 0,0)");
-  gfx->add_option("--size", gopt.size, "file size: title (32,008 bytes), endmsg (11,488) or picture (no padding); default from OUT's name")
+  gfx->add_option("--at", at,
+                  "position X,Y of the picture on the screen (PNG input; default: the PNG's offset or 0,0)");
+  gfx->add_option(
+         "--size", gopt.size,
+         "file size: title (32,008 bytes), endmsg (11,488) or picture (no padding); default from OUT's name")
       ->check(CLI::IsMember({"title", "endmsg", "picture"}));
 
   kit::FontOptions fopt;
@@ -40,7 +45,8 @@ int main(int argc, char** argv) {
   font->add_option("IN", in, "input: .bdf, .psf or CHAR.DAT")->required();
   font->add_option("OUT", out, "output: CHAR.DAT or a .png sheet")->required();
   font->add_option("--ink", fopt.ink, "palette index of set pixels (default 15)")->check(CLI::Range(0, 255));
-  font->add_option("--paper", fopt.paper, "palette index of the other pixels (default 0)")->check(CLI::Range(0, 255));
+  font->add_option("--paper", fopt.paper, "palette index of the other pixels (default 0)")
+      ->check(CLI::Range(0, 255));
   font->add_option("--palette", fopt.palette, "palette for the PNG sheet (.gpl or indexed PNG)");
 
   // Unknown words would otherwise be reported as a missing subcommand, which
@@ -74,8 +80,8 @@ int main(int argc, char** argv) {
       errno = 0;
       long x = std::strtol(at.c_str(), &end, 10);
       long y = *end == ',' ? std::strtol(end + 1, &end, 10) : 0;
-      if (errno != 0 || end == at.c_str() || *end != '\0' || at.find(',') == std::string::npos || x < INT_MIN ||
-          x > INT_MAX || y < INT_MIN || y > INT_MAX) {
+      if (errno != 0 || end == at.c_str() || *end != '\0' || at.find(',') == std::string::npos ||
+          x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX) {
         std::cerr << "veldrask-kit gfx: --at wants X,Y\n";
         return 2;
       }

@@ -244,8 +244,7 @@ uint16_t named_key(const std::string& name) {
   if (n.size() == 3 && n.compare(0, 2, "kp") == 0 && std::isdigit(static_cast<unsigned char>(n[2])))
     return keymap::keypad_key(n[2], true);
   if (n.size() == 6 && n.compare(0, 5, "ctrl-") == 0) return keymap::ctrl_key(n[5]);
-  if (n.size() == 5 && n.compare(0, 4, "alt-") == 0 && std::isalpha(static_cast<unsigned char>(n[4])))
-    return keymap::alt_key(n[4]);
+  if (n.size() == 5 && n.compare(0, 4, "alt-") == 0 && keymap::alt_key(n[4])) return keymap::alt_key(n[4]);
   return 0;
 }
 

@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
     std::fputs(replay::HELP, stdout);
     return 0;
   }
+  if (options.version) {
+    std::puts("veldrask-replay " VELDRASK_VERSION);
+    return 0;
+  }
 
   std::vector<headless::ScriptItem> script;
   if (!options.keys.empty()) {

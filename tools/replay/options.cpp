@@ -26,6 +26,7 @@ const char HELP[] =
     "  --fail-alloc N    the N-th memory request (from 1) fails\n"
     "  --key-ms MS       virtual time each key takes (default 100)\n"
     "  -h, --help        show this help\n"
+    "  --version         show the version\n"
     "\n"
     "Exit status: the game's own; 3 when the script ran out of keys; 2 for a bad\n"
     "command line or key script.\n";
@@ -72,6 +73,10 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     std::string name = arg, value;

@@ -17,6 +17,7 @@ struct Options {
   unsigned fail_alloc = 0;  // 0: no failure
   unsigned key_ms = 100;
   bool help = false;
+  bool version = false;
 };
 
 // Fills options from the arguments after the program name. False with a

@@ -5,22 +5,35 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace sdl_audio {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int SAMPLE_RATE = 48000;
-constexpr float VOLUME = 0.2f;
+constexpr float FULL_LEVEL = 0.2f;
+// Beeps come in runs while a player types; the device stays open for a
+// moment after each, and closes once the run is over.
+constexpr auto SILENCE_BEFORE_CLOSE = std::chrono::milliseconds(1000);
+constexpr auto RETRY_AFTER = std::chrono::seconds(5);
 // Starting or stopping at full level clicks; two milliseconds of ramp are
 // too short to hear as a fade.
 constexpr float RAMP_SECONDS = 0.002f;
 
 SDL_AudioDeviceID device = 0;
-bool unused = false;  // the subsystem is up, but found no device
+bool subsystem_up = false;
+bool muted = false;
+Clock::time_point last_sound;                // the last start or end of a tone
+std::optional<Clock::time_point> failed_at;  // when no device could be opened
 std::atomic<unsigned> tone_hz{0};
+std::atomic<float> level{FULL_LEVEL};
 
 // Owned by the audio thread.
 struct Voice {
@@ -52,6 +65,7 @@ void callback(void*, Uint8* stream, int len) {
   if (hz) voice.hz = hz;
   float target = hz ? 1.0f : 0.0f;
   double dt = double(voice.hz) / voice.rate;
+  float volume = level.load(std::memory_order_relaxed);
   for (int i = 0; i < samples; ++i) {
     if (voice.gain < target) voice.gain = std::fmin(target, voice.gain + voice.ramp_step);
     if (voice.gain > target) voice.gain = std::fmax(target, voice.gain - voice.ramp_step);
@@ -62,7 +76,7 @@ void callback(void*, Uint8* stream, int len) {
     double value = voice.phase < 0.5 ? 1.0 : -1.0;
     value += blep(voice.phase, dt);
     value -= blep(std::fmod(voice.phase + 0.5, 1.0), dt);
-    out[i] = float(value) * VOLUME * voice.gain;
+    out[i] = float(value) * volume * voice.gain;
     voice.phase += dt;
     if (voice.phase >= 1) voice.phase -= 1;
   }
@@ -89,45 +103,103 @@ struct QuietStderr {
   }
 };
 
-}  // namespace
+// SDL's audio subsystem alone, without a device, sleeps with some drivers
+// and polls with others (ALSA's device watcher wakes ten times a second).
+// Where it sleeps it stays up, which saves starting it again for each tone.
+bool subsystem_sleeps(const char* driver) {
+  return driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
-void open() {
+bool open_device() {
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (!subsystem_up) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    subsystem_up = true;
+  }
   SDL_AudioSpec want = {}, have = {};
   want.freq = SAMPLE_RATE;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   want.samples = 512;  // about 10 ms: a 50 ms beep starts without a noticeable delay
   want.callback = callback;
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  // Without a device the subsystem is shut down later (release_unused): that
-  // waits for SDL's device watcher to wake, which held up the first frame by
-  // as much as 100 ms.
+  // No audio thread runs yet, so the voice is set from here. It starts at
+  // zero gain and ramps up: a device opened for a tone does not click. SDL
+  // converts to the device's rate, so the voice's rate is known already.
+  voice = Voice{};
+  voice.rate = SAMPLE_RATE;
+  voice.ramp_step = 1.0f / (RAMP_SECONDS * float(SAMPLE_RATE));
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  // At once: the audio thread, started by the open, fills its first buffer
+  // with silence while the device is paused, and the next one may be a
+  // while in coming.
+  if (device != 0) SDL_PauseAudioDevice(device, 0);
   if (device == 0) {
-    unused = true;
-    return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_up = false;
+    return false;
   }
-  voice.rate = have.freq;
-  voice.ramp_step = 1.0f / (RAMP_SECONDS * float(have.freq));
-  SDL_PauseAudioDevice(device, 0);
+  return true;
 }
 
-void release_unused() {
-  if (!unused) return;
-  unused = false;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+void close_device() {
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  device = 0;
+  if (!subsystem_sleeps(SDL_GetCurrentAudioDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_up = false;
+  }
+}
+
+}  // namespace
+
+void set_tone(unsigned hz) {
+  if (muted || level.load(std::memory_order_relaxed) <= 0) hz = 0;
+  last_sound = Clock::now();
+  if (hz && device == 0) {
+    // A machine without a sound device is not asked again for every beep:
+    // looking for one costs a few milliseconds each time.
+    if (failed_at && last_sound - *failed_at < RETRY_AFTER) return;
+    // The tone is in place before the audio thread starts, so its first
+    // buffer already carries it.
+    tone_hz.store(hz, std::memory_order_relaxed);
+    if (!open_device()) {
+      failed_at = last_sound;
+      tone_hz.store(0, std::memory_order_relaxed);
+      return;
+    }
+    failed_at.reset();
+  }
+  tone_hz.store(hz, std::memory_order_relaxed);
+}
+
+void set_volume(int percent) {
+  percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  level.store(FULL_LEVEL * float(percent) / 100.0f, std::memory_order_relaxed);
+}
+
+void set_muted(bool on) {
+  muted = on;
+  if (on) tone_hz.store(0, std::memory_order_relaxed);
+}
+
+int ms_until_release() {
+  if (device == 0) return -1;
+  if (tone_hz.load(std::memory_order_relaxed)) return int(SILENCE_BEFORE_CLOSE.count());
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(last_sound + SILENCE_BEFORE_CLOSE - Clock::now());
+  return left.count() > 0 ? int(left.count()) + 1 : 0;
+}
+
+void release_if_idle() {
+  if (ms_until_release() == 0) close_device();
 }
 
 void close() {
-  release_unused();
-  if (device == 0) return;
-  if (tone_hz.exchange(0)) SDL_Delay(20);  // one buffer and the ramp: no click at the end
-  SDL_CloseAudioDevice(device);
-  device = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device != 0 && tone_hz.exchange(0)) SDL_Delay(20);  // one buffer and the ramp: no click at the end
+  close_device();
+  if (subsystem_up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_up = false;
 }
-
-void set_tone(unsigned hz) { tone_hz.store(hz, std::memory_order_relaxed); }
 
 }  // namespace sdl_audio

@@ -1,15 +1,31 @@
 // The speaker: one square-wave voice through SDL's audio callback.
+//
+// The sound device is open only while the game makes sound: the first tone
+// opens it, and it is closed again once the speaker has been silent for a
+// moment. An open device keeps SDL's audio thread waking a hundred times a
+// second even when paused, and the game spends nearly all its life silently
+// waiting for a key.
 #pragma once
+
+#include <cstdint>
 
 namespace sdl_audio {
 
-// Opens the default output device. Without one the game stays silent; that
-// is not an error.
-void open();
-// Without a device, shuts the audio subsystem down, which can take up to a
-// tenth of a second; for a moment when the game waits anyway. Once is enough.
-void release_unused();
+// 0 = silence. Opens the output device when a tone starts and none is open;
+// without a device the game stays silent, which is not an error.
+void set_tone(unsigned hz);
+
+// Loudness in per cent of the full level (0..100), and muting, which keeps
+// the device closed altogether.
+void set_volume(int percent);
+void set_muted(bool muted);
+
+// For the waits of the main loop: how many milliseconds until the device
+// may be closed (-1 when none is open), and closing it once that time has
+// come. Nothing else closes it before close().
+int ms_until_release();
+void release_if_idle();
+
 void close();
-void set_tone(unsigned hz);  // 0 = silence
 
 }  // namespace sdl_audio

@@ -9,17 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/outside_keys.h"
 #include "platform/platform.h"
 #include "platform/save_places.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/scale.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/settings.h"
+#include "platform/sdl/start_up.h"
 #include "platform/stdio/files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,6 +61,11 @@ constexpr int SHOWN_HEIGHT = 240;
 constexpr int DECORATION_ALLOWANCE = 64;
 // How long an Alt press may wait for its text before it counts as an Alt key.
 constexpr int ALT_TEXT_WAIT_MS = 30;
+// How long a notice stays in the window's title.
+constexpr auto NOTICE_TIME = std::chrono::milliseconds(2500);
+constexpr const char* TITLE = "Veldrask";
+
+using sdl_settings::Scaling;
 
 struct Display {
   SDL_Window* window = nullptr;
@@ -68,6 +78,8 @@ struct Display {
   std::vector<int> column_of;  // picture column shown by each window column
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  int texture_w = 0, texture_h = 0;
+  sdl_scale::SharpCache sharp;
   Clock::time_point start;
   int mode = 3;
   uint8_t dac[768] = {};
@@ -77,6 +89,10 @@ struct Display {
   bool shown_valid = false;
   machine::TimerPort timer;
   sdl_keys::KeyAssembler keys;
+  sdl_settings::Settings settings;
+  std::string settings_path;
+  std::optional<Clock::time_point> notice_until;    // a notice is in the title
+  std::optional<Clock::time_point> alt_text_until;  // an Alt press waits for its text
 } display;
 
 uint8_t vram[65536];
@@ -101,12 +117,13 @@ bool is_invisible_driver() {
   return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
-// The largest whole multiple of 320x240 that fits the rectangle; the picture
-// shrinks without rounding only when not even one fits.
+// The largest whole multiple of 320x240 that fits the rectangle, or with
+// the other scaling the largest 4:3 rectangle; the picture shrinks without
+// rounding only when not even one whole step fits.
 SDL_Rect picture_rect(int out_w, int out_h) {
   int scale = std::min(out_w / WIDTH, out_h / SHOWN_HEIGHT);
   int w, h;
-  if (scale >= 1) {
+  if (scale >= 1 && display.settings.scaling == Scaling::WHOLE_STEPS) {
     w = WIDTH * scale;
     h = SHOWN_HEIGHT * scale;
   } else {
@@ -119,7 +136,14 @@ SDL_Rect picture_rect(int out_w, int out_h) {
 uint8_t expand(uint8_t c) { return uint8_t((c << 2) | (c >> 4)); }
 
 void scale_picture(uint8_t* dst, int pitch, int w, int h, const uint32_t colours[256]) {
-  sdl_scale::scale_picture(vram, dst, pitch, w, h, colours, display.column_of);
+  // Whole steps are whole steps in both directions only at the sizes
+  // picture_rect gives; at any other size nearest-neighbour scaling would
+  // make some rows and columns thicker than others.
+  if (display.settings.scaling == Scaling::FILL && (w % WIDTH != 0 || h % HEIGHT != 0)) {
+    sdl_scale::scale_sharp(vram, dst, pitch, w, h, colours, display.sharp);
+  } else {
+    sdl_scale::scale_picture(vram, dst, pitch, w, h, colours, display.column_of);
+  }
 }
 
 // The four bars beside the picture in a w x h window.
@@ -140,6 +164,8 @@ void present_to_surface(bool force) {
       surface->h != display.painted_h) {
     SDL_Rect bars[4];
     bars_around(dest, surface->w, surface->h, bars);
+    if (surface != display.painted)
+      sdl_start_up::prefault(surface->pixels, size_t(surface->pitch) * size_t(surface->h));
     SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
     display.painted = surface;
     display.painted_w = surface->w;
@@ -164,15 +190,27 @@ void present_with_renderer() {
     colours[i] = 0xFF000000u | uint32_t(expand(display.dac[i * 3])) << 16 |
                  uint32_t(expand(display.dac[i * 3 + 1])) << 8 | expand(display.dac[i * 3 + 2]);
   }
-  void* pixels;
-  int pitch;
-  if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) == 0) {
-    scale_picture(static_cast<uint8_t*>(pixels), pitch, WIDTH, HEIGHT, colours);
-    SDL_UnlockTexture(display.texture);
-  }
   int out_w, out_h;
   SDL_GetRendererOutputSize(display.renderer, &out_w, &out_h);
   SDL_Rect dest = picture_rect(out_w, out_h);
+  // Whole steps leave the scaling to the renderer; filling the window is
+  // scaled here, into a texture of the picture's size on the screen.
+  int tw = display.settings.scaling == Scaling::FILL ? dest.w : WIDTH;
+  int th = display.settings.scaling == Scaling::FILL ? dest.h : HEIGHT;
+  if (tw != display.texture_w || th != display.texture_h) {
+    if (display.texture) SDL_DestroyTexture(display.texture);
+    display.texture =
+        SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    display.texture_w = display.texture ? tw : 0;
+    display.texture_h = display.texture ? th : 0;
+    if (!display.texture) return;
+  }
+  void* pixels;
+  int pitch;
+  if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) == 0) {
+    scale_picture(static_cast<uint8_t*>(pixels), pitch, tw, th, colours);
+    SDL_UnlockTexture(display.texture);
+  }
   // Only the bars beside the picture are painted black: clearing the whole
   // window first would write every pixel of it twice.
   SDL_Rect bars[4];
@@ -207,10 +245,128 @@ int initial_scale() {
   return std::max(scale, 1);
 }
 
+bool is_full_screen() { return SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
+
+void save_settings() {
+  if (!display.settings_path.empty()) sdl_settings::save(display.settings_path, display.settings);
+}
+
+// The window's place and size as the player left it; full screen keeps the
+// last ones it had as a window.
+void note_window_geometry() {
+  if (!display.window || is_full_screen()) return;
+  Uint32 flags = SDL_GetWindowFlags(display.window);
+  if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  SDL_GetWindowSize(display.window, &display.settings.width, &display.settings.height);
+  SDL_GetWindowPosition(display.window, &display.settings.x, &display.settings.y);
+  display.settings.has_position = true;
+}
+
 void toggle_fullscreen() {
-  bool full = SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  bool full = is_full_screen();
+  if (!full) note_window_geometry();
   SDL_SetWindowFullscreen(display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  display.settings.full_screen = !full;
+  save_settings();
   present(true);
+}
+
+void show_notice(const std::string& text) {
+  SDL_SetWindowTitle(display.window, (std::string(TITLE) + " - " + text).c_str());
+  display.notice_until = Clock::now() + NOTICE_TIME;
+}
+
+void apply_sound_settings() {
+  sdl_audio::set_muted(!display.settings.sound);
+  sdl_audio::set_volume(display.settings.volume);
+}
+
+// The window as it looks: black bars and the picture, 0x00RRGGBB.
+std::vector<uint32_t> window_image(int& w, int& h) {
+  SDL_GetWindowSize(display.window, &w, &h);
+  if (display.renderer) SDL_GetRendererOutputSize(display.renderer, &w, &h);
+  if (SDL_Surface* surface = display.to_surface ? SDL_GetWindowSurface(display.window) : nullptr) {
+    w = surface->w;
+    h = surface->h;
+  }
+  std::vector<uint32_t> image(size_t(w) * size_t(h), 0);
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = uint32_t(expand(display.dac[i * 3])) << 16 | uint32_t(expand(display.dac[i * 3 + 1])) << 8 |
+                 expand(display.dac[i * 3 + 2]);
+  }
+  SDL_Rect dest = picture_rect(w, h);
+  scale_picture(reinterpret_cast<uint8_t*>(image.data() + size_t(dest.y) * size_t(w) + size_t(dest.x)), w * 4,
+                dest.w, dest.h, colours);
+  return image;
+}
+
+void take_screenshot() {
+  int w = 0, h = 0;
+  std::vector<uint32_t> window = window_image(w, h);
+  sdl_screenshot::Saved saved =
+      sdl_screenshot::save(sdl_screenshot::pictures_folder(), vram, display.dac, window, w, h);
+  if (saved.picture.empty() || saved.window.empty()) {
+    std::fprintf(stderr, "veldrask: no screenshot: %s\n", saved.problem.c_str());
+    show_notice("no screenshot: " + saved.problem);
+    return;
+  }
+  show_notice("screenshot " + saved.picture);
+}
+
+// A key of the player's program; the game never sees it.
+void outside_key(outside_keys::Action action) {
+  sdl_settings::Settings& s = display.settings;
+  switch (action) {
+    case outside_keys::SOUND_ON_OFF:
+      s.sound = !s.sound;
+      show_notice(s.sound ? "sound on" : "sound off");
+      break;
+    case outside_keys::VOLUME_DOWN:
+    case outside_keys::VOLUME_UP:
+      s.volume = outside_keys::volume_after(action, s.volume);
+      s.sound = true;
+      show_notice("volume " + std::to_string(s.volume) + "%");
+      break;
+    case outside_keys::SCREENSHOT:
+      take_screenshot();
+      return;
+    case outside_keys::SCALING:
+      s.scaling = s.scaling == Scaling::FILL ? Scaling::WHOLE_STEPS : Scaling::FILL;
+      show_notice(s.scaling == Scaling::FILL ? "picture fills the window" : "picture in whole steps");
+      present(true);
+      break;
+    case outside_keys::NONE:
+      return;
+  }
+  apply_sound_settings();
+  save_settings();
+}
+
+// How long the main loop may sleep before something of its own is due (an
+// Alt key waiting for its text, the end of a notice, closing the sound
+// device); -1 for as long as no event comes.
+int wait_limit_ms() {
+  int limit = -1;
+  auto take = [&](int ms) {
+    if (ms >= 0 && (limit < 0 || ms < limit)) limit = ms;
+  };
+  auto until = [&](const std::optional<Clock::time_point>& when) {
+    if (!when) return;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*when - Clock::now());
+    take(std::max<int>(0, int(left.count()) + 1));
+  };
+  until(display.alt_text_until);
+  until(display.notice_until);
+  take(sdl_audio::ms_until_release());
+  return limit;
+}
+
+void end_notice_when_due() {
+  if (display.notice_until && Clock::now() >= *display.notice_until) {
+    display.notice_until.reset();
+    SDL_SetWindowTitle(display.window, TITLE);
+  }
 }
 
 void handle_event(const SDL_Event& event, bool& close_requested) {
@@ -232,6 +388,8 @@ void handle_event(const SDL_Event& event, bool& close_requested) {
       close_requested = true;
       break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        note_window_geometry();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -244,6 +402,54 @@ void handle_event(const SDL_Event& event, bool& close_requested) {
 }
 
 void sleep_until(Clock::time_point when) { std::this_thread::sleep_until(when); }
+
+// A damaged settings file is said once, on standard error, and replaced by
+// the defaults, so the next start is quiet again.
+void load_settings() {
+  display.settings_path = sdl_settings::settings_path();
+  if (display.settings_path.empty()) return;
+  std::string problem;
+  if (sdl_settings::load(display.settings_path, display.settings, problem) ==
+      sdl_settings::LoadResult::DAMAGED) {
+    std::fprintf(stderr, "veldrask: %s is damaged (%s); starting with the default settings\n",
+                 display.settings_path.c_str(), problem.c_str());
+    save_settings();
+  }
+}
+
+struct WindowPlace {
+  int x, y, w, h;
+};
+
+// The remembered window when it still fits a screen that is there (one may
+// have been unplugged since), else the largest whole scale that fits the
+// desktop, centred.
+WindowPlace window_place() {
+  const sdl_settings::Settings& s = display.settings;
+  WindowPlace place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 0, 0};
+  if (s.width >= WIDTH && s.height >= SHOWN_HEIGHT) {
+    place.w = s.width;
+    place.h = s.height;
+  } else {
+    int scale = initial_scale();
+    place.w = WIDTH * scale;
+    place.h = SHOWN_HEIGHT * scale;
+  }
+  if (s.has_position) {
+    SDL_Rect window{s.x, s.y, place.w, place.h};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds, common;
+      // At least a title bar's worth of the window on that screen.
+      if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&window, &bounds, &common) &&
+          common.w >= 64 && common.h >= 32) {
+        place.x = s.x;
+        place.y = s.y;
+        break;
+      }
+    }
+  }
+  return place;
+}
 
 // Machine time since platform_init.
 uint64_t now_units() {
@@ -264,12 +470,20 @@ void platform_init() {
   // picks a renderer, the GPU's for instance.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_display_sdl("video");
+  // A text adventure waits for typing like any other program; the screen
+  // saver may start meanwhile.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  load_settings();
+  sdl_start_up::before_video();
+  int video = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  sdl_start_up::after_video();
+  if (video != 0) no_display_sdl("video");
   if (is_invisible_driver()) no_display("no X11 or Wayland display and no graphics console found");
 
-  int scale = initial_scale();
-  display.window = SDL_CreateWindow("Veldrask", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH * scale,
-                                    SHOWN_HEIGHT * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  WindowPlace place = window_place();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (display.settings.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  display.window = SDL_CreateWindow(TITLE, place.x, place.y, place.w, place.h, flags);
   if (!display.window) no_display_sdl("window");
   SDL_SetWindowMinimumSize(display.window, WIDTH, SHOWN_HEIGHT);
   // The window's own surface, where the video driver has one of 32-bit
@@ -287,27 +501,40 @@ void platform_init() {
     display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT);
     if (!display.texture) no_display_sdl("texture");
+    display.texture_w = WIDTH;
+    display.texture_h = HEIGHT;
   }
   SDL_StartTextInput();
 
   display.start = Clock::now();
-  // The window shows its first frame before the sound device is looked for.
   present(true);
-  sdl_audio::open();
+  // The sound device is opened by the first tone (sdl_audio.h).
+  apply_sound_settings();
 }
 
 uint16_t read_key() {
   uint16_t code;
   for (;;) {
-    if (sdl_keys::take_key(display.keys, code)) return code;
+    if (sdl_keys::take_key(display.keys, code)) {
+      outside_keys::Action action = outside_keys::action_for(code);
+      if (action == outside_keys::NONE) return code;
+      outside_key(action);
+      continue;
+    }
     present(false);
-    // The first wait for a key, with the title on the screen, has time for
-    // what the start-up left over.
-    sdl_audio::release_unused();
+    sdl_audio::release_if_idle();
+    end_notice_when_due();
+    if (!display.keys.pending) {
+      display.alt_text_until.reset();
+    } else if (!display.alt_text_until) {
+      display.alt_text_until = Clock::now() + std::chrono::milliseconds(ALT_TEXT_WAIT_MS);
+    }
     SDL_Event event;
-    bool got = display.keys.pending ? SDL_WaitEventTimeout(&event, ALT_TEXT_WAIT_MS) : SDL_WaitEvent(&event);
+    int limit = wait_limit_ms();
+    bool got = limit < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, limit);
     if (!got) {
-      sdl_keys::feed_other(display.keys);
+      if (display.alt_text_until && Clock::now() >= *display.alt_text_until)
+        sdl_keys::feed_other(display.keys);
       continue;
     }
     bool close_requested = false;
@@ -388,6 +615,8 @@ void fatal_notice(const char* text) {
 
 void exit_process(int code) {
   std::fflush(stdout);
+  note_window_geometry();
+  if (display.window) save_settings();
   sdl_audio::close();
   if (display.texture) SDL_DestroyTexture(display.texture);
   if (display.renderer) SDL_DestroyRenderer(display.renderer);

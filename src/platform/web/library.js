@@ -37,6 +37,10 @@ mergeInto(LibraryManager.library, {
     Module['veldraskPage'].tone(hz);
   },
 
+  vk_outside_key: function (action) {
+    Module['veldraskPage'].outsideKey(action);
+  },
+
   vk_console: function (text) {
     Module['veldraskPage'].console(UTF8ToString(text));
   },

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/outside_keys.h"
 #include "platform/platform.h"
 #include "platform/save_places.h"
 #include "platform/stdio/files.h"
@@ -25,6 +26,8 @@ void vk_sleep(double ms);
 // the DAC's entry 0 over the whole screen in the text modes.
 void vk_present(const uint8_t* pixels, const uint8_t* dac, int mode);
 void vk_tone(double hz);  // 0 stops the tone
+// A key of the page's own (outside_keys.h): the sound and screenshots.
+void vk_outside_key(int action);
 void vk_console(const char* text);
 void vk_fatal(const char* text);
 void vk_exit(int code);
@@ -74,6 +77,12 @@ uint16_t read_key() {
     static char code[32], key[32];
     int modifiers = vk_wait_key(code, key, sizeof code);
     if (uint16_t bios = web_keys::translate(code, key, unsigned(modifiers))) {
+      // The page has no scaling of its own to switch; that key stays the game's.
+      outside_keys::Action action = outside_keys::action_for(bios);
+      if (action != outside_keys::NONE && action != outside_keys::SCALING) {
+        vk_outside_key(int(action));
+        continue;
+      }
       web.wake_at = 0;
       return bios;
     }

@@ -2,7 +2,7 @@
 // a prefix, with the desktop entry naming the final places.
 #include <gtest/gtest.h>
 
-#include "demo_support.h"
+#include "demo/demo_support.h"
 
 using namespace demo_test;
 
@@ -23,12 +23,20 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
     EXPECT_TRUE(read_file(root / "share/veldrask/demo" / name) == read_file(demo_dir / name)) << name;
   }
   EXPECT_TRUE(fs::exists(root / "share/icons/hicolor/64x64/apps/veldrask.png"));
-  EXPECT_TRUE(fs::exists(root / "share/man/man6/veldrask.6"));
-  EXPECT_TRUE(fs::exists(root / "share/man/man1/veldrask-replay.1"));
-  EXPECT_TRUE(fs::exists(root / "share/man/man1/veldrask-kit.1"));
 
-  std::vector<uint8_t> entry_bytes = read_file(root / "share/applications/veldrask.desktop");
-  std::string entry(entry_bytes.begin(), entry_bytes.end());
+  // The project's version, wherever the installed files show one.
+  const std::string version = VELDRASK_VERSION;
+  for (const char* program : {"veldrask-replay", "veldrask-kit"}) {
+    Result v = run(quoted(root / "bin" / program) + " --version");
+    EXPECT_EQ(v.status, 0) << program;
+    EXPECT_EQ(v.output, std::string(program) + " " + version + "\n");
+  }
+  for (const char* page : {"man6/veldrask.6", "man1/veldrask-replay.1", "man1/veldrask-kit.1"}) {
+    const std::string text = read_file(root / "share/man" / page);
+    EXPECT_NE(text.find("\"Veldrask " + version + "\""), std::string::npos) << page;
+  }
+
+  const std::string entry = read_file(root / "share/applications/veldrask.desktop");
   EXPECT_NE(entry.find("\nExec=/opt/veldrask/bin/veldrask\n"), std::string::npos) << entry;
   // the engine reads its game from the current directory
   EXPECT_NE(entry.find("\nPath=/opt/veldrask/share/veldrask/demo\n"), std::string::npos) << entry;

@@ -2,7 +2,7 @@
 // headless against the pages of BUILD/web and BUILD/web-check served on
 // localhost.
 //
-//   node web/test/browser-test.js BUILD [check|game]...
+//   node tests/e2e/browser/browser-test.js BUILD [check|game]...
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
@@ -317,7 +317,7 @@ async function checkPage(context, base) {
 
 async function gamePage(context, base) {
   const gameDir = path.join(build, 'web', 'game');
-  if (!fs.existsSync(path.join(__dirname, '..', '..', 'games', 'demo', 'game.vgs'))) {
+  if (!fs.existsSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'game.vgs'))) {
     console.log('skip the game: this tree has no demo game');
     return;
   }
@@ -369,6 +369,31 @@ async function gamePage(context, base) {
     'a typed command is answered in the text window', JSON.stringify(shownText) + ' vs ' + JSON.stringify(expectedText));
   check(reply, 'the browser shows the same screen as veldrask-replay');
 
+  // The page's own keys: sound off, a step down in volume (which turns it on
+  // again), and a screenshot of the picture; the game sees none of them.
+  const tonesBefore = (await page.evaluate(() => window.veldrask.tones())).started;
+  await page.keyboard.press('Alt+m');
+  const muted = await until('sound off', () => page.evaluate(() => !window.veldrask.sound().on)).catch(() => false);
+  check(muted && (await page.evaluate(() => window.veldrask.status())) === 'Sound off', 'Alt+M turns the sound off');
+  await page.keyboard.press('Alt+-');
+  const quieter = await until('volume 90%', () => page.evaluate(() => {
+    const s = window.veldrask.sound();
+    return s.on && s.volume === 90;
+  })).catch(() => false);
+  check(quieter, 'Alt+- turns the sound down a step, and on');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Alt+p')]);
+  const shotFile = path.join(os.tmpdir(), 'veldrask-shot-' + process.pid + '.png');
+  await download.saveAs(shotFile);
+  const shot = readIndexedPng(shotFile);
+  fs.rmSync(shotFile, { force: true });
+  check(/^veldrask-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()) && shot.pixels.every((p, i) => p === expected.pixels[i]),
+    'Alt+P saves the picture as an indexed PNG', download.suggestedFilename());
+  const afterKeys = await rows();
+  check(afterKeys && same(afterKeys) &&
+    (await page.evaluate(() => window.veldrask.tones())).started === tonesBefore,
+  'the game saw none of them (no beep, the same screen)');
+  await page.keyboard.press('Alt+=');
+
   await page.keyboard.press('F10');
   await page.waitForTimeout(300);
   await page.keyboard.press('y');
@@ -378,7 +403,7 @@ async function gamePage(context, base) {
 
   // The demo's walkthrough, from the title to the final screen and out,
   // played again from "Play again": the final screen must be the replay's.
-  const walkthrough = fs.readFileSync(path.join(__dirname, '..', '..', 'games', 'demo', 'walkthrough.keys'), 'utf8');
+  const walkthrough = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'walkthrough.keys'), 'utf8');
   const replayed = replay(gameDir, walkthrough);
   const finalScreen = readIndexedPng(path.join(replayed, 'final.png'));
   fs.rmSync(replayed, { recursive: true, force: true });
@@ -442,6 +467,9 @@ async function gamePage(context, base) {
       args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
         '--disable-component-update', '--disable-sync'],
       viewport: { width: 1024, height: 768 },
+      // The sound library keeps its runtime folder in the temporary directory
+      // for good; in the profile, it goes with the test.
+      env: { ...process.env, PULSE_RUNTIME_PATH: path.join(profile, 'pulse') },
     });
     for (const part of parts) {
       try {

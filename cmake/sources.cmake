@@ -1,0 +1,30 @@
+# The source lists of the libraries, for the three projects that compile
+# them: the desktop build (the top-level CMakeLists.txt), the fuzz targets
+# (fuzz/) and the browser version (web/). Each list is the .cpp files of its
+# folders, less main.cpp, which a program provides.
+get_filename_component(VELDRASK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+function(veldrask_sources out)
+  set(files "")
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${VELDRASK_ROOT}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+veldrask_sources(VELDRASK_FORMAT_SOURCES src/format)
+veldrask_sources(VELDRASK_ENGINE_SOURCES src/base src/display src/database src/language src/game src/ui)
+# What the backends and the kit share: the key map, files on the C library,
+# the timer and frame arithmetic, the letter-case lookup of file names.
+veldrask_sources(VELDRASK_PLATFORM_SOURCES src/platform)
+# The file functions of the backends whose files are real ones (desktop, web).
+veldrask_sources(VELDRASK_STDIO_SOURCES src/platform/stdio)
+veldrask_sources(VELDRASK_HEADLESS_SOURCES src/platform/headless)
+veldrask_sources(VELDRASK_SDL_SOURCES src/platform/sdl)
+veldrask_sources(VELDRASK_WEB_SOURCES src/platform/web)
+veldrask_sources(VELDRASK_REPLAY_SOURCES tools/replay)
+veldrask_sources(VELDRASK_KIT_SOURCES tools/kit)
+
+set(VELDRASK_GAME_MAIN ${VELDRASK_ROOT}/src/game/main.cpp)

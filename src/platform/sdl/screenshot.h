@@ -1,0 +1,33 @@
+// Screenshots of the desktop player: the game's own 320x200 picture as an
+// indexed PNG, and the window as it looks, side by side in the player's
+// pictures folder. No SDL here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sdl_screenshot {
+
+// The folder that xdg-user-dir names for PICTURES (from user-dirs.dirs in
+// $XDG_CONFIG_HOME), else $XDG_DATA_HOME/veldrask/screenshots; both with
+// their usual defaults under $HOME. Empty when not even HOME is known.
+std::string pictures_folder();
+
+// The value of XDG_PICTURES_DIR in the text of a user-dirs.dirs, with $HOME
+// expanded; empty when it is not set or names the home folder itself (the
+// way that file turns a folder off).
+std::string pictures_dir_from(const std::string& user_dirs, const std::string& home);
+
+struct Saved {
+  std::string picture, window;  // the two files written; empty on failure
+  std::string problem;
+};
+
+// Writes veldrask-YYYYMMDD-HHMMSS.png (the picture through the DAC) and
+// ...-window.png (w x h pixels of 0x00RRGGBB, as on the screen) into folder,
+// creating it when needed; a number is added when the second is taken.
+Saved save(const std::string& folder, const uint8_t* picture, const uint8_t dac[768],
+           const std::vector<uint32_t>& window, int w, int h);
+
+}  // namespace sdl_screenshot

@@ -1,0 +1,119 @@
+// `make deb` as a user meets it: the package is built by CPack, its contents
+// and fields read with dpkg-deb, its desktop entry, AppStream file and the
+// package itself checked with their validators, and the game installed from
+// it started as a desktop launcher does (the entry's Exec in its Path) under
+// Xvfb, to the title and out again with F10 Y. It is installed into a
+// throwaway root; under CI, as root on a machine without the package, with
+// dpkg -i, and removed afterwards.
+#include <cstdlib>
+
+#include "window_support.h"
+
+using namespace demo_test;
+
+namespace {
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string value_of(const std::string& entry, const std::string& key) {
+  size_t at = entry.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  at += key.size() + 2;
+  return entry.substr(at, entry.find('\n', at) - at);
+}
+
+// Removes the package again if the test installed it with dpkg.
+struct Installed {
+  bool by_dpkg = false;
+  ~Installed() {
+    if (by_dpkg) run("dpkg -r veldrask >/dev/null");
+  }
+};
+
+}  // namespace
+
+TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
+  for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
+    if (!have(tool)) GTEST_SKIP() << tool << " missing (scripts/install-deps installs it)";
+  fs::path build_dir = bin_dir.parent_path();
+  std::string cache = read_file(build_dir / "CMakeCache.txt");
+  if (cache.find("\nSANITIZE:STRING=\n") == std::string::npos)
+    GTEST_SKIP() << "a sanitized build is packaged by nobody";
+  TempDir tmp;
+  Result built = run("cd " + quoted(build_dir) + " && cpack -G DEB -B " + quoted(tmp.path() / "out"));
+  ASSERT_EQ(built.status, 0) << built.output;
+  fs::path deb;
+  for (const auto& e : fs::directory_iterator(tmp.path() / "out"))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty()) << built.output;
+  std::string name = "veldrask_" + first_line(run("dpkg-deb -f " + quoted(deb) + " Version").output) + "_" +
+                     first_line(run("dpkg --print-architecture").output) + ".deb";
+  EXPECT_EQ(deb.filename().string(), name);
+
+  Result listing = run("dpkg-deb -c " + quoted(deb));
+  for (const char* path : {"./usr/games/veldrask", "./usr/bin/veldrask-replay", "./usr/bin/veldrask-kit",
+                           "./usr/share/veldrask/demo/GAME.DAT", "./usr/share/veldrask/demo/end5.gfx",
+                           "./usr/share/applications/veldrask.desktop",
+                           "./usr/share/metainfo/org.veldrask.Veldrask.metainfo.xml",
+                           "./usr/share/icons/hicolor/64x64/apps/veldrask.png",
+                           "./usr/share/man/man6/veldrask.6.gz", "./usr/share/man/man1/veldrask-kit.1.gz",
+                           "./usr/share/man/man1/veldrask-replay.1.gz", "./usr/share/doc/veldrask/copyright",
+                           "./usr/share/doc/veldrask/changelog.gz", "./usr/share/doc/veldrask/README.md.gz"})
+    EXPECT_NE(listing.output.find(std::string(path) + "\n"), std::string::npos) << path;
+  EXPECT_EQ(listing.output.find("./usr/bin/veldrask\n"), std::string::npos) << "the game is in /usr/games";
+  std::string depends = run("dpkg-deb -f " + quoted(deb) + " Depends").output;
+  for (const char* library : {"libsdl2-2.0-0", "libspng0", "libc6", "libstdc++6"})
+    EXPECT_NE(depends.find(library), std::string::npos) << depends;
+
+  if (have("lintian")) {
+    // lintian leaves a file of its own in the temporary folder; that is the test's.
+    Result lint = run("TMPDIR=" + quoted(tmp.path()) + " lintian " + quoted(deb));
+    EXPECT_EQ(lint.output.find("\nE: "), std::string::npos) << lint.output;
+    EXPECT_NE(lint.output.rfind("E: ", 0), 0u) << lint.output;
+  }
+
+  fs::path root = tmp.path() / "root";
+  Installed installed;
+  if (std::getenv("CI") && geteuid() == 0 && run("dpkg -s veldrask >/dev/null").status != 0) {
+    Result i = run("dpkg -i " + quoted(deb));
+    ASSERT_EQ(i.status, 0) << i.output;
+    installed.by_dpkg = true;
+    root = "/";
+  } else {
+    ASSERT_EQ(run("dpkg-deb -x " + quoted(deb) + " " + quoted(root)).status, 0);
+  }
+  fs::path entry_file = root / "usr/share/applications/veldrask.desktop";
+  std::string entry = read_file(entry_file);
+  if (have("desktop-file-validate")) {
+    Result v = run("desktop-file-validate " + quoted(entry_file));
+    EXPECT_TRUE(v.status == 0 && v.output.empty()) << v.output;
+  }
+  if (have("appstreamcli")) {
+    Result v = run("appstreamcli validate --no-net " +
+                   quoted(root / "usr/share/metainfo/org.veldrask.Veldrask.metainfo.xml"));
+    EXPECT_EQ(v.status, 0) << v.output;
+  }
+
+  std::string exec = value_of(entry, "Exec"), dir = value_of(entry, "Path");
+  ASSERT_EQ(exec, "/usr/games/veldrask") << entry;
+  ASSERT_EQ(dir, "/usr/share/veldrask/demo") << entry;
+  if (!have_window_tools())
+    GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/install-deps installs them)";
+  VirtualScreen screen(tmp.path() / "xvfb.log");
+  ASSERT_TRUE(screen.up()) << "Xvfb did not start on " << screen.name();
+  Child game({(root / exec.substr(1)).string()}, root / dir.substr(1), tmp.path() / "veldrask.log",
+             screen.name());
+  Window w(screen.name());
+  ASSERT_TRUE(w.find(90s)) << "no window titled Veldrask";
+  EXPECT_GT(w.shot_until(
+                tmp.path() / "title.png", [](double b) { return b > 4; }, 60s),
+            4)
+      << "no title";
+  w.keys("key F10");
+  std::this_thread::sleep_for(300ms);
+  w.keys("key y");
+  std::string log;
+  int status = game.wait_exit(60s);
+  log = read_file(tmp.path() / "veldrask.log");
+  EXPECT_EQ(status, 0) << log;
+}

@@ -1,0 +1,220 @@
+// The desktop game in a real window: a virtual X server (Xvfb) of the test's
+// own, veldrask started on it in a game folder, and the X tools that type
+// into the window (xdotool) and take its picture (ImageMagick's import).
+// Every wait is a poll with a generous limit, so a loaded machine makes a
+// test slower, not flaky.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/files.h"
+#include "support/shell.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using test_support::shell_quoted;
+
+// The first of the programs the window tests need that is not installed, or
+// empty when all are (scripts/install-deps installs them).
+inline std::string missing_x_tool() {
+  for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+    if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0) return tool;
+  }
+  return "";
+}
+
+// A program in a process group of its own, its output in a log file; the
+// group is ended with the object, so that a test that fails leaves nothing
+// running.
+class Child {
+ public:
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+
+  // Of the test's open files the program keeps only keep_fd; its standard
+  // input is the test's, its output and errors go to the log.
+  Child(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& log,
+        const Environment& env = {}, int keep_fd = -1) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+      }
+      for (int fd = 3; fd < 256; ++fd)
+        if (fd != keep_fd) close(fd);
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    if (pid_ > 0) setpgid(pid_, pid_);
+  }
+  ~Child() {
+    if (running()) {
+      kill(-pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  bool running() {
+    if (pid_ <= 0 || exited_) return false;
+    if (waitpid(pid_, &raw_, WNOHANG) == 0) return true;
+    exited_ = true;
+    return false;
+  }
+
+  // For a test's message: how the program ended, if it has.
+  std::string ending() {
+    if (running()) return "still running";
+    if (!exited_) return "not started";
+    if (WIFSIGNALED(raw_)) return "ended by signal " + std::to_string(WTERMSIG(raw_));
+    return "exited with " + std::to_string(WEXITSTATUS(raw_));
+  }
+
+  // The exit status once the program has ended within the limit, or -1.
+  int wait_exit(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    return running() || !WIFEXITED(raw_) ? -1 : WEXITSTATUS(raw_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int raw_ = 0;
+};
+
+// Xvfb on a display number it picks itself (-displayfd), so that tests and
+// other X servers starting at the same moment cannot race for one.
+class XServer {
+ public:
+  explicit XServer(const fs::path& scratch) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                             "1024x768x24", "-nolisten", "tcp"},
+                    "", scratch / "xvfb.log", Child::Environment{}, fds[1]);
+    close(fds[1]);
+    // Xvfb writes the number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+
+  // Empty when the server did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  std::optional<Child> server_;
+  std::string display_;
+};
+
+// veldrask in game_dir on an X server of its own; scratch takes the logs and
+// the screenshots.
+class Desktop {
+ public:
+  Desktop(const fs::path& game_dir, const fs::path& scratch) : scratch_(scratch), server_(scratch) {
+    if (server_.display().empty()) return;
+    // Under the address sanitizer, the X11 and D-Bus libraries that SDL loads
+    // leave allocations behind at exit that are not the program's own; the
+    // headless tests check the engine's memory. Sound is not looked at here,
+    // and a machine without a sound server must not slow the start.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    game_.emplace(std::vector<std::string>{std::string(VELDRASK_BIN_DIR) + "/veldrask"}, game_dir,
+                  scratch / "veldrask.log",
+                  Child::Environment{{"DISPLAY", server_.display()},
+                                     {"SDL_VIDEODRIVER", "x11"},
+                                     {"SDL_AUDIODRIVER", "dummy"},
+                                     // the player's own settings and pictures stay out of the test
+                                     {"XDG_CONFIG_HOME", (scratch / "config").string()},
+                                     {"XDG_DATA_HOME", (scratch / "data").string()},
+                                     {"XDG_CACHE_HOME", (scratch / "cache").string()},
+                                     {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+  }
+
+  bool ready() const { return game_ && game_->started(); }
+
+  // Waits for the window titled Veldrask.
+  bool find_window(std::chrono::milliseconds limit = 90s) {
+    const fs::path id = scratch_ / "window.txt";
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (x("xdotool search --name '^Veldrask$'", id) == 0) {
+        std::istringstream(test_support::read_file(id)) >> window_;
+        if (!window_.empty()) return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  // Runs xdotool with args once the window has the focus, which no window
+  // manager gives it here; the status of xdotool.
+  int keys(const std::string& args) {
+    x("xdotool windowfocus --sync " + window_);
+    return x("xdotool " + args);
+  }
+
+  // Writes the window's picture to png; false when import failed.
+  bool shot(const fs::path& png) { return x("import -window " + window_ + " " + shell_quoted(png)) == 0; }
+
+  // The exit status of veldrask, or -1 when it has not ended within the limit.
+  int wait_exit(std::chrono::milliseconds limit = 60s) { return ready() ? game_->wait_exit(limit) : -1; }
+
+  // How the game ended and what the server, the X tools and it printed.
+  std::string log() {
+    std::string all = "veldrask: " + (game_ ? game_->ending() : std::string("not started")) + "\n";
+    for (const char* name : {"xvfb.log", "x.log", "veldrask.log"}) {
+      all += std::string("---- ") + name + "\n" + test_support::read_file(scratch_ / name);
+    }
+    return all;
+  }
+
+ private:
+  // An X tool on our display, its output to `out` or else to the log.
+  int x(const std::string& command, const fs::path& out = {}) const {
+    const std::string to = out.empty() ? ">>" + shell_quoted(scratch_ / "x.log")
+                                       : ">" + shell_quoted(out) + " 2>>" + shell_quoted(scratch_ / "x.log");
+    const std::string line =
+        "DISPLAY=" + server_.display() + " timeout 60 " + command + " " + to + (out.empty() ? " 2>&1" : "");
+    const int raw = std::system(line.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  fs::path scratch_;
+  XServer server_;
+  std::optional<Child> game_;
+  std::string window_;
+};
+
+}  // namespace e2e

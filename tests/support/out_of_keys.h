@@ -1,0 +1,15 @@
+// What a test's out-of-keys handler throws, so that the test regains control
+// from inside whatever loop of the engine was reading keys.
+#pragma once
+
+#include <stdexcept>
+
+namespace test_support {
+
+struct OutOfKeys : std::runtime_error {
+  OutOfKeys() : std::runtime_error("the game asked for a key after the script ended") {}
+};
+
+[[noreturn]] inline void throw_out_of_keys() { throw OutOfKeys(); }
+
+}  // namespace test_support
