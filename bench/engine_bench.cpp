@@ -459,7 +459,8 @@ BENCHMARK(BM_undo_same_room)->Apply(sizes)->Complexity(benchmark::oN);
 void BM_undo_other_room(benchmark::State& state) { undo_after(state, true); }
 BENCHMARK(BM_undo_other_room)->Apply(sizes)->Complexity(benchmark::oN);
 
-// The memory a hundred steps of undo hold, in the large game.
+// The memory a hundred steps of undo hold: every command prints two lines,
+// every other one walks into another room.
 void BM_undo_memory(benchmark::State& state) {
   const Folder& f = folder(int(state.range(0)), false);
   Playing game(f, state);
@@ -467,9 +468,16 @@ void BM_undo_memory(benchmark::State& state) {
   double mb = 0;
   for (auto _ : state) {
     start_history();
-    const size_t before = headless::live_bytes();
-    for (int i = 0; i < UNDO_STEPS; ++i) remember_command();
-    mb = double(headless::live_bytes() - before + saved_game_size()) / 1e6;
+    for (int i = 1; i <= UNDO_STEPS; ++i) {
+      if (i % 2 && change_screen(int16_t(i % f.shape.screens)) != LOAD_OK)
+        state.SkipWithError("change_screen");
+      session.text_x = 0;
+      session.text_y = TEXT_BOTTOM_LINE;
+      print_text(
+          ("\nCommand number " + std::to_string(i) + " has printed this line\n\rand this one").c_str());
+      remember_command();
+    }
+    mb = double(history_bytes()) / 1e6;
     release_history();
   }
   state.counters["undo_100_MB"] = mb;

@@ -138,9 +138,10 @@ struct Scene {
 // ---- the way back through one game --------------------------------------------
 // For undo: the key loop's state after each of the last commands of the game
 // being played, the state before its first command included, each a saved
-// game (database/saved_game.h). The states lie in blocks that game/undo.cpp
-// keeps for the whole process; this record says which of them hold a state
-// of this game. Lives from the game's first command to end_game.
+// game (database/saved_game.h) but kept more closely: the states lie in
+// memory that game/undo.cpp keeps for the whole process, and this record says
+// which of them belong to this game. Lives from the game's first command to
+// end_game.
 constexpr int16_t UNDO_STEPS = 100;
 struct UndoHistory {
   int16_t newest;  // the block of the state the key loop is in

@@ -181,7 +181,7 @@ void save_game_state(uint8_t* out, const WallClock& when) {
   for (size_t i = 0; i < objects; ++i)
     store_u16(out + l.fit_table + 2 * (screens + i), database.object_files[i].paragraphs);
   write_session(out + l.session);
-  for (size_t i = 0; i < objects; ++i) {
+  for (size_t i = 0; i < database.game_header.OBJ_NO; ++i) {
     const ObjectState& s = database.object_states[i];
     uint8_t* at = out + l.states + OBJECT_STATE_SIZE * i;
     store_s16(at, s.SCR);
@@ -220,17 +220,22 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
 }
 
 void restore_game_state(ByteView save, Arrival how) {
+  const format::SaveLayout l = layout_now();
+  Session saved{};
+  read_session(save.slice(l.session, format::SAVE_SESSION_SIZE), saved);
+  restore_state_parts(saved, SavedStates{save.slice(l.states, l.video - l.states), nullptr},
+                      save.data + l.video, save.data + l.dac, how);
+}
+
+void restore_state_parts(const Session& saved, const SavedStates& states, const uint8_t* video,
+                         const uint8_t* saved_dac, Arrival how) {
   using namespace format;
-  const SaveLayout l = layout_now();
-  const ByteView session_bytes = save.slice(l.session, SAVE_SESSION_SIZE);
-  const ByteView states = save.slice(l.states, l.video - l.states);
   if (how == Arrival::FADE) fade_out();
-  const int16_t loaded = reload_screen(s16_at(session_bytes, SS_CURRENT_SCREEN), states);
+  const int16_t loaded = reload_screen(saved.current_screen, states);
   if (loaded == LOAD_NO_MEMORY) fatal_error(" Not enough memory to load screen....exiting\n");
   if (loaded != LOAD_OK) fatal_error(" Error while reading main game file....exiting\n");
-  std::memcpy(video_memory(), save.data + l.video, SAVE_VIDEO_BYTES);
-  read_session(session_bytes, session);
-  const uint8_t* saved_dac = save.data + l.dac;
+  if (video) std::memcpy(video_memory(), video, SAVE_VIDEO_BYTES);
+  session = saved;
   if (how == Arrival::FADE) {
     fade_to(saved_dac, 0);
     return;

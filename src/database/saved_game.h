@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/state.h"
+#include "database/database.h"
 #include "format/format.h"
 #include "platform/platform.h"
 
@@ -51,6 +53,12 @@ SaveCheck check_saved_game(format::ByteView save, SaveMatch match);
 // a failed screen change.
 enum class Arrival { FADE, AT_ONCE };
 void restore_game_state(format::ByteView save, Arrival how);
+
+// The same from the parts of a state, for undo, which keeps them its own
+// way: the session, the object states, the video memory (null: it holds the
+// saved picture already) and the DAC.
+void restore_state_parts(const Session& saved, const SavedStates& states, const uint8_t* video,
+                         const uint8_t* saved_dac, Arrival how);
 
 // The local time a save was made, from its header.
 bool saved_game_time(format::ByteView save, WallClock& when);

@@ -78,36 +78,32 @@ int16_t change_screen(int16_t screen) {
 
 namespace {
 
-bool same_blocks_in_memory(int16_t screen, format::ByteView states) {
+bool same_blocks_in_memory(int16_t screen, const SavedStates& states) {
   if (!scene.screen_picture || session.current_screen != screen) return false;
   for (size_t i = 0; i < database.game_header.OBJ_NO; ++i) {
-    ObjectState saved{};
-    format::read_object_state(states, i, saved);
-    if ((saved.FLG ^ database.object_states[i].FLG) & format::FLG_RESIDENT) return false;
+    if ((states.at(i).FLG ^ database.object_states[i].FLG) & format::FLG_RESIDENT) return false;
   }
   return true;
 }
 
 }  // namespace
 
-int16_t reload_screen(int16_t screen, format::ByteView states) {
+int16_t reload_screen(int16_t screen, const SavedStates& states) {
   const size_t objects = database.game_header.OBJ_NO;
   if (same_blocks_in_memory(screen, states)) {
-    for (size_t i = 0; i < objects; ++i) format::read_object_state(states, i, database.object_states[i]);
+    for (size_t i = 0; i < objects; ++i) database.object_states[i] = states.at(i);
     return LOAD_OK;
   }
   free_screen();
   session.current_screen = screen;
   for (size_t i = 0; i < objects; ++i) {
     ObjectState& s = database.object_states[i];
-    format::read_object_state(states, i, s);
+    s = states.at(i);
     s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
   }
   scene.list_cursor = ListCursor{};
   for (size_t i = 0; i < objects; ++i) {
-    ObjectState saved{};
-    format::read_object_state(states, i, saved);
-    if (!(saved.FLG & format::FLG_RESIDENT)) continue;
+    if (!(states.at(i).FLG & format::FLG_RESIDENT)) continue;
     const int16_t r = load_object_block(uint16_t(i + 1));
     if (r != LOAD_OK) return r;
   }

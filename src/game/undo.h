@@ -4,6 +4,8 @@
 // closed.
 #pragma once
 
+#include <cstddef>
+
 // The state before the first command, of a new game or of one just loaded;
 // the way back through the game before it is forgotten.
 void start_history();
@@ -12,5 +14,7 @@ void remember_command();
 // Back to the state after the command before the last; a beep when no
 // command of this game is left to take back.
 void undo_command();
-// The end of a game: its states are forgotten (their blocks stay for the next).
+// The end of a game: its states are forgotten (their memory stays for the next).
 void release_history();
+// The memory the states kept now take, in bytes.
+size_t history_bytes();

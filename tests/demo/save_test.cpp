@@ -27,10 +27,10 @@ std::string replay_command(const fs::path& keys, const fs::path& saves, const fs
 }
 
 std::vector<headless::ScriptItem> walkthrough() {
-  const std::vector<uint8_t> text = read_file(source_dir / "games/demo/walkthrough.keys");
   std::vector<headless::ScriptItem> items;
   std::string error;
-  EXPECT_TRUE(key_script::parse(std::string(text.begin(), text.end()), "walkthrough.keys", items, error))
+  EXPECT_TRUE(key_script::parse(read_file(source_dir / "games/demo/walkthrough.keys"), "walkthrough.keys", items,
+                                error))
       << error;
   return items;
 }
@@ -107,7 +107,7 @@ std::vector<size_t> command_ends(const std::vector<std::string>& trace) {
 
 struct Straight {
   std::vector<std::string> trace;
-  std::vector<uint8_t> final_png;
+  std::string final_png;
   std::vector<size_t> ends;
 };
 
@@ -119,8 +119,7 @@ const Straight& straight_through() {
     Result r =
         run(replay_command(tmp.path() / "walk.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
     EXPECT_EQ(r.status, 0) << r.output;
-    const std::vector<uint8_t> trace = read_file(tmp.path() / "trace");
-    Straight s{lines_of(std::string(trace.begin(), trace.end())), read_file(tmp.path() / "final.png"), {}};
+    Straight s{lines_of(read_file(tmp.path() / "trace")), read_file(tmp.path() / "final.png"), {}};
     s.ends = command_ends(s.trace);
     return s;
   }();
@@ -155,8 +154,7 @@ TEST(SaveAndLoad, AfterEveryCommandOfTheWalkthroughALoadedGamePlaysOnAsTheOneTha
         run(replay_command(tmp.path() / "load.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
     ASSERT_EQ(loaded.status, 0) << loaded.output;
     EXPECT_TRUE(read_file(tmp.path() / "final.png") == a.final_png) << "the final screen differs";
-    const std::vector<uint8_t> trace = read_file(tmp.path() / "trace");
-    const std::vector<std::string> b = lines_of(std::string(trace.begin(), trace.end()));
+    const std::vector<std::string> b = lines_of(read_file(tmp.path() / "trace"));
     EXPECT_EQ(events_from_key(b, 3), events_from_key(a.trace, end));
   }
 }
@@ -196,9 +194,8 @@ TEST(Undo, EveryCommandTakenBackAndEnteredAgainEndsAsStraightThrough) {
 }
 
 size_t tones_in(const fs::path& trace) {
-  const std::vector<uint8_t> t = read_file(trace);
   size_t n = 0;
-  for (const std::string& line : lines_of(std::string(t.begin(), t.end())))
+  for (const std::string& line : lines_of(read_file(trace)))
     n += line.find("\"ev\":\"tone\"") != std::string::npos;
   return n;
 }
@@ -226,7 +223,7 @@ TEST(Undo, AHundredCommandsBackThenABeep) {
     Result r =
         run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
     ASSERT_EQ(r.status, 3) << r.output;
-    const std::vector<uint8_t> back = read_file(tmp.path() / "back.png");
+    const std::string back = read_file(tmp.path() / "back.png");
     ASSERT_FALSE(back.empty());
     EXPECT_TRUE(read_file(tmp.path() / "undone.png") == back);
     EXPECT_TRUE(read_file(tmp.path() / "beeped.png") == back);
@@ -251,7 +248,7 @@ TEST(BadSaves, AreRefusedWithOneLineAndTheGameStaysAsItWas) {
       3);
   fs::path folder;
   for (const auto& entry : fs::directory_iterator(tmp.path() / "good")) folder = entry.path().filename();
-  const std::vector<uint8_t> good = read_file(tmp.path() / "good" / folder / "slot1.sav");
+  const std::vector<uint8_t> good = test_support::read_bytes(tmp.path() / "good" / folder / "slot1.sav");
   format::SaveHeader h{};
   ASSERT_TRUE(format::read_save_header({good.data(), good.size()}, h));
   const format::SaveLayout l = format::save_layout(h.SCR_NO, h.OBJ_NO);
