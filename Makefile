@@ -16,7 +16,7 @@ endif
 # insists on them.
 configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
 
-.PHONY: all deps build play test bench fuzz install deb clean web web-serve
+.PHONY: all deps build play test bench fuzz install deb clean web web-serve studio studio-serve
 
 all: build
 
@@ -60,6 +60,17 @@ web: deps
 web-serve: web
 	@echo "Serving the browser version at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/web
+
+# The studio: $(BUILD)/studio holds its static files, the browser version
+# and the WebAssembly kit with them.
+studio: deps
+	$(call configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target demo
+	@JOBS=$(JOBS) web/studio/build $(BUILD)
+
+studio-serve: studio
+	@echo "Serving the studio at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/studio
 
 clean:
 	rm -rf build build-sanitize build-fuzz

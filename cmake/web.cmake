@@ -9,5 +9,6 @@ endif()
 
 if(with_tests AND NOT SANITIZE)
   add_test(NAME web_browser COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/browser/run ${CMAKE_BINARY_DIR})
-  set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500 ${TEST_PROPERTIES})
+  # Both web tests build into the same BUILD/web-obj: one at a time.
+  set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500 RESOURCE_LOCK web_build ${TEST_PROPERTIES})
 endif()

@@ -624,6 +624,9 @@
     waiting: () => !!(run && !run.stopped && run.keyWaiter && run.keys.length === 0),
     tones: () => ({ recent: sound.recent.slice(), started: sound.started, wave: sound.osc ? sound.osc.type : null }),
     sound: () => ({ on: sound.on, volume: sound.volume }),
+    // Starts the given game files (name -> bytes) afresh: the studio does
+    // this after each build.
+    play: (files, label) => start(new Map(Object.entries(files)), label || 'the game'),
     ended: () => (run ? run.ended : null),
     // Every save so far is in IndexedDB.
     savesKept: () => !!(run && run.savesMounted && !run.syncing && run.synced > 0),
@@ -646,6 +649,11 @@
 
   window.veldraskPageStart = async function () {
     wire();
+    // Inside the studio the game comes from its builds, not from the server.
+    if (new URLSearchParams(window.location.search).has('embedded')) {
+      setStatus('Waiting for the first build\u2026');
+      return;
+    }
     setStatus('Loading the game\u2026');
     start(await fetchDemo(), 'the demo game');
   };

@@ -14,7 +14,6 @@
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -22,6 +21,7 @@ const zlib = require('node:zlib');
 const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
+const { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions } = require('./helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
@@ -39,64 +39,6 @@ function check(ok, what, detail) {
   return ok;
 }
 
-// ---- a static file server on a free port of the loopback address -------------
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const url = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    let file = path.normalize(path.join(root, url));
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    if (url.endsWith('/')) file = path.join(file, 'index.html');
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// ---- reading the screen -------------------------------------------------------
-
-// The letters of CHAR.DAT: slot k is the letter for code 32 + k, a glyph of
-// rows x width palette indices.
-function loadFont(file) {
-  const data = fs.readFileSync(file);
-  const glyphs = [];
-  for (let k = 0; k < 91; ++k) {
-    const base = k * 100;
-    const rows = data.readUInt16LE(base), width = data.readUInt16LE(base + 2);
-    glyphs.push({ ch: String.fromCharCode(32 + k), rows, width, pixels: data.subarray(base + 4, base + 4 + rows * width) });
-  }
-  return glyphs;
-}
-
-// The letters on the text row whose top is y, matched cell by cell against
-// the letter set; '?' for a cell that is no letter.
-function textAt(screen, font, y) {
-  let line = '';
-  for (let x = 0; x <= 312; x += 8) {
-    const glyph = font.find((g) => {
-      if (g.rows === 0 || g.width === 0 || y + g.rows > 200) return false;
-      for (let r = 0; r < g.rows; ++r)
-        for (let c = 0; c < g.width; ++c)
-          if (screen.pixels[(y + r) * 320 + x + c] !== g.pixels[r * g.width + c]) return false;
-      return true;
-    });
-    line += glyph ? glyph.ch : '?';
-  }
-  return line.replace(/ +$/, '');
-}
-
-const TEXT_ROWS = [109, 122, 135, 148, 161, 174, 187];
 
 // The palette indices of an 8-bit indexed PNG (the replay's snapshots).
 function readIndexedPng(file) {
@@ -167,16 +109,6 @@ function replaySnapshot(gameDir, script) {
 async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
 
 async function consoleOf(page) { return page.evaluate(() => window.veldrask.console()); }
-
-async function until(what, fn, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const last = await fn();
-    if (last) return last;
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 // The key script tokens as Playwright keys.
 const SCRIPT_KEYS = {
@@ -514,16 +446,7 @@ async function gamePage(context, base) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
   let context;
   try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: CHROMIUM,
-      headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'],
-      viewport: { width: 1024, height: 768 },
-      // The sound library keeps its runtime folder in the temporary directory
-      // for good; in the profile, it goes with the test.
-      env: { ...process.env, PULSE_RUNTIME_PATH: path.join(profile, 'pulse') },
-    });
+    context = await chromium.launchPersistentContext(profile, chromiumOptions(CHROMIUM, profile));
     for (const part of parts) {
       try {
         if (part === 'check') await checkPage(context, base);

@@ -1,0 +1,98 @@
+// The WebAssembly kit against the desktop one, under Node.js: the demo built
+// by both must be the same bytes, and a broken source must get the same
+// messages.
+//
+//   node tests/e2e/studio/kit-test.js BUILD
+'use strict';
+
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const root = path.resolve(__dirname, '../../..');
+const build = path.resolve(process.argv[2] || 'build');
+const studioKit = require(path.join(root, 'web/studio/kit.js'));
+const createKit = require(path.join(build, 'web-obj/veldrask-kit.js'));
+const nativeKit = path.join(build, 'bin/veldrask-kit');
+const demo = path.join(root, 'games/demo');
+
+let failed = 0;
+function check(ok, what, detail) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || detail === undefined ? '' : ': ' + detail));
+  if (!ok) failed++;
+}
+
+// The demo's source and pictures as the studio holds them: by path.
+function projectOf(dir) {
+  const files = { 'game.vgs': fs.readFileSync(path.join(dir, 'game.vgs'), 'utf8') };
+  for (const name of fs.readdirSync(path.join(dir, 'art'))) {
+    files['art/' + name] = new Uint8Array(fs.readFileSync(path.join(dir, 'art', name)));
+  }
+  return files;
+}
+
+// The desktop kit on the same files, from a scratch folder, with the same
+// relative names.
+function buildNative(files) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'studio-kit-'));
+  try {
+    for (const [name, data] of Object.entries(files)) {
+      fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+      fs.writeFileSync(path.join(dir, name), data);
+    }
+    const run = spawnSync(nativeKit, ['build', 'game.vgs', '-o', 'out'], { cwd: dir, encoding: 'utf8' });
+    const out = {};
+    if (run.status === 0) {
+      for (const name of studioKit.GAME_FILES) out[name] = fs.readFileSync(path.join(dir, 'out', name));
+    }
+    return { ok: run.status === 0, messages: run.stderr, files: out };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+(async () => {
+  // The bytes handed over: this Emscripten's loader would fetch() a file
+  // path, which Node.js's fetch refuses.
+  const kit = await createKit({ wasmBinary: fs.readFileSync(path.join(build, 'web-obj/veldrask-kit.wasm')) });
+  const project = projectOf(demo);
+
+  const web = studioKit.build(kit, project);
+  const desk = buildNative(project);
+  check(web.ok && desk.ok, 'both kits build the demo', web.messages + desk.messages);
+  for (const name of studioKit.GAME_FILES) {
+    const a = web.files[name], b = desk.files[name];
+    check(a && b && Buffer.compare(Buffer.from(a), b) === 0, name + ' is the same bytes',
+      a && b ? a.length + ' against ' + b.length + ' bytes' : 'missing');
+  }
+  check(web.messages === desk.messages, 'the same messages on success', JSON.stringify([web.messages, desk.messages]));
+
+  // Mistakes the compiler finds at different stages: a token, a name, a
+  // picture that cannot be read, and a picture that is not a PNG.
+  const source = project['game.vgs'];
+  const broken = [
+    ['an unknown screen', source.replace('  screen cell\n', '  screen cellar\n')],
+    ['an unterminated string', source.replace('verb read "READ"', 'verb read "READ')],
+    ['a missing picture', source.replace('"art/hall.png"', '"art/hal.png"')],
+    ['a picture that is not a PNG', source.replace('"art/hall.png"', '"art/palette.gpl"')],
+  ];
+  for (const [what, text] of broken) {
+    check(text !== source, what + ': the fixture changes the source');
+    const files = { ...project, 'game.vgs': text };
+    const w = studioKit.build(kit, files), d = buildNative(files);
+    const marked = studioKit.parseMessages(w.messages).filter(m => m.line > 0);
+    check(!w.ok && !d.ok && marked.length > 0, what + ': both fail with a line and column', w.messages);
+    check(w.messages === d.messages, what + ': the same messages', JSON.stringify([w.messages, d.messages]));
+  }
+
+  // A later build does not see what an earlier one was given.
+  const withoutHall = { ...project };
+  delete withoutHall['art/hall.png'];
+  check(!studioKit.build(kit, withoutHall).ok, 'a picture removed from the project is gone for the next build');
+  check(studioKit.build(kit, project).ok, 'and the module builds again after a failure');
+  check(!studioKit.build(kit, { 'game.vgs': '', '../x': new Uint8Array(1) }).ok, 'a file name leaving the project is refused');
+
+  console.log(failed ? failed + ' failed' : 'all passed');
+  process.exit(failed ? 1 : 0);
+})();

@@ -1,0 +1,226 @@
+// The studio: the source in an editor, built by the WebAssembly kit a moment
+// after each change, the kit's messages marked where they point, and the
+// game pane restarted with every build that succeeds.
+import { EditorView, basicSetup } from 'codemirror';
+import { setDiagnostics, lintGutter } from '@codemirror/lint';
+import { vgsLanguage } from './language.js';
+
+// Short enough to feel immediate, long enough that a word typed at speed is
+// one build, not one per letter.
+const BUILD_DELAY_MS = 60;
+
+const $ = (id) => document.getElementById(id);
+const project = {};  // path -> string (the source) or Uint8Array (art)
+let kit = null;
+let view = null;
+let timer = null;
+let builds = 0;
+let lastOk = null;  // the game files of the last good build
+let lastMessages = '';
+let playing = null;  // the game files the pane was last started with
+let restarts = 0;
+let lastBuildMs = 0;
+
+function setStatus(text) { $('status').textContent = text; }
+
+async function loadDemo() {
+  const list = await (await fetch('demo/files.json')).json();
+  await Promise.all(list.map(async (name) => {
+    const response = await fetch('demo/' + name);
+    if (!response.ok) throw new Error('demo/' + name + ': ' + response.status);
+    project[name] = name.endsWith('.vgs') ? await response.text() : new Uint8Array(await response.arrayBuffer());
+  }));
+}
+
+// Line and column of the kit (from 1) to a place in the document, kept
+// inside it: a message may point past the end of a line the author has
+// since shortened.
+function position(doc, line, column) {
+  if (line < 1) return 0;
+  if (line > doc.lines) return doc.length;
+  const l = doc.line(line);
+  return Math.min(l.from + Math.max(column - 1, 0), l.to);
+}
+
+function showMessages(result) {
+  const doc = view.state.doc;
+  const found = window.StudioKit.parseMessages(result.messages);
+  const marks = found.filter((m) => m.file === 'game.vgs' && m.line > 0).map((m) => {
+    const from = position(doc, m.line, m.column);
+    const to = Math.min(from + 1, doc.line(Math.min(m.line, doc.lines)).to);
+    return { from, to: Math.max(to, from), severity: m.severity === 'note' ? 'info' : m.severity, message: m.message };
+  });
+  view.dispatch(setDiagnostics(view.state, marks));
+  const list = $('messages');
+  list.textContent = '';
+  for (const m of found) {
+    const li = document.createElement('li');
+    li.className = m.severity;
+    li.textContent = (m.line ? m.file + ':' + m.line + ':' + m.column + ': ' : '') + m.message;
+    if (m.line) li.addEventListener('click', () => {
+      const at = position(view.state.doc, m.line, m.column);
+      view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+      view.focus();
+    });
+    list.appendChild(li);
+  }
+}
+
+function sameFiles(a, b) {
+  if (!a || !b) return false;
+  return window.StudioKit.GAME_FILES.every((n) => {
+    const x = a[n], y = b[n];
+    if (!x || !y) return x === y;
+    return x.length === y.length && x.every((v, i) => v === y[i]);
+  });
+}
+
+function restartGame(files) {
+  const pane = $('game').contentWindow;
+  if (!pane || !pane.veldrask || !pane.veldrask.play) return false;
+  playing = files;
+  restarts++;
+  pane.veldrask.play(files, 'the game of the editor');
+  return true;
+}
+
+function build() {
+  timer = null;
+  project['game.vgs'] = view.state.doc.toString();
+  const started = performance.now();
+  let result;
+  try {
+    result = window.StudioKit.build(kit, project);
+  } catch (e) {
+    // The module itself broke (out of memory, say): no later build can work.
+    setStatus('The kit stopped (' + e + '); reload the page to go on');
+    return;
+  }
+  const ms = performance.now() - started;
+  lastBuildMs = ms;
+  builds++;
+  lastMessages = result.messages;
+  showMessages(result);
+  if (result.ok) {
+    lastOk = result.files;
+    setStatus('Built in ' + ms.toFixed(0) + ' ms');
+    // A change to a comment or a blank line builds the same game: the
+    // player keeps playing.
+    if (!sameFiles(result.files, playing)) restartGame(result.files);
+  } else {
+    setStatus('Not built: ' + window.StudioKit.parseMessages(result.messages).length + ' message(s); the game plays the last good build');
+  }
+}
+
+// ---- pictures ---------------------------------------------------------------
+
+// A picture's name as the source gives it: under art/, no folders of its own.
+function pictureName(fileName) {
+  const base = fileName.split(/[\\/]/).pop().replace(/[^A-Za-z0-9_.-]/g, '_');
+  return 'art/' + base;
+}
+
+function showPictures() {
+  const list = $('pictures');
+  list.textContent = '';
+  for (const name of Object.keys(project).filter((n) => n.startsWith('art/')).sort()) {
+    const li = document.createElement('li');
+    const input = document.createElement('input');
+    input.value = name;
+    input.setAttribute('aria-label', 'Name of ' + name);
+    // Renaming moves the bytes to the new name; the source is the author's
+    // to change.
+    input.addEventListener('change', () => {
+      const to = input.value.startsWith('art/') ? pictureName(input.value) : pictureName('x/' + input.value);
+      if (to !== name && !(to in project)) {
+        project[to] = project[name];
+        delete project[name];
+        scheduleBuild();
+      }
+      showPictures();
+    });
+    li.appendChild(input);
+    list.appendChild(li);
+  }
+}
+
+async function addPictures(fileList) {
+  let added = 0;
+  for (const file of Array.from(fileList)) {
+    if (!/\.png$/i.test(file.name)) continue;
+    project[pictureName(file.name)] = new Uint8Array(await file.arrayBuffer());
+    added++;
+  }
+  if (added) {
+    showPictures();
+    scheduleBuild();
+  }
+}
+
+function wirePictures() {
+  const pane = $('pictures-pane');
+  $('add-pictures').addEventListener('change', (ev) => {
+    addPictures(ev.target.files).finally(() => { ev.target.value = ''; });
+  });
+  pane.addEventListener('dragover', (ev) => { ev.preventDefault(); pane.classList.add('dropping'); });
+  pane.addEventListener('dragleave', () => pane.classList.remove('dropping'));
+  pane.addEventListener('drop', (ev) => {
+    ev.preventDefault();
+    pane.classList.remove('dropping');
+    addPictures(ev.dataTransfer.files);
+  });
+  showPictures();
+}
+
+function scheduleBuild() {
+  if (timer !== null) clearTimeout(timer);
+  timer = setTimeout(build, BUILD_DELAY_MS);
+}
+
+// For the tests and for the curious: what the studio did.
+window.studio = {
+  builds: () => builds,
+  restarts: () => restarts,
+  lastBuildMs: () => lastBuildMs,
+  messages: () => lastMessages,
+  marks: () => Array.from(document.querySelectorAll('.cm-lintRange-error')).length,
+  pending: () => timer !== null,
+  source: () => view.state.doc.toString(),
+  pictures: () => Object.keys(project).filter((n) => n.startsWith('art/')).sort(),
+  // Selects the first TEXT of the source, for typing over it.
+  select(text) {
+    const at = view.state.doc.toString().indexOf(text);
+    if (at < 0) return false;
+    view.dispatch({ selection: { anchor: at, head: at + text.length }, scrollIntoView: true });
+    view.focus();
+    return true;
+  },
+};
+
+async function main() {
+  setStatus('Loading\u2026');
+  try {
+    const [k] = await Promise.all([window.createVeldraskKit(), loadDemo()]);
+    kit = k;
+  } catch (e) {
+    setStatus('The studio could not be loaded: ' + e);
+    return;
+  }
+  view = new EditorView({
+    doc: project['game.vgs'],
+    extensions: [
+      basicSetup,
+      vgsLanguage,
+      lintGutter(),
+      EditorView.updateListener.of((u) => { if (u.docChanged) scheduleBuild(); }),
+    ],
+    parent: $('editor'),
+  });
+  wirePictures();
+  const pane = $('game');
+  const first = () => build();
+  if (pane.contentWindow && pane.contentWindow.veldrask && pane.contentWindow.veldrask.play) first();
+  else pane.addEventListener('load', first, { once: true });
+}
+
+main();
