@@ -397,6 +397,19 @@ void BM_save_to_slot(benchmark::State& state) {
 }
 BENCHMARK(BM_save_to_slot)->Apply(sizes)->Complexity(benchmark::oN);
 
+// The game's name for its saves: a hash of the whole of GAME.DAT, worked out
+// at the first save or look for saves of a game.
+void BM_game_id(benchmark::State& state) {
+  const Folder& f = folder(int(state.range(0)), false);
+  Loaded game(f.game, state);
+  for (auto _ : state) {
+    database.game_id = 0;
+    benchmark::DoNotOptimize(game_id());
+  }
+  set_objects(state, f.shape.objects);
+}
+BENCHMARK(BM_game_id)->Apply(sizes)->Complexity(benchmark::oN);
+
 // What every command costs: the state kept for undo and written to the
 // autosave, which does not wait for the disk.
 void BM_remember_command(benchmark::State& state) {
