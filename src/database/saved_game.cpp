@@ -245,10 +245,3 @@ void restore_state_parts(const Session& saved, const SavedStates& states, const 
   dac_read(dac);
   if (std::memcmp(dac, saved_dac, PALETTE_SIZE) != 0) dac_write(saved_dac);
 }
-
-bool saved_game_time(ByteView save, WallClock& when) {
-  format::SaveHeader h{};
-  if (!format::read_save_header(save, h)) return false;
-  when = WallClock{h.year, h.month, h.day, h.hour, h.minute};
-  return true;
-}

@@ -59,6 +59,3 @@ void restore_game_state(format::ByteView save, Arrival how);
 // saved picture already) and the DAC.
 void restore_state_parts(const Session& saved, const SavedStates& states, const uint8_t* video,
                          const uint8_t* saved_dac, Arrival how);
-
-// The local time a save was made, from its header.
-bool saved_game_time(format::ByteView save, WallClock& when);

@@ -2,6 +2,7 @@
 // loading one of them or the autosave. Drawn like the game's own boxes, with
 // its letters, and the screen under them put back as it was.
 #include <cstdio>
+#include <cstring>
 
 #include "database/save_files.h"
 #include "display/beep.h"
@@ -39,13 +40,13 @@ void show_message(const char* text) {
 }
 
 void print_slot_row(int row, int slot, const SlotInfo& info) {
-  char label[12];
+  char label[24];
   if (slot == AUTOSAVE_SLOT) {
     std::snprintf(label, sizeof label, "AUTOSAVE");
   } else {
     std::snprintf(label, sizeof label, "SLOT %d", slot);
   }
-  char text[48];
+  char text[80];
   if (info.present && !info.readable) {
     std::snprintf(text, sizeof text, "%d  %-9s DAMAGED", slot, label);
   } else if (info.present) {
@@ -61,7 +62,8 @@ void print_slot_row(int row, int slot, const SlotInfo& info) {
 OpenBox open_slots_box(const char* title) {
   const OpenBox box = open_box(SLOTS_BOX, SLOTS_FRAME);
   const int16_t right = int16_t(SLOTS_BOX.x + SLOTS_BOX.width - 1);
-  print_at(int16_t(SLOTS_BOX.x + (SLOTS_BOX.width - 11 * LETTER_STEP) / 2), TITLE_Y, title);
+  const int16_t width = int16_t(std::strlen(title) * LETTER_STEP);
+  print_at(int16_t(SLOTS_BOX.x + (SLOTS_BOX.width - width) / 2), TITLE_Y, title);
   hline(SLOTS_BOX.x, RULE_Y, right, SLOTS_FRAME);
   hline(SLOTS_BOX.x, RULE_Y + 1, right, SLOTS_FRAME);
   return box;
@@ -108,7 +110,7 @@ void save_menu() {
       continue;
     }
     if (write_slot(slot, state, size)) {
-      char text[MESSAGE_COLUMNS + 1];
+      char text[32];
       std::snprintf(text, sizeof text, "Saved in slot %d", slot);
       print_slot_row(slot - 1, slot, slot_info(slot));
       show_message(text);
