@@ -6,17 +6,20 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 WEB_PORT ?= 8000
 
+# The Windows programs: their own build tree, whatever BUILD is.
+WINDOWS_BUILD := build/windows
+
 ifneq ($(SANITIZE),)
 BUILD := build-sanitize
 endif
 
 # Building and playing need only the play set of scripts/install-deps; the
 # tests, benchmarks, fuzz targets and the browser version need the test set
-# too. The tests are built whenever GoogleTest is installed; `make test`
-# insists on them.
+# too, and the Windows programs the windows set. The tests are built whenever
+# GoogleTest is installed; `make test` insists on them.
 configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
 
-.PHONY: all deps build play test bench fuzz install deb clean web web-serve studio studio-serve
+.PHONY: all deps build play test bench fuzz install deb clean web web-serve studio studio-serve windows windows-zip
 
 all: build
 
@@ -31,9 +34,11 @@ build:
 play: build
 	cd $(BUILD)/games/demo && ../../bin/veldrask
 
+# The Windows programs are tested under Wine in the plain build only.
 test: deps
 	$(call configure,-DVELDRASK_TESTS=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
+	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows-zip; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # BASELINE=REV also compares the desktop's start-up with that revision.
@@ -71,6 +76,22 @@ studio: deps
 studio-serve: studio
 	@echo "Serving the studio at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/studio
+
+# veldrask.exe, veldrask-replay.exe and veldrask-kit.exe in $(WINDOWS_BUILD)/bin,
+# cross-built with MinGW-w64; SDL2 and libspng are built once per version.
+windows:
+	@scripts/install-deps play windows
+	@scripts/windows-libs $(WINDOWS_BUILD)/libs $(JOBS)
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DVELDRASK_WINDOWS_LIBS=$(CURDIR)/$(WINDOWS_BUILD)/libs -DVELDRASK_DEMO_DIR=$(CURDIR)/$(BUILD)/games/demo >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# $(WINDOWS_BUILD)/veldrask-<version>-windows-x64.zip, with the demo game the
+# Linux kit builds.
+windows-zip: windows
+	$(call configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target demo
+	@cmake --build $(WINDOWS_BUILD) --target zip
 
 clean:
 	rm -rf build build-sanitize build-fuzz

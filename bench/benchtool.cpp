@@ -4,6 +4,9 @@
 //   walk-keys OBJECTS KEYS FILE             a key script walking through that game
 //   repeat-keys WALKTHROUGH KEYS FILE       a walkthrough played again and again
 //   time RUNS [-C DIR] -- PROGRAM ARGS...   median and fastest wall time, peak memory
+//   interleave RUNS -- A ARGS... -- B ARGS...
+//                                           A and B in turn, RUNS times each: the
+//                                           medians of their CPU time
 //   desktop BUILD_DIR WALKTHROUGH RESULTS [PARTS]
 //                                           the measurements in a real window (desktop.cpp)
 #include <algorithm>
@@ -27,6 +30,7 @@ int usage() {
       "       veldrask-benchtool walk-keys OBJECTS KEYS FILE\n"
       "       veldrask-benchtool repeat-keys WALKTHROUGH KEYS FILE\n"
       "       veldrask-benchtool time RUNS [-C DIR] -- PROGRAM ARGS...\n"
+      "       veldrask-benchtool interleave RUNS -- A ARGS... -- B ARGS...\n"
       "       veldrask-benchtool desktop BUILD_DIR WALKTHROUGH RESULTS "
       "[startup,compare,latency,idle,tones,walk]\n",
       stderr);
@@ -92,24 +96,60 @@ int walk_keys(int objects, int keys, const std::string& out_path) {
 
 // ---- timing -------------------------------------------------------------------
 
+// One whole run: its wall time in ms, and the CPU time it used.
+double time_once(const std::string& dir, const std::vector<std::string>& argv, long& rss, int& status,
+                 double* cpu_ms = nullptr) {
+  bench::Spawn s;
+  s.argv = argv;
+  s.dir = dir;
+  uint64_t t0 = bench::monotonic_ns();
+  pid_t pid = bench::spawn(s);
+  bench::Exit e = bench::wait_exit(pid, std::chrono::minutes(5));
+  if (!e.exited) e = bench::stop(pid);
+  rss = std::max(rss, e.max_rss_kb);
+  if (e.status != 0) status = e.status;
+  if (cpu_ms != nullptr) *cpu_ms = e.cpu_ms;
+  return double(bench::monotonic_ns() - t0) / 1e6;
+}
+
+double median(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
 int time_runs(int runs, const std::string& dir, const std::vector<std::string>& argv) {
   std::vector<double> ms;
   long rss = 0;
   int status = 0;
-  for (int r = 0; r < runs; ++r) {
-    bench::Spawn s;
-    s.argv = argv;
-    s.dir = dir;
-    uint64_t t0 = bench::monotonic_ns();
-    pid_t pid = bench::spawn(s);
-    bench::Exit e = bench::wait_exit(pid, std::chrono::minutes(5));
-    if (!e.exited) e = bench::stop(pid);
-    ms.push_back(double(bench::monotonic_ns() - t0) / 1e6);
-    rss = std::max(rss, e.max_rss_kb);
-    if (e.status != 0) status = e.status;
-  }
+  for (int r = 0; r < runs; ++r) ms.push_back(time_once(dir, argv, rss, status));
   std::sort(ms.begin(), ms.end());
-  std::printf("%.1f %.1f %ld %d\n", ms[ms.size() / 2], ms.front(), rss, status);
+  std::printf("%.1f %.1f %ld %d\n", median(ms), ms.front(), rss, status);
+  return 0;
+}
+
+// Two programs timed in turn, so that a machine that gets busier or quieter
+// meanwhile weighs on both alike. Their CPU time is compared rather than the
+// wall time, which on a shared machine mostly measures the other programs.
+// Prints both medians and the worse status.
+int interleave(int runs, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<double> ms_a, ms_b;
+  long rss = 0;
+  int status = 0;
+  // A B, B A, A B, ...: neither is always the one that runs first.
+  double cpu = 0;
+  for (int r = 0; r < runs; ++r) {
+    if (r % 2 == 0) {
+      time_once("", a, rss, status, &cpu);
+      ms_a.push_back(cpu);
+    }
+    time_once("", b, rss, status, &cpu);
+    ms_b.push_back(cpu);
+    if (r % 2 == 1) {
+      time_once("", a, rss, status, &cpu);
+      ms_a.push_back(cpu);
+    }
+  }
+  std::printf("%.1f %.1f %d\n", median(ms_a), median(ms_b), status);
   return 0;
 }
 
@@ -137,6 +177,12 @@ int main(int argc, char** argv) {
     }
     if (i >= a.size() || a[i] != "--" || i + 1 >= a.size()) return usage();
     return time_runs(runs, dir, std::vector<std::string>(a.begin() + long(i) + 1, a.end()));
+  }
+  if (what == "interleave" && a.size() >= 5 && a[2] == "--") {
+    const auto second = std::find(a.begin() + 3, a.end(), "--");
+    if (second == a.begin() + 3 || second == a.end() || second + 1 == a.end()) return usage();
+    return interleave(std::max(1, std::atoi(a[1].c_str())), std::vector<std::string>(a.begin() + 3, second),
+                      std::vector<std::string>(second + 1, a.end()));
   }
   if (what == "desktop" && (a.size() == 4 || a.size() == 5))
     return bench::desktop(a[1], a[2], a[3], a.size() == 5 ? a[4] : "");

@@ -49,6 +49,8 @@ Exit reaped(int status, const rusage& usage) {
   e.exited = true;
   e.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   e.max_rss_kb = usage.ru_maxrss;
+  e.cpu_ms = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   return e;
 }
 }  // namespace

@@ -28,6 +28,7 @@ struct Exit {
   bool exited = false;  // false: still running when the time was up
   int status = -1;      // exit status, or 128 + signal
   long max_rss_kb = 0;  // peak resident memory (wait4)
+  double cpu_ms = 0;    // user and system time it used (wait4)
 };
 Exit wait_exit(pid_t pid, std::chrono::milliseconds limit);
 // SIGTERM, then SIGKILL after a second; reaps the child.

@@ -1,10 +1,10 @@
-# `make install`: the three programs, the demo game, a desktop entry that
+# `make install`: the four programs, the demo game, a desktop entry that
 # starts the demo in its own folder, an icon and the manual pages.
 # Included from the top-level CMakeLists.txt after the programs and the demo
 # target are defined.
 include(GNUInstallDirs)
 
-install(TARGETS veldrask veldrask-replay veldrask-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS veldrask veldrask-replay veldrask-text veldrask-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(VELDRASK_DEMO_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/veldrask/demo)
 if(TARGET demo)
@@ -17,10 +17,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/games/demo/art/icon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME veldrask.png)
 
 # The manual pages carry the project's version, filled in here.
-foreach(page veldrask.6 veldrask-replay.1 veldrask-kit.1)
+foreach(page veldrask.6 veldrask-text.6 veldrask-replay.1 veldrask-kit.1)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/man/veldrask.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/man/veldrask.6 ${CMAKE_BINARY_DIR}/man/veldrask-text.6
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/man/veldrask-replay.1 ${CMAKE_BINARY_DIR}/man/veldrask-kit.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -19,12 +19,28 @@ veldrask_sources(VELDRASK_ENGINE_SOURCES src/base src/display src/database src/l
 # What the backends and the kit share: the key map, files on the C library,
 # the timer and frame arithmetic, the letter-case lookup of file names.
 veldrask_sources(VELDRASK_PLATFORM_SOURCES src/platform)
+# Paths, folders and the console of the system the programs run on.
+if(WIN32)
+  list(APPEND VELDRASK_PLATFORM_SOURCES ${VELDRASK_ROOT}/src/platform/host/windows.cpp)
+else()
+  list(APPEND VELDRASK_PLATFORM_SOURCES ${VELDRASK_ROOT}/src/platform/host/posix.cpp)
+endif()
 # The file functions of the backends whose files are real ones (desktop, web).
 veldrask_sources(VELDRASK_STDIO_SOURCES src/platform/stdio)
 veldrask_sources(VELDRASK_HEADLESS_SOURCES src/platform/headless)
 veldrask_sources(VELDRASK_SDL_SOURCES src/platform/sdl)
+# What the desktop player sets up for the libraries below SDL is Linux's;
+# Windows has its own, empty, start.
+if(WIN32)
+  list(REMOVE_ITEM VELDRASK_SDL_SOURCES ${VELDRASK_ROOT}/src/platform/sdl/start_up.cpp)
+  list(APPEND VELDRASK_SDL_SOURCES ${VELDRASK_ROOT}/src/platform/sdl/windows/start_up.cpp)
+endif()
 veldrask_sources(VELDRASK_WEB_SOURCES src/platform/web)
 veldrask_sources(VELDRASK_REPLAY_SOURCES tools/replay)
 veldrask_sources(VELDRASK_KIT_SOURCES tools/kit)
+veldrask_sources(VELDRASK_TEXT_SOURCES tools/text)
+# What each program that plays with main.cpp does around the game.
+veldrask_sources(VELDRASK_DESKTOP_SOURCES src/game/desktop)
+veldrask_sources(VELDRASK_WEB_FRONT_END_SOURCES src/game/web)
 
 set(VELDRASK_GAME_MAIN ${VELDRASK_ROOT}/src/game/main.cpp)

@@ -1,5 +1,7 @@
 // The page around the game: the screen, the keyboard queue, the tones, the
-// console, and loading a game's files into the program's virtual file system.
+// console, the game's words as text (a transcript, a live region for screen
+// readers, the browser's voice), and loading a game's files into the
+// program's virtual file system.
 // Each start of the game is a fresh instance of the program (a "run"); the
 // run a restart replaces is left suspended and never woken again.
 'use strict';
@@ -109,6 +111,78 @@
       }
     },
   };
+
+  // ---- the game's words ---------------------------------------------------
+
+  // The program hands over each finished line with its kind, numbered as the
+  // engine's TextKind. A line joins the transcript at once; when the game
+  // next waits, the lines since the last wait go to the live region, which a
+  // screen reader reads out, and to the browser's voice when reading aloud.
+  // The player's own commands are shown but not read back.
+  const KINDS = ['story', 'command', 'box', 'mark', 'game'];
+  const PREFIXES = { story: '', command: '> ', box: '| ', mark: '| * ' };
+  const LIVE_KEPT = 20;  // batches left in the live region; older ones go
+
+  const words = {
+    lines: [],   // the session's transcript, as the desktop's file has it
+    fresh: [],   // to be announced at the next wait
+    readAloud: false,
+    spoken: [],  // what was given to the voice, and each interruption as null
+  };
+
+  function stamp(date) {
+    const two = (n) => String(n).padStart(2, '0');
+    return date.getFullYear() + '-' + two(date.getMonth() + 1) + '-' + two(date.getDate()) + ' ' +
+      two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds());
+  }
+
+  function addLine(kind, text) {
+    const el = $('transcript');
+    // Only a reader who has not scrolled back is carried along.
+    const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 4;
+    const line = kind === 'game' ? '=== A new game, ' + stamp(new Date()) + ' ===' : PREFIXES[kind] + text;
+    if (kind === 'game' && words.lines.length) words.lines.push('');
+    words.lines.push(line);
+    const div = document.createElement('div');
+    div.className = kind;
+    div.textContent = line;
+    el.appendChild(div);
+    if (atEnd) el.scrollTop = el.scrollHeight;
+    if (kind !== 'command' && kind !== 'game' && text !== '') words.fresh.push(text);
+  }
+
+  function announce() {
+    if (!words.fresh.length) return;
+    const said = words.fresh.join('\n');
+    words.fresh = [];
+    const live = $('live');
+    const p = document.createElement('p');
+    p.textContent = said;
+    live.appendChild(p);
+    while (live.childNodes.length > LIVE_KEPT) live.removeChild(live.firstChild);
+    if (words.readAloud) {
+      words.spoken.push(said);
+      if (window.speechSynthesis) window.speechSynthesis.speak(new SpeechSynthesisUtterance(said));
+    }
+  }
+
+  // A key stops the voice, as it stops a screen reader.
+  function interruptVoice() {
+    if (!words.readAloud) return;
+    words.spoken.push(null);
+    if (window.speechSynthesis) window.speechSynthesis.cancel();
+  }
+
+  function downloadTranscript() {
+    const blob = new Blob([words.lines.join('\n') + (words.lines.length ? '\n' : '')], { type: 'text/plain' });
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = 'veldrask-transcript.txt';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 0);
+  }
 
   // The sound's settings stay with the page in the browser's storage.
   const SOUND_KEY = 'veldrask.sound';
@@ -287,20 +361,36 @@
     notice('The game as it stands saved to your downloads as ' + link.download);
   }
 
+  // What the last import said, for the test as much as for the player.
+  let imported = '';
+  function importNotice(text) {
+    imported = text;
+    notice(text);
+  }
+
   async function importSave(file) {
     const r = run;
     const FS = r && r.module && r.module.FS;
-    if (!FS || !r.savesMounted) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (!FS || !r.savesMounted) {
+      importNotice('Saves cannot be kept in this browser');
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      importNotice(file.name + ' could not be read');
+      return;
+    }
     const magic = String.fromCharCode(...bytes.subarray(0, SAVE_MAGIC.length));
     if (magic !== SAVE_MAGIC || bytes.length < SAVE_GAME_ID + 8) {
-      notice(file.name + ' is no saved game');
+      importNotice(file.name + ' is no saved game');
       return;
     }
     let id = '';
     for (let i = SAVE_GAME_ID + 7; i >= SAVE_GAME_ID; --i) id += bytes[i].toString(16).padStart(2, '0');
     if (id !== r.gameId) {
-      notice('This save belongs to another game');
+      importNotice('This save belongs to another game');
       return;
     }
     const folder = folderOf(r);
@@ -311,7 +401,7 @@
     if (FS.analyzePath(name).exists && !window.confirm('All nine slots are taken. Put the save in slot 9 instead of the one there?')) return;
     FS.writeFile(name, bytes);
     syncSaves(r);
-    notice('The save is in slot ' + slot + ': F8 in the game, or LOAD GAME on the title, loads it');
+    importNotice('The save is in slot ' + slot + ': F8 in the game, or LOAD GAME on the title, loads it');
   }
 
   // ---- status, console ----------------------------------------------------
@@ -349,11 +439,13 @@
     return {
       waitKey(wake) {
         if (r.stopped) return;
+        announce();
         if (r.keys.length) wake(r.keys.shift());
         else r.keyWaiter = wake;
       },
       sleep(ms, wake) {
         if (r.stopped) return;
+        announce();
         setTimeout(() => { if (!r.stopped) wake(); }, ms);
       },
       present(heap, pixels, dac, mode) {
@@ -362,6 +454,7 @@
         draw(heap, pixels, dac, mode);
       },
       tone(hz) { if (!r.stopped) sound.tone(hz); },
+      text(kind, text) { if (!r.stopped) addLine(KINDS[kind] || 'story', text); },
       outsideKey(action) { if (!r.stopped) outsideKey(r, action); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
@@ -462,6 +555,7 @@
     if (!r || r.stopped) return;
     ev.preventDefault();
     r.played = true;
+    interruptVoice();
     const key = { code: ev.code || '', key: ev.key || '', modifiers: modifiers(ev) };
     if (r.keyWaiter) {
       const wake = r.keyWaiter;
@@ -589,6 +683,13 @@
       if (file) importSave(file);
     });
     $('fullscreen').addEventListener('click', toggleFullscreen);
+    $('download').addEventListener('click', downloadTranscript);
+    $('read-aloud').addEventListener('click', () => {
+      words.readAloud = !words.readAloud;
+      if (!words.readAloud && window.speechSynthesis) window.speechSynthesis.cancel();
+      $('read-aloud').textContent = 'Read aloud: ' + (words.readAloud ? 'on' : 'off');
+      $('read-aloud').setAttribute('aria-pressed', String(words.readAloud));
+    });
     loadSound();
     setSound(sound.on, sound.volume);
     $('sound').addEventListener('click', () => setSound(!sound.on, sound.volume));
@@ -630,6 +731,10 @@
     ended: () => (run ? run.ended : null),
     // Every save so far is in IndexedDB.
     savesKept: () => !!(run && run.savesMounted && !run.syncing && run.synced > 0),
+    imported: () => imported,
+    transcript: () => words.lines.join('\n') + (words.lines.length ? '\n' : ''),
+    live: () => Array.from($('live').childNodes, (p) => p.textContent),
+    spoken: () => words.spoken.slice(),
     // The screen as the program last showed it: 64,000 palette indices, the
     // 768 DAC components and the video mode.
     screen() {

@@ -52,7 +52,7 @@ uint16_t print_text(const char* text) {
       scroll_if_below_window();
       draw_letter(c);
     }
-    if (text_stream::listeners != 0) text_stream::observe(c, x, y);
+    if (text_stream::listening()) text_stream::observe(c, x, y);
   }
   return uint16_t(length + 1);
 }
@@ -68,7 +68,7 @@ void print_char(char ch) {
   wrap_if_past_edge();
   scroll_if_below_window();
   draw_letter(c);
-  if (text_stream::listeners != 0) text_stream::observe(c, x, y);
+  if (text_stream::listening()) text_stream::observe(c, x, y);
 }
 
 uint16_t print_text_n(const char* text, uint16_t n) {

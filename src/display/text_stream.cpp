@@ -124,6 +124,7 @@ void text_stream_flush() { flush(); }
 
 void text_stream_line(TextKind kind, const char* text) {
   flush();
+  if (text_stream::listeners == 0) return;
   size_t length = std::strlen(text);
   while (length > 0 && text[length - 1] == ' ') --length;
   if (length > LINE_BYTES) length = LINE_BYTES;
@@ -135,6 +136,7 @@ void text_stream_line(TextKind kind, const char* text) {
 
 void text_stream_mark(int16_t y) {
   flush();
+  if (text_stream::listeners == 0) return;
   for (const KnownRow& row : stream.rows) {
     if (!row.used || row.y != y) continue;
     const char* text = row.text;

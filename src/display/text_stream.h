@@ -20,9 +20,10 @@
 
 enum class TextKind : uint8_t {
   STORY,    // the text window: replies, descriptions, conversations, the victory text
-  COMMAND,  // the line the player entered
+  COMMAND,  // the line the player entered, or the digit that answered in a conversation
   BOX,      // pop-up boxes, the title screen, the end box, the SAVE/LOAD labels
   MARK,     // the menu item the marker now points at
+  GAME,     // a game begins (its title screen is next); the text is empty
   SILENT,   // printed but not text (never delivered)
 };
 
@@ -58,6 +59,17 @@ void text_stream_mark(int16_t y);
 void text_stream_reset();
 
 namespace text_stream {
-extern int listeners;  // read on every printed character
+extern int listeners;
 void observe(uint8_t c, int16_t x_before, int16_t y_before);
+
+// Asked on every printed character. The benchmarks build the engine once
+// with VELDRASK_UNOBSERVED_TEXT, where printing never asks, to measure what
+// the question costs.
+inline bool listening() {
+#ifdef VELDRASK_UNOBSERVED_TEXT
+  return false;
+#else
+  return listeners != 0;
+#endif
+}
 }  // namespace text_stream

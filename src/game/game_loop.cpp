@@ -5,6 +5,7 @@
 #include "display/beep.h"
 #include "display/picture.h"
 #include "display/text.h"
+#include "display/text_stream.h"
 #include "game/command_line.h"
 #include "game/game.h"
 #include "game/undo.h"
@@ -120,6 +121,7 @@ bool keeping_key(uint16_t code) {
 }
 
 void start_game() {
+  text_stream_line(TextKind::GAME, "");
   const int16_t loaded = load_database();
   if (loaded != LOAD_OK) {
     char line[96];

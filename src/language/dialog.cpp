@@ -54,6 +54,9 @@ int16_t in_p_dialog(const ArgBlock& block) {
     const uint16_t code = read_key();
     const uint8_t chr = key::chr(code);
     if (chr >= '1' && chr <= '0' + MAX_ANSWER_KEYS && unsigned(chr - '0') <= count) {
+      // The answer is a key, not a typed line; the stream hears it as one.
+      const char answer[] = {char(chr), 0};
+      text_stream_line(TextKind::COMMAND, answer);
       uint16_t target = block.u16(offsets + 2 * size_t(chr - '1'));
       // A sub-dialog is one more nesting level: a corrupt offset that leads
       // back cannot deepen the stack without limit.

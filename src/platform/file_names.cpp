@@ -1,8 +1,8 @@
 #include "platform/file_names.h"
 
-#include <dirent.h>
-
 #include <vector>
+
+#include "platform/host.h"
 
 namespace file_names {
 
@@ -34,11 +34,8 @@ std::string find(const std::string& path) {
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string base = path.substr(folder.size());
   if (base.empty()) return path;
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return path;
   std::vector<std::string> entries;
-  while (const dirent* entry = readdir(dir)) entries.emplace_back(entry->d_name);
-  closedir(dir);
+  if (!host_list_folder(folder, entries)) return path;
   const std::string* chosen = choose(entries, base);
   return chosen ? folder + *chosen : path;
 }

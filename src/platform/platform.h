@@ -71,7 +71,7 @@ void file_close(PlatformFile* file);
 // letters and digits the engine names it by), inside the place where this
 // player's saves are kept, which only the backend knows: on the desktop
 // $VELDRASK_SAVE_DIR, else $XDG_DATA_HOME/veldrask, else
-// ~/.local/share/veldrask (%APPDATA%\veldrask on Windows); the browser's
+// ~/.local/share/veldrask (%APPDATA%\Veldrask on Windows); the browser's
 // IndexedDB; the folder a replay was given. name is a plain file name.
 //
 // Writes the file whole or not at all: the bytes go to a temporary file that

@@ -13,10 +13,10 @@ namespace save_places {
 // base/folder/name; empty when base is empty.
 std::string path_in(const std::string& base, const char* folder, const char* name);
 
-// The desktop's place for saves: $VELDRASK_SAVE_DIR; else $XDG_DATA_HOME/veldrask
-// when that is an absolute path, as the XDG rules ask; else
-// $HOME/.local/share/veldrask (on Windows %APPDATA%\veldrask). Empty when
-// none of them is set.
+// The desktop's place for saves: $VELDRASK_SAVE_DIR, else the program's data
+// folder (host_user_folder: $XDG_DATA_HOME/veldrask when that is an absolute
+// path, else $HOME/.local/share/veldrask; on Windows the roaming AppData's
+// Veldrask). Empty when there is none.
 std::string desktop_place();
 
 // Writes path through a temporary file beside it, which (to_disk) is flushed

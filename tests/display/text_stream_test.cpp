@@ -16,7 +16,7 @@ struct Line {
 };
 
 void PrintTo(const Line& line, std::ostream* out) {
-  static const char* const names[] = {"STORY", "COMMAND", "BOX", "MARK", "SILENT"};
+  static const char* const names[] = {"STORY", "COMMAND", "BOX", "MARK", "GAME", "SILENT"};
   *out << names[int(line.kind)] << " \"" << line.text << "\"";
 }
 

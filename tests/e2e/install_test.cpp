@@ -14,7 +14,7 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
   ASSERT_EQ(r.status, 0) << r.output;
   fs::path root = stage.path() / "opt/veldrask";
 
-  for (const char* program : {"veldrask", "veldrask-replay", "veldrask-kit"}) {
+  for (const char* program : {"veldrask", "veldrask-replay", "veldrask-text", "veldrask-kit"}) {
     fs::path p = root / "bin" / program;
     EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
@@ -26,12 +26,13 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
 
   // The project's version, wherever the installed files show one.
   const std::string version = VELDRASK_VERSION;
-  for (const char* program : {"veldrask-replay", "veldrask-kit"}) {
+  for (const char* program : {"veldrask-replay", "veldrask-text", "veldrask-kit"}) {
     Result v = run(quoted(root / "bin" / program) + " --version");
     EXPECT_EQ(v.status, 0) << program;
     EXPECT_EQ(v.output, std::string(program) + " " + version + "\n");
   }
-  for (const char* page : {"man6/veldrask.6", "man1/veldrask-replay.1", "man1/veldrask-kit.1"}) {
+  for (const char* page :
+       {"man6/veldrask.6", "man6/veldrask-text.6", "man1/veldrask-replay.1", "man1/veldrask-kit.1"}) {
     const std::string text = read_file(root / "share/man" / page);
     EXPECT_NE(text.find("\"Veldrask " + version + "\""), std::string::npos) << page;
   }

@@ -143,23 +143,34 @@ class XServer {
 // the screenshots.
 class Desktop {
  public:
-  Desktop(const fs::path& game_dir, const fs::path& scratch) : scratch_(scratch), server_(scratch) {
+  Desktop(const fs::path& game_dir, const fs::path& scratch)
+      : Desktop(game_dir, scratch, {std::string(VELDRASK_BIN_DIR) + "/veldrask"},
+                linux_environment(scratch)) {}
+
+  // Another program that opens a window titled Veldrask (the Windows player
+  // under Wine), with env beside DISPLAY.
+  Desktop(const fs::path& game_dir, const fs::path& scratch, const std::vector<std::string>& argv,
+          Child::Environment env)
+      : scratch_(scratch), server_(scratch) {
     if (server_.display().empty()) return;
+    env.emplace_back("DISPLAY", server_.display());
+    game_.emplace(argv, game_dir, scratch / "veldrask.log", env);
+  }
+
+  // What veldrask runs with in these tests, beside DISPLAY.
+  static Child::Environment linux_environment(const fs::path& scratch) {
     // Under the address sanitizer, the X11 and D-Bus libraries that SDL loads
     // leave allocations behind at exit that are not the program's own; the
     // headless tests check the engine's memory. Sound is not looked at here,
     // and a machine without a sound server must not slow the start.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    game_.emplace(std::vector<std::string>{std::string(VELDRASK_BIN_DIR) + "/veldrask"}, game_dir,
-                  scratch / "veldrask.log",
-                  Child::Environment{{"DISPLAY", server_.display()},
-                                     {"SDL_VIDEODRIVER", "x11"},
-                                     {"SDL_AUDIODRIVER", "dummy"},
-                                     // the player's own settings and pictures stay out of the test
-                                     {"XDG_CONFIG_HOME", (scratch / "config").string()},
-                                     {"XDG_DATA_HOME", (scratch / "data").string()},
-                                     {"XDG_CACHE_HOME", (scratch / "cache").string()},
-                                     {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+    return {{"SDL_VIDEODRIVER", "x11"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            // the player's own settings and pictures stay out of the test
+            {"XDG_CONFIG_HOME", (scratch / "config").string()},
+            {"XDG_DATA_HOME", (scratch / "data").string()},
+            {"XDG_CACHE_HOME", (scratch / "cache").string()},
+            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
   }
 
   bool ready() const { return game_ && game_->started(); }
@@ -210,6 +221,7 @@ class Desktop {
     const int raw = std::system(line.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
+
 
   fs::path scratch_;
   XServer server_;

@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> heard;
 
 void record(void*, TextKind kind, const char* text, size_t) {
-  static const char* const tags[] = {"", "> ", "| ", "* ", "?"};
+  static const char* const tags[] = {"", "> ", "| ", "* ", "=", "?"};
   heard.push_back(tags[int(kind)] + std::string(text));
 }
 
@@ -51,6 +51,7 @@ TEST_F(GameTextStream, APlayedGameReadsAsLines) {
                         {key::F1, key::SPACE},
                         end_the_game()}));
   const std::vector<std::string> expected = {
+      "=",
       "|        VELDRASK",
       "|     START GAME",
       "|     LOAD GAME",

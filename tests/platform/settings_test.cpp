@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/host/xdg.h"
 #include "platform/sdl/screenshot.h"
 #include "support/temp_dir.h"
 
@@ -155,7 +156,7 @@ TEST(Screenshots, GoToThePicturesFolderTheUserDirsName) {
       {"", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(sdl_screenshot::pictures_dir_from(c.user_dirs, "/home/p"), c.folder) << c.user_dirs;
+    EXPECT_EQ(host_xdg::pictures_dir_from(c.user_dirs, "/home/p"), c.folder) << c.user_dirs;
 
   test_support::TempDir dir;
   std::string cfg = (dir.path() / "cfg").string(), data = (dir.path() / "data").string();

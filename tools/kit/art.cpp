@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "diag.h"
+#include "platform/host.h"
 
 namespace kit {
 
@@ -41,8 +42,8 @@ const Palette& default_palette() {
 Bytes read_file(const std::string& path) {
   // A folder opens as a stream too, and then reports a size of 2^63 - 1.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw Failure{path + " is a folder, not a file"};
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (std::filesystem::is_directory(host_path(path), ec)) throw Failure{path + " is a folder, not a file"};
+  std::ifstream in(host_path(path), std::ios::binary | std::ios::ate);
   if (!in) throw Failure{"cannot open " + path};
   // Straight into a buffer of the file's size: a game's GAME.DAT runs to
   // megabytes, and copying it through a growing string stream took longer
@@ -55,7 +56,7 @@ Bytes read_file(const std::string& path) {
     if (!in.bad()) return data;
   }
   // A file whose size cannot be told beforehand (a pipe) is read as a stream.
-  std::ifstream again(path, std::ios::binary);
+  std::ifstream again(host_path(path), std::ios::binary);
   if (!again) throw Failure{"cannot open " + path};
   std::ostringstream ss;
   ss << again.rdbuf();
@@ -64,12 +65,18 @@ Bytes read_file(const std::string& path) {
 }
 
 void write_file(const std::string& path, const Bytes& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(host_path(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
   if (!out) throw Failure{"cannot write " + path};
 }
 
 void write_file(const std::string& path, const std::string& text) { write_file(path, Bytes(text.begin(), text.end())); }
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  char last = dir.back();
+  return last == '/' || last == '\\' ? dir + name : dir + "/" + name;
+}
 
 namespace {
 struct CtxFree {

@@ -48,5 +48,9 @@ std::string gpl_text(const Palette& pal, const std::string& name);
 Bytes read_file(const std::string& path);  // throws Failure
 void write_file(const std::string& path, const Bytes& data);
 void write_file(const std::string& path, const std::string& text);
+// A file in a folder, joined with '/', which every system takes: the kit
+// names a file alike everywhere, in its messages too. An empty folder is
+// the current one.
+std::string join_path(const std::string& dir, const std::string& name);
 
 }  // namespace kit

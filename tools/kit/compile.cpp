@@ -4,6 +4,7 @@
 #include <set>
 
 #include "compile_parts.h"
+#include "platform/host.h"
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -241,17 +242,17 @@ bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out) {
     diags.error(path, {}, f.message);
     return false;
   }
-  std::string dir = fs::path(path).parent_path().string();
+  std::string dir = host_utf8(host_path(path).parent_path());
   if (dir.empty()) dir = ".";
   return compile_text(path, std::string(data.begin(), data.end()), dir, diags, out);
 }
 
 void write_game(const std::string& dir, const GameFiles& f) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  fs::create_directories(host_path(dir), ec);
   if (ec) throw Failure{"cannot create " + dir + ": " + ec.message()};
   auto put = [&](format::GameFile file, const Bytes& b) {
-    write_file((fs::path(dir) / format::GAME_FILE_NAMES[file]).string(), b);
+    write_file(join_path(dir, format::GAME_FILE_NAMES[file]), b);
   };
   put(format::GF_GAME_DAT, f.game_dat);
   put(format::GF_CHAR_DAT, f.char_dat);

@@ -17,7 +17,7 @@ void Art::load_palette() {
   palette_ = default_palette();
   if (!src_.palette) return;
   const Str& p = *src_.palette;
-  std::string path = (fs::path(src_.dir) / p.text).string();
+  std::string path = join_path(src_.dir, p.text);
   try {
     Bytes head = read_file(path);
     if (head.size() >= 8 && head[0] == 0x89 && head[1] == 'P') {
@@ -42,7 +42,7 @@ format::Picture Art::picture(const PictureRef& ref, const std::string& what) {
   pic.x = uint16_t(ref.x);
   pic.y = uint16_t(ref.y);
   if (ref.none) return pic;
-  std::string path = (fs::path(src_.dir) / ref.file).string();
+  std::string path = join_path(src_.dir, ref.file);
   try {
     Image img = read_png(path);
     Bytes px;
@@ -92,7 +92,7 @@ format::Bytes Art::letters() {
     ink = uint8_t(f.ink);
     paper = uint8_t(f.paper);
     try {
-      set = read_letters((fs::path(src_.dir) / f.file).string());
+      set = read_letters(join_path(src_.dir, f.file));
       std::string missing;
       for (int k = 0; k < 91; ++k)
         if (!set.glyphs[size_t(k)].present) missing += char(32 + k);

@@ -23,7 +23,7 @@ std::vector<Proc> Lowerer::list(const std::vector<Stmt>& stmts, bool top) {
   return out;
 }
 
-uint16_t Lowerer::word(long v, Loc l, const char* what) {
+uint16_t Lowerer::word(int64_t v, Loc l, const char* what) {
   if (v < -32768 || v > 0xFFFF)
     report_.error(l, std::string(what) + " " + std::to_string(v) + " does not fit 16 bits");
   return uint16_t(v & 0xFFFF);
@@ -80,7 +80,7 @@ std::vector<Proc> Lowerer::statement(const Stmt& s) {
         report_.warning(s.loc, "internal function " + std::to_string(s.number) +
                                    " does not exist; the engine stops with a data error when it runs");
       Bytes b;
-      for (long w : s.words) format::append_u16(b, word(w, s.loc, "word"));
+      for (int64_t w : s.words) format::append_u16(b, word(w, s.loc, "word"));
       return {Proc{uint16_t(s.number), b}};
     }
     case Stmt::Dialog:

@@ -134,7 +134,7 @@ class Lowerer {
 
  private:
   std::vector<format::Proc> statement(const Stmt& s);
-  uint16_t word(long v, Loc l, const char* what);
+  uint16_t word(int64_t v, Loc l, const char* what);
   std::string text(const Str& s, size_t first_width = TEXT_COLUMNS);
   // compile_if.cpp
   std::vector<format::Proc> conditional(const Stmt& s);

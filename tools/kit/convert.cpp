@@ -6,6 +6,7 @@
 #include "format/builder.h"
 #include "kit.h"
 #include "letters.h"
+#include "platform/host.h"
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string lower_ext(const std::string& path) {
-  std::string e = fs::path(path).extension().string();
+  std::string e = host_utf8(host_path(path).extension());
   for (char& c : e) c = char(std::tolower(uint8_t(c)));
   return e;
 }
@@ -54,7 +55,7 @@ int run_gfx(const std::string& in, const std::string& out, const GfxOptions& opt
       p.pixels = px;
       std::string size = opt.size;
       if (size.empty()) {
-        std::string name = fs::path(out).filename().string();
+        std::string name = host_utf8(host_path(out).filename());
         if (lower_ext(out) != ".gfx")
           size = "picture";
         else if (name.rfind("end", 0) == 0 && name.size() == 8 && std::isdigit(uint8_t(name[3])))

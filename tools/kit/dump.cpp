@@ -10,6 +10,7 @@
 #include "compile.h"
 #include "gamefile.h"
 #include "kit.h"
+#include "platform/host.h"
 #include "letters.h"
 #include "procedures.h"
 #include "text.h"
@@ -45,12 +46,12 @@ class Dumper {
     names();
     std::ostringstream s;
     s << "# Decompiled by veldrask-kit dump.\n";
-    write_file((fs::path(out_) / "palette.gpl").string(), gpl_text(g_.palette, "game"));
+    write_file(join_path(out_, "palette.gpl"), gpl_text(g_.palette, "game"));
     s << "palette \"palette.gpl\"\n";
     if (g_.have_font) {
       DecodedLetters l = decode_char_dat(g_.char_dat);
       for (const std::string& m : l.losses) *err_ << "veldrask-kit dump: warning: CHAR.DAT: " << m << "\n";
-      write_file((fs::path(out_) / "font.bdf").string(), bdf_text(l.set, "game"));
+      write_file(join_path(out_, "font.bdf"), bdf_text(l.set, "game"));
       s << "font \"font.bdf\" ink " << int(l.ink) << " paper " << int(l.paper) << "\n";
     }
     const char* kinds[GFX_FILES] = {"title",    "final",    "endmsg 1", "endmsg 2",
@@ -128,7 +129,7 @@ class Dumper {
     std::string at = (p.x || p.y) ? " at " + std::to_string(p.x) + ", " + std::to_string(p.y) : "";
     if (!p.ok || p.rows == 0 || p.width == 0) return "none" + at;
     std::string name = file + ".png";
-    write_png((fs::path(out_) / name).string(), p.width, p.rows, p.pixels, g_.palette);
+    write_png(join_path(out_, name), p.width, p.rows, p.pixels, g_.palette);
     return "\"" + name + "\"" + at;
   }
   static bool plain_word(const std::string& s) {
@@ -627,11 +628,11 @@ int run_dump(const std::string& input, const std::string& out_dir, std::ostream&
         << "veldrask-kit dump: warning: the game has errors; the source shows what could be read\n";
   try {
     std::error_code ec;
-    fs::create_directories(out_dir, ec);
+    fs::create_directories(host_path(out_dir), ec);
     if (ec) throw Failure{"cannot create " + out_dir + ": " + ec.message()};
     Dumper d(g, err);
     std::string src = d.run(out_dir);
-    write_file((fs::path(out_dir) / "game.vgs").string(), src);
+    write_file(join_path(out_dir, "game.vgs"), src);
   } catch (Failure& f) {
     err << "veldrask-kit dump: error: " << f.message << "\n";
     return 1;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/file_names.h"
+#include "platform/host.h"
 #include "procedures.h"
 
 namespace kit {
@@ -45,7 +46,7 @@ class Reader {
 
   DGame run(const std::string& input) {
     DGame g;
-    fs::path dat = input;
+    fs::path dat = host_path(input);
     // Without these two the other files would be looked for in the current
     // folder, and their findings would name files the author never meant.
     std::error_code ec;
@@ -60,12 +61,12 @@ class Reader {
       return g;
     }
     if (fs::is_directory(dat)) {
-      dir_ = dat;
-      dat = file_names::find(dat / format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
+      dir_ = input;
+      dat_name_ = file_names::find(join_path(input, format::GAME_FILE_NAMES[format::GF_GAME_DAT]));
     } else {
-      dir_ = dat.parent_path();
+      dir_ = host_utf8(dat.parent_path());
+      dat_name_ = input;
     }
-    dat_name_ = dat.string();
     try {
       data_ = read_file(dat_name_);
     } catch (Failure& f) {
@@ -594,8 +595,7 @@ class Reader {
   }
 
   void others(DGame& g) {
-    fs::path font = file_names::find(dir_ / format::GAME_FILE_NAMES[format::GF_CHAR_DAT]);
-    std::string fname = font.string();
+    std::string fname = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[format::GF_CHAR_DAT]));
     try {
       g.char_dat = read_file(fname);
       g.have_font = true;
@@ -616,7 +616,7 @@ class Reader {
     }
     for (unsigned i = 0; i < GFX_FILES; ++i) {
       const unsigned file = format::GF_TITLE + i;
-      std::string name = file_names::find(dir_ / format::GAME_FILE_NAMES[file]);
+      std::string name = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[file]));
       size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
       try {
@@ -641,7 +641,7 @@ class Reader {
   }
 
   Diagnostics& diags_;
-  fs::path dir_;
+  std::string dir_;  // the game folder as given, "" for the current one
   std::string dat_name_;
   Bytes data_;
   ByteView file_, block_;

@@ -6,8 +6,10 @@
 #include <iostream>
 
 #include "kit.h"
+#include "platform/host.h"
 
 int main(int argc, char** argv) {
+  host_console_program(false);
   CLI::App app{"veldrask-kit: compile, decompile, check and convert Veldrask games"};
   app.set_version_flag("--version", "veldrask-kit " VELDRASK_VERSION);
   app.require_subcommand(1);

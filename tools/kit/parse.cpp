@@ -13,7 +13,7 @@ struct Token {
   enum Kind { Ident, Number, String, Punct, End } kind = End;
   Loc loc;
   std::string text;  // identifier, punctuation
-  long number = 0;
+  int64_t number = 0;
   Str str;
 };
 
@@ -118,7 +118,9 @@ class Lexer {
       neg = true;
       advance();
     }
-    long v = 0;
+    // 64 bits wide on every system, so that every number of 32 bits is
+    // read whole before it is judged.
+    int64_t v = 0;
     bool overflow = false;
     if (src_.compare(pos_, 2, "0x") == 0 || src_.compare(pos_, 2, "0X") == 0) {
       advance();
@@ -126,8 +128,8 @@ class Lexer {
       size_t digits = 0;
       while (pos_ < src_.size() && std::isxdigit(uint8_t(src_[pos_]))) {
         // Past 32 bits the number is refused anyway; it stops growing there.
-        if (!overflow) v = v * 16 + std::stol(std::string(1, src_[pos_]), nullptr, 16);
-        if (v > 0xFFFFFFFFL) overflow = true;
+        if (!overflow) v = v * 16 + hex_digit(src_[pos_]);
+        if (v > 0xFFFFFFFFLL) overflow = true;
         advance();
         ++digits;
       }
@@ -135,7 +137,7 @@ class Lexer {
     } else {
       while (pos_ < src_.size() && std::isdigit(uint8_t(src_[pos_]))) {
         if (!overflow) v = v * 10 + (src_[pos_] - '0');
-        if (v > 0xFFFFFFFFL) overflow = true;
+        if (v > 0xFFFFFFFFLL) overflow = true;
         advance();
       }
     }
@@ -362,7 +364,7 @@ class Parser {
     if (peek().kind != Token::Ident) fail(what);
     return next().text;
   }
-  long number(const char* what) {
+  int64_t number(const char* what) {
     if (peek().kind != Token::Number) fail(what);
     return next().number;
   }
@@ -448,7 +450,7 @@ class Parser {
       out.final_picture = picture();
     } else if (kw == "endmsg") {
       Loc nloc = peek().loc;
-      long n = number("the end-message picture number 1 to 5");
+      int64_t n = number("the end-message picture number 1 to 5");
       PictureRef p = picture();
       if (n < 1 || n > 5) {
         diags_.error(file_, nloc, "end-message pictures are numbered 1 to 5");

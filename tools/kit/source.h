@@ -26,14 +26,14 @@ struct Str {
 struct Ref {
   Loc loc;
   std::string name;  // empty when number is used
-  long number = 0;
+  int64_t number = 0;
   bool is_number() const { return name.empty(); }
 };
 
 struct Expr {  // flag expression
   enum Kind { Number, Name, Not, Or, And, Xor } kind = Number;
   Loc loc;
-  long number = 0;
+  int64_t number = 0;
   std::string name;
   std::vector<Expr> operands;
 };
@@ -42,7 +42,7 @@ struct PictureRef {
   Loc loc;
   bool none = true;
   std::string file;
-  long x = 0, y = 0;
+  int64_t x = 0, y = 0;
 };
 
 struct Test {
@@ -63,8 +63,8 @@ struct Stmt {
   Ref target;  // condition, screen, or dialog name
   Expr mask;
   Str text;
-  long number = 0;          // delay, proc number
-  std::vector<long> words;  // proc
+  int64_t number = 0;          // delay, proc number
+  std::vector<int64_t> words;  // proc
   std::vector<Test> tests;  // If: and-chain
   std::vector<Stmt> then_branch, else_branch;
   bool has_else = false;
@@ -134,7 +134,7 @@ struct FlagDecl {
 struct FontDecl {
   Loc loc;
   std::string file;
-  long ink = 15, paper = 0;
+  int64_t ink = 15, paper = 0;
 };
 
 struct Source {

@@ -1,9 +1,8 @@
 // veldrask-replay: the game on the headless backend, driven by a key script.
 // Standard output carries only what the game writes; everything the replay
 // itself has to say goes to standard error.
-#include <unistd.h>
-
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +14,14 @@
 #include <string>
 
 #include "base/state.h"
+#include "display/text_stream.h"
 #include "game/game.h"
+#include "game/transcript.h"
 #include "key_script.h"
 #include "options.h"
 #include "platform/headless/headless.h"
+#include "platform/hooks.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
@@ -35,7 +38,7 @@ bool read_all(const std::string& name, std::string& text) {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return !std::cin.bad();
   }
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(host_path(name), std::ios::binary);
   if (!in) return false;
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -53,16 +56,28 @@ void remove_temporary_saves() {
 
 bool make_temporary_saves() {
   std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "veldrask-saves-XXXXXX").string();
-  if (ec || !mkdtemp(pattern.data())) return false;
-  temporary_saves = pattern;
-  std::atexit(remove_temporary_saves);
-  return true;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) return false;
+  // A name of its own: the folder is made only where none was, so two
+  // replays at once never share one.
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        base / ("veldrask-saves-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+    if (std::filesystem::create_directory(candidate, ec) && !ec) {
+      temporary_saves = candidate;
+      std::atexit(remove_temporary_saves);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the game writes to standard output is passed on byte for byte.
+  host_console_program(true);
   replay::Options options;
   std::string error;
   if (!replay::parse_options(argc - 1, argv + 1, options, error)) {
@@ -93,14 +108,15 @@ int main(int argc, char** argv) {
   // The snapshot folder and the trace are named from where the replay was
   // started, not from the game's folder.
   std::error_code ec;
-  std::filesystem::path snap_dir, trace;
-  if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(options.snap_dir, ec);
-  if (!options.trace.empty()) trace = std::filesystem::absolute(options.trace, ec);
+  std::filesystem::path snap_dir, trace, transcript;
+  if (!options.snap_dir.empty()) snap_dir = std::filesystem::absolute(host_path(options.snap_dir), ec);
+  if (!options.trace.empty()) trace = std::filesystem::absolute(host_path(options.trace), ec);
+  if (!options.transcript.empty()) transcript = std::filesystem::absolute(host_path(options.transcript), ec);
   std::filesystem::path save_dir;
-  if (!options.save_dir.empty()) save_dir = std::filesystem::absolute(options.save_dir, ec);
+  if (!options.save_dir.empty()) save_dir = std::filesystem::absolute(host_path(options.save_dir), ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
-  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
+  if (!options.dir.empty() && !host_change_dir(options.dir))
     return fail("cannot change to directory " + options.dir + ": " + std::strerror(errno));
   if (!snap_dir.empty()) {
     std::filesystem::create_directories(snap_dir, ec);
@@ -112,10 +128,15 @@ int main(int argc, char** argv) {
     if (ec || !std::filesystem::is_directory(save_dir))
       return fail("cannot use save folder " + options.save_dir + (ec ? ": " + ec.message() : ""));
   } else if (!make_temporary_saves()) {
-    return fail(std::string("cannot make a temporary folder for the saves: ") + std::strerror(errno));
+    return fail("cannot make a temporary folder for the saves");
   }
-  if (!trace.empty() && !headless::set_trace_file(trace.string()))
+  if (!trace.empty() && !headless::set_trace_file(host_utf8(trace)))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
+  if (!transcript.empty() && !start_transcript(host_utf8(transcript).c_str()))
+    return fail("cannot write transcript " + options.transcript + ": " + std::strerror(errno));
+  // A line the game leaves open reaches the transcript before the next key,
+  // and so before a script that ends there ends the process.
+  platform_hooks::waiting = [] { text_stream_flush(); };
 
   if (snap_dir.empty())
     for (const headless::ScriptItem& item : script)
@@ -126,11 +147,11 @@ int main(int argc, char** argv) {
       }
 
   headless::set_script(std::move(script));
-  headless::set_snap_dir(snap_dir.string());
+  headless::set_snap_dir(host_utf8(snap_dir));
   if (save_dir.empty()) {
-    headless::set_save_dir(temporary_saves.string(), false);
+    headless::set_save_dir(host_utf8(temporary_saves), false);
   } else {
-    headless::set_save_dir(save_dir.string(), true);
+    headless::set_save_dir(host_utf8(save_dir), true);
   }
   headless::set_random_words(options.random);
   headless::set_fail_alloc(options.fail_alloc);

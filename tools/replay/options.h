@@ -8,11 +8,12 @@
 namespace replay {
 
 struct Options {
-  std::string dir;       // empty: stay where we are
-  std::string keys;      // empty: no keys; "-": standard input
-  std::string snap_dir;  // empty: no snapshots
-  std::string trace;     // empty: no trace
-  std::string save_dir;  // empty: a temporary folder, no autosave
+  std::string dir;         // empty: stay where we are
+  std::string keys;        // empty: no keys; "-": standard input
+  std::string snap_dir;    // empty: no snapshots
+  std::string trace;       // empty: no trace
+  std::string transcript;  // empty: no transcript
+  std::string save_dir;    // empty: a temporary folder, no autosave
   std::vector<uint16_t> random;
   unsigned fail_alloc = 0;  // 0: no failure
   unsigned key_ms = 100;

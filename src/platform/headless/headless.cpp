@@ -12,6 +12,7 @@
 
 #include "platform/headless/snapshot.h"
 #include "platform/headless/trace.h"
+#include "platform/hooks.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/save_places.h"
@@ -58,6 +59,7 @@ struct State {
   std::string snap_dir;
   std::string save_dir;
   bool autosave = false;
+  bool real_wall_clock = false;
   std::vector<headless::Tone> tones;
   bool tone_sounding = false;
   uint64_t tone_start = 0;
@@ -116,6 +118,7 @@ void default_out_of_keys() {
 void platform_init() {}
 
 uint16_t read_key() {
+  platform_hooks::before_waiting();
   for (;;) {
     if (state.next_item >= state.script.size()) {
       state.out_of_keys();
@@ -139,6 +142,7 @@ uint16_t read_key() {
         headless_trace::begin_event(ms_of(state.clock), "key");
         headless_trace::field("code", int64_t(item.code));
         headless_trace::end_event();
+        platform_hooks::after_key(item.code);
         return item.code;
     }
   }
@@ -267,6 +271,7 @@ PlatformFile* save_open(const char* folder, const char* name) {
 bool autosave_wanted() { return state.autosave; }
 
 WallClock wall_clock() {
+  if (state.real_wall_clock) return save_places::local_clock();
   const uint64_t minutes = state.clock / (UNITS_PER_MS * 60000);
   const uint64_t days = minutes / (24 * 60);
   return WallClock{2000, 1, uint8_t(1 + days % 28), uint8_t(minutes / 60 % 24), uint8_t(minutes % 60)};
@@ -388,6 +393,8 @@ void set_save_dir(const std::string& dir, bool autosave) {
   state.save_dir = dir;
   state.autosave = autosave;
 }
+
+void set_real_wall_clock(bool real) { state.real_wall_clock = real; }
 
 bool set_trace_file(const std::string& path) { return headless_trace::open(path); }
 

@@ -11,7 +11,8 @@ static FILE* trace_file = nullptr;
 
 bool open(const std::string& path) {
   close();
-  trace_file = std::fopen(path.c_str(), "w");
+  // Binary: the same bytes on every system, a line feed at each line's end.
+  trace_file = std::fopen(path.c_str(), "wb");
   return trace_file != nullptr;
 }
 

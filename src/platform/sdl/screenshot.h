@@ -9,15 +9,10 @@
 
 namespace sdl_screenshot {
 
-// The folder that xdg-user-dir names for PICTURES (from user-dirs.dirs in
-// $XDG_CONFIG_HOME), else $XDG_DATA_HOME/veldrask/screenshots; both with
-// their usual defaults under $HOME. Empty when not even HOME is known.
+// The user's pictures folder (on Linux the one xdg-user-dir names for
+// PICTURES), else screenshots/ in the program's data folder
+// ($XDG_DATA_HOME/veldrask). Empty when the system names neither.
 std::string pictures_folder();
-
-// The value of XDG_PICTURES_DIR in the text of a user-dirs.dirs, with $HOME
-// expanded; empty when it is not set or names the home folder itself (the
-// way that file turns a folder off).
-std::string pictures_dir_from(const std::string& user_dirs, const std::string& home);
 
 struct Saved {
   std::string picture, window;  // the two files written; empty on failure

@@ -1,8 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include "platform/host.h"
 
 namespace sdl_audio {
 
@@ -84,23 +84,10 @@ void callback(void*, Uint8* stream, int len) {
 
 // The sound libraries below SDL complain on standard error when the machine
 // has no sound card. Silence is the answer to that, not a screenful of noise,
-// so their stderr goes to /dev/null while the device is looked for.
+// so their standard error goes nowhere while the device is looked for.
 struct QuietStderr {
-  int saved = -1;
-  QuietStderr() {
-    std::fflush(stderr);
-    int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0) return;
-    saved = dup(STDERR_FILENO);
-    if (saved >= 0) dup2(null, STDERR_FILENO);
-    ::close(null);
-  }
-  ~QuietStderr() {
-    if (saved < 0) return;
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    ::close(saved);
-  }
+  int saved = host_silence_stderr();
+  ~QuietStderr() { host_restore_stderr(saved); }
 };
 
 // SDL's audio subsystem alone, without a device, sleeps with some drivers

@@ -1,8 +1,9 @@
 // The desktop backend: a window showing the 320x200 picture through the DAC,
 // the keyboard turned into BIOS codes, and real time for the display's
 // retraces and the game's waits.
+// The game has a main() of its own; SDL is started by platform_init.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/hooks.h"
+#include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
@@ -474,6 +477,7 @@ void platform_init() {
   // saver may start meanwhile.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   load_settings();
+  SDL_SetMainReady();
   sdl_start_up::before_video();
   int video = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   sdl_start_up::after_video();
@@ -513,9 +517,11 @@ void platform_init() {
 }
 
 uint16_t read_key() {
+  platform_hooks::before_waiting();
   uint16_t code;
   for (;;) {
     if (sdl_keys::take_key(display.keys, code)) {
+      platform_hooks::after_key(code);
       outside_keys::Action action = outside_keys::action_for(code);
       if (action == outside_keys::NONE) return code;
       outside_key(action);
@@ -571,6 +577,7 @@ void tone_on(unsigned hz) { sdl_audio::set_tone(hz); }
 void tone_off() { sdl_audio::set_tone(0); }
 
 void wait_ms(unsigned ms) {
+  platform_hooks::before_waiting();
   present(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -605,7 +612,7 @@ void console_write(const char* text) {
 void fatal_notice(const char* text) {
   // From a terminal the message is on screen already; from a desktop
   // launcher standard output goes nowhere anyone looks.
-  if (isatty(STDOUT_FILENO)) return;
+  if (host_stdout_is_terminal()) return;
   std::string message;
   for (const char* p = text; *p; ++p)
     if (*p != '\r') message += *p;

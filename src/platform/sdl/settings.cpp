@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/host.h"
+
 namespace sdl_settings {
 
 namespace {
@@ -50,16 +52,8 @@ bool parse_switch(const std::string& s, const char* yes, const char* no, bool& o
 }  // namespace
 
 std::string settings_path() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return "";
-    base = std::filesystem::path(home) / ".config";
-  }
-  return (base / "veldrask" / "settings").string();
+  std::string config = host_user_folder(HostFolder::config);
+  return config.empty() ? "" : config + "/settings";
 }
 
 bool parse(const std::string& text, Settings& settings, std::string& problem) {
@@ -122,7 +116,7 @@ std::string format(const Settings& s) {
 
 LoadResult load(const std::string& path, Settings& settings, std::string& problem) {
   settings = Settings{};
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(host_path(path), std::ios::binary);
   if (!in) return LoadResult::MISSING;
   std::ostringstream text;
   text << in.rdbuf();
@@ -131,12 +125,11 @@ LoadResult load(const std::string& path, Settings& settings, std::string& proble
 
 bool save(const std::string& path, const Settings& settings) {
   if (path.empty()) return false;
-  std::filesystem::path target(path);
   std::error_code ec;
-  std::filesystem::create_directories(target.parent_path(), ec);
+  std::filesystem::create_directories(host_path(path).parent_path(), ec);
   std::string temporary = path + ".new";
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream out(host_path(temporary), std::ios::binary | std::ios::trunc);
     out << format(settings);
     if (!out.flush()) {
       out.close();
@@ -144,7 +137,7 @@ bool save(const std::string& path, const Settings& settings) {
       return false;
     }
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!host_replace_file(temporary, path)) {
     std::remove(temporary.c_str());
     return false;
   }

@@ -24,8 +24,10 @@ struct Settings {
   Scaling scaling = Scaling::WHOLE_STEPS;
 };
 
+// settings in the program's config folder: on Linux
 // $XDG_CONFIG_HOME/veldrask/settings, with $HOME/.config in place of an
-// unset or relative XDG_CONFIG_HOME; empty when neither is known.
+// unset or relative XDG_CONFIG_HOME; on Windows %APPDATA%\Veldrask\settings.
+// Empty when the system names no such folder.
 std::string settings_path();
 
 // Reads the text of a settings file. Names it does not know are passed

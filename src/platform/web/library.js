@@ -49,6 +49,10 @@ mergeInto(LibraryManager.library, {
     Module['veldraskPage'].fatal(UTF8ToString(text));
   },
 
+  vk_text: function (kind, text) {
+    Module['veldraskPage'].text(kind, UTF8ToString(text));
+  },
+
   vk_exit: function (code) {
     Module['veldraskPage'].exit(code);
   },

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/hooks.h"
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
 #include "platform/platform.h"
@@ -71,6 +72,7 @@ void platform_init() {}
 // The page queues raw key events; they become BIOS codes here, and events
 // that are no key for the game (Shift alone, a dead key) are passed over.
 uint16_t read_key() {
+  platform_hooks::before_waiting();
   present();
   for (;;) {
     // Static: the page writes them while the program is suspended.
@@ -84,6 +86,7 @@ uint16_t read_key() {
         continue;
       }
       web.wake_at = 0;
+      platform_hooks::after_key(bios);
       return bios;
     }
   }

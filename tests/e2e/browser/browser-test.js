@@ -6,7 +6,8 @@
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
-// START GAME, a command and its reply, F10 Y, then its whole walkthrough) and
+// START GAME, a command and its reply, F10 Y, then its whole walkthrough),
+// reads its words in the transcript, the live region and the voice, and
 // loads other game folders. Where the engine's screen matters it is compared
 // with what veldrask-replay shows after the same keys. Both by default.
 // Prints one line per check and "N passed, N failed".
@@ -83,12 +84,12 @@ function readIndexedPng(file) {
 // Runs veldrask-replay on a key script in a fresh folder, which then holds
 // its snapshots; exit status 3 (the script ended while the game waited for a
 // key) counts as planned.
-function replay(gameDir, script) {
+function replay(gameDir, script, extra = () => []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-replay-'));
   fs.writeFileSync(path.join(dir, 'keys'), script);
   try {
     execFileSync(path.join(build, 'bin', 'veldrask-replay'),
-      ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir], { stdio: 'pipe' });
+      ['--dir', gameDir, '--keys', path.join(dir, 'keys'), '--snap-dir', dir, ...extra(dir)], { stdio: 'pipe' });
   } catch (e) {
     if (e.status !== 3) throw e;
   }
@@ -105,6 +106,23 @@ function replaySnapshot(gameDir, script) {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
+
+// The transcript veldrask-replay writes for the same keys, its dates taken out.
+function replayTranscript(gameDir, script) {
+  const dir = replay(gameDir, script, (d) => ['--transcript', path.join(d, 'transcript.txt')]);
+  try {
+    return undated(fs.readFileSync(path.join(dir, 'transcript.txt'), 'utf8'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const undated = (text) => text.replace(/=== A new game, \d{4}-\d\d-\d\d \d\d:\d\d:\d\d ===/g, '=== A new game ===');
+
+// The games of a transcript, each from its header on.
+const gamesOf = (text) => text.split(/\n?(?==== A new game)/).filter((g) => g !== '');
+
+async function focusIsOnTheGame(page) { return page.evaluate(() => document.activeElement.id === 'stage'); }
 
 async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
 
@@ -284,10 +302,14 @@ async function gamePage(context, base) {
   check(colours.size > 4, 'screen 0 has its picture', colours.size);
 
   // A command and its reply: the browser must show exactly what the headless
-  // engine shows after the same keys.
+  // engine shows after the same keys, and say it as the transcript does.
   const command = 'look around';
   const expected = replaySnapshot(gameDir, 'Enter "' + command + '" Enter');
   const expectedText = TEXT_ROWS.map((y) => textAt(expected, font, y));
+  const expectedWords = replayTranscript(gameDir, 'Enter "' + command + '" Enter');
+  const replyWords = expectedWords.slice(expectedWords.indexOf('> ' + command + '\n') + command.length + 3).trimEnd();
+  await page.click('#read-aloud');
+  check(await focusIsOnTheGame(page), 'the Read aloud button leaves the keyboard with the game');
   await page.keyboard.type(command);
   await page.keyboard.press('Enter');
   const same = (r) => r.s.pixels.every((p, i) => p === expected.pixels[i]);
@@ -326,18 +348,41 @@ async function gamePage(context, base) {
   'the game saw none of them (no beep, the same screen)');
   await page.keyboard.press('Alt+=');
 
+  const transcript = undated(await page.evaluate(() => window.veldrask.transcript()));
+  check(transcript === expectedWords, 'the transcript holds what veldrask-replay\'s transcript holds',
+    '\n' + transcript + 'expected\n' + expectedWords);
+  const live = await until('the reply in the live region', async () => {
+    const l = await page.evaluate(() => window.veldrask.live());
+    return l.length && l[l.length - 1] === replyWords ? l : null;
+  }, 5000).catch(() => page.evaluate(() => window.veldrask.live()));
+  check(live[live.length - 1] === replyWords, 'the live region gets the reply, and not the command', JSON.stringify(live));
+  check(await page.evaluate(() => document.getElementById('live').getAttribute('aria-live')) === 'polite',
+    'the live region is polite');
+  let spoken = await page.evaluate(() => window.veldrask.spoken());
+  const readAt = spoken.lastIndexOf(replyWords);
+  check(readAt > 0 && spoken[readAt - 1] === null,
+    'the reply is read aloud after the Enter key interrupted the voice', JSON.stringify(spoken));
+  await page.keyboard.press('x');
+  await until('the voice to stop', async () => (await page.evaluate(() => window.veldrask.spoken())).length > spoken.length, 5000)
+    .catch(() => null);
+  spoken = await page.evaluate(() => window.veldrask.spoken());
+  check(spoken[spoken.length - 1] === null, 'the next key interrupts the voice', JSON.stringify(spoken.slice(-2)));
+  await page.keyboard.press('Backspace');
+  await page.click('#read-aloud');
+  check(await focusIsOnTheGame(page), 'the keyboard is still with the game after the words came');
+
   // F7 and slot 1; a reload of the page; LOAD GAME on the title and slot 1
   // bring the game back as it was.
   const samePicture = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]) &&
     a.dac.every((c, i) => c === b.dac[i]);
   const waitKey = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
-  const saved = await screenOf(page);
+  const beforeSave = await screenOf(page);
   await page.keyboard.press('F7');
   await waitKey();
   await page.keyboard.press('1');
   const kept = await until('the save in IndexedDB', () => page.evaluate(() =>
     window.veldrask.waiting() && window.veldrask.savesKept())).catch(() => false);
-  check(kept && samePicture(await screenOf(page), saved), 'F7 and a digit save, and the game goes on where it was');
+  check(kept && samePicture(await screenOf(page), beforeSave), 'F7 and a digit save, and the game goes on where it was');
   const leave = (d) => d.accept();  // the page asks before a game being played is left
   page.on('dialog', leave);
   await page.reload();
@@ -350,7 +395,7 @@ async function gamePage(context, base) {
   await page.keyboard.press('Enter');  // LOAD GAME
   await waitKey();
   await page.keyboard.press('1');
-  const resumed = await until('the saved game', async () => samePicture(await screenOf(page), saved)).catch(() => false);
+  const resumed = await until('the saved game', async () => samePicture(await screenOf(page), beforeSave)).catch(() => false);
   check(titleAgain && resumed, 'after a reload, LOAD GAME and the slot bring the game back as it was');
 
   // Restart asks first; Export save downloads the game as it stands, and
@@ -373,11 +418,12 @@ async function gamePage(context, base) {
   await exported.saveAs(saveFile);
   const magic = fs.readFileSync(saveFile).subarray(0, 8).toString('latin1');
   await page.setInputFiles('#import-save', saveFile);
+  // The page reads the file after the change event, so it stays until then.
+  const imported = await until('the import', () => page.evaluate(() => window.veldrask.imported()))
+    .catch(() => '');
   fs.rmSync(saveFile, { force: true });
-  const imported = await until('the import', () => page.evaluate(() =>
-    window.veldrask.status().startsWith('The save is in slot 2'))).catch(() => false);
-  check(magic === 'VLDRSAVE' && imported, 'Export save and Import save move a save through a file',
-    magic + ' / ' + (await page.evaluate(() => window.veldrask.status())));
+  check(magic === 'VLDRSAVE' && imported.startsWith('The save is in slot 2'),
+    'Export save and Import save move a save through a file', magic + ' / ' + imported);
 
   await page.keyboard.press('F10');
   await page.waitForTimeout(300);
@@ -396,6 +442,18 @@ async function gamePage(context, base) {
   const snaps = await playScript(page, walkthrough);
   check(snaps.final && snaps.final.pixels.every((p, i) => p === finalScreen.pixels[i]),
     'the walkthrough wins the demo with the same final screen as veldrask-replay');
+  // The walkthrough's two games (the second begins after the victory) close
+  // the page's transcript, in the order veldrask-replay printed them.
+  const walkWords = gamesOf(replayTranscript(gameDir, walkthrough));
+  const pageWords = gamesOf(undated(await page.evaluate(() => window.veldrask.transcript())));
+  const tail = pageWords.slice(-walkWords.length);
+  check(walkWords.length === 2 && JSON.stringify(tail) === JSON.stringify(walkWords),
+    'the transcript holds the walkthrough\'s texts in order', '\n' + tail.join('') + 'expected\n' + walkWords.join(''));
+  const [saving] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const saved = fs.readFileSync(await saving.path(), 'utf8');
+  check(saved === await page.evaluate(() => window.veldrask.transcript()) && saving.suggestedFilename().endsWith('.txt'),
+    'Download transcript saves the whole session', saving.suggestedFilename());
+  check(await focusIsOnTheGame(page), 'the keyboard is with the game after the download');
   await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
   const after = await page.evaluate(() => window.veldrask.status());
   check(after === 'The game has ended (exit code 0)', 'and leaves it through F10 Y', after);

@@ -1,0 +1,8 @@
+#include "platform/hooks.h"
+
+namespace platform_hooks {
+
+Waiting waiting = nullptr;
+KeyCame key_came = nullptr;
+
+}  // namespace platform_hooks

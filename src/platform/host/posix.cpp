@@ -1,0 +1,127 @@
+// The host layer on Linux and other POSIX systems: paths are bytes already,
+// and the user's folders follow the XDG base directory conventions.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host.h"
+#include "platform/host/xdg.h"
+
+std::filesystem::path host_path(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+std::string host_utf8(const std::filesystem::path& path) { return path.string(); }
+
+bool host_list_folder(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return true;
+}
+
+bool host_change_dir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
+
+bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+int host_process_id() { return int(getpid()); }
+
+bool host_replace_file(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::tm host_local_time(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+bool host_stdout_is_terminal() { return isatty(STDOUT_FILENO); }
+
+void host_console_program(bool) {}
+
+int host_silence_stderr() {
+  std::fflush(stderr);
+  int null = ::open("/dev/null", O_WRONLY);
+  if (null < 0) return -1;
+  int saved = dup(STDERR_FILENO);
+  if (saved >= 0) dup2(null, STDERR_FILENO);
+  ::close(null);
+  return saved;
+}
+
+void host_restore_stderr(int saved) {
+  if (saved < 0) return;
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  ::close(saved);
+}
+
+namespace {
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A base folder from the environment; the conventions ignore one that is
+// not absolute.
+std::string base_folder(const char* variable, const char* under_home) {
+  std::string value = env(variable);
+  if (!value.empty() && value[0] == '/') return value;
+  std::string home = env("HOME");
+  return home.empty() ? "" : home + "/" + under_home;
+}
+
+}  // namespace
+
+namespace host_xdg {
+
+std::string pictures_dir_from(const std::string& user_dirs, const std::string& home) {
+  std::istringstream in(user_dirs);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+    std::string value = line.substr(at + key.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+    value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    found = value;
+  }
+  while (found.size() > 1 && found.back() == '/') found.pop_back();
+  std::string bare_home = home;
+  while (bare_home.size() > 1 && bare_home.back() == '/') bare_home.pop_back();
+  if (found.empty() || found[0] != '/' || found == bare_home) return "";
+  return found;
+}
+
+}  // namespace host_xdg
+
+std::string host_user_folder(HostFolder which) {
+  switch (which) {
+    case HostFolder::data: {
+      std::string base = base_folder("XDG_DATA_HOME", ".local/share");
+      return base.empty() ? "" : base + "/veldrask";
+    }
+    case HostFolder::config: {
+      std::string base = base_folder("XDG_CONFIG_HOME", ".config");
+      return base.empty() ? "" : base + "/veldrask";
+    }
+    case HostFolder::pictures: {
+      std::string config = base_folder("XDG_CONFIG_HOME", ".config");
+      if (config.empty()) return "";
+      std::ifstream in(config + "/user-dirs.dirs");
+      std::stringstream text;
+      text << in.rdbuf();
+      return host_xdg::pictures_dir_from(text.str(), env("HOME"));
+    }
+  }
+  return "";
+}

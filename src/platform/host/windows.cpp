@@ -1,0 +1,114 @@
+// The host layer on Windows: paths go to the system as UTF-16 through the
+// wide functions, and come back as UTF-8.
+#include <fcntl.h>
+#include <io.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host.h"
+
+namespace {
+
+std::wstring wide(std::string_view s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+  std::wstring w(size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), w.data(), n);
+  return w;
+}
+
+std::string narrow(std::wstring_view w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+UINT console_code_page = 0;
+
+void restore_console_code_page() { SetConsoleOutputCP(console_code_page); }
+
+std::string known_folder(REFKNOWNFOLDERID id) {
+  PWSTR found = nullptr;
+  std::string folder;
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &found) == S_OK) folder = narrow(found);
+  CoTaskMemFree(found);
+  return folder;
+}
+
+}  // namespace
+
+std::filesystem::path host_path(std::string_view utf8) { return std::filesystem::path(wide(utf8)); }
+
+std::string host_utf8(const std::filesystem::path& path) { return narrow(path.native()); }
+
+bool host_list_folder(const std::string& folder, std::vector<std::string>& names) {
+  std::string dir = folder.empty() ? "." : folder;
+  std::wstring pattern = wide(dir) + (dir.back() == '/' || dir.back() == '\\' ? L"*" : L"\\*");
+  WIN32_FIND_DATAW entry;
+  HANDLE found = FindFirstFileW(pattern.c_str(), &entry);
+  if (found == INVALID_HANDLE_VALUE) return false;
+  do {
+    names.push_back(narrow(entry.cFileName));
+  } while (FindNextFileW(found, &entry));
+  FindClose(found);
+  return true;
+}
+
+bool host_change_dir(const std::string& dir) { return _wchdir(wide(dir).c_str()) == 0; }
+
+bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
+int host_process_id() { return int(GetCurrentProcessId()); }
+
+bool host_replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::tm host_local_time(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
+bool host_stdout_is_terminal() { return _isatty(_fileno(stdout)); }
+
+void host_console_program(bool binary_stdout) {
+  // The console's code page outlives the program: the one it had comes back
+  // at exit, for whatever runs in that console next.
+  UINT before = GetConsoleOutputCP();
+  if (before != 0 && before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    console_code_page = before;
+    std::atexit(restore_console_code_page);
+  }
+  if (binary_stdout) _setmode(_fileno(stdout), _O_BINARY);
+}
+
+int host_silence_stderr() {
+  std::fflush(stderr);
+  int null = _open("NUL", _O_WRONLY);
+  if (null < 0) return -1;
+  int saved = _dup(_fileno(stderr));
+  if (saved >= 0) _dup2(null, _fileno(stderr));
+  _close(null);
+  return saved;
+}
+
+void host_restore_stderr(int saved) {
+  if (saved < 0) return;
+  std::fflush(stderr);
+  _dup2(saved, _fileno(stderr));
+  _close(saved);
+}
+
+std::string host_user_folder(HostFolder which) {
+  // Saved games and settings both belong in the roaming application data,
+  // which follows the user from machine to machine in a domain.
+  if (which == HostFolder::pictures) return known_folder(FOLDERID_Pictures);
+  std::string app_data = known_folder(FOLDERID_RoamingAppData);
+  return app_data.empty() ? "" : app_data + "\\Veldrask";
+}

@@ -1,0 +1,130 @@
+// veldrask-text in a real terminal: tmux runs it in a pane of its own server
+// and types the demo's walkthrough into it, key by key as a player would.
+#include <gmock/gmock.h>
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "scenario/scenario.h"
+
+using namespace scenario;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+namespace {
+
+bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// A tmux server of the test's own, ended with the object. A pane stays when
+// its program has ended, so that what it printed last can still be read.
+class Tmux {
+ public:
+  explicit Tmux(const fs::path& scratch) : scratch_(scratch), socket_(scratch / "tmux.sock") {
+    write_file(scratch / "tmux.conf", "set -g remain-on-exit on\nset -g history-limit 5000\n");
+  }
+  ~Tmux() { tmux("kill-server"); }
+
+  // The log collects what tmux says, unless out names a file for it.
+  int tmux(const std::string& arguments, const fs::path& out = {}) const {
+    const std::string to =
+        out.empty() ? " >>" + shell_quoted(scratch_ / "tmux.log") : " >" + shell_quoted(out);
+    return std::system(("tmux -f " + shell_quoted(scratch_ / "tmux.conf") + " -S " + shell_quoted(socket_) +
+                        " " + arguments + to + " 2>&1")
+                           .c_str());
+  }
+
+  std::string pane() const {
+    const fs::path shot = scratch_ / "pane.txt";
+    tmux("capture-pane -p -S -3000 -t play", shot);
+    return read_file(shot);
+  }
+
+ private:
+  fs::path scratch_, socket_;
+};
+
+// The keys of a key script as tmux send-keys arguments: quoted text typed
+// letter by letter, named keys by tmux's names; snapshots and waits left out.
+std::vector<std::string> tmux_keys(const std::string& script) {
+  static const std::map<std::string, std::string> names = {
+      {"Enter", "Enter"}, {"Space", "Space"}, {"Up", "Up"}, {"Down", "Down"},
+      {"Esc", "Escape"},  {"F1", "F1"},       {"F5", "F5"}, {"F10", "F10"},
+  };
+  std::vector<std::string> keys;
+  bool skip_next = false;
+  size_t at = 0;
+  while (at < script.size()) {
+    const char c = script[at];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++at;
+      continue;
+    }
+    if (c == '#') {
+      at = script.find('\n', at);
+      continue;
+    }
+    // A word runs to the next blank; a quoted text to its closing quote.
+    const bool quoted = c == '"';
+    const size_t from = at + (quoted ? 1 : 0);
+    size_t to = quoted ? script.find('"', from) : script.find_first_of(" \t\n", from);
+    if (to == std::string::npos) to = script.size();
+    const std::string word = script.substr(from, to - from);
+    at = quoted ? to + 1 : to;
+    if (skip_next) {
+      skip_next = false;
+      continue;
+    }
+    if (quoted) {
+      keys.push_back("-l " + shell_quoted(word));
+      continue;
+    }
+    const std::string& name = word;
+    if (name == "snap" || name == "wait") {
+      skip_next = true;
+      continue;
+    }
+    const auto known = names.find(name);
+    EXPECT_NE(known, names.end()) << "no tmux name for the key " << name;
+    if (known != names.end()) keys.push_back(known->second);
+  }
+  return keys;
+}
+
+}  // namespace
+
+TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir scratch;
+  Tmux tmux(scratch.path());
+  const fs::path status = scratch.path() / "status", transcript = scratch.path() / "transcript.txt";
+  // The autosave after every command goes to the scratch folder, not among the player's saves.
+  const std::string play = "cd " + shell_quoted(VELDRASK_DEMO_DIR) +
+                           " && VELDRASK_SAVE_DIR=" + shell_quoted(scratch.path() / "saves") + " " +
+                           shell_quoted(bin("veldrask-text")) + " --transcript " + shell_quoted(transcript) +
+                           "; echo $? >" + shell_quoted(status);
+  ASSERT_EQ(tmux.tmux("new-session -d -s play -x 80 -y 50 " + shell_quoted(play)), 0)
+      << read_file(scratch.path() / "tmux.log");
+
+  // At the title: Ctrl+Z must not suspend the program, and Ctrl+X and Alt+X
+  // ask whether to leave, as in the game.
+  std::vector<std::string> keys = {"C-z", "C-x", "n", "M-x", "n"};
+  for (const std::string& k :
+       tmux_keys(read_file(fs::path(VELDRASK_SOURCE_DIR) / "games/demo/walkthrough.keys")))
+    keys.push_back(k);
+  for (const std::string& k : keys) ASSERT_EQ(tmux.tmux("send-keys -t play " + k), 0) << k;
+
+  const auto limit = std::chrono::steady_clock::now() + 60s;
+  while (!fs::exists(status) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(100ms);
+  const std::string pane = tmux.pane();
+  ASSERT_TRUE(fs::exists(status)) << "veldrask-text did not end; its terminal shows:\n" << pane;
+  EXPECT_EQ(read_file(status), "0\n") << pane;
+
+  EXPECT_THAT(pane, HasSubstr("|  Are you sure you\n|    wanna exit?\n|       Y/N\n"));
+  EXPECT_THAT(pane, HasSubstr("> pull stone\nYou work the stone loose"));
+  EXPECT_THAT(pane, HasSubstr("Which part do you read?\n1) Of the beacon\n"));
+  EXPECT_THAT(pane, HasSubstr("*GREAT*, you finally persuaded the\n'SPIRIT' to show you the way out\n\n"
+                              " YOU ARE FREE AT LAST\n"));
+  // The terminal shows what the transcript holds.
+  EXPECT_THAT(read_file(transcript), HasSubstr("> go door\nYou step into the light."));
+}

@@ -1,0 +1,394 @@
+// The Windows programs under Wine, held against the Linux ones: the zip as
+// a player gets it, the replay and the kit giving the same bytes and the
+// same messages, paths with a space and letters beyond ASCII, and the
+// player in a window. One process for all, so that Wine's prefix, made in
+// a temporary folder, starts once; it goes at the end with the folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "demo/demo_support.h"
+#include "e2e/demo_in_window.h"
+
+using namespace demo_test;
+
+namespace {
+
+const fs::path windows_dir{VELDRASK_WINDOWS_DIR};
+const std::string zip_name = VELDRASK_ZIP_NAME;
+const fs::path wine{VELDRASK_WINE};
+
+const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
+                                  "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
+
+void stop_wine();
+
+// The temporary folder and the Wine prefix of the whole run.
+struct Session {
+  std::unique_ptr<test_support::TempDir> tmp;
+  fs::path unpacked;    // the zip's folder, unpacked under a path with a space and a non-ASCII letter
+  std::string failure;  // why the session could not start, for every test to report
+};
+Session* session = nullptr;
+
+class WineSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session = &s_;
+    s_.tmp = std::make_unique<test_support::TempDir>("veldrask-wine");
+    const fs::path& tmp = s_.tmp->path();
+    fs::path zip = windows_dir / (zip_name + ".zip");
+    if (!fs::exists(zip)) return fail("no " + zip.string() + ": make windows-zip makes it (make test does)");
+    if (!fs::exists(wine)) return fail("wine64 missing (scripts/install-deps windows installs it)");
+    // Wine keeps everything in its prefix and under HOME; both are ours.
+    // No Mono and Gecko installers, no menu entries for the desktop.
+    fs::create_directories(tmp / "home");
+    setenv("HOME", (tmp / "home").c_str(), 1);
+    setenv("WINEPREFIX", (tmp / "prefix").c_str(), 1);
+    // Wine's server keeps its socket and lock in a folder of TMPDIR.
+    fs::create_directories(tmp / "wine-tmp");
+    setenv("TMPDIR", (tmp / "wine-tmp").c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
+    // The console programs need no display; the window tests bring their own.
+    unsetenv("DISPLAY");
+    Result boot = run("timeout 300 " + quoted(wine) + " wineboot --init");
+    if (boot.status != 0) return fail("wineboot failed: " + boot.output);
+
+    s_.unpacked = tmp / "Spiele für dich";
+    fs::create_directories(s_.unpacked);
+    Result unzip = run("cd " + quoted(s_.unpacked) + " && cmake -E tar xf " + quoted(zip));
+    if (unzip.status != 0) return fail("cannot unpack the zip: " + unzip.output);
+    s_.unpacked /= zip_name;
+  }
+
+  void TearDown() override {
+    if (getenv("WINEPREFIX")) stop_wine();
+    s_.tmp.reset();
+  }
+
+ private:
+  void fail(const std::string& why) { s_.failure = why; }
+  Session s_;
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new WineSession);
+
+// Ends every Wine process of the prefix and waits for its server to go.
+// Wine's desktop keeps the display its first program found, so a window
+// test starts Wine afresh on its own display.
+void stop_wine() {
+  const std::string server = quoted(wine.parent_path() / "wineserver");
+  run("timeout 60 " + server + " -k; timeout 60 " + server + " -w");
+}
+
+#define REQUIRE_SESSION() \
+  ASSERT_TRUE(session && session->failure.empty()) << (session ? session->failure : "")
+
+const fs::path& tmp() { return session->tmp->path(); }
+
+// A Windows program of the build (not the zip's), run by Wine in `dir`.
+Result wine_run(const std::string& program, const std::string& args, const fs::path& dir) {
+  return run("cd " + quoted(dir) + " && timeout 300 " + quoted(wine) + " " +
+             quoted(windows_dir / "bin" / (program + ".exe")) + " " + args);
+}
+
+// The same program of the Linux build.
+Result linux_run(const std::string& program, const std::string& args, const fs::path& dir) {
+  return run("cd " + quoted(dir) + " && " + quoted(bin_dir / program) + " " + args);
+}
+
+// The console's line ends are the system's; the text is the same.
+std::string lf(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// Every file below a folder, by its path relative to it.
+std::set<std::string> files_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) names.insert(fs::relative(e.path(), dir).string());
+  return names;
+}
+
+// A Unix path as the Windows programs under Wine name it.
+std::string win(const fs::path& p) { return quoted(fs::path("Z:" + p.string())); }
+
+// ---- the zip --------------------------------------------------------------------------------
+
+TEST(WindowsZip, HoldsTheProgramsTheDemoAndTheTexts) {
+  REQUIRE_SESSION();
+  const fs::path& z = session->unpacked;
+  for (const char* exe : {"veldrask.exe", "veldrask-replay.exe", "veldrask-kit.exe"})
+    EXPECT_TRUE(fs::is_regular_file(z / exe)) << exe;
+  for (const char* name : game_files) EXPECT_TRUE(read_file(z / name) == read_file(demo_dir / name)) << name;
+
+  const std::string readme = read_file(z / "README.txt");
+  ASSERT_FALSE(readme.empty());
+  for (size_t i = 0; i < readme.size(); ++i) {
+    if (readme[i] == '\n') {
+      ASSERT_TRUE(i > 0 && readme[i - 1] == '\r') << "a bare line feed at byte " << i;
+    }
+  }
+  for (const char* key : {"F10", "Alt+Enter", "F5", "Esc"})
+    EXPECT_NE(readme.find(key), std::string::npos) << key;
+  EXPECT_NE(read_file(z / "LICENSE.txt").find("MIT License"), std::string::npos);
+}
+
+// Statically linked, the programs need only what every Windows has.
+TEST(WindowsZip, ProgramsImportOnlySystemDllsOrTheirOwn) {
+  REQUIRE_SESSION();
+  static const std::set<std::string> system_dlls = {
+      "advapi32.dll", "comctl32.dll", "comdlg32.dll", "dinput8.dll",  "gdi32.dll",    "imm32.dll",
+      "kernel32.dll", "msvcrt.dll",   "ole32.dll",    "oleaut32.dll", "setupapi.dll", "shell32.dll",
+      "user32.dll",   "version.dll",  "winmm.dll",    "ws2_32.dll",   "ucrtbase.dll", "shlwapi.dll"};
+  const fs::path& z = session->unpacked;
+  struct Case {
+    const char* exe;
+    const char* subsystem;
+  } cases[] = {{"veldrask.exe", "(Windows GUI)"},
+               {"veldrask-replay.exe", "(Windows CUI)"},
+               {"veldrask-kit.exe", "(Windows CUI)"}};
+  for (const Case& c : cases) {
+    Result dump = run(quoted(fs::path(VELDRASK_OBJDUMP)) + " -p " + quoted(z / c.exe));
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find(c.subsystem), std::string::npos) << c.exe << " is not a " << c.subsystem;
+    size_t at = 0;
+    int imports = 0;
+    while ((at = dump.output.find("DLL Name: ", at)) != std::string::npos) {
+      at += 10;
+      std::string dll = dump.output.substr(at, dump.output.find('\n', at) - at);
+      std::string lower = dll;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char ch) { return std::tolower(ch); });
+      bool system = system_dlls.count(lower) || lower.rfind("api-ms-win-", 0) == 0;
+      EXPECT_TRUE(system || fs::exists(z / dll))
+          << c.exe << " imports " << dll << ", which the zip does not hold";
+      ++imports;
+    }
+    EXPECT_GT(imports, 0) << c.exe;
+  }
+}
+
+// The icon and the version resource, and the manifest that makes UTF-8 the
+// programs' code page.
+TEST(WindowsZip, ProgramsCarryTheirResources) {
+  REQUIRE_SESSION();
+  for (const char* exe : {"veldrask.exe", "veldrask-replay.exe", "veldrask-kit.exe"}) {
+    Result rc = run(quoted(fs::path(VELDRASK_WINDRES)) + " -i " + quoted(session->unpacked / exe) + " -O rc");
+    ASSERT_EQ(rc.status, 0) << rc.output;
+    EXPECT_NE(rc.output.find("VALUE \"ProductVersion\", \"" + std::string(VELDRASK_VERSION) + "\""),
+              std::string::npos)
+        << exe;
+    EXPECT_NE(rc.output.find("RT_MANIFEST"), std::string::npos) << exe;
+    EXPECT_EQ(rc.output.find("RT_GROUP_ICON") != std::string::npos, std::string(exe) == "veldrask.exe")
+        << exe;
+    const std::string bytes = read_file(session->unpacked / exe);
+    std::string code_page =
+        "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8";
+    EXPECT_NE(bytes.find(code_page), std::string::npos) << exe;
+  }
+}
+
+// ---- the replay -------------------------------------------------------------------------------
+
+TEST(WindowsReplay, WalkthroughGivesTheSnapshotsAndTraceOfLinux) {
+  REQUIRE_SESSION();
+  // The walkthrough with a look at the title first, beside its own
+  // snapshots and the final one.
+  fs::path keys = tmp() / "walkthrough.keys";
+  write_file(keys, "snap title\n" + read_file(source_dir / "games/demo/walkthrough.keys"));
+  fs::path l = tmp() / "replay-linux", w = tmp() / "replay-windows";
+  Result native = linux_run("veldrask-replay",
+                            "--dir " + quoted(demo_dir) + " --keys " + quoted(keys) + " --snap-dir " +
+                                quoted(l / "snaps") + " --trace " + quoted(l / "trace.jsonl"),
+                            tmp());
+  ASSERT_EQ(native.status, 0) << native.output;
+  Result windows = wine_run("veldrask-replay",
+                            "--dir " + win(demo_dir) + " --keys " + win(keys) + " --snap-dir " +
+                                win(w / "snaps") + " --trace " + win(w / "trace.jsonl"),
+                            tmp());
+  EXPECT_EQ(windows.status, 0) << windows.output;
+  // Standard output carries the game's own bytes, line ends included.
+  EXPECT_EQ(windows.output, native.output);
+  ASSERT_EQ(files_in(w), files_in(l));
+  EXPECT_GT(files_in(l / "snaps").size(), 1u);
+  for (const std::string& name : files_in(l)) EXPECT_TRUE(read_file(w / name) == read_file(l / name)) << name;
+}
+
+// Bad command lines and key scripts: the same messages and statuses.
+TEST(WindowsReplay, BadInputGetsTheMessagesAndStatusOfLinux) {
+  REQUIRE_SESSION();
+  fs::path dir = tmp() / "replay-bad";
+  fs::create_directories(dir);
+  write_file(dir / "typo.keys", "Enter \"look\" Entr\n");
+  write_file(dir / "empty.keys", "");
+  const std::string game = " --dir " + quoted(demo_dir);
+  const char* const cases[] = {
+      "--frobnicate",     "--keys missing.keys",
+      "--keys typo.keys", "--dir nowhere --keys empty.keys",
+      "--fail-alloc x",   "--keys empty.keys --key-ms 99999999999",
+  };
+  for (const char* args : cases) {
+    Result native = linux_run("veldrask-replay", args, dir);
+    Result windows = wine_run("veldrask-replay", args, dir);
+    EXPECT_NE(native.status, 0) << args;
+    EXPECT_EQ(windows.status, native.status) << args << "\n" << windows.output;
+    EXPECT_EQ(lf(windows.output), native.output) << args;
+  }
+  // A game that asks for a key after the script has ended.
+  Result native = linux_run("veldrask-replay", "--keys empty.keys" + game, dir);
+  Result windows = wine_run("veldrask-replay", "--keys empty.keys --dir " + win(demo_dir), dir);
+  EXPECT_EQ(native.status, 3);
+  EXPECT_EQ(windows.status, native.status) << windows.output;
+}
+
+// ---- the kit and odd paths -------------------------------------------------------------------
+
+// The demo's source and art under a folder with a space and a non-ASCII
+// letter, built there by the Windows kit, played by the Windows replay with
+// a key script from such a folder, and checked.
+TEST(WindowsKit, BuildsTheDemoByteForByteAndPlaysItUnderAPathWithASpaceAndAnUmlaut) {
+  REQUIRE_SESSION();
+  fs::path source = tmp() / "Quelle ä", game = tmp() / "Mein Spiel ü";
+  fs::create_directories(source);
+  fs::copy(source_dir / "games/demo", source, fs::copy_options::recursive);
+  Result build = wine_run("veldrask-kit", "build " + win(source / "game.vgs") + " -o " + win(game), tmp());
+  ASSERT_EQ(build.status, 0) << build.output;
+  for (const char* name : game_files)
+    EXPECT_TRUE(read_file(game / name) == read_file(demo_dir / name))
+        << name << " differs from the Linux kit's";
+  // Names in another letter case, as a game copied from other media has them.
+  fs::rename(game / "GAME.DAT", game / "game.dat");
+  fs::rename(game / "begin.gfx", game / "BEGIN.GFX");
+  fs::copy_file(source_dir / "games/demo/walkthrough.keys", game / "Lösung.keys");
+  Result play = wine_run(
+      "veldrask-replay",
+      "--dir " + win(game) + " --keys " + win(game / "Lösung.keys") + " --snap-dir " + win(game / "Bilder ö"),
+      tmp());
+  EXPECT_EQ(play.status, 0) << play.output;
+  EXPECT_TRUE(fs::exists(game / "Bilder ö" / "final.png"));
+  Result check = wine_run("veldrask-kit", "check " + win(game), tmp());
+  EXPECT_EQ(check.status, 0) << check.output;
+}
+
+// Sources full of mistakes, of the parser's and of the compiler's: the
+// Windows kit finds the same ones, in the same words and order. Numbers of
+// 32 bits and more catch a kit that reads them into a narrower type.
+TEST(WindowsKit, BadSourcesGetTheMessagesOfLinux) {
+  REQUIRE_SESSION();
+  fs::path dir = tmp() / "kit-bad";
+  fs::create_directories(dir);
+  const std::string body = R"(palette "art/missing.gpl"
+screen hall "art/nowhere.png"
+verb look "LOOK"
+object lamp {
+  name "LAMP"
+  screen hall
+  flags 3000000000
+  on look { delay 4294967295 }
+  on look { delay -2147483649 }
+}
+)";
+  write_file(dir / "compile.vgs", body);
+  write_file(dir / "parse.vgs",
+             body + "endmsg 6 \"art/end.png\" at 0, 0\nobject x { on look { delay 99999999999 } }\n" +
+                 "frobnicate\n");
+  const char* const cases[] = {"build compile.vgs -o out", "build parse.vgs -o out",
+                               "build missing.vgs -o out", "check nowhere",
+                               "dump compile.vgs -o x",    "frobnicate"};
+  for (const char* args : cases) {
+    Result native = linux_run("veldrask-kit", args, dir);
+    Result windows = wine_run("veldrask-kit", args, dir);
+    EXPECT_NE(native.status, 0) << args;
+    EXPECT_EQ(windows.status, native.status) << args;
+    EXPECT_EQ(lf(windows.output), native.output) << args;
+  }
+}
+
+// ---- the host layer --------------------------------------------------------------------------
+
+TEST(WindowsHost, NamesTheUsersFoldersAndEntersAFolderOfAnyName) {
+  REQUIRE_SESSION();
+  Result probe = wine_run("host-probe", "'Ordner für Bilder'", tmp());
+  ASSERT_EQ(probe.status, 0) << probe.output;
+  std::string out = lf(probe.output);
+  auto value = [&](const std::string& name) {
+    size_t at = out.find(name + "=");
+    return at == std::string::npos
+               ? ""
+               : out.substr(at + name.size() + 1, out.find('\n', at) - at - name.size() - 1);
+  };
+  auto ends_with = [](const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(ends_with(value("data"), "\\AppData\\Roaming\\Veldrask")) << out;
+  EXPECT_EQ(value("config"), value("data"));
+  EXPECT_TRUE(ends_with(value("pictures"), "\\Pictures")) << out;
+  EXPECT_EQ(value("entered"), "1");
+  EXPECT_TRUE(ends_with(value("current"), "\\Ordner für Bilder")) << out;
+  EXPECT_EQ(value("listed"), "1");
+  EXPECT_EQ(value("replaced"), "1 new");
+  EXPECT_TRUE(fs::is_directory(tmp() / "Ordner für Bilder"));
+}
+
+// ---- the player ------------------------------------------------------------------------------
+
+// The files of a user of the prefix: the first match of a name under each
+// user's folder.
+std::vector<fs::path> users_files(const fs::path& under_user, const std::string& prefix) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const auto& user : fs::directory_iterator(tmp() / "prefix/drive_c/users", ec)) {
+    for (const auto& e : fs::directory_iterator(user.path() / under_user, ec))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+  }
+  return found;
+}
+
+// Played from the zip as a player would; a screenshot on the way goes to
+// the user's Pictures folder, and the settings to the roaming AppData.
+TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
+  REQUIRE_SESSION();
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  stop_wine();
+  fs::path scratch = tmp() / "player";
+  fs::create_directories(scratch);
+  e2e::Desktop desktop(session->unpacked, scratch, {wine.string(), "veldrask.exe"},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window()) << "no window titled Veldrask\n" << desktop.log();
+  desktop.keys("key alt+p");
+  EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
+  EXPECT_EQ(users_files("AppData/Roaming/Veldrask", "settings").size(), 1u);
+  EXPECT_EQ(users_files("Pictures", "veldrask-").size(), 2u) << "the picture and the window";
+}
+
+// Started where there is no game, the player says so as the engine does
+// everywhere, in a message box since no console is there to show it, and
+// ends with status 1 once the box is closed.
+TEST(WindowsPlayer, WithoutAGameShowsTheEnginesMessageAndEndsWithOne) {
+  REQUIRE_SESSION();
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  fs::path empty = tmp() / "kein Spiel", scratch = tmp() / "no-game";
+  fs::create_directories(empty);
+  fs::create_directories(scratch);
+  Result native = linux_run("veldrask-replay", "", empty);
+  ASSERT_EQ(native.status, 1) << native.output;
+
+  stop_wine();
+  e2e::Desktop desktop(empty, scratch, {wine.string(), (session->unpacked / "veldrask.exe").string()},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window()) << "no message box titled Veldrask\n" << desktop.log();
+  desktop.keys("key Return");
+  EXPECT_EQ(desktop.wait_exit(), 1) << desktop.log();
+  EXPECT_EQ(lf(read_file(scratch / "veldrask.log")), native.output);
+}
+
+}  // namespace
