@@ -192,6 +192,8 @@ Spawn game_spawn(const Paths& p, const fs::path& program, const Display& x, cons
   s.argv = {program.string()};
   s.dir = p.demo.string();
   s.env = x.env(extra);
+  // The autosave after every command stays in the bench's own folder.
+  s.env.push_back({"VELDRASK_SAVE_DIR", (p.work / "saves").string()});
   s.output = output.string();
   return s;
 }

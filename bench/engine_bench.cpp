@@ -23,9 +23,12 @@
 #include "../tools/kit/kit.h"
 #include "base/state.h"
 #include "database/database.h"
+#include "database/save_files.h"
+#include "database/saved_game.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "display/text.h"
+#include "game/undo.h"
 #include "language/parser.h"
 #include "language/words.h"
 #include "large_game.h"
@@ -367,6 +370,134 @@ void BM_kit_check(benchmark::State& state) {
 }
 BENCHMARK(BM_kit_check)->Apply(sizes)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+// ---- saves and undo ------------------------------------------------------------------
+// Figures that are no times: what the benchmarks found, for the results file.
+std::map<std::string, double> extra_results;
+
+// A game entered at screen 0, its saves in a folder of the bench's own.
+class Playing : public Loaded {
+ public:
+  Playing(const Folder& f, benchmark::State& state) : Loaded(f.game, state) {
+    headless::set_save_dir((data_root / "saves").string(), true);
+    session.screen_faded = 1;
+    if (change_screen(0) != LOAD_OK) state.SkipWithError("change_screen failed");
+  }
+  ~Playing() { release_history(); }
+};
+
+// F7 and a digit without the pop-up: the state taken, sealed, written to a
+// slot and waited for until it is on the disk.
+void BM_save_to_slot(benchmark::State& state) {
+  const Folder& f = folder(int(state.range(0)), false);
+  Playing game(f, state);
+  for (auto _ : state)
+    if (!save_to_slot(1)) state.SkipWithError("save_to_slot failed");
+  set_objects(state, f.shape.objects);
+  state.counters["bytes"] = double(saved_game_size());
+}
+BENCHMARK(BM_save_to_slot)->Apply(sizes)->Complexity(benchmark::oN);
+
+// The game's name for its saves: a hash of the whole of GAME.DAT, worked out
+// at the first save or look for saves of a game.
+void BM_game_id(benchmark::State& state) {
+  const Folder& f = folder(int(state.range(0)), false);
+  Loaded game(f.game, state);
+  for (auto _ : state) {
+    database.game_id = 0;
+    benchmark::DoNotOptimize(game_id());
+  }
+  set_objects(state, f.shape.objects);
+}
+BENCHMARK(BM_game_id)->Apply(sizes)->Complexity(benchmark::oN);
+
+// What every command costs: the state kept for undo and written to the
+// autosave, which does not wait for the disk.
+void BM_remember_command(benchmark::State& state) {
+  const Folder& f = folder(int(state.range(0)), false);
+  Playing game(f, state);
+  start_history();
+  for (auto _ : state) remember_command();
+  set_objects(state, f.shape.objects);
+}
+BENCHMARK(BM_remember_command)->Apply(sizes)->Complexity(benchmark::oN);
+
+// The same without the autosave, as a replay without --save-dir has it.
+void BM_remember_command_no_autosave(benchmark::State& state) {
+  const Folder& f = folder(1000, false);
+  Playing game(f, state);
+  headless::set_save_dir("", false);
+  start_history();
+  for (auto _ : state) remember_command();
+}
+BENCHMARK(BM_remember_command_no_autosave);
+
+// F8 and a digit without the pop-up and the fades: the slot read and
+// checked, the screen's blocks read and checked anew, the picture and the
+// palette put back. Each load comes from another screen.
+void BM_load_slot(benchmark::State& state) {
+  const Folder& f = folder(int(state.range(0)), false);
+  Playing game(f, state);
+  if (!save_to_slot(1)) state.SkipWithError("save_to_slot failed");
+  for (auto _ : state) {
+    state.PauseTiming();
+    free_screen();
+    state.ResumeTiming();
+    uint8_t* save = nullptr;
+    size_t size = 0;
+    if (read_slot(1, save, size) != SlotRead::GOOD) state.SkipWithError("read_slot failed");
+    restore_game_state({save, size}, Arrival::AT_ONCE);
+    mem_free(save);
+  }
+  set_objects(state, f.shape.objects);
+}
+BENCHMARK(BM_load_slot)->Apply(sizes)->Complexity(benchmark::oN);
+
+// Undo of a command that stayed in its room, and of one that left it.
+void undo_after(benchmark::State& state, bool changing_screen) {
+  const Folder& f = folder(int(state.range(0)), false);
+  Playing game(f, state);
+  headless::set_save_dir("", false);
+  start_history();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (changing_screen && change_screen(1) != LOAD_OK) state.SkipWithError("change_screen failed");
+    remember_command();
+    state.ResumeTiming();
+    undo_command();
+  }
+  set_objects(state, f.shape.objects);
+}
+void BM_undo_same_room(benchmark::State& state) { undo_after(state, false); }
+BENCHMARK(BM_undo_same_room)->Apply(sizes)->Complexity(benchmark::oN);
+void BM_undo_other_room(benchmark::State& state) { undo_after(state, true); }
+BENCHMARK(BM_undo_other_room)->Apply(sizes)->Complexity(benchmark::oN);
+
+// The memory a hundred steps of undo hold: every command prints two lines,
+// every other one walks into another room.
+void BM_undo_memory(benchmark::State& state) {
+  const Folder& f = folder(int(state.range(0)), false);
+  Playing game(f, state);
+  headless::set_save_dir("", false);
+  double mb = 0;
+  for (auto _ : state) {
+    start_history();
+    for (int i = 1; i <= UNDO_STEPS; ++i) {
+      if (i % 2 && change_screen(int16_t(i % f.shape.screens)) != LOAD_OK)
+        state.SkipWithError("change_screen");
+      session.text_x = 0;
+      session.text_y = TEXT_BOTTOM_LINE;
+      print_text(
+          ("\nCommand number " + std::to_string(i) + " has printed this line\n\rand this one").c_str());
+      remember_command();
+    }
+    mb = double(history_bytes()) / 1e6;
+    release_history();
+  }
+  state.counters["undo_100_MB"] = mb;
+  extra_results["undo_100_mb/" + std::to_string(state.range(0))] = mb;
+}
+BENCHMARK(BM_undo_memory)->Arg(10)->Arg(1000)->Arg(3000)->Iterations(1);
+
 // ---- growth ---------------------------------------------------------------------------
 // Collects the time per iteration of every run with a size argument and,
 // after the console's table, tells for each family how the cost grew with
@@ -436,6 +567,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
         std::fprintf(results, "growth.%s %.3f %s\n", name.c_str(), slope, linear ? "ok" : "MISSED");
     }
     if (results) {
+      for (const auto& [name, value] : extra_results) std::fprintf(results, "%s %.3f\n", name.c_str(), value);
       for (const auto& [name, by_size] : times_) {
         for (const auto& [size, t] : by_size) {
           std::fprintf(results, "time.%s%s%s %.9f\n", name.c_str(), size.empty() ? "" : "/", size.c_str(), t);

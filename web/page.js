@@ -300,6 +300,114 @@
     }
   }
 
+  // ---- saves --------------------------------------------------------------
+  // The program keeps its saves under SAVE_PLACE, one folder per game named
+  // by a hash of its GAME.DAT, in IndexedDB: the page fills the folder from
+  // there before a run starts and copies it back after every save, so that a
+  // reload finds the game where it was.
+  const SAVE_PLACE = '/saves';
+  const SAVE_MAGIC = 'VLDRSAVE';
+  const SAVE_GAME_ID = 20;  // the game's hash in a save's header, 8 bytes
+  const SAVE_SLOTS = 9;
+
+  // The program's name for a game: 64-bit FNV-1a of GAME.DAT, in hex. The
+  // 64-bit product is made of 32-bit halves, every step exact in a double.
+  function gameId(bytes) {
+    let hi = 0xcbf29ce4, lo = 0x84222325;
+    for (let i = 0; i < bytes.length; ++i) {
+      lo = (lo ^ bytes[i]) >>> 0;
+      const low = lo * 0x1b3;  // times the prime's low part, 0x1b3
+      // ...plus the prime's 2^40, which moves the low half up by 40 bits
+      hi = (Math.imul(hi, 0x1b3) + Math.floor(low / 4294967296) + (lo << 8)) >>> 0;
+      lo = low >>> 0;
+    }
+    if (hi === 0 && lo === 0) lo = 1;
+    return hi.toString(16).padStart(8, '0') + lo.toString(16).padStart(8, '0');
+  }
+
+  // One copy to IndexedDB at a time; a save made meanwhile is copied after.
+  function syncSaves(r) {
+    const FS = r.module && r.module.FS;
+    if (!FS || !r.savesMounted) return;
+    if (r.syncing) {
+      r.syncAgain = true;
+      return;
+    }
+    r.syncing = true;
+    FS.syncfs(false, (err) => {
+      r.syncing = false;
+      if (err) notice('The saves could not be kept in the browser: ' + err);
+      if (r.syncAgain) {
+        r.syncAgain = false;
+        syncSaves(r);
+      } else {
+        r.synced++;
+      }
+    });
+  }
+
+  function folderOf(r) { return SAVE_PLACE + '/' + r.gameId; }
+
+  function exportSave() {
+    const r = run;
+    const FS = r && r.module && r.module.FS;
+    const file = r && folderOf(r) + '/autosave.sav';
+    if (!FS || !FS.analyzePath(file).exists) {
+      notice('There is no save of this game yet: it is made after the first command');
+      return;
+    }
+    const blob = new Blob([FS.readFile(file)], { type: 'application/octet-stream' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = 'veldrask-' + r.gameId + '.sav';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    notice('The game as it stands saved to your downloads as ' + link.download);
+  }
+
+  // What the last import said, for the test as much as for the player.
+  let imported = '';
+  function importNotice(text) {
+    imported = text;
+    notice(text);
+  }
+
+  async function importSave(file) {
+    const r = run;
+    const FS = r && r.module && r.module.FS;
+    if (!FS || !r.savesMounted) {
+      importNotice('Saves cannot be kept in this browser');
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      importNotice(file.name + ' could not be read');
+      return;
+    }
+    const magic = String.fromCharCode(...bytes.subarray(0, SAVE_MAGIC.length));
+    if (magic !== SAVE_MAGIC || bytes.length < SAVE_GAME_ID + 8) {
+      importNotice(file.name + ' is no saved game');
+      return;
+    }
+    let id = '';
+    for (let i = SAVE_GAME_ID + 7; i >= SAVE_GAME_ID; --i) id += bytes[i].toString(16).padStart(2, '0');
+    if (id !== r.gameId) {
+      importNotice('This save belongs to another game');
+      return;
+    }
+    const folder = folderOf(r);
+    if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    let slot = 1;
+    while (slot < SAVE_SLOTS && FS.analyzePath(folder + '/slot' + slot + '.sav').exists) ++slot;
+    const name = folder + '/slot' + slot + '.sav';
+    if (FS.analyzePath(name).exists && !window.confirm('All nine slots are taken. Put the save in slot 9 instead of the one there?')) return;
+    FS.writeFile(name, bytes);
+    syncSaves(r);
+    importNotice('The save is in slot ' + slot + ': F8 in the game, or LOAD GAME on the title, loads it');
+  }
+
   // ---- status, console ----------------------------------------------------
 
   function setStatus(text) { $('status').textContent = text; }
@@ -355,6 +463,7 @@
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
       title(text) { if (!r.stopped) document.title = text; },
+      savesWritten() { if (!r.stopped) syncSaves(r); },
       exit(code) {
         if (r.stopped) return;
         r.ended = code;
@@ -383,7 +492,8 @@
     $('console').hidden = false;
     $('fatal').hidden = true;
     $('ended').hidden = true;
-    const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null };
+    const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null,
+      gameId: gameId(files.get('GAME.DAT') || new Uint8Array()), savesMounted: false, syncing: false, syncAgain: false, synced: 0 };
     run = r;
     runs++;
     document.title = PAGE_TITLE;  // until the game names itself
@@ -399,6 +509,20 @@
         FS.mkdir('/game');
         for (const [name, data] of files) FS.writeFile('/game/' + name, data);
         FS.chdir('/game');
+        // The saves from IndexedDB first; without it (a private window, say)
+        // they last as long as the page.
+        FS.mkdir(SAVE_PLACE);
+        try {
+          FS.mount(FS.filesystems.IDBFS, {}, SAVE_PLACE);
+        } catch (e) {
+          return;
+        }
+        Module.addRunDependency('saves');
+        FS.syncfs(true, (err) => {
+          r.savesMounted = !err;
+          if (err) notice('Saves are kept only while the page is open: ' + err);
+          Module.removeRunDependency('saves');
+        });
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
@@ -551,8 +675,19 @@
     // Enter meant for the game does not press them again.
     for (const b of document.querySelectorAll('button')) b.addEventListener('click', () => stage.focus());
     const restart = () => { if (run) start(run.files, run.label); };
-    $('restart').addEventListener('click', restart);
+    // The autosave keeps the game, but a click is easily made by mistake.
+    $('restart').addEventListener('click', () => {
+      if (run && !run.stopped && run.played &&
+          !window.confirm('Restart the game from its title? The game being played is left (LOAD GAME on the title brings back its autosave).')) return;
+      restart();
+    });
     $('play-again').addEventListener('click', restart);
+    $('export-save').addEventListener('click', exportSave);
+    $('import-save').addEventListener('change', (ev) => {
+      const file = ev.target.files[0];
+      ev.target.value = '';
+      if (file) importSave(file);
+    });
     $('fullscreen').addEventListener('click', toggleFullscreen);
     $('download').addEventListener('click', downloadTranscript);
     $('read-aloud').addEventListener('click', () => {
@@ -600,6 +735,9 @@
     // this after each build.
     play: (files, label) => start(new Map(Object.entries(files)), label || 'the game'),
     ended: () => (run ? run.ended : null),
+    // Every save so far is in IndexedDB.
+    savesKept: () => !!(run && run.savesMounted && !run.syncing && run.synced > 0),
+    imported: () => imported,
     transcript: () => words.lines.join('\n') + (words.lines.length ? '\n' : ''),
     live: () => Array.from($('live').childNodes, (p) => p.textContent),
     spoken: () => words.spoken.slice(),

@@ -13,6 +13,7 @@
 
 #include "art.h"
 #include "compile.h"
+#include "format/save.h"
 #include "key_script.h"
 #include "letters.h"
 #include "platform/keys.h"
@@ -228,6 +229,27 @@ int main(int argc, char** argv) {
     std::string error;
     if (key_script::parse(text, script.string(), items, error))
       put_text("typed_lines", script.stem().string(), typed_bytes(items));
+  }
+  // Saves: the demo's own as it stands, and changes to it (saves.cpp) that
+  // reach each part: the command line, an object's flags, the screen, the
+  // DAC; one cut short, one checked as a fitting build, one raw header.
+  {
+    format::Header h{};
+    const Bytes& dat = *fuzz::demo_folder().files[0];
+    format::read_header({dat.data(), dat.size()}, h);
+    const format::SaveLayout l = format::save_layout(h.SCR_NO, h.OBJ_NO);
+    auto change = [](uint8_t how, size_t offset, uint8_t value) {
+      return Bytes{how, uint8_t(offset), uint8_t(offset >> 8), uint8_t(offset >> 16), value};
+    };
+    put("saves", "as-saved", {0x00});
+    put("saves", "faded-in", {0x08});
+    put("saves", "other-build", change(0x04, format::SH_GAME_ID, 0x07));
+    put("saves", "cursor-far-out", change(0x00, l.session + format::SS_CURSOR_COLUMN, 45));
+    put("saves", "another-screen", change(0x00, l.session + format::SS_CURRENT_SCREEN, 2));
+    put("saves", "an-object-resident", change(0x00, l.states + 2, 0x3F));
+    put("saves", "dac-out-of-range", change(0x00, l.dac + 5, 64));
+    put("saves", "cut-short", change(0x10, l.video, 0));
+    put("saves", "raw-header", {0x01, 'V', 'L', 'D', 'R', 'S', 'A', 'V', 'E', 0x01, 0x00, 0x30, 0x00});
   }
   put_text("key_script", "every-token",
            "# comment\nEnter Esc Backspace Tab Space Up Down Left Right Home End PgUp PgDn Ins Del\n"

@@ -3,6 +3,7 @@
 //   session   the process, from start to exit, across every game played
 //   database  one game, from load_database to release_database
 //   scene     one screen, from change_screen to free_screen
+//   undo_history  the way back through one game, for undo
 //
 // The records are defined here, below every layer, so that each layer reaches
 // its own part and whatever needs all of it (engine_reset, a saved game)
@@ -115,6 +116,9 @@ struct Database {
   // GAME.TXT, read by load_game_texts after the tables; null when the game
   // has none and every text is the engine's own.
   format::GameTexts* texts;
+  // The name of the game's saves, a hash of GAME.DAT worked out the first
+  // time a save is made or looked for (database/saved_game.h); 0 until then.
+  uint64_t game_id;
 };
 
 // ---- one screen -------------------------------------------------------------
@@ -135,9 +139,23 @@ struct Scene {
   ListCursor list_cursor;
 };
 
+// ---- the way back through one game --------------------------------------------
+// For undo: the key loop's state after each of the last commands of the game
+// being played, the state before its first command included, each a saved
+// game (database/saved_game.h) but kept more closely: the states lie in
+// memory that game/undo.cpp keeps for the whole process, and this record says
+// which of them belong to this game. Lives from the game's first command to
+// end_game.
+constexpr int16_t UNDO_STEPS = 100;
+struct UndoHistory {
+  int16_t newest;  // the block of the state the key loop is in
+  int16_t kept;    // states held, the newest among them; a ring of UNDO_STEPS + 1
+};
+
 extern Session session;
 extern Database database;
 extern Scene scene;
+extern UndoHistory undo_history;
 
 // Every record as a fresh process has it. The blocks the pointers name are
 // forgotten, not freed: give them back first (release_database), or let the

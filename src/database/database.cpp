@@ -147,4 +147,5 @@ void release_database() {
   if (database.game_file) file_close(database.game_file);
   database.game_file = nullptr;
   database.game_header = format::Header{};
+  database.game_id = 0;
 }

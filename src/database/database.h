@@ -32,12 +32,34 @@ struct TextsError {
 };
 int16_t load_game_texts(TextsError& error);
 int16_t load_resident_objects(int16_t screen);
+// Reads object k's block and sets its FLG_RESIDENT; file2mempnt must check
+// it before anything reads it.
+int16_t load_object_block(uint16_t k);
 // Checks and resolves every resident block; ends the program (text mode,
 // one message, exit 1) on the first reference the data gets wrong.
 void file2mempnt();
 void free_screen();
 int16_t change_screen(int16_t screen);
 void redraw_screen();
+// The object states of a saved game: OBJ_NO records laid out as in GAME.DAT
+// (a save file), or an array of them (undo's copy).
+struct SavedStates {
+  format::ByteView records;
+  const ObjectState* array;
+  ObjectState at(size_t i) const {
+    ObjectState s{};
+    if (array) return array[i];
+    format::read_object_state(records, i, s);
+    return s;
+  }
+};
+// Puts a screen back as a saved game had it: the object states, the blocks of
+// exactly the objects whose FLG_RESIDENT is set there, checked by file2mempnt,
+// and the picture of screen, which becomes the current one. Draws nothing and
+// leaves the palette alone. Blocks never change once read, so when the same
+// screen and the same blocks are in memory they stay. The caller has checked
+// screen and that there are OBJ_NO states.
+int16_t reload_screen(int16_t screen, const SavedStates& states);
 
 // ---- checked access to what file2mempnt validated --------------------------
 // All return an empty view when the object is not resident or the item does

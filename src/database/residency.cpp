@@ -141,28 +141,36 @@ void containment_checks(int k, LoadedBlock& lb) {
 
 }  // namespace
 
+int16_t load_object_block(uint16_t k) {
+  if (!object_exists(k)) return LOAD_READ_FAILED;
+  const size_t i = k - 1u;
+  ObjectState& s = database.object_states[i];
+  LoadedBlock& lb = database.object_blocks[i];
+  if (s.FLG & format::FLG_RESIDENT) mem_free(lb.data);  // a caller that skipped free_screen
+  lb = LoadedBlock{};
+  s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
+
+  const format::FileEntry& e = database.object_files[i];
+  uint32_t size = uint32_t(e.paragraphs) * format::PARAGRAPH;
+  auto* data = static_cast<uint8_t*>(mem_alloc(size));
+  if (!data) return LOAD_NO_MEMORY;
+  if (!file_seek(database.game_file, e.offset) ||
+      file_read(data, format::PARAGRAPH, e.paragraphs, database.game_file) != e.paragraphs) {
+    mem_free(data);
+    return LOAD_READ_FAILED;
+  }
+  lb.data = data;
+  lb.size = size;
+  s.FLG = uint16_t(s.FLG | format::FLG_RESIDENT);
+  return LOAD_OK;
+}
+
 int16_t load_resident_objects(int16_t screen) {
   scene.list_cursor = ListCursor{};
   for (size_t i = 0; i < object_count(); ++i) {
-    ObjectState& s = database.object_states[i];
-    if (!selected_for(s, screen)) continue;
-    LoadedBlock& lb = database.object_blocks[i];
-    if (s.FLG & format::FLG_RESIDENT) mem_free(lb.data);  // a caller that skipped free_screen
-    lb = LoadedBlock{};
-    s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
-
-    const format::FileEntry& e = database.object_files[i];
-    uint32_t size = uint32_t(e.paragraphs) * format::PARAGRAPH;
-    auto* data = static_cast<uint8_t*>(mem_alloc(size));
-    if (!data) return LOAD_NO_MEMORY;
-    if (!file_seek(database.game_file, e.offset) ||
-        file_read(data, format::PARAGRAPH, e.paragraphs, database.game_file) != e.paragraphs) {
-      mem_free(data);
-      return LOAD_READ_FAILED;
-    }
-    lb.data = data;
-    lb.size = size;
-    s.FLG = uint16_t(s.FLG | format::FLG_RESIDENT);
+    if (!selected_for(database.object_states[i], screen)) continue;
+    const int16_t r = load_object_block(uint16_t(i + 1));
+    if (r != LOAD_OK) return r;
   }
   return LOAD_OK;
 }

@@ -78,6 +78,41 @@ int16_t change_screen(int16_t screen) {
   return LOAD_OK;
 }
 
+namespace {
+
+bool same_blocks_in_memory(int16_t screen, const SavedStates& states) {
+  if (!scene.screen_picture || session.current_screen != screen) return false;
+  for (size_t i = 0; i < database.game_header.OBJ_NO; ++i) {
+    if ((states.at(i).FLG ^ database.object_states[i].FLG) & format::FLG_RESIDENT) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t reload_screen(int16_t screen, const SavedStates& states) {
+  const size_t objects = database.game_header.OBJ_NO;
+  if (same_blocks_in_memory(screen, states)) {
+    for (size_t i = 0; i < objects; ++i) database.object_states[i] = states.at(i);
+    return LOAD_OK;
+  }
+  free_screen();
+  session.current_screen = screen;
+  for (size_t i = 0; i < objects; ++i) {
+    ObjectState& s = database.object_states[i];
+    s = states.at(i);
+    s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
+  }
+  scene.list_cursor = ListCursor{};
+  for (size_t i = 0; i < objects; ++i) {
+    if (!(states.at(i).FLG & format::FLG_RESIDENT)) continue;
+    const int16_t r = load_object_block(uint16_t(i + 1));
+    if (r != LOAD_OK) return r;
+  }
+  file2mempnt();
+  return load_screen_picture(screen);
+}
+
 // Unlike change_screen, every resident object counts, also one whose SCR was
 // changed since the screen was entered: it stays until the next change.
 void redraw_screen() {

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "database/database.h"
+#include "database/save_files.h"
 #include "display/beep.h"
 #include "display/fatal.h"
 #include "display/game_texts.h"
@@ -9,13 +10,14 @@
 #include "display/text_stream.h"
 #include "game/command_line.h"
 #include "game/game.h"
+#include "game/undo.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr int16_t GAME_OVER = 2;
+constexpr int16_t GAME_OVER = 2;  // the dispatcher's result for a finished game
 constexpr int START_UP_FAILURE_MODE = 2;
 
 // Indexed by load_database's result.
@@ -89,16 +91,35 @@ constexpr KeyRow key_table[] = {
 }  // namespace
 
 int16_t handle_key(uint16_t code) {
+  int16_t result = 0;
   if (!popup_key(code, PopupPlace::KEY_LOOP)) {
     for (const KeyRow& row : key_table) {
       if (!row.matches(code)) continue;
       // Only a finished game counts; the dispatcher's other results mean nothing here.
-      if (row.act(code) == GAME_OVER) return GAME_OVER;
+      if (row.act(code) == GAME_OVER) return KEY_GAME_OVER;
+      if (row.act == enter_key) result = KEY_LINE_ENTERED;
       break;
     }
   }
   redraw_command_line(current_line(), redraw_blanks());
-  return 0;
+  return result;
+}
+
+bool keeping_key(uint16_t code) {
+  if (scan(code) == scan(key::F7)) {
+    save_menu();
+  } else if (scan(code) == scan(key::F8)) {
+    if (!any_save()) {
+      beep_wrong_key();
+    } else if (load_menu()) {
+      start_history();
+    }
+  } else if (scan(code) == scan(key::F9) || chr(code) == chr(key::CTRL_Z)) {
+    undo_command();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void start_game() {
@@ -118,7 +139,8 @@ void start_game() {
   }
   if (texts != LOAD_OK) fatal_error(" Not enough memory to initialise....exiting\n");
   if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
-  title_screen();
+  // A loaded game stands on the screen already, with its own command line.
+  if (title_screen() == TitleChoice::SAVE_LOADED) return;
   const int16_t shown = change_screen(0);
   if (shown != 0) {
     start_up_failure(shown == LOAD_NO_MEMORY ? " Not enough memory to load screen....exiting\n"
@@ -131,18 +153,26 @@ void start_game() {
   start_game_command_line();
 }
 
+// The keeping keys act beside the game, which never sees them: they do not
+// count as keys between two beeps, so a game loaded from a save made by F7
+// goes on exactly as the one that was saved.
 void play_game() {
+  start_history();
   for (;;) {
     session.text_x = int16_t(session.command_line.cursor_column * LETTER_STEP);
     show_caret();
-    if (session.beep_recency > 0) --session.beep_recency;
     const uint16_t code = read_key();
     hide_caret();
-    if (handle_key(code) == GAME_OVER) return;
+    if (keeping_key(code)) continue;
+    if (session.beep_recency > 0) --session.beep_recency;
+    const int16_t result = handle_key(code);
+    if (result == KEY_GAME_OVER) return;
+    if (result == KEY_LINE_ENTERED) remember_command();
   }
 }
 
 void end_game() {
+  release_history();
   clear_video(WHOLE_SCREEN_CLEAR);
   free_screen();
   release_database();

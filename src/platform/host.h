@@ -10,6 +10,7 @@
 // UTF-8 as their code page.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,13 @@ bool host_change_dir(const std::string& dir);
 // Moves a file over another one, which it replaces (Windows' rename refuses
 // to); false when it cannot.
 bool host_replace_file(const std::string& from, const std::string& to);
+
+// Waits until what was written to file is on the disk (after its buffer is
+// flushed); false when the system says it is not.
+bool host_flush_to_disk(std::FILE* file);
+
+// This process's number, for names that no other process uses at once.
+int host_process_id();
 
 // The local time of t, as localtime would give it, without its shared
 // buffer.

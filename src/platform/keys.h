@@ -10,6 +10,7 @@ constexpr uint16_t BACKSPACE = 0x0E08;
 constexpr uint16_t TAB = 0x0F09;
 constexpr uint16_t SPACE = 0x3920;
 constexpr uint16_t CTRL_X = 0x2D18;
+constexpr uint16_t CTRL_Z = 0x2C1A;
 constexpr uint16_t ALT_X = 0x2D00;
 constexpr uint16_t INS = 0x5200;
 constexpr uint16_t DEL = 0x5300;

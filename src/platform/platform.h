@@ -70,6 +70,35 @@ void file_close(PlatformFile* file);
 // file_read reads 0 items, file_seek returns false and file_close does
 // nothing.
 
+// ---- saved games ----------------------------------------------------------
+// A game's saves are whole files in a folder of the game's own (folder: the
+// letters and digits the engine names it by), inside the place where this
+// player's saves are kept, which only the backend knows: on the desktop
+// $VELDRASK_SAVE_DIR, else $XDG_DATA_HOME/veldrask, else
+// ~/.local/share/veldrask (%APPDATA%\Veldrask on Windows); the browser's
+// IndexedDB; the folder a replay was given. name is a plain file name.
+//
+// Writes the file whole or not at all: the bytes go to a temporary file that
+// then takes the name's place, so a failure at any point (a full disk, a
+// crash) leaves the file that had the name before as it was. Makes the
+// folders on the way. False when the file could not be written. to_disk
+// waits until the bytes are on the disk before the rename, which keeps the
+// save through a power cut but takes milliseconds: worth it for a save the
+// player asked for, not for the autosave after every command.
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk);
+// A save for file_read, file_seek and file_close; null when there is none.
+PlatformFile* save_open(const char* folder, const char* name);
+// Whether a save after every command is wanted: not by a replay that was
+// given no folder for its saves.
+bool autosave_wanted();
+
+// The local date and time, which the list of saves shows.
+struct WallClock {
+  uint16_t year;
+  uint8_t month, day, hour, minute;  // 1..12, 1..31, 0..23, 0..59
+};
+WallClock wall_clock();
+
 // ---- memory ---------------------------------------------------------------
 // A zero-byte or failed request returns null; never aborts.
 void* mem_alloc(size_t bytes);

@@ -27,7 +27,7 @@ static_assert(box_fits(TITLE_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HE
 
 }  // namespace
 
-void title_screen() {
+TitleChoice title_screen() {
   const TextKind kind = set_text_kind(TextKind::BOX);
   session.text_x = 0;
   session.text_y = 0;
@@ -60,11 +60,15 @@ void title_screen() {
         session.screen_faded = 1;
         clear_video(WHOLE_SCREEN_CLEAR);
         set_text_kind(kind);
-        return;
+        return TitleChoice::START_GAME;
+      }
+      // Without a save of this game LOAD GAME does nothing.
+      if (item == LOAD_GAME && load_menu()) {
+        set_text_kind(kind);
+        return TitleChoice::SAVE_LOADED;
       }
       if (item == CREDITS) show_credits();
       if (item == QUIT) confirm_exit();  // declined: the marker stays on QUIT
-      // LOAD GAME is not available: nothing happens.
     } else {
       beep_wrong_key();
     }

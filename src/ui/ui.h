@@ -22,5 +22,14 @@ void show_credits();
 enum class PopupPlace { KEY_LOOP, CONVERSATION };
 bool popup_key(uint16_t code, PopupPlace place);
 
-void title_screen();  // returns when START GAME is chosen
+// The slot lists (ui/save_menu.cpp). save_menu saves the state the key loop
+// is in. load_menu opens only when there is a save, and puts one back,
+// screen and palette included; true when it did.
+void save_menu();
+bool load_menu();
+
+// Returns when START GAME is chosen, or when LOAD GAME has put a saved game
+// on the screen.
+enum class TitleChoice { START_GAME, SAVE_LOADED };
+TitleChoice title_screen();
 void title_help_box();

@@ -1,11 +1,14 @@
 // The demo in a real window: its title, its first room after START GAME,
-// a command, the inventory and a confirmed exit.
+// a command, the inventory and a confirmed exit; and a game saved with F7,
+// left, and loaded again from the title.
 #include <gtest/gtest.h>
+#include <spng.h>
 
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
 
 using namespace demo_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,6 +23,64 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
                                                            << desktop.log();
   EXPECT_EQ(e2e::play_title_to_exit(desktop, tmp.path()), 0) << desktop.log();
+}
+
+// The RGBA pixels of a PNG screenshot; empty when it cannot be read.
+std::vector<uint8_t> rgba(const fs::path& png) {
+  const std::string file = read_file(png);
+  std::vector<uint8_t> px;
+  spng_ctx* ctx = spng_ctx_new(0);
+  size_t size = 0;
+  if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
+      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0 && size > 0) {
+    px.resize(size);
+    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) != 0) px.clear();
+  }
+  spng_ctx_free(ctx);
+  return px;
+}
+
+// Both starts keep their saves in the scratch folder's data folder.
+TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+
+  TempDir tmp;
+  const fs::path played = tmp.path() / "played.png", loaded = tmp.path() / "loaded.png";
+  {
+    e2e::Desktop desktop(demo_dir, tmp.path());
+    ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
+    const double title = desktop.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
+    desktop.keys("key Return");
+    desktop.shot_until(tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
+    desktop.keys("type --delay 40 'look around'");
+    desktop.keys("key Return");
+    std::this_thread::sleep_for(1000ms);
+    desktop.shot(played);
+    desktop.keys("key F7");  // the slots
+    std::this_thread::sleep_for(300ms);
+    desktop.keys("key 1");  // saved, a moment's confirmation, and back
+    std::this_thread::sleep_for(1500ms);
+    desktop.keys("key F10");
+    std::this_thread::sleep_for(300ms);
+    desktop.keys("key y");
+    ASSERT_EQ(desktop.wait_exit(), 0) << desktop.log();
+  }
+  e2e::Desktop again(demo_dir, tmp.path());
+  ASSERT_TRUE(again.ready() && again.find_window("The Keep of Veldrask")) << again.log();
+  again.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
+  again.keys("key Down");
+  again.keys("key Return");  // LOAD GAME
+  std::this_thread::sleep_for(300ms);
+  again.keys("key 1");
+  const std::vector<uint8_t> saved = rgba(played);
+  ASSERT_FALSE(saved.empty());
+  again.shot_until(loaded, [&](double) { return rgba(loaded) == saved; }, 30s);
+  EXPECT_TRUE(rgba(loaded) == saved) << "the loaded game does not look as it was saved";
+  again.keys("key F10");
+  std::this_thread::sleep_for(300ms);
+  again.keys("key y");
+  EXPECT_EQ(again.wait_exit(), 0) << again.log();
 }
 
 }  // namespace

@@ -98,7 +98,9 @@ TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
   TempDir scratch;
   Tmux tmux(scratch.path());
   const fs::path status = scratch.path() / "status", transcript = scratch.path() / "transcript.txt";
-  const std::string play = "cd " + shell_quoted(VELDRASK_DEMO_DIR) + " && " +
+  // The autosave after every command goes to the scratch folder, not among the player's saves.
+  const std::string play = "cd " + shell_quoted(VELDRASK_DEMO_DIR) +
+                           " && VELDRASK_SAVE_DIR=" + shell_quoted(scratch.path() / "saves") + " " +
                            shell_quoted(bin("veldrask-text")) + " --transcript " + shell_quoted(transcript) +
                            "; echo $? >" + shell_quoted(status);
   ASSERT_EQ(tmux.tmux("new-session -d -s play -x 80 -y 50 " + shell_quoted(play)), 0)

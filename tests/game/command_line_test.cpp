@@ -162,7 +162,7 @@ TEST_F(CommandLineTest, TonePitchesFollowTheRandomWord) {
     SCOPED_TRACE(c.word);
     start();
     headless::set_random_words({c.word});
-    play({key::F7, key::LEFT});
+    play({key::F6, key::LEFT});
     EXPECT_EQ(pitches(), (std::vector<unsigned>{c.wrong_key, c.edit_limit}));
   }
 }
@@ -170,7 +170,7 @@ TEST_F(CommandLineTest, TonePitchesFollowTheRandomWord) {
 TEST_F(CommandLineTest, ClockDrivenPitchesStayInTheirRanges) {
   headless::set_random_words({});
   std::vector<uint16_t> codes;
-  for (int i = 0; i < 200; ++i) codes.push_back(i % 2 ? key::F8 : key::LEFT);
+  for (int i = 0; i < 200; ++i) codes.push_back(i % 2 ? key::F6 : key::LEFT);
   play(codes);
   const auto hz = pitches();
   ASSERT_EQ(hz.size(), 200u);
@@ -319,8 +319,7 @@ TEST_F(CommandLineTest, RedrawAfterFortyCharacterRecallsStaysInTheRow) {
 
 // ---- runs of beeps ----------------------------------------------------------
 
-// One unbroken run of beeps per case: each run must be a single play(),
-// since a script that runs out has already lowered beep_recency once more.
+// One unbroken run of beeps per case, each in a single play().
 TEST_F(CommandLineTest, EveryEleventhBeepAfterTheFirstNags) {
   struct Case {
     int lefts;

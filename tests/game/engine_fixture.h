@@ -80,8 +80,7 @@ inline void fresh_process() {
 }
 
 // The key loop on the given keys; returns true when the game ended before the
-// keys ran out. The read that finds the script empty has lowered beep_recency
-// already, so a run of beeps meant to be unbroken belongs in one call.
+// keys ran out. A run of beeps meant to be unbroken belongs in one call.
 inline bool play(const std::vector<uint16_t>& codes) {
   push_keys(codes);
   try {

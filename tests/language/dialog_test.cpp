@@ -47,11 +47,11 @@ TEST_F(Dialogs, BlockWithoutAnswersRunsItsRecordsAndReturnsAtOnce) {
 // Without records the first run word is the end word, and the count follows it.
 TEST_F(Dialogs, AnswersAreListedAndADigitRunsItsSubDialog) {
   start();
-  keys({KEY_3, KEY_0, key::F2, key::F3, KEY_2});
+  keys({KEY_3, KEY_0, key::F2, key::F3, key::F7, key::F8, key::F9, key::CTRL_Z, KEY_2});
   EXPECT_EQ(run(two_answers()), 0);
   EXPECT_EQ(window(), (std::vector<std::string>{"Hello", "1)Yes", "2)No", "took no", "", "", ""}));
   EXPECT_EQ(marks(), 77);
-  EXPECT_EQ(headless::tones().size(), 4u) << "3, 0, F2 and F3 beep";
+  EXPECT_EQ(headless::tones().size(), 8u) << "3, 0, F2 and F3 beep, and the keys that save, load and undo";
 }
 
 TEST_F(Dialogs, PopUpsOpenAndTheDialogWaitsAgain) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -92,4 +95,26 @@ TEST_F(ReplayCli, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("usage: veldrask-replay"), 0u);
   EXPECT_EQ(r.err, "");
+}
+
+// Saves go where --save-dir says, the autosave among them; without it they
+// live in a temporary folder that is gone when the replay ends, so a replay
+// never touches the player's own.
+TEST_F(ReplayCli, SavesStayInTheSaveFolderOrLeaveNothingBehind) {
+  write("save.keys", "Enter \"look\" Enter F7 \"1\"");
+  const std::string demo = " --dir " VELDRASK_DEMO_DIR " --keys '" + dir + "/save.keys'";
+  EXPECT_EQ(run("--save-dir saves" + demo).status, 3);
+  std::vector<std::string> names;
+  for (const auto& game : std::filesystem::directory_iterator(dir + "/saves"))
+    for (const auto& file : std::filesystem::directory_iterator(game.path()))
+      names.push_back(file.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"autosave.sav", "slot1.sav"}));
+
+  std::filesystem::create_directory(dir + "/tmp");
+  const std::string command =
+      "TMPDIR='" + dir + "/tmp' " VELDRASK_BIN_DIR "/veldrask-replay" + demo + " 2>/dev/null";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/tmp"));
 }

@@ -156,13 +156,15 @@ TEST_F(TitleTest, QuitConfirmedEndsInTextModeWithZero) {
   EXPECT_EQ(e.out, "");
 }
 
+// The keys that save, load and undo in the game are other keys here too.
 TEST_F(TitleTest, OtherKeysBeepWithTheCaretAtTheMarker) {
-  const auto seen =
-      run_stages(title_screen, {{key::DOWN, 0x1E61}, {key::F5, key::TAB}, keys({{key::UP}, START})});
+  const auto seen = run_stages(title_screen, {{key::DOWN, 0x1E61},
+                                              {key::F5, key::TAB, key::F7, key::F8, key::F9, key::CTRL_Z},
+                                              keys({{key::UP}, START})});
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].tones, 1u);
-  EXPECT_EQ(seen[1].tones, 3u);
-  EXPECT_EQ(pitches(), (std::vector<unsigned>{300, 300, 300}));
+  EXPECT_EQ(seen[1].tones, 7u);
+  EXPECT_EQ(pitches(), std::vector<unsigned>(7, 300));
   EXPECT_EQ(seen[0].screen, seen[1].screen);  // the caret went with the tone
   EXPECT_EQ(session.caret_x, 0);
 }

@@ -2,7 +2,9 @@
 // Standard output carries only what the game writes; everything the replay
 // itself has to say goes to standard error.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,35 @@ bool read_all(const std::string& name, std::string& text) {
   if (!in) return false;
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+// Saves made without --save-dir live as long as the replay, so that a replay
+// never touches the player's own; std::exit, which every ending of the game
+// goes through, runs this.
+std::filesystem::path temporary_saves;
+
+void remove_temporary_saves() {
+  std::error_code ec;
+  if (!temporary_saves.empty()) std::filesystem::remove_all(temporary_saves, ec);
+}
+
+bool make_temporary_saves() {
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) return false;
+  // A name of its own: the folder is made only where none was, so two
+  // replays at once never share one.
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        base / ("veldrask-saves-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+    if (std::filesystem::create_directory(candidate, ec) && !ec) {
+      temporary_saves = candidate;
+      std::atexit(remove_temporary_saves);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -86,6 +117,8 @@ int main(int argc, char** argv) {
   if (!options.trace.empty()) trace = std::filesystem::absolute(host_path(options.trace), ec);
   if (!options.transcript.empty()) transcript = std::filesystem::absolute(host_path(options.transcript), ec);
   if (!options.coverage.empty()) coverage_file = std::filesystem::absolute(host_path(options.coverage), ec);
+  std::filesystem::path save_dir;
+  if (!options.save_dir.empty()) save_dir = std::filesystem::absolute(host_path(options.save_dir), ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
   if (!options.dir.empty() && !host_change_dir(options.dir))
@@ -94,6 +127,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(snap_dir, ec);
     if (ec || !std::filesystem::is_directory(snap_dir))
       return fail("cannot use snapshot folder " + options.snap_dir + (ec ? ": " + ec.message() : ""));
+  }
+  if (!save_dir.empty()) {
+    std::filesystem::create_directories(save_dir, ec);
+    if (ec || !std::filesystem::is_directory(save_dir))
+      return fail("cannot use save folder " + options.save_dir + (ec ? ": " + ec.message() : ""));
+  } else if (!make_temporary_saves()) {
+    return fail("cannot make a temporary folder for the saves");
   }
   if (!trace.empty() && !headless::set_trace_file(host_utf8(trace)))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));
@@ -124,6 +164,11 @@ int main(int argc, char** argv) {
 
   headless::set_script(std::move(script));
   headless::set_snap_dir(host_utf8(snap_dir));
+  if (save_dir.empty()) {
+    headless::set_save_dir(host_utf8(temporary_saves), false);
+  } else {
+    headless::set_save_dir(host_utf8(save_dir), true);
+  }
   headless::set_random_words(options.random);
   headless::set_fail_alloc(options.fail_alloc);
   headless::set_key_ms(options.key_ms);

@@ -9,8 +9,8 @@ namespace replay {
 
 const char USAGE[] =
     "usage: veldrask-replay [--dir DIR] [--keys FILE|-] [--snap-dir DIR] [--trace FILE]\n"
-    "                       [--coverage FILE] [--transcript FILE] [--random N,N,...]\n"
-    "                       [--fail-alloc N] [--key-ms MS]\n";
+    "                       [--coverage FILE] [--save-dir DIR] [--transcript FILE]\n"
+    "                       [--random N,N,...] [--fail-alloc N] [--key-ms MS]\n";
 
 const char HELP[] =
     "\n"
@@ -23,6 +23,8 @@ const char HELP[] =
     "  --trace FILE      write one JSON object per event to FILE\n"
     "  --coverage FILE   record which commands, procedures and answers ran, for\n"
     "                    veldrask-kit coverage\n"
+    "  --save-dir DIR    keep saves in DIR, the autosave after every command too;\n"
+    "                    without it they go to a temporary folder removed at the end\n"
     "  --transcript FILE append everything the game prints to FILE, as text\n"
     "  --random N,N,...  the values successive random words take, cycled\n"
     "  --fail-alloc N    the N-th memory request (from 1) fails\n"
@@ -82,9 +84,9 @@ bool parse_random(const std::string& text, std::vector<uint16_t>& words, std::st
 }  // namespace
 
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error) {
-  static const char* const WITH_VALUE[] = {"--dir",      "--keys",       "--snap-dir", "--trace",
-                                           "--coverage", "--transcript", "--random",   "--fail-alloc",
-                                           "--key-ms"};
+  static const char* const WITH_VALUE[] = {"--dir",      "--keys",     "--snap-dir",   "--trace",
+                                           "--coverage", "--save-dir", "--transcript", "--random",
+                                           "--fail-alloc", "--key-ms"};
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -137,6 +139,8 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
       options.trace = value;
     } else if (name == "--coverage") {
       options.coverage = value;
+    } else if (name == "--save-dir") {
+      options.save_dir = value;
     } else if (name == "--transcript") {
       options.transcript = value;
     } else if (name == "--random") {

@@ -14,6 +14,7 @@ struct Options {
   std::string trace;       // empty: no trace
   std::string transcript;  // empty: no transcript
   std::string coverage;    // empty: no coverage record
+  std::string save_dir;    // empty: a temporary folder, no autosave
   std::vector<uint16_t> random;
   unsigned fail_alloc = 0;  // 0: no failure
   unsigned key_ms = 100;

@@ -19,6 +19,7 @@
 #include "platform/headless/headless.h"
 #include "platform/hooks.h"
 #include "platform/platform.h"
+#include "platform/save_places.h"
 #include "terminal.h"
 
 namespace {
@@ -166,6 +167,9 @@ int main(int argc, char** argv) {
   for (uint16_t& w : words) w = uint16_t(entropy());
   headless::set_random_words(words);
   headless::set_out_of_keys_handler(next_key);
+  // The player's own saves, the same as the window's.
+  headless::set_save_dir(save_places::desktop_place(), true);
+  headless::set_real_wall_clock(true);
   add_text_listener(print_line, nullptr);
   platform_hooks::waiting = [] { text_stream_flush(); };
 

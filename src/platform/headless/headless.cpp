@@ -15,6 +15,7 @@
 #include "platform/hooks.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/save_places.h"
 #include "platform/stdio_files.h"
 
 namespace {
@@ -59,6 +60,9 @@ struct State {
   int mode = 3;
   uint8_t dac[768] = {};
   std::string snap_dir;
+  std::string save_dir;
+  bool autosave = false;
+  bool real_wall_clock = false;
   std::vector<headless::Tone> tones;
   bool tone_sounding = false;
   uint64_t tone_start = 0;
@@ -280,6 +284,35 @@ void file_close(PlatformFile* file) {
   delete file;
 }
 
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk) {
+  if (!save_places::write_whole(save_places::path_in(state.save_dir, folder, name), bytes, size, to_disk))
+    return false;
+  headless_trace::begin_event(ms_of(state.clock), "save");
+  headless_trace::field("file", name);
+  headless_trace::end_event();
+  return true;
+}
+
+PlatformFile* save_open(const char* folder, const char* name) {
+  const std::string path = save_places::path_in(state.save_dir, folder, name);
+  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  ++state.open_files;
+  headless_trace::begin_event(ms_of(state.clock), "open");
+  headless_trace::field("file", name);
+  headless_trace::end_event();
+  return new PlatformFile{f, nullptr, name};
+}
+
+bool autosave_wanted() { return state.autosave; }
+
+WallClock wall_clock() {
+  if (state.real_wall_clock) return save_places::local_clock();
+  const uint64_t minutes = state.clock / (UNITS_PER_MS * 60000);
+  const uint64_t days = minutes / (24 * 60);
+  return WallClock{2000, 1, uint8_t(1 + days % 28), uint8_t(minutes / 60 % 24), uint8_t(minutes % 60)};
+}
+
 void* mem_alloc(size_t bytes) {
   ++state.alloc_calls;
   bool injected = state.fail_alloc_at != 0 && state.alloc_calls == state.fail_alloc_at;
@@ -398,6 +431,13 @@ void set_random_words(std::vector<uint16_t> v) {
 void set_fail_alloc(unsigned nth) { state.fail_alloc_at = nth == 0 ? 0 : state.alloc_calls + nth; }
 
 void set_snap_dir(const std::string& dir) { state.snap_dir = dir; }
+
+void set_save_dir(const std::string& dir, bool autosave) {
+  state.save_dir = dir;
+  state.autosave = autosave;
+}
+
+void set_real_wall_clock(bool real) { state.real_wall_clock = real; }
 
 bool set_trace_file(const std::string& path) { return headless_trace::open(path); }
 

@@ -59,6 +59,14 @@ void set_fail_alloc(unsigned nth);               // the nth mem_alloc from now r
 void set_snap_dir(const std::string& dir);       // empty = snapshots are not written
 bool set_trace_file(const std::string& path);    // JSON lines; false when it cannot be opened
 void flush_trace();  // the trace is written in blocks: this writes what is waiting
+// The place of the saves (the games' folders are made inside it); empty, the
+// default, keeps none: writes fail and there is nothing to open. autosave is
+// what autosave_wanted() answers. The wall clock reads 2000-01-01 00:00 plus
+// the virtual clock, so that a list of saves looks the same in every run.
+void set_save_dir(const std::string& dir, bool autosave);
+// The local time instead, for a program that a player plays (the terminal
+// player).
+void set_real_wall_clock(bool real);
 
 // Writes the screen as the player sees it: an 8-bit indexed PNG of the first
 // 64,000 bytes of video memory with the DAC as palette. False on failure.

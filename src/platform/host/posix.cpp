@@ -26,6 +26,10 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
 
 bool host_change_dir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
 
+bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+int host_process_id() { return int(getpid()); }
+
 bool host_replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -61,6 +61,10 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
 
 bool host_change_dir(const std::string& dir) { return _wchdir(wide(dir).c_str()) == 0; }
 
+bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
+int host_process_id() { return int(GetCurrentProcessId()); }
+
 bool host_replace_file(const std::string& from, const std::string& to) {
   return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }

@@ -21,12 +21,14 @@
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
 #include "platform/platform.h"
+#include "platform/save_places.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/scale.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/start_up.h"
+#include "platform/stdio/files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELDRASK_LEAK_CHECKS 1
@@ -589,6 +591,22 @@ void wait_ms(unsigned ms) {
 }
 
 void delay_units(unsigned units) { wait_ms(units); }
+
+// The place is looked up at each use; the environment does not change while
+// the game runs, and a save is rare.
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk) {
+  const std::string path = save_places::path_in(save_places::desktop_place(), folder, name);
+  return save_places::write_whole(path, bytes, size, to_disk);
+}
+
+PlatformFile* save_open(const char* folder, const char* name) {
+  const std::string path = save_places::path_in(save_places::desktop_place(), folder, name);
+  return path.empty() ? nullptr : adopt_file(std::fopen(path.c_str(), "rb"));
+}
+
+bool autosave_wanted() { return true; }
+
+WallClock wall_clock() { return save_places::local_clock(); }
 
 void* mem_alloc(size_t bytes) { return bytes ? std::malloc(bytes) : nullptr; }
 

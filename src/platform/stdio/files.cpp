@@ -1,6 +1,8 @@
 // The file functions of the backends whose files are all real ones: the
 // desktop game's and the browser's, where the page has put the game's files
 // into the program's virtual file system.
+#include "platform/stdio/files.h"
+
 #include "platform/platform.h"
 #include "platform/stdio_files.h"
 
@@ -8,10 +10,9 @@ struct PlatformFile {
   FILE* file;
 };
 
-PlatformFile* file_open(const char* name) {
-  FILE* f = stdio_files::open(name);
-  return f ? new PlatformFile{f} : nullptr;
-}
+PlatformFile* adopt_file(FILE* file) { return file ? new PlatformFile{file} : nullptr; }
+
+PlatformFile* file_open(const char* name) { return adopt_file(stdio_files::open(name)); }
 
 size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
   return stdio_files::read(buffer, size, count, file ? file->file : nullptr);

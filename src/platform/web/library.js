@@ -60,4 +60,8 @@ mergeInto(LibraryManager.library, {
   vk_title: function (text) {
     Module['veldraskPage'].title(UTF8ToString(text));
   },
+
+  vk_saves_written: function () {
+    Module['veldraskPage'].savesWritten();
+  },
 });

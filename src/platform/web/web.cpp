@@ -12,6 +12,8 @@
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
 #include "platform/platform.h"
+#include "platform/save_places.h"
+#include "platform/stdio/files.h"
 #include "platform/web/web_keys.h"
 
 // ---- the glue's side (library.js) ---------------------------------------------
@@ -31,9 +33,15 @@ void vk_console(const char* text);
 void vk_fatal(const char* text);
 void vk_exit(int code);
 void vk_title(const char* text);  // the page's title
+// A save has been written under SAVE_PLACE: the page copies the folder to
+// IndexedDB.
+void vk_saves_written();
 }
 
 namespace {
+
+// The page mounts IndexedDB here and fills it before the program starts.
+constexpr const char* SAVE_PLACE = "/saves";
 
 struct {
   uint8_t vram[65536];
@@ -120,6 +128,22 @@ void delay_units(unsigned units) { sleep_ms(units); }
 
 // The files (platform/stdio) come from the virtual file system that the page
 // fills with the game's nine files before the program starts.
+
+// IndexedDB keeps whatever the page copies there; the copy is the page's.
+bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool) {
+  if (!save_places::write_whole(save_places::path_in(SAVE_PLACE, folder, name), bytes, size, false))
+    return false;
+  vk_saves_written();
+  return true;
+}
+
+PlatformFile* save_open(const char* folder, const char* name) {
+  return adopt_file(std::fopen(save_places::path_in(SAVE_PLACE, folder, name).c_str(), "rb"));
+}
+
+bool autosave_wanted() { return true; }
+
+WallClock wall_clock() { return save_places::local_clock(); }
 
 // The heap grows on demand up to the browser's limit; a request past it gets
 // null (the build turns malloc's abort off).

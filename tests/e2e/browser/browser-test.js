@@ -375,6 +375,60 @@ async function gamePage(context, base) {
   await page.click('#read-aloud');
   check(await focusIsOnTheGame(page), 'the keyboard is still with the game after the words came');
 
+  // F7 and slot 1; a reload of the page; LOAD GAME on the title and slot 1
+  // bring the game back as it was.
+  const samePicture = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]) &&
+    a.dac.every((c, i) => c === b.dac[i]);
+  const waitKey = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const beforeSave = await screenOf(page);
+  await page.keyboard.press('F7');
+  await waitKey();
+  await page.keyboard.press('1');
+  const kept = await until('the save in IndexedDB', () => page.evaluate(() =>
+    window.veldrask.waiting() && window.veldrask.savesKept())).catch(() => false);
+  check(kept && samePicture(await screenOf(page), beforeSave), 'F7 and a digit save, and the game goes on where it was');
+  const leave = (d) => d.accept();  // the page asks before a game being played is left
+  page.on('dialog', leave);
+  await page.reload();
+  page.off('dialog', leave);
+  const titleAgain = await until('the title after the reload', async () => {
+    const r = await rows();
+    return r && r.text[2].includes('START GAME') ? r : null;
+  }, 30000).catch(() => null);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');  // LOAD GAME
+  await waitKey();
+  await page.keyboard.press('1');
+  const resumed = await until('the saved game', async () => samePicture(await screenOf(page), beforeSave)).catch(() => false);
+  check(titleAgain && resumed, 'after a reload, LOAD GAME and the slot bring the game back as it was');
+
+  // Restart asks first; Export save downloads the game as it stands, and
+  // Import save puts it into the next free slot.
+  let asked = '';
+  page.once('dialog', (d) => {
+    asked = d.message();
+    d.dismiss();
+  });
+  const runsBefore = await page.evaluate(() => window.veldrask.runs());
+  await page.click('#restart');
+  check(asked.startsWith('Restart the game') && (await page.evaluate(() => window.veldrask.runs())) === runsBefore,
+    'Restart asks before it leaves a game being played', asked);
+  await page.keyboard.type('look around');
+  await page.keyboard.press('Enter');
+  await until('the autosave in IndexedDB', () => page.evaluate(() =>
+    window.veldrask.waiting() && window.veldrask.savesKept())).catch(() => null);
+  const [exported] = await Promise.all([page.waitForEvent('download'), page.click('#export-save')]);
+  const saveFile = path.join(os.tmpdir(), 'veldrask-save-' + process.pid + '.sav');
+  await exported.saveAs(saveFile);
+  const magic = fs.readFileSync(saveFile).subarray(0, 8).toString('latin1');
+  await page.setInputFiles('#import-save', saveFile);
+  // The page reads the file after the change event, so it stays until then.
+  const imported = await until('the import', () => page.evaluate(() => window.veldrask.imported()))
+    .catch(() => '');
+  fs.rmSync(saveFile, { force: true });
+  check(magic === 'VLDRSAVE' && imported.startsWith('The save is in slot 2'),
+    'Export save and Import save move a save through a file', magic + ' / ' + imported);
+
   await page.keyboard.press('F10');
   await page.waitForTimeout(300);
   await page.keyboard.press('y');

@@ -1,0 +1,61 @@
+// A game's state as the bytes of a save (format/save.h): made while the key
+// loop waits, checked before anything of it is believed, and put back.
+//
+// What a save holds is all that the game's future and the player's view
+// depend on while the key loop waits (base/state.h): session whole, the SCR,
+// FLG and CDT of every object (FLG_RESIDENT says which blocks were in
+// memory), the video memory and the DAC. The rest comes from the game's
+// files again: the tables and the letter set are loaded already, the screen
+// picture is that of session.current_screen, and the resident blocks are
+// read anew.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/state.h"
+#include "database/database.h"
+#include "format/format.h"
+#include "platform/platform.h"
+
+// What a save is to the game loaded now.
+enum class SaveCheck {
+  GOOD,
+  DAMAGED,        // cut short, changed, or holding a state no game can be in
+  OTHER_GAME,     // made by another game, or by another build of this one
+  OTHER_VERSION,  // a layout this program does not read
+};
+// The player's load list takes only saves of this very build; the authors'
+// tools may take one of another build whose counts and block sizes are
+// those of this one.
+enum class SaveMatch { SAME_GAME, FITTING };
+
+// A hash of GAME.DAT, worked out on the first call for a game and kept in
+// database.game_id.
+uint64_t game_id();
+
+// The size of a save of the game loaded now.
+size_t saved_game_size();
+// Writes the state now into out (saved_game_size() bytes), stamped with
+// when; the game's name and the checksum stay 0 until seal_saved_game.
+void save_game_state(uint8_t* out, const WallClock& when);
+// Puts in what a file needs: the game's name (game_id, which reads the
+// whole of GAME.DAT the first time) and the checksum. A copy kept in memory
+// for undo can do without.
+void seal_saved_game(uint8_t* save, size_t size);
+
+SaveCheck check_saved_game(format::ByteView save, SaveMatch match);
+
+// Puts back a save that check_saved_game found GOOD, or one that
+// save_game_state made in this game. FADE fades the screen out and the
+// saved one in; AT_ONCE shows it at once, as undo does. A failure to read
+// GAME.DAT or to get memory for the blocks ends the game with the message of
+// a failed screen change.
+enum class Arrival { FADE, AT_ONCE };
+void restore_game_state(format::ByteView save, Arrival how);
+
+// The same from the parts of a state, for undo, which keeps them its own
+// way: the session, the object states, the video memory (null: it holds the
+// saved picture already) and the DAC.
+void restore_state_parts(const Session& saved, const SavedStates& states, const uint8_t* video,
+                         const uint8_t* saved_dac, Arrival how);

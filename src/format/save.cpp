@@ -1,0 +1,87 @@
+#include "format/save.h"
+
+#include <cstring>
+
+namespace format {
+
+bool read_save_header(ByteView v, SaveHeader& out) {
+  if (v.size < SAVE_HEADER_SIZE || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
+    return false;
+  return read_u16(v, SH_VERSION, out.version) && read_u16(v, SH_HEADER_SIZE, out.header_size) &&
+         read_u32(v, SH_FILE_SIZE, out.file_size) && read_u32(v, SH_CHECKSUM, out.checksum) &&
+         read_u64(v, SH_GAME_ID, out.game_id) && read_u16(v, SH_YEAR, out.year) &&
+         read_u8(v, SH_MONTH, out.month) && read_u8(v, SH_DAY, out.day) && read_u8(v, SH_HOUR, out.hour) &&
+         read_u8(v, SH_MINUTE, out.minute) && read_u16(v, SH_SCR_NO, out.SCR_NO) &&
+         read_u16(v, SH_OBJ_NO, out.OBJ_NO);
+}
+
+SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO) {
+  SaveLayout l{};
+  l.fit_table = SAVE_HEADER_SIZE;
+  l.session = l.fit_table + 2 * (size_t(SCR_NO) + OBJ_NO);
+  l.states = l.session + SAVE_SESSION_SIZE;
+  l.video = l.states + OBJECT_STATE_SIZE * size_t(OBJ_NO);
+  l.dac = l.video + SAVE_VIDEO_BYTES;
+  l.file_size = l.dac + PALETTE_SIZE;
+  return l;
+}
+
+namespace {
+
+struct CrcTable {
+  uint32_t entry[256];
+  constexpr CrcTable() : entry() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entry[i] = c;
+    }
+  }
+};
+constexpr CrcTable crc_table;
+
+uint32_t crc_update(uint32_t crc, const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) crc = crc_table.entry[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
+
+}  // namespace
+
+uint32_t save_checksum(ByteView file) {
+  static constexpr uint8_t zero[4] = {};
+  uint32_t crc = 0xFFFFFFFFu;
+  crc = crc_update(crc, file.data, SH_CHECKSUM);
+  crc = crc_update(crc, zero, sizeof zero);
+  crc = crc_update(crc, file.data + SH_CHECKSUM + 4, file.size - SH_CHECKSUM - 4);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void GameIdHash::add(const uint8_t* bytes, size_t size) {
+  uint64_t h = value;
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+  value = h;
+}
+
+void store_u16(uint8_t* at, uint16_t v) {
+  at[0] = uint8_t(v);
+  at[1] = uint8_t(v >> 8);
+}
+
+void store_u32(uint8_t* at, uint32_t v) {
+  store_u16(at, uint16_t(v));
+  store_u16(at + 2, uint16_t(v >> 16));
+}
+
+void store_u64(uint8_t* at, uint64_t v) {
+  store_u32(at, uint32_t(v));
+  store_u32(at + 4, uint32_t(v >> 32));
+}
+
+bool read_u64(ByteView v, size_t offset, uint64_t& out) {
+  uint32_t low = 0, high = 0;
+  if (!read_u32(v, offset, low) || !read_u32(v, offset + 4, high)) return false;
+  out = uint64_t(high) << 32 | low;
+  return true;
+}
+
+}  // namespace format

@@ -1,0 +1,107 @@
+// The byte layout of a saved game: a fixed header, then five sections whose
+// sizes follow from the game's counts in the header. Little-endian, like the
+// game's own files. docs/saves.md describes it for people; the engine writes
+// and checks it in database/saved_game.cpp, and the kit may read it too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format/format.h"
+
+namespace format {
+
+// ---- the header ----------------------------------------------------------------
+constexpr uint8_t SAVE_MAGIC[8] = {'V', 'L', 'D', 'R', 'S', 'A', 'V', 'E'};
+constexpr uint16_t SAVE_VERSION = 1;
+constexpr size_t SAVE_HEADER_SIZE = 48;
+
+constexpr size_t SH_MAGIC = 0;
+constexpr size_t SH_VERSION = 8;       // u16
+constexpr size_t SH_HEADER_SIZE = 10;  // u16, SAVE_HEADER_SIZE
+constexpr size_t SH_FILE_SIZE = 12;    // u32, the whole file
+constexpr size_t SH_CHECKSUM = 16;     // u32, CRC-32 of the whole file with these four bytes 0
+constexpr size_t SH_GAME_ID = 20;      // u64, game_id_of the game's GAME.DAT
+constexpr size_t SH_YEAR = 28;         // u16, local time of the save
+constexpr size_t SH_MONTH = 30;        // u8 each: 1..12, 1..31, 0..23, 0..59
+constexpr size_t SH_DAY = 31;
+constexpr size_t SH_HOUR = 32;
+constexpr size_t SH_MINUTE = 33;
+constexpr size_t SH_SCR_NO = 34;  // u16, the game's screens
+constexpr size_t SH_OBJ_NO = 36;  // u16, the game's objects
+// 38..47: 0, kept for later versions
+
+struct SaveHeader {
+  uint16_t version;
+  uint16_t header_size;
+  uint32_t file_size;
+  uint32_t checksum;
+  uint64_t game_id;
+  uint16_t year;
+  uint8_t month, day, hour, minute;
+  uint16_t SCR_NO, OBJ_NO;
+};
+// False when the view is shorter than a header or does not start with the magic.
+bool read_save_header(ByteView v, SaveHeader& out);
+
+// ---- the sections, in file order -------------------------------------------
+// 1. The fit table: the size in paragraphs of every screen's picture block,
+//    then of every object's block (u16 each), as GAME.DAT's tables give them.
+//    With the two counts it tells whether the save fits another build of the
+//    same game.
+// 2. The session: the text cursor, the caret, the three palettes, the screen,
+//    the command line and its history, the beep counters (SS_ offsets).
+// 3. The object states: OBJ_NO records as GAME.DAT stores them (SCR, FLG, CDT).
+// 4. The video memory: the whole 65,536-byte window.
+// 5. The DAC: 768 six-bit components.
+constexpr int SAVE_HISTORY_SLOTS = 20;
+constexpr int SAVE_SLOT_BYTES = 60;
+
+constexpr size_t SS_TEXT_X = 0;  // s16 each: text_x, text_y, caret_x, caret_y
+constexpr size_t SS_TEXT_Y = 2;
+constexpr size_t SS_CARET_X = 4;
+constexpr size_t SS_CARET_Y = 6;
+constexpr size_t SS_TEXT_PALETTE = 8;  // 768 bytes each
+constexpr size_t SS_SAVED_PALETTE = SS_TEXT_PALETTE + PALETTE_SIZE;
+constexpr size_t SS_BLACK_PALETTE = SS_SAVED_PALETTE + PALETTE_SIZE;
+constexpr size_t SS_CURRENT_SCREEN = SS_BLACK_PALETTE + PALETTE_SIZE;                  // s16
+constexpr size_t SS_SCREEN_FADED = SS_CURRENT_SCREEN + 2;                              // s16
+constexpr size_t SS_HISTORY = SS_SCREEN_FADED + 2;                                     // 20 lines of 60 bytes
+constexpr size_t SS_CURRENT_SLOT = SS_HISTORY + SAVE_HISTORY_SLOTS * SAVE_SLOT_BYTES;  // s16 each from here
+constexpr size_t SS_CURSOR_COLUMN = SS_CURRENT_SLOT + 2;
+constexpr size_t SS_LINE_LENGTH = SS_CURSOR_COLUMN + 2;
+constexpr size_t SS_HIGH_WATER = SS_LINE_LENGTH + 2;
+constexpr size_t SS_RECALL_SLOT = SS_HIGH_WATER + 2;
+constexpr size_t SS_HISTORY_WRAPPED = SS_RECALL_SLOT + 2;  // u8, 0 or 1
+constexpr size_t SS_INSERT_MODE = SS_HISTORY_WRAPPED + 1;  // u8, 0 or 1
+constexpr size_t SS_BEEP_RECENCY = SS_INSERT_MODE + 1;     // s16
+constexpr size_t SS_CONSECUTIVE_BEEPS = SS_BEEP_RECENCY + 2;
+constexpr size_t SAVE_SESSION_SIZE = SS_CONSECUTIVE_BEEPS + 2;
+
+constexpr size_t SAVE_VIDEO_BYTES = 65536;
+
+// Where each section starts in a save of a game with these counts.
+struct SaveLayout {
+  size_t fit_table, session, states, video, dac, file_size;
+};
+SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO);
+
+// CRC-32 (the polynomial of zip and PNG) of a whole save, its checksum field
+// counted as 0. The view must hold at least the header.
+uint32_t save_checksum(ByteView file);
+
+// The name of a game for its saves: 64-bit FNV-1a of GAME.DAT's bytes, fed
+// in pieces. Never 0, which stands for "not worked out yet".
+struct GameIdHash {
+  uint64_t value = 0xcbf29ce484222325ull;
+  void add(const uint8_t* bytes, size_t size);
+  uint64_t result() const { return value != 0 ? value : 1; }
+};
+
+// Little-endian writers for a buffer the caller has made large enough.
+void store_u16(uint8_t* at, uint16_t v);
+void store_u32(uint8_t* at, uint32_t v);
+void store_u64(uint8_t* at, uint64_t v);
+bool read_u64(ByteView v, size_t offset, uint64_t& out);
+
+}  // namespace format

@@ -1,0 +1,299 @@
+// Saving, loading and undo as a player meets them in the demo, through the
+// real veldrask-replay: a game saved after any command of the walkthrough
+// and loaded in a new process plays on exactly as the one that never
+// stopped; undo takes back commands up to the first; bad saves are refused
+// and leave the game alone.
+#include "format/save.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "demo_support.h"
+#include "key_script.h"
+
+using namespace demo_test;
+
+namespace {
+
+constexpr const char* RANDOM = "--random 7";
+
+std::string replay_command(const fs::path& keys, const fs::path& saves, const fs::path& snaps,
+                           const fs::path& trace) {
+  return quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(demo_dir) + " --keys " + quoted(keys) +
+         " --save-dir " + quoted(saves) + " --snap-dir " + quoted(snaps) + " --trace " + quoted(trace) + " " +
+         RANDOM;
+}
+
+std::vector<headless::ScriptItem> walkthrough() {
+  std::vector<headless::ScriptItem> items;
+  std::string error;
+  EXPECT_TRUE(key_script::parse(read_file(source_dir / "games/demo/walkthrough.keys"), "walkthrough.keys", items,
+                                error))
+      << error;
+  return items;
+}
+
+// A script of items as the replay reads them, keys as raw codes.
+std::string script_of(const std::vector<headless::ScriptItem>& items) {
+  std::ostringstream s;
+  for (const headless::ScriptItem& item : items) {
+    char code[8];
+    switch (item.kind) {
+      case headless::ScriptItem::KEY:
+        std::snprintf(code, sizeof code, "0x%04X", unsigned(item.code));
+        s << code << "\n";
+        break;
+      case headless::ScriptItem::SNAP:
+        s << "snap " << item.name << "\n";
+        break;
+      case headless::ScriptItem::WAIT:
+        s << "wait " << item.ms << "\n";
+        break;
+      case headless::ScriptItem::EXPECT:  // judges the game, changes nothing in it
+        break;
+    }
+  }
+  return s.str();
+}
+
+headless::ScriptItem key_of(uint16_t code) {
+  headless::ScriptItem item;
+  item.code = code;
+  return item;
+}
+
+constexpr uint16_t KEY_1 = 0x0231;
+
+// The position, among all items, just after the n-th key.
+size_t after_keys(const std::vector<headless::ScriptItem>& items, size_t n) {
+  size_t keys = 0, i = 0;
+  for (; i < items.size() && keys < n; ++i)
+    if (items[i].kind == headless::ScriptItem::KEY) ++keys;
+  return i;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The events from the key numbered first (from 0) on, without the time and
+// the running frame count, which depend on what came before.
+std::vector<std::string> events_from_key(const std::vector<std::string>& trace, size_t first) {
+  static const std::regex time("\"t\":[0-9.]+,"), frame(",\"frame\":[0-9]+");
+  std::vector<std::string> out;
+  size_t keys = 0;
+  for (const std::string& line : trace) {
+    const bool key = line.find("\"ev\":\"key\"") != std::string::npos;
+    if (key) ++keys;
+    if (keys > first) out.push_back(std::regex_replace(std::regex_replace(line, time, ""), frame, ""));
+  }
+  return out;
+}
+
+// After how many keys each autosave was written: the ends of the commands
+// that left the game in the key loop.
+std::vector<size_t> command_ends(const std::vector<std::string>& trace) {
+  std::vector<size_t> ends;
+  size_t keys = 0;
+  for (const std::string& line : trace) {
+    if (line.find("\"ev\":\"key\"") != std::string::npos) ++keys;
+    if (line.find("\"ev\":\"save\",\"file\":\"autosave.sav\"") != std::string::npos) ends.push_back(keys);
+  }
+  return ends;
+}
+
+struct Straight {
+  std::vector<std::string> trace;
+  std::string final_png;
+  std::vector<size_t> ends;
+};
+
+// The walkthrough played once, without stopping.
+const Straight& straight_through() {
+  static const Straight s = [] {
+    TempDir tmp;
+    write_file(tmp.path() / "walk.keys", script_of(walkthrough()));
+    Result r =
+        run(replay_command(tmp.path() / "walk.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    Straight s{lines_of(read_file(tmp.path() / "trace")), read_file(tmp.path() / "final.png"), {}};
+    s.ends = command_ends(s.trace);
+    return s;
+  }();
+  return s;
+}
+
+// ---- save, load in a new process, play on ----------------------------------------
+
+TEST(SaveAndLoad, AfterEveryCommandOfTheWalkthroughALoadedGamePlaysOnAsTheOneThatNeverStopped) {
+  const Straight& a = straight_through();
+  ASSERT_FALSE(a.final_png.empty());
+  ASSERT_GE(a.ends.size(), 20u) << "the walkthrough's commands";
+  const std::vector<headless::ScriptItem> walk = walkthrough();
+  for (const size_t end : a.ends) {
+    SCOPED_TRACE("saved after key " + std::to_string(end));
+    TempDir tmp;
+    // The first run: the walkthrough up to the end of the command, F7 1.
+    std::vector<headless::ScriptItem> save(walk.begin(), walk.begin() + long(after_keys(walk, end)));
+    std::erase_if(save, [](const headless::ScriptItem& i) { return i.kind != headless::ScriptItem::KEY; });
+    save.push_back(key_of(0x4100));  // F7
+    save.push_back(key_of(KEY_1));
+    write_file(tmp.path() / "save.keys", script_of(save));
+    Result saved = run(replay_command(tmp.path() / "save.keys", tmp.path() / "saves", tmp.path() / "first",
+                                      tmp.path() / "first.trace"));
+    ASSERT_EQ(saved.status, 3) << saved.output;
+
+    // The second: LOAD GAME on the title, slot 1, and the rest of the walkthrough.
+    std::vector<headless::ScriptItem> load = {key_of(0x5000), key_of(0x1C0D), key_of(KEY_1)};
+    load.insert(load.end(), walk.begin() + long(after_keys(walk, end)), walk.end());
+    write_file(tmp.path() / "load.keys", script_of(load));
+    Result loaded =
+        run(replay_command(tmp.path() / "load.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_TRUE(read_file(tmp.path() / "final.png") == a.final_png) << "the final screen differs";
+    const std::vector<std::string> b = lines_of(read_file(tmp.path() / "trace"));
+    EXPECT_EQ(events_from_key(b, 3), events_from_key(a.trace, end));
+  }
+}
+
+// ---- undo -----------------------------------------------------------------------
+
+std::vector<headless::ScriptItem> keys_only(std::vector<headless::ScriptItem> items) {
+  std::erase_if(items, [](const headless::ScriptItem& i) { return i.kind != headless::ScriptItem::KEY; });
+  return items;
+}
+
+// Each command, once done, taken back and done again: the walkthrough ends
+// on the very screen it ends on without.
+TEST(Undo, EveryCommandTakenBackAndEnteredAgainEndsAsStraightThrough) {
+  const Straight& a = straight_through();
+  const std::vector<headless::ScriptItem> walk = walkthrough();
+  std::vector<headless::ScriptItem> script;
+  size_t from = 0;
+  for (const size_t end : a.ends) {
+    const std::vector<headless::ScriptItem> command(walk.begin() + long(from),
+                                                    walk.begin() + long(after_keys(walk, end)));
+    script.insert(script.end(), command.begin(), command.end());
+    // The title's Enter comes before the first command.
+    const std::vector<headless::ScriptItem> again = keys_only(
+        from == 0 ? std::vector<headless::ScriptItem>(command.begin() + 1, command.end()) : command);
+    script.push_back(key_of(end % 2 ? 0x4300 : 0x2C1A));  // F9 or Ctrl+Z
+    script.insert(script.end(), again.begin(), again.end());
+    from = after_keys(walk, end);
+  }
+  script.insert(script.end(), walk.begin() + long(from), walk.end());
+  TempDir tmp;
+  write_file(tmp.path() / "undo.keys", script_of(script));
+  Result r =
+      run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(read_file(tmp.path() / "final.png") == a.final_png) << "the final screen differs";
+}
+
+size_t tones_in(const fs::path& trace) {
+  size_t n = 0;
+  for (const std::string& line : lines_of(read_file(trace)))
+    n += line.find("\"ev\":\"tone\"") != std::string::npos;
+  return n;
+}
+
+// Undo reaches back a hundred commands, here to the state before the first
+// one, and beeps when there is nothing left to take back.
+TEST(Undo, AHundredCommandsBackThenABeep) {
+  struct Case {
+    int commands;
+    int back_to;  // the command whose screen comes back
+  };
+  const Case cases[] = {{3, 0}, {105, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    TempDir tmp;
+    std::string keys = "Enter\n";
+    if (c.back_to == 0) keys += "snap back\n";
+    for (int i = 1; i <= c.commands; ++i) {
+      keys += "\"look\" Enter\n";
+      if (i == c.back_to) keys += "snap back\n";
+    }
+    for (int i = c.back_to; i < c.commands; ++i) keys += i % 2 ? "F9\n" : "Ctrl-Z\n";
+    keys += "snap undone\nF9\nsnap beeped\n";
+    write_file(tmp.path() / "undo.keys", keys);
+    Result r =
+        run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+    ASSERT_EQ(r.status, 3) << r.output;
+    const std::string back = read_file(tmp.path() / "back.png");
+    ASSERT_FALSE(back.empty());
+    EXPECT_TRUE(read_file(tmp.path() / "undone.png") == back);
+    EXPECT_TRUE(read_file(tmp.path() / "beeped.png") == back);
+    EXPECT_EQ(tones_in(tmp.path() / "trace"), 1u) << "the one beep at the limit";
+  }
+}
+
+// ---- bad saves -------------------------------------------------------------------
+
+std::vector<uint8_t> sealed(std::vector<uint8_t> save) {
+  format::store_u32(save.data() + format::SH_CHECKSUM, format::save_checksum({save.data(), save.size()}));
+  return save;
+}
+
+// A save that cannot be trusted is refused with one line in the list, and the
+// game goes on as if F8 had never been pressed.
+TEST(BadSaves, AreRefusedWithOneLineAndTheGameStaysAsItWas) {
+  TempDir tmp;
+  write_file(tmp.path() / "save.keys", "Enter \"look\" Enter F7 \"1\"");
+  ASSERT_EQ(
+      run(replay_command(tmp.path() / "save.keys", tmp.path() / "good", tmp.path(), tmp.path() / "t")).status,
+      3);
+  fs::path folder;
+  for (const auto& entry : fs::directory_iterator(tmp.path() / "good")) folder = entry.path().filename();
+  const std::vector<uint8_t> good = test_support::read_bytes(tmp.path() / "good" / folder / "slot1.sav");
+  format::SaveHeader h{};
+  ASSERT_TRUE(format::read_save_header({good.data(), good.size()}, h));
+  const format::SaveLayout l = format::save_layout(h.SCR_NO, h.OBJ_NO);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 1000), pixel = good, older = good, other = good,
+                                                               impossible = good;
+  pixel[l.video + 100] ^= 1;
+  older[format::SH_VERSION] = 0;
+  other[format::SH_GAME_ID] ^= 1;
+  impossible[l.session + format::SS_CURSOR_COLUMN] = 45;
+  const Case cases[] = {
+      {"cut short", cut, "This save is damaged"},
+      {"a pixel changed", pixel, "This save is damaged"},
+      {"an older layout", sealed(older), "This save is of another version"},
+      {"another game's", sealed(other), "This save belongs to another game"},
+      {"a state no game can be in", sealed(impossible), "This save is damaged"},
+      {"no save at all", {'h', 'e', 'l', 'l', 'o'}, "This save is damaged"},
+  };
+  Letters letters(demo_dir / "CHAR.DAT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir run_dir;
+    fs::create_directories(run_dir.path() / "saves" / folder);
+    {
+      std::ofstream out(run_dir.path() / "saves" / folder / "slot1.sav", std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    }
+    write_file(run_dir.path() / "load.keys",
+               "Enter \"look\" Enter snap before F8 \"1\" snap refused Esc snap after");
+    Result r = run(replay_command(run_dir.path() / "load.keys", run_dir.path() / "saves", run_dir.path(),
+                                  run_dir.path() / "trace"));
+    ASSERT_EQ(r.status, 3) << r.output;
+    // The message row, up to the frame.
+    std::string message = letters.line(read_snapshot(run_dir.path() / "refused.png"), 168, 28).substr(0, 33);
+    message.erase(message.find_last_not_of(' ') + 1);
+    EXPECT_EQ(message, c.message);
+    EXPECT_TRUE(read_file(run_dir.path() / "after.png") == read_file(run_dir.path() / "before.png"));
+  }
+}
+
+}  // namespace

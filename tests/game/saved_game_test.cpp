@@ -1,0 +1,114 @@
+// A saved game in process: what a save puts back in a fresh process, and
+// which builds of a game a save fits.
+#include "database/saved_game.h"
+
+#include <cstring>
+
+#include "display/palette.h"
+#include "format/save.h"
+#include "game/engine_fixture.h"
+
+using namespace engine_test;
+
+namespace {
+
+std::vector<uint8_t> save_now() {
+  std::vector<uint8_t> save(saved_game_size());
+  save_game_state(save.data(), WallClock{2024, 5, 6, 7, 8});
+  seal_saved_game(save.data(), save.size());
+  return save;
+}
+
+std::vector<uint8_t> dac_now() {
+  std::vector<uint8_t> d(768);
+  dac_read(d.data());
+  return d;
+}
+
+// Every part of the state a save holds comes back byte for byte, whatever
+// the engine's records and the machine held before; the blocks in memory are
+// those that were, not those the screen would choose.
+TEST(SavedGame, PutBackInAFreshProcessItIsTheStateThatWasSaved) {
+  test_support::GameFiles files = small_game();
+  files.game.objects.push_back(object_on(1, 0, {"LAMP"}));
+  fresh_process();
+  LoadedGame game(files);
+  // A state with something in every part: a typed line, history, insert
+  // mode, a beep just made, an object sent away that stays in memory, and
+  // colours of the game's own.
+  play(keys({keys_of("look box"), {key::ENTER}, keys_of("lo"), {key::INS, key::LEFT}, keys_of("{")}));
+  database.object_states[0].SCR = 1;
+  database.object_states[1].CDT = 3;
+  uint8_t colours[768];
+  for (int i = 0; i < 768; ++i) colours[i] = uint8_t(i % 64);
+  dac_write(colours);
+  ASSERT_GT(session.beep_recency, 0);
+  hide_caret();  // as the key loop hides it before a key acts
+
+  const std::vector<uint8_t> save = save_now();
+  const Session kept_session = session;
+  const std::vector<ObjectState> kept_states(database.object_states, database.object_states + 3);
+  const std::vector<uint8_t> kept_video(video_memory(), video_memory() + 65536), kept_dac = dac_now();
+
+  for (const Arrival how : {Arrival::FADE, Arrival::AT_ONCE}) {
+    free_screen();
+    release_database();
+    fresh_process();
+    ASSERT_EQ(load_database(), LOAD_OK);
+    ASSERT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::SAME_GAME), SaveCheck::GOOD);
+    restore_game_state({save.data(), save.size()}, how);
+    EXPECT_EQ(std::memcmp(&session, &kept_session, sizeof session), 0);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(database.object_states[i].SCR, kept_states[i].SCR);
+      EXPECT_EQ(database.object_states[i].FLG, kept_states[i].FLG);
+      EXPECT_EQ(database.object_states[i].CDT, kept_states[i].CDT);
+    }
+    EXPECT_FALSE(object_block(1).empty()) << "sent away, still in memory";
+    EXPECT_TRUE(object_block(3).empty()) << "on another screen";
+    EXPECT_FALSE(background().empty());
+    EXPECT_TRUE(std::equal(kept_video.begin(), kept_video.end(), video_memory()));
+    EXPECT_EQ(dac_now(), kept_dac);
+  }
+}
+
+// The player's list takes a save of this very build only; the authors' tools
+// may take one of another build whose counts and block sizes are the same.
+TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCountsAndBlockSizes) {
+  const test_support::GameFiles built = small_game();
+  fresh_process();
+  std::vector<uint8_t> save;
+  {
+    LoadedGame game(built);
+    save = save_now();
+  }
+  auto with_reply = [&](const char* reply) {
+    test_support::GameFiles f = built;
+    f.game.objects[0].block.commands = {{VERB_LOOK, 0, 0, {{20, format::args::text(reply)}}}};
+    return f;
+  };
+  test_support::GameFiles more_objects = built;
+  more_objects.game.objects.push_back(object_on(1, 0, {"LAMP"}));
+  struct Case {
+    const char* name;
+    test_support::GameFiles files;
+    SaveCheck same_game, fitting;
+  };
+  const Case cases[] = {
+      {"the same build", built, SaveCheck::GOOD, SaveCheck::GOOD},
+      {"another text of the same length", with_reply("A plain bag.\n\r"), SaveCheck::OTHER_GAME,
+       SaveCheck::GOOD},
+      {"a longer text", with_reply("A plain box, with a lid that does not open.\n\r"), SaveCheck::OTHER_GAME,
+       SaveCheck::OTHER_GAME},
+      {"one more object", more_objects, SaveCheck::OTHER_GAME, SaveCheck::OTHER_GAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_process();
+    LoadedGame game(c.files);
+    EXPECT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::SAME_GAME), c.same_game);
+    EXPECT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::FITTING), c.fitting);
+  }
+}
+
+}  // namespace
