@@ -2,9 +2,9 @@
 // with everything in it when the object goes.
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace kit {
@@ -12,8 +12,19 @@ namespace kit {
 class Scratch {
  public:
   Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veldrask-kit-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    // Making the folder is what claims the name, so two kits at once never
+    // share one.
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "veldrask-kit-%08x", unsigned(random()));
+      if (std::filesystem::create_directory(base / name, ec)) {
+        path_ = base / name;
+        return;
+      }
+    }
   }
   ~Scratch() {
     std::error_code ec;
