@@ -4,8 +4,8 @@
 #include <set>
 
 #include "compile_parts.h"
-#include "platform/host.h"
 #include "platform/file_names.h"
+#include "platform/host.h"
 #include "texts.h"
 
 namespace kit {

@@ -20,7 +20,7 @@ struct GameFiles {
   format::Bytes game_dat, char_dat;
   format::Bytes begin_gfx, end_gfx;
   format::Bytes endmsg_gfx[format::END_MESSAGE_PICTURES];
-  std::string source_map;  // source_map.h; written beside the nine files when set
+  std::string source_map;                 // source_map.h; written beside the nine files when set
   std::optional<format::Bytes> game_txt;  // only when the source sets a text of its own
 };
 

@@ -11,8 +11,8 @@
 #include "compile.h"
 #include "gamefile.h"
 #include "kit.h"
-#include "platform/host.h"
 #include "letters.h"
+#include "platform/host.h"
 #include "procedures.h"
 #include "text.h"
 

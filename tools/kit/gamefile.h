@@ -62,8 +62,8 @@ struct DObject {
 };
 
 struct DGame {
-  bool ok = false;  // GAME.DAT could be read at all
-  std::string dat_name;                                 // as found, for findings
+  bool ok = false;       // GAME.DAT could be read at all
+  std::string dat_name;  // as found, for findings
   std::array<std::string, GFX_FILES> gfx_names;
   format::Header header{};
   Palette palette{};

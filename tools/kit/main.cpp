@@ -1,6 +1,4 @@
 // veldrask-kit: the authoring tools. Usage errors exit 2, failures 1.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
@@ -120,7 +118,7 @@ int main(int argc, char** argv) {
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
   if (*map) return kit::run_map(map_input, out, std::cerr);
   if (*test) {
-    topt.terminal = isatty(STDOUT_FILENO);
+    topt.terminal = host_stdout_is_terminal();
     return kit::run_tests(topt, std::cout, std::cerr);
   }
   if (*gfx) {

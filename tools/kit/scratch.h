@@ -2,6 +2,7 @@
 // with everything in it when the object goes.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -10,18 +11,17 @@ namespace kit {
 
 class Scratch {
  public:
-  // create_directory fails on a name that is taken, so a folder it makes is
-  // this object's alone, as with mkdtemp (which Windows lacks).
   Scratch() {
+    // Making the folder is what claims the name, so two kits at once never
+    // share one.
     std::error_code ec;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) return;
-    std::random_device seed;
-    std::mt19937_64 pick(seed());
-    for (int tries = 0; tries < 100; ++tries) {
-      const std::filesystem::path p = base / ("veldrask-kit-" + std::to_string(pick() % 1000000000000ull));
-      if (std::filesystem::create_directory(p, ec)) {
-        path_ = p;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "veldrask-kit-%08x", unsigned(random()));
+      if (std::filesystem::create_directory(base / name, ec)) {
+        path_ = base / name;
         return;
       }
     }

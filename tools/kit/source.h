@@ -67,7 +67,7 @@ struct Stmt {
   Str text;
   int64_t number = 0;          // delay, proc number
   std::vector<int64_t> words;  // proc
-  std::vector<Test> tests;  // If: and-chain
+  std::vector<Test> tests;     // If: and-chain
   std::vector<Stmt> then_branch, else_branch;
   bool has_else = false;
   Loc else_loc;                        // the word else

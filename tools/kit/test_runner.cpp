@@ -1,11 +1,5 @@
 #include "test_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,21 +11,16 @@
 #include <sstream>
 #include <thread>
 
+#include "child_process.h"
 #include "compile.h"
 #include "platform/file_names.h"
+#include "platform/host.h"
 #include "scratch.h"
-
-extern char** environ;
 
 namespace kit {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool executable(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
-}
 
 std::string read_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -43,7 +32,7 @@ std::string read_text(const fs::path& p) {
 struct Script {
   std::string shown;  // as the messages name it
   fs::path path;
-  pid_t pid = -1;
+  ChildProcess child = {};
   int status = -1;  // the replay's exit status; -1 killed by a signal
   int signal = 0;
   std::string out = {}, err = {};
@@ -64,8 +53,10 @@ std::string failure(const Script& s) {
       why = "an expectation failed";
       break;
     case -1:
-      why = std::string("veldrask-replay was killed by signal ") + std::to_string(s.signal) + " (" +
-            strsignal(s.signal) + ")";
+      why = "veldrask-replay was ended by signal " + std::to_string(s.signal);
+      break;
+    case 127:
+      why = "veldrask-replay could not be started";
       break;
     default:
       why = "veldrask-replay ended with status " + std::to_string(s.status);
@@ -127,44 +118,23 @@ std::string find_source(const std::string& dir) {
 }
 
 bool start(Script& s, const std::string& replay, const std::string& game, const fs::path& output,
-           const std::string& coverage, size_t index) {
-  const std::string out = (output / (std::to_string(index) + ".out")).string();
-  const std::string err = (output / (std::to_string(index) + ".err")).string();
+           const std::string& coverage, size_t index, std::string& error) {
   // The replay reads its script before it changes to the game's folder, so
   // the script keeps the name the messages give it.
-  std::vector<std::string> args = {replay, "--dir", game, "--keys", s.path.string()};
+  std::vector<std::string> args = {replay, "--dir", game, "--keys", host_utf8(s.path)};
   if (!coverage.empty()) {
     args.push_back("--coverage");
-    args.push_back((fs::absolute(coverage) / (s.path.stem().string() + ".cov")).string());
+    args.push_back(host_utf8(fs::absolute(host_path(coverage)) / (s.path.stem().string() + ".cov")));
   }
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int failed = posix_spawn(&s.pid, replay.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0;
+  return start_child(args, host_utf8(output / (std::to_string(index) + ".out")),
+                     host_utf8(output / (std::to_string(index) + ".err")), s.child, error);
 }
 
 }  // namespace
 
 std::string find_replay(const std::string& given) {
-  if (!given.empty()) return executable(given) ? given : "";
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && executable(self.parent_path() / "veldrask-replay"))
-    return (self.parent_path() / "veldrask-replay").string();
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && executable(fs::path(dir) / "veldrask-replay"))
-      return (fs::path(dir) / "veldrask-replay").string();
-  return "";
+  if (!given.empty()) return is_program(host_path(given)) ? given : "";
+  return host_utf8(program_beside_or_on_path("veldrask-replay"));
 }
 
 int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
@@ -220,8 +190,10 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
     if (!fs::is_directory(o.coverage, ec)) return fail(o.coverage + ": cannot make the coverage folder");
   }
 
-  const unsigned jobs = std::max(1u, o.jobs ? o.jobs : std::thread::hardware_concurrency());
-  std::map<pid_t, size_t> running;
+  const unsigned jobs =
+      std::min(MAX_CHILDREN, std::max(1u, o.jobs ? o.jobs : std::thread::hardware_concurrency()));
+  std::vector<ChildProcess> running;
+  std::vector<size_t> running_script;
   size_t next = 0, done = 0, passed = 0;
   auto progress = [&](const Script* finished) {
     if (o.terminal) {
@@ -234,34 +206,28 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
   progress(nullptr);
   while (done < scripts.size()) {
     while (next < scripts.size() && running.size() < jobs) {
-      if (!start(scripts[next], replay, game, scratch.path(), o.coverage, next)) {
-        scripts[next].status = 127;
-        scripts[next].err = "cannot start " + replay + ": " + std::strerror(errno);
+      Script& s = scripts[next];
+      if (!start(s, replay, game, scratch.path(), o.coverage, next, error)) {
+        s.status = 127;
+        s.err = error;
         ++done;
-        progress(&scripts[next]);
+        progress(&s);
       } else {
-        running[scripts[next].pid] = next;
+        running.push_back(s.child);
+        running_script.push_back(next);
       }
       ++next;
     }
     if (running.empty()) continue;
-    int status = 0;
-    const pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::string("lost track of the replays: ") + std::strerror(errno));
-    }
-    auto found = running.find(pid);
-    if (found == running.end()) continue;
-    const size_t index = found->second;
-    running.erase(found);
+    size_t which = 0;
+    int status = 0, signal = 0;
+    if (!wait_any_child(running, which, status, signal, error)) return fail(error);
+    const size_t index = running_script[which];
+    running.erase(running.begin() + long(which));
+    running_script.erase(running_script.begin() + long(which));
     Script& s = scripts[index];
-    if (WIFEXITED(status)) {
-      s.status = WEXITSTATUS(status);
-    } else {
-      s.status = -1;
-      s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
+    s.status = status;
+    s.signal = signal;
     s.out = read_text(scratch.path() / (std::to_string(index) + ".out"));
     s.err = read_text(scratch.path() / (std::to_string(index) + ".err"));
     ++done;
