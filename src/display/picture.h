@@ -18,7 +18,7 @@ void vline(int16_t x, int16_t y1, int16_t y2, uint8_t colour);
 // The screen under a box: one block of width * rows + 6 bytes from mem_alloc.
 struct SavedRect;
 SavedRect* save_rect(int16_t x, int16_t y, uint16_t width, uint16_t rows);  // null when memory is short
-void restore_rect(SavedRect* rect);  // frees it; null does nothing
+void restore_rect(SavedRect* rect);                                         // frees it; null does nothing
 
 void scroll_up(int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t amount);
 

@@ -333,7 +333,8 @@ class Reader {
       return false;
     }
     if (letters > MAX_ALIAS_LETTERS) {
-      failf("%s has %u letters; a typed line holds at most %u", what, unsigned(letters), unsigned(MAX_ALIAS_LETTERS));
+      failf("%s has %u letters; a typed line holds at most %u", what, unsigned(letters),
+            unsigned(MAX_ALIAS_LETTERS));
       return false;
     }
     return put(' ') && put(0);

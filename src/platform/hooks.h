@@ -1,8 +1,8 @@
 // Two moments every backend reports to whatever drives the game from above:
 // the game is about to wait for a key or for time to pass, and a key has come
-// (for the game, or one that the backend keeps for itself). The program sets them (the text stream's listeners use them to
-// finish a line before the player must answer it, and to stop speaking when
-// the player types); the engine never does. Unset, they cost a test each.
+// (for the game, or one that the backend keeps for itself). The program sets them (the text stream's
+// listeners use them to finish a line before the player must answer it, and to stop speaking when the player
+// types); the engine never does. Unset, they cost a test each.
 #pragma once
 
 #include <cstdint>

@@ -29,8 +29,8 @@ std::string replay_command(const fs::path& keys, const fs::path& saves, const fs
 std::vector<headless::ScriptItem> walkthrough() {
   std::vector<headless::ScriptItem> items;
   std::string error;
-  EXPECT_TRUE(key_script::parse(read_file(source_dir / "games/demo/walkthrough.keys"), "walkthrough.keys", items,
-                                error))
+  EXPECT_TRUE(key_script::parse(read_file(source_dir / "games/demo/walkthrough.keys"), "walkthrough.keys",
+                                items, error))
       << error;
   return items;
 }

@@ -50,9 +50,11 @@ TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
   {
     e2e::Desktop desktop(demo_dir, tmp.path());
     ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
-    const double title = desktop.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
+    const double title = desktop.shot_until(
+        tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
     desktop.keys("key Return");
-    desktop.shot_until(tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
+    desktop.shot_until(
+        tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
     desktop.keys("type --delay 40 'look around'");
     desktop.keys("key Return");
     std::this_thread::sleep_for(1000ms);
@@ -68,14 +70,16 @@ TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
   }
   e2e::Desktop again(demo_dir, tmp.path());
   ASSERT_TRUE(again.ready() && again.find_window("The Keep of Veldrask")) << again.log();
-  again.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
+  again.shot_until(
+      tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
   again.keys("key Down");
   again.keys("key Return");  // LOAD GAME
   std::this_thread::sleep_for(300ms);
   again.keys("key 1");
   const std::vector<uint8_t> saved = rgba(played);
   ASSERT_FALSE(saved.empty());
-  again.shot_until(loaded, [&](double) { return rgba(loaded) == saved; }, 30s);
+  again.shot_until(
+      loaded, [&](double) { return rgba(loaded) == saved; }, 30s);
   EXPECT_TRUE(rgba(loaded) == saved) << "the loaded game does not look as it was saved";
   again.keys("key F10");
   std::this_thread::sleep_for(300ms);

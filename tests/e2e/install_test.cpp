@@ -19,7 +19,8 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
     EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
   }
-  for (const char* name : {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx", "end5.gfx", "GAME.TXT"}) {
+  for (const char* name :
+       {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx", "end5.gfx", "GAME.TXT"}) {
     EXPECT_TRUE(read_file(root / "share/veldrask/demo" / name) == read_file(demo_dir / name)) << name;
   }
   EXPECT_TRUE(fs::exists(root / "share/icons/hicolor/64x64/apps/veldrask.png"));

@@ -107,7 +107,8 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   e2e::Desktop game(root / dir.substr(1), tmp.path(), {(root / exec.substr(1)).string()},
                     e2e::Desktop::linux_environment(tmp.path()));
   ASSERT_TRUE(game.ready()) << "Xvfb or veldrask did not start\n" << game.log();
-  ASSERT_TRUE(game.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n" << game.log();
+  ASSERT_TRUE(game.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
+                                                        << game.log();
   EXPECT_GT(game.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }), 4) << "no title";
   game.keys("key F10");
   std::this_thread::sleep_for(300ms);

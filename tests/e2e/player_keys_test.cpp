@@ -50,7 +50,8 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     w.keys("key alt+minus");
     EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - volume 90%")) << w.title();
     w.keys("key alt+p");
-    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot " + (shots / "veldrask-").string(), 10s, true))
+    EXPECT_TRUE(
+        w.title_becomes("The Keep of Veldrask - screenshot " + (shots / "veldrask-").string(), 10s, true))
         << w.title();
     ASSERT_EQ(pngs().size(), 1u);
     ASSERT_EQ(pngs(true).size(), 1u);

@@ -25,17 +25,23 @@ Process kit(const std::string& args, const fs::path& dir) {
 }  // namespace
 
 TEST(Authoring, TheGuidesCompleteExampleBuildsAndPlaysToTheEnd) {
-  const std::string source =
-      example_of(read_file(fs::path(VELDRASK_SOURCE_DIR) / "docs" / "authoring.md"), "## 1. A complete small game");
+  const std::string source = example_of(read_file(fs::path(VELDRASK_SOURCE_DIR) / "docs" / "authoring.md"),
+                                        "## 1. A complete small game");
   ASSERT_THAT(source, HasSubstr("object ghost"));
   // The art the example names, taken from the test games' pictures.
   TempDir folder;
   const fs::path art_dir = games_dir() / "art";
-  const std::pair<const char*, const char*> files[] = {
-      {"palette.gpl", "palette.gpl"},    {"letters.bdf", "letters.bdf"}, {"title.png", "title.png"},
-      {"freedom.png", "title.png"},      {"skull.png", "skull.png"},     {"cellar.png", "hall.png"},
-      {"garden.png", "garden.png"},      {"key.png", "key.png"},         {"door_closed.png", "door_closed.png"},
-      {"door_open.png", "door_open.png"}, {"ghost.png", "lamp_on.png"}};
+  const std::pair<const char*, const char*> files[] = {{"palette.gpl", "palette.gpl"},
+                                                       {"letters.bdf", "letters.bdf"},
+                                                       {"title.png", "title.png"},
+                                                       {"freedom.png", "title.png"},
+                                                       {"skull.png", "skull.png"},
+                                                       {"cellar.png", "hall.png"},
+                                                       {"garden.png", "garden.png"},
+                                                       {"key.png", "key.png"},
+                                                       {"door_closed.png", "door_closed.png"},
+                                                       {"door_open.png", "door_open.png"},
+                                                       {"ghost.png", "lamp_on.png"}};
   for (auto [name, from] : files) fs::copy_file(art_dir / from, folder.path() / name);
   write_file(folder.path() / "game.vgs", source);
 
@@ -88,7 +94,8 @@ TEST(Authoring, TheGuidesOwnWordsExampleBuilds) {
 
 TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
   TempDir folder;
-  write_file(folder.path() / "game.vgs", "verb look \"LOOK\"\nscreen room none\nobject lamp { name \"LAMP\" }\n");
+  write_file(folder.path() / "game.vgs",
+             "verb look \"LOOK\"\nscreen room none\nobject lamp { name \"LAMP\" }\n");
   // The current folder holds no game files; a mistyped folder must not make
   // the kit report on them.
   struct Case {
@@ -106,7 +113,8 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
        "no-such-folder: error: no such game folder or file\nveldrask-kit dump: error: GAME.DAT cannot be "
        "decompiled\n"},
       {"biuld game.vgs -o out", 2, "",
-       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, dump, check, test, map, coverage, gfx, "
+       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, dump, check, test, map, "
+       "coverage, gfx, "
        "font\n"
        "Run with --help for more information.\n"},
   };
@@ -127,27 +135,34 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
 
   // Letters the letter set lacks, typed by a word processor's habit, would
   // vanish from the screen without a word.
-  write_file(folder.path() / "game.vgs",
-             "verb look \"LOOK\", \"CAF\xC3\x89\"\nscreen room none\nobject lamp { name \"LAMP\" screen room\n"
-             "  on look { print \"It\xE2\x80\x99s {lit}.\" print raw \"\\x7F\" dialog { answer \"S\xC3\xAD\" { } } }\n}\n");
+  write_file(
+      folder.path() / "game.vgs",
+      "verb look \"LOOK\", \"CAF\xC3\x89\"\nscreen room none\nobject lamp { name \"LAMP\" screen room\n"
+      "  on look { print \"It\xE2\x80\x99s {lit}.\" print raw \"\\x7F\" dialog { answer \"S\xC3\xAD\" { } } "
+      "}\n}\n");
   const Process warned = kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(warned.status, 0);
-  EXPECT_EQ(warned.err,
-            "game.vgs:1:19: warning: word 'CAF\xC3\x89' has '\xC3\x89', which cannot be typed, so it never matches\n"
-            "game.vgs:4:19: warning: the letter set has no '\xE2\x80\x99', '{', '}' (only ' ' to 'z'); nothing is "
-            "shown for it\n"
-            "game.vgs:4:68: warning: the letter set has no '\xC3\xAD' (only ' ' to 'z'); nothing is shown for it\n");
+  EXPECT_EQ(
+      warned.err,
+      "game.vgs:1:19: warning: word 'CAF\xC3\x89' has '\xC3\x89', which cannot be typed, so it never "
+      "matches\n"
+      "game.vgs:4:19: warning: the letter set has no '\xE2\x80\x99', '{', '}' (only ' ' to 'z'); nothing is "
+      "shown for it\n"
+      "game.vgs:4:68: warning: the letter set has no '\xC3\xAD' (only ' ' to 'z'); nothing is shown for "
+      "it\n");
 
   // A room picture that reaches below row 108 is drawn over the text.
   fs::copy_file(games_dir() / "art" / "lamp_on.png", folder.path() / "lamp.png");
-  write_file(folder.path() / "game.vgs",
-             "verb look \"LOOK\"\nscreen room \"lamp.png\" at 0, 90\nobject lamp { name \"LAMP\" screen room\n"
-             "  condition lit \"lamp.png\" at 100, 86\n  condition out \"lamp.png\" at 100, 85\n}\n");
+  write_file(
+      folder.path() / "game.vgs",
+      "verb look \"LOOK\"\nscreen room \"lamp.png\" at 0, 90\nobject lamp { name \"LAMP\" screen room\n"
+      "  condition lit \"lamp.png\" at 100, 86\n  condition out \"lamp.png\" at 100, 85\n}\n");
   const Process low = kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(low.status, 0);
-  EXPECT_EQ(low.err,
-            "game.vgs:2:13: warning: lamp.png: the picture reaches into the text window (rows 109 to 199), where "
-            "every redraw paints over the text\n"
-            "game.vgs:4:17: warning: lamp.png: the picture reaches into the text window (rows 109 to 199), where "
-            "every redraw paints over the text\n");
+  EXPECT_EQ(
+      low.err,
+      "game.vgs:2:13: warning: lamp.png: the picture reaches into the text window (rows 109 to 199), where "
+      "every redraw paints over the text\n"
+      "game.vgs:4:17: warning: lamp.png: the picture reaches into the text window (rows 109 to 199), where "
+      "every redraw paints over the text\n");
 }

@@ -30,13 +30,14 @@ TEST(Dialogs, AnswersLeadThroughSubDialogsWhileThePopUpsStayAtHand) {
 
   const Image options = r.snap("options");
   EXPECT_EQ(letters.text(options, 100, 69, 1), "*");
-  const char* const items[] = {"RETURN TO GAME", "LOAD GAME (N/A)", "SAVE GAME (N/A)", "CREDITS", "EXIT GAME"};
+  const char* const items[] = {"RETURN TO GAME", "LOAD GAME (N/A)", "SAVE GAME (N/A)", "CREDITS",
+                               "EXIT GAME"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(letters.text(options, 115, 69 + 13 * i, 16), items[i]);
 
   const Image help = r.snap("help");
   const char* const rows[] = {"1 - 9              :Select Answer", "F1                 :Help",
-                              "F2                 :Save (N/A)",     "F3                 :Load (N/A)",
-                              "F4, ESC            :Options",        "F5                 :Inventory",
+                              "F2                 :Save (N/A)",    "F3                 :Load (N/A)",
+                              "F4, ESC            :Options",       "F5                 :Inventory",
                               "F10,Ctrl-X,Alt-X...:Exit"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(letters.text(help, 32, 68 + 13 * i, 33), rows[i]);
 
@@ -53,12 +54,15 @@ TEST(Dialogs, AnswersLeadThroughSubDialogsWhileThePopUpsStayAtHand) {
     const char* window;
   } cases[] = {
       // The dialog waited through the pop-ups and took the 1 as the answer.
-      {"riddle", "1)A traveller.\n2)Nobody.\nWhat walks on four legs in the morning?\n1)A man.\n2)A dog.\n3)I don't know.\n"},
+      {"riddle",
+       "1)A traveller.\n2)Nobody.\nWhat walks on four legs in the morning?\n1)A man.\n2)A dog.\n3)I don't "
+       "know.\n"},
       {"wrong", "Wrong!\nThe wizard's eyes burn with a cold blue\nfire that fills the room.\n"},
       {"farewell", "3)I don't know.\nThe wizard nods and turns away.\n"},
       {"farewell_again", "2)Nobody.\nThe wizard nods and turns away.\n"},
   };
-  for (const Case& c : cases) EXPECT_THAT(window_text(letters, r.snap(c.snap)), HasSubstr(c.window)) << c.snap;
+  for (const Case& c : cases)
+    EXPECT_THAT(window_text(letters, r.snap(c.snap)), HasSubstr(c.window)) << c.snap;
 
   const Image victory = r.snap("victory");
   EXPECT_EQ(letters.text(victory, 0, 0), "*GREAT*, you finally persuaded the");

@@ -43,11 +43,14 @@ TEST(Faults, ADataErrorInACommandEndsTheGameWithItsMessage) {
     const char* message;
   } cases[] = {
       {"use thing", "Data file error: Reference to non existing internal function 12\n"},
-      {"poke thing", "****Data file error: Reference to non existing internal function 9\nwhile in in_p_ifcee\n"},
+      {"poke thing",
+       "****Data file error: Reference to non existing internal function 9\nwhile in in_p_ifcee\n"},
       {"jab thing",
-       "Data file error: argument outside the object block (object 1, command 2, procedure 0, in in_p_print)\n"},
+       "Data file error: argument outside the object block (object 1, command 2, procedure 0, in "
+       "in_p_print)\n"},
       {"nest thing",
-       "****Data file error: Reference to non existing internal function 2\nwhile in in_p_iffaee\n1,0,1,2,0\n"},
+       "****Data file error: Reference to non existing internal function 2\nwhile in "
+       "in_p_iffaee\n1,0,1,2,0\n"},
       {"spin thing",
        "Data file error: procedures nested more than 64 levels deep (object 1, command 4, procedure 0, in "
        "in_p_ifcee)\n"},
@@ -86,8 +89,10 @@ TEST(Faults, AMissingOrShortFileEndsTheGameWhenItIsRead) {
       {"begin.gfx", std::string::npos, "", "Error opening intro file...Exiting\n"},
       {"begin.gfx", 32007, "", "Error reading intro file...Exiting\n"},
       {"end3.gfx", 11487, "Enter \"jump sign\" Enter", "Error reading end message file...Exiting\n"},
-      {"end3.gfx", std::string::npos, "Enter \"jump sign\" Enter", "Error opening end message file...Exiting\n"},
-      {"END.gfx", std::string::npos, "Enter \"win sign\" Enter", "Error opening final screen file...Exiting\n"},
+      {"end3.gfx", std::string::npos, "Enter \"jump sign\" Enter",
+       "Error opening end message file...Exiting\n"},
+      {"END.gfx", std::string::npos, "Enter \"win sign\" Enter",
+       "Error opening final screen file...Exiting\n"},
   };
   for (const Case& c : cases) {
     TempDir copy;

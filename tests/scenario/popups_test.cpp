@@ -60,12 +60,12 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
   EXPECT_THAT(rows(letters, r.snap("inventory_garden"), 5, 20, 2, 38, 14), ElementsAre("KEY", ""));
   EXPECT_EQ(r.snap("after_inventory").index, before.index);
 
-  EXPECT_THAT(rows(letters, r.snap("help"), 32, 42, 9, 32),
-              ElementsAre("F1                 :Help", "F2                 :Save (N/A)",
-                          "F3                 :Load (N/A)", "F4, ESC            :Options",
-                          "F5                 :Inventory", "F10,Ctrl-X,Alt-X...:Exit",
-                          "Cursors Up/Down    :Doskey", "Home,End,Cursor L/R:Cursor mov",
-                          "Ins, Del           :Editing"));
+  EXPECT_THAT(
+      rows(letters, r.snap("help"), 32, 42, 9, 32),
+      ElementsAre("F1                 :Help", "F2                 :Save (N/A)",
+                  "F3                 :Load (N/A)", "F4, ESC            :Options",
+                  "F5                 :Inventory", "F10,Ctrl-X,Alt-X...:Exit", "Cursors Up/Down    :Doskey",
+                  "Home,End,Cursor L/R:Cursor mov", "Ins, Del           :Editing"));
   EXPECT_EQ(tones(r, 2), 0u);
 
   // The marker of the options menu wraps both ways; F4 beeps inside it.
@@ -119,6 +119,7 @@ TEST(PopUps, TheTitleMenuWrapsHelpsAndLeavesOnlyThroughTheConfirmation) {
               ElementsAre(" Are you sure you", "   wanna exit?", "      Y/N"));
   EXPECT_EQ(tones(r, 2), 0u);
   EXPECT_EQ(r.snap("declined").index, r.snap("start").index);
-  EXPECT_EQ(window_text(letters, r.snap("unchanged")), "    START GAME\n    LOAD GAME\n*   CREDITS\n    QUIT\n");
+  EXPECT_EQ(window_text(letters, r.snap("unchanged")),
+            "    START GAME\n    LOAD GAME\n*   CREDITS\n    QUIT\n");
   EXPECT_EQ(count(r.trace, "open"), 3u) << "GAME.DAT, CHAR.DAT, begin.gfx: no game was started";
 }

@@ -31,8 +31,8 @@ TEST(Presentation, TextsPausesFlashEndMessageAndVictory) {
   // Lines wrapped at 40 columns, an empty line kept, a forced break, a raw
   // text without a line break.
   EXPECT_THAT(letters.window(r.snap("read")),
-              ElementsAre("lays out for the forty columns of the", "text window, breaking lines at spaces.", "",
-                          "A new paragraph after an empty line.", "A forced break.",
+              ElementsAre("lays out for the forty columns of the", "text window, breaking lines at spaces.",
+                          "", "A new paragraph after an empty line.", "A forced break.",
                           "raw: no line break at the end -> done", ""));
 
   EXPECT_THAT(waits(before_mark(r.trace, 1)), ElementsAre(500));

@@ -27,7 +27,8 @@ TEST(Screens, GoscrFadesBetweenScreensAndReloadsTheCurrentOneInPlace) {
     size_t frames;  // 64 to black and 64 back, or none
     const char* snap;
     const char* background;
-  } moves[] = {{1, 128, "garden", "garden.png"}, {2, 128, "back", "hall.png"}, {3, 0, "reloaded", "hall.png"}};
+  } moves[] = {
+      {1, 128, "garden", "garden.png"}, {2, 128, "back", "hall.png"}, {3, 0, "reloaded", "hall.png"}};
   for (const Move& m : moves) {
     const std::vector<Event> events = before_mark(r.trace, m.mark);
     EXPECT_EQ(count(events, "dac"), m.frames) << m.snap;
@@ -42,7 +43,8 @@ TEST(Screens, GoscrFadesBetweenScreensAndReloadsTheCurrentOneInPlace) {
   EXPECT_EQ(letters.window(r.snap("garden"))[1], "You step through.");
   EXPECT_THAT(window_text(letters, r.snap("garden_names")),
               HasSubstr("look key\nA key.\nlook map\nWhat exactly is the second word?\n"));
-  EXPECT_THAT(window_text(letters, r.snap("reloaded")), HasSubstr("look map\nA map of the hall.\nwait door\n"));
+  EXPECT_THAT(window_text(letters, r.snap("reloaded")),
+              HasSubstr("look map\nA map of the hall.\nwait door\n"));
   for (const char* snap : {"garden", "garden_names", "back", "reloaded"})
     EXPECT_THAT(window_text(letters, r.snap(snap)), Not(HasSubstr("never printed"))) << snap;
 }

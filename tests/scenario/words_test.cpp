@@ -35,10 +35,14 @@ TEST(Words, TitleThenScreenZeroThenTheSentencesTheParserReads) {
   } cases[] = {
       {"synonyms", "look lamp\nLOOK LAMP\nl lantern\nLOOK LAMP\nexamine  Oil  lamp\nLOOK LAMP\n"},
       {"longest", "look at lamp\nLOOK AT LAMP\nlook red box\nLOOK RED BOX\nlook box\nLOOK BOX\n"},
-      {"two_part", "give lamp\nGIVE LAMP\ngive lamp to man\nGIVE LAMP TO MAN\nhand lantern to old man\nGIVE LAMP TO MAN\n"},
-      {"more", "put lamp in box at once\nPUT LAMP IN BOX\npick up lamp\nTAKE LAMP\nlook coin\nLOOK COIN (carried)\n"},
+      {"two_part",
+       "give lamp\nGIVE LAMP\ngive lamp to man\nGIVE LAMP TO MAN\nhand lantern to old man\nGIVE LAMP TO "
+       "MAN\n"},
+      {"more",
+       "put lamp in box at once\nPUT LAMP IN BOX\npick up lamp\nTAKE LAMP\nlook coin\nLOOK COIN (carried)\n"},
   };
-  for (const Case& c : cases) EXPECT_THAT(window_text(letters, r.snap(c.snap)), HasSubstr(c.window)) << c.snap;
+  for (const Case& c : cases)
+    EXPECT_THAT(window_text(letters, r.snap(c.snap)), HasSubstr(c.window)) << c.snap;
 
   // The confirmed exit goes back to text mode and ends with status 0.
   ASSERT_GE(r.trace.size(), 2u);
@@ -74,12 +78,13 @@ TEST(Words, LinesThatDoNotMakeACommandGetAReplyChosenByTheRandomWord) {
       {"take man", 4, "You cant TAKE MAN"},
   };
   for (const Case& c : cases) {
-    const Replay r = player.play(std::string("Enter \"") + c.line + "\" Enter",
-                                 "--random " + std::to_string(c.random));
+    const Replay r =
+        player.play(std::string("Enter \"") + c.line + "\" Enter", "--random " + std::to_string(c.random));
     EXPECT_EQ(r.status, 3) << "the script ends while the game waits";
     EXPECT_EQ(r.out, "");
     const std::vector<std::string> rows = game.letters().window(r.final_screen());
-    EXPECT_EQ(rows[0], std::string(c.line).find_first_not_of(' ') == std::string::npos ? "" : c.line) << c.line;
+    EXPECT_EQ(rows[0], std::string(c.line).find_first_not_of(' ') == std::string::npos ? "" : c.line)
+        << c.line;
     EXPECT_EQ(rows[1], c.reply) << c.line << " with random " << c.random;
     EXPECT_EQ(rows[2], "") << c.line;
   }

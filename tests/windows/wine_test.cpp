@@ -361,7 +361,8 @@ TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   e2e::Desktop desktop(session->unpacked, scratch, {wine.string(), "veldrask.exe"},
                        {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
-  ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
+                                                           << desktop.log();
   desktop.keys("key alt+p");
   EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
   EXPECT_EQ(users_files("AppData/Roaming/Veldrask", "settings").size(), 1u);

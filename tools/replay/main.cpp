@@ -15,8 +15,8 @@
 
 #include "base/state.h"
 #include "coverage.h"
-#include "expectations.h"
 #include "display/text_stream.h"
+#include "expectations.h"
 #include "game/game.h"
 #include "game/transcript.h"
 #include "key_script.h"

@@ -84,8 +84,8 @@ bool parse_random(const std::string& text, std::vector<uint16_t>& words, std::st
 }  // namespace
 
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error) {
-  static const char* const WITH_VALUE[] = {"--dir",      "--keys",     "--snap-dir",   "--trace",
-                                           "--coverage", "--save-dir", "--transcript", "--random",
+  static const char* const WITH_VALUE[] = {"--dir",        "--keys",     "--snap-dir",   "--trace",
+                                           "--coverage",   "--save-dir", "--transcript", "--random",
                                            "--fail-alloc", "--key-ms"};
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];

@@ -67,7 +67,8 @@ Saved save(const std::string& folder, const uint8_t* picture, const uint8_t dac[
   std::string base;
   for (int n = 1; n < 1000; ++n) {
     std::string candidate = folder + "/veldrask-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
-    if (!fs::exists(host_path(candidate + ".png"), ec) && !fs::exists(host_path(candidate + "-window.png"), ec)) {
+    if (!fs::exists(host_path(candidate + ".png"), ec) &&
+        !fs::exists(host_path(candidate + "-window.png"), ec)) {
       base = candidate;
       break;
     }
