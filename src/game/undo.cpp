@@ -235,7 +235,8 @@ void take_state() {
   k.session = session;
   std::memcpy(k.tail, video_memory() + format::SCREEN_BYTES, TAIL);
   dac_read(k.dac);
-  std::memcpy(states_of(next), database.object_states, states_size());
+  // A game without objects has no table to copy (and memcpy takes no null).
+  if (states_size() > 0) std::memcpy(states_of(next), database.object_states, states_size());
   h.newest = next;
   ++h.kept;
 }
