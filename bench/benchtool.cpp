@@ -58,7 +58,7 @@ int repeat_keys(const std::string& walkthrough, int keys, const std::string& out
   text << in.rdbuf();
   std::vector<std::string> all = script_tokens(text.str()), body;
   for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == "snap" || all[i] == "wait") {
+    if (bench::is_script_action(all[i])) {
       ++i;
       continue;
     }

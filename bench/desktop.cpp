@@ -109,7 +109,7 @@ class Display {
   std::string focus_game_window(std::chrono::milliseconds limit) const {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      std::string command = "DISPLAY=" + name_ + " xdotool search --name '^Veldrask$' 2>/dev/null";
+      std::string command = "DISPLAY=" + name_ + " xdotool search --name 'Veldrask' 2>/dev/null";
       FILE* p = popen(command.c_str(), "r");
       char line[64] = {};
       bool got = p && std::fgets(line, sizeof line, p);
@@ -260,18 +260,28 @@ struct Latency {
   bool ok = false;
 };
 
-Latency latency(const Paths& p, const Display& x, const Env& extra, const std::string& tag) {
-  Latency r;
-  fs::path log = p.work / ("latency-" + tag + ".log");
+// The probe started with its event log in work/KIND-TAG.log, waiting at the
+// title with its window focused; -1 (and stopped) when it never got there.
+pid_t probe_at_title(const Paths& p, const Display& x, const Env& extra, const std::string& kind,
+                     const std::string& tag, fs::path& log) {
+  log = p.work / (kind + "-" + tag + ".log");
   fs::remove(log);
-  Spawn s = game_spawn(p, p.probe, x, extra, p.work / ("latency-" + tag + ".out"));
+  Spawn s = game_spawn(p, p.probe, x, extra, p.work / (kind + "-" + tag + ".out"));
   s.env.push_back({"VELDRASK_PROBE_LOG", log.string()});
   pid_t pid = spawn(s);
   auto waiting = [](const std::vector<Event>& e) { return first_of(e, "wait") < e.size(); };
   if (wait_log(log, waiting, 20s).empty() || x.focus_game_window(10s).empty()) {
     stop(pid);
-    return r;
+    return -1;
   }
+  return pid;
+}
+
+Latency latency(const Paths& p, const Display& x, const Env& extra, const std::string& tag) {
+  Latency r;
+  fs::path log;
+  const pid_t pid = probe_at_title(p, x, extra, "latency", tag, log);
+  if (pid < 0) return r;
   // START GAME; the game waits for its first command after the two fades.
   x.xdo({"key", "Return"});
   auto in_game = [](const std::vector<Event>& e) {
@@ -388,16 +398,9 @@ struct Tones {
 
 Tones tones(const Paths& p, const Display& x, const Env& extra, const std::string& tag, int beeps) {
   Tones r;
-  fs::path log = p.work / ("tones-" + tag + ".log");
-  fs::remove(log);
-  Spawn s = game_spawn(p, p.probe, x, extra, p.work / ("tones-" + tag + ".out"));
-  s.env.push_back({"VELDRASK_PROBE_LOG", log.string()});
-  pid_t pid = spawn(s);
-  auto waiting = [](const std::vector<Event>& e) { return first_of(e, "wait") < e.size(); };
-  if (wait_log(log, waiting, 20s).empty() || x.focus_game_window(10s).empty()) {
-    stop(pid);
-    return r;
-  }
+  fs::path log;
+  const pid_t pid = probe_at_title(p, x, extra, "tones", tag, log);
+  if (pid < 0) return r;
   x.xdo({"key", "Return"});
   std::this_thread::sleep_for(2500ms);
   for (int i = 0; i < beeps; ++i) {
@@ -480,10 +483,10 @@ std::vector<std::vector<std::string>> xdotool_keys(const std::string& script) {
     const std::string& t = tokens[i];
     std::string lower;
     for (char c : t) lower += char(std::tolower(uint8_t(c)));
-    if (lower == "snap") {
-      ++i;
-    } else if (lower == "wait" && i + 1 < tokens.size()) {
+    if (lower == "wait" && i + 1 < tokens.size()) {
       commands.push_back({"", tokens[++i]});
+    } else if (is_script_action(t)) {
+      ++i;
     } else if (t[0] == '"') {
       commands.push_back({"type", "--delay", "15", unquoted(t)});
     } else if (NAMES.count(lower)) {

@@ -43,6 +43,15 @@ inline std::string unquoted(const std::string& token) {
   return text;
 }
 
+// The script's own tokens that act where a key is read without being a key
+// (snap, wait, the expectations); each takes the next token as its argument.
+inline bool is_script_action(const std::string& token) {
+  std::string lower;
+  for (char c : token) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "snap" || lower == "wait" || lower == "expect" || lower == "expect-not" ||
+         lower == "expect-screen" || lower == "expect-end";
+}
+
 // Keys a token types: each character of a text, one for a key name; the
 // argument of snap and wait is not a token of its own here, callers skip it.
 inline int keys_of(const std::string& token) {
