@@ -57,7 +57,7 @@ int16_t fail(int16_t code) {
 
 }  // namespace
 
-int16_t load_database() {
+int16_t load_database(bool keep_display) {
   if (database.game_file || database.object_states || database.object_files || database.object_blocks ||
       database.vocabulary_block || database.screen_files) {
     free_screen();
@@ -84,7 +84,7 @@ int16_t load_database() {
   file_close(letters);
   if (!font_read) return fail(LOAD_FONT_SHORT);
 
-  start_display(palette);
+  if (!keep_display) start_display(palette);
 
   const size_t objects = database.game_header.OBJ_NO, screens = database.game_header.SCR_NO;
   // Each table holds at least its 6-byte records, so the raw bytes can be
@@ -124,6 +124,13 @@ int16_t load_database() {
     return fail(LOAD_READ_FAILED);
   }
 
+  return LOAD_OK;
+}
+
+int16_t start_game_display() {
+  uint8_t palette[format::PALETTE_SIZE];
+  if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return LOAD_READ_FAILED;
+  start_display(palette);
   return LOAD_OK;
 }
 

@@ -19,7 +19,11 @@ constexpr int16_t LOAD_FONT_SHORT = 5;
 constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
 constexpr int16_t LOAD_BAD_TEXTS = 7;  // GAME.TXT breaks a rule: see TextsError
 
-int16_t load_database();
+// Also fades to the game's palette in mode 0x13 unless keep_display, which
+// leaves the screen and the DAC alone (a reload that puts the player's place
+// back); start_game_display does that part later.
+int16_t load_database(bool keep_display = false);
+int16_t start_game_display();
 void release_database();  // GAME.TXT's texts go with the tables
 
 // GAME.TXT, when the game has one, into database.texts; after load_database,

@@ -205,10 +205,11 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   if (h.file_size != save.size || save_checksum(save) != h.checksum) return SaveCheck::DAMAGED;
   const bool same_counts = h.SCR_NO == database.game_header.SCR_NO && h.OBJ_NO == database.game_header.OBJ_NO;
   const SaveLayout l = layout_now();
-  const bool fits = same_counts && fits_tables(save.slice(l.fit_table, l.session - l.fit_table));
   if (h.game_id != game_id()) {
-    if (match == SaveMatch::SAME_GAME || !fits) return SaveCheck::OTHER_GAME;
-  } else if (!fits) {
+    // A restore reads every block anew from this build's tables, so another
+    // build needs only the same screens and objects to be numbered alike.
+    if (match == SaveMatch::SAME_GAME || !same_counts) return SaveCheck::OTHER_GAME;
+  } else if (!same_counts || !fits_tables(save.slice(l.fit_table, l.session - l.fit_table))) {
     return SaveCheck::DAMAGED;  // this game's name on counts that are not its own
   }
   // Everything past the header is covered by the checksum, which a save

@@ -26,8 +26,8 @@ enum class SaveCheck {
   OTHER_VERSION,  // a layout this program does not read
 };
 // The player's load list takes only saves of this very build; the authors'
-// tools may take one of another build whose counts and block sizes are
-// those of this one.
+// tools (the live reload) may take one of another build with as many
+// screens and objects as this one.
 enum class SaveMatch { SAME_GAME, FITTING };
 
 // A hash of GAME.DAT, worked out on the first call for a game and kept in

@@ -7,8 +7,11 @@
 
 // The pieces of game_loop, in the order it runs them.
 void start_game();  // database, title, screen 0, empty line; ends the process on failure
-void play_game();   // the key loop; returns when a command has ended the game
-void end_game();    // clears the screen and gives back what the game held
+// The part of start_game after the files are loaded: the window's title, the
+// title screen (which takes reloads, see below), screen 0 and the empty line.
+void present_game();
+void play_game();  // the key loop; returns when a command has ended the game
+void end_game();   // clears the screen and gives back what the game held
 
 // One key through the key table, then the redraw of the command line.
 // Returns KEY_GAME_OVER when the key ended the game (and nothing was
@@ -20,3 +23,15 @@ int16_t handle_key(uint16_t code);
 // The keys that keep a game, which only the key loop knows: F7 save, F8
 // load, F9 and Ctrl+Z undo. True when the key was one of them and has acted.
 bool keeping_key(uint16_t code);
+
+// ---- live reload (platform.h, take_reloads) ----------------------------------
+// Reads the game's files now in place into a database of their own, and only
+// once all of them could be read lets go of the old one (its tables, blocks,
+// screen and undo history; the screen is not cleared). False, and the game
+// as it was, when they could not be read.
+bool swap_in_new_files();
+// key::RELOAD in the key loop: the state is taken as a save, the new files
+// come in, and the save is put back at once when it fits them (same screens
+// and objects), with a fresh way back; else the new game starts from its
+// title. Tells the platform which of these happened.
+void reload_in_key_loop();

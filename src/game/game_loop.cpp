@@ -138,9 +138,26 @@ void start_game() {
     fatal_errorf("%s:%u: %s\n", format::TEXT_FILE_NAME, bad.line, bad.message);
   }
   if (texts != LOAD_OK) fatal_error(" Not enough memory to initialise....exiting\n");
+  present_game();
+}
+
+void present_game() {
   if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
-  // A loaded game stands on the screen already, with its own command line.
-  if (title_screen() == TitleChoice::SAVE_LOADED) return;
+  for (;;) {
+    const TitleChoice choice = title_screen();
+    // A loaded game stands on the screen already, with its own command line.
+    if (choice == TitleChoice::SAVE_LOADED) return;
+    if (choice == TitleChoice::START_GAME) break;
+    // New files while the title waits: nothing of the player's to keep, so
+    // the title comes again, of the new game when its files could be read.
+    const bool swapped = swap_in_new_files();
+    reload_done(swapped ? ReloadOutcome::TITLE : ReloadOutcome::FAILED);
+    clear_video(WHOLE_SCREEN_CLEAR);
+    start_game_display();
+    if (swapped) {
+      if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
+    }
+  }
   const int16_t shown = change_screen(0);
   if (shown != 0) {
     start_up_failure(shown == LOAD_NO_MEMORY ? " Not enough memory to load screen....exiting\n"
@@ -161,8 +178,14 @@ void play_game() {
   for (;;) {
     session.text_x = int16_t(session.command_line.cursor_column * LETTER_STEP);
     show_caret();
+    take_reloads(true);
     const uint16_t code = read_key();
+    take_reloads(false);
     hide_caret();
+    if (code == key::RELOAD) {
+      reload_in_key_loop();
+      continue;
+    }
     if (keeping_key(code)) continue;
     if (session.beep_recency > 0) --session.beep_recency;
     const int16_t result = handle_key(code);

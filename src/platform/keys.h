@@ -34,6 +34,9 @@ constexpr uint16_t F9 = 0x4300;
 constexpr uint16_t F10 = 0x4400;
 constexpr uint16_t F11 = 0x8500;
 constexpr uint16_t F12 = 0x8600;
+// No keyboard gives this scan code: new game files are waiting (platform.h,
+// take_reloads). Only the key loop and the title ever see it.
+constexpr uint16_t RELOAD = 0xFE00;
 
 constexpr uint8_t scan(uint16_t code) { return uint8_t(code >> 8); }
 constexpr uint8_t chr(uint16_t code) { return uint8_t(code & 0xFF); }

@@ -23,6 +23,21 @@ void set_window_title(const char* title);
 // byte (see keys.h). Never spins the CPU while waiting.
 uint16_t read_key();
 
+// ---- live reload ----------------------------------------------------------
+// New files of the game may be put in place of those being played (by an
+// author's tool: the kit's play loop, the studio page, a replay's key script).
+// The request reaches the engine as key::RELOAD from read_key, and only while
+// the engine has said it can take one; until then it waits, and read_key
+// hands out the other keys as usual. When read_key returns key::RELOAD the
+// new files are where file_open looks (the backend has changed the current
+// directory, say); files already open stay as they were.
+void take_reloads(bool ready);
+// What became of the reload the engine just took, for whoever asked for it:
+// the player's place kept, the new game started from its title, or the new
+// files could not be read and the game goes on as it was.
+enum class ReloadOutcome { KEPT, TITLE, FAILED };
+void reload_done(ReloadOutcome outcome);
+
 // ---- video ----------------------------------------------------------------
 // Modes 0x13 (320x200, 256 colours), 3 (80x25 colour text) and 2 (80x25 grey
 // text, only before start-up errors). Switching modes leaves video memory and

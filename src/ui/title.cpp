@@ -43,7 +43,13 @@ TitleChoice title_screen() {
   session.text_y = TITLE_MENU.first_row;
   put_marker(TITLE_MENU, '*');
   for (;;) {
+    take_reloads(true);
     const uint16_t code = read_key();
+    take_reloads(false);
+    if (code == key::RELOAD) {
+      set_text_kind(kind);
+      return TitleChoice::RELOAD;
+    }
     if (key::is_exit_key(code)) {
       confirm_exit();
     } else if (scan(code) == scan(key::F1)) {

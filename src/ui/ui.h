@@ -28,8 +28,9 @@ bool popup_key(uint16_t code, PopupPlace place);
 void save_menu();
 bool load_menu();
 
-// Returns when START GAME is chosen, or when LOAD GAME has put a saved game
-// on the screen.
-enum class TitleChoice { START_GAME, SAVE_LOADED };
+// Returns when START GAME is chosen, when LOAD GAME has put a saved game on
+// the screen, or when new game files are waiting (key::RELOAD: the title is
+// left as it stands).
+enum class TitleChoice { START_GAME, SAVE_LOADED, RELOAD };
 TitleChoice title_screen();
 void title_help_box();

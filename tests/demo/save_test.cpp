@@ -53,6 +53,9 @@ std::string script_of(const std::vector<headless::ScriptItem>& items) {
         break;
       case headless::ScriptItem::EXPECT:  // judges the game, changes nothing in it
         break;
+      case headless::ScriptItem::RELOAD:
+        s << "reload " << item.name << "\n";
+        break;
     }
   }
   return s.str();

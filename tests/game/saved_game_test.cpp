@@ -73,8 +73,8 @@ TEST(SavedGame, PutBackInAFreshProcessItIsTheStateThatWasSaved) {
 }
 
 // The player's list takes a save of this very build only; the authors' tools
-// may take one of another build whose counts and block sizes are the same.
-TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCountsAndBlockSizes) {
+// may take one of another build with the same counts, whatever its blocks' sizes.
+TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCounts) {
   const test_support::GameFiles built = small_game();
   fresh_process();
   std::vector<uint8_t> save;
@@ -99,7 +99,7 @@ TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCountsAndBlockSizes) {
       {"another text of the same length", with_reply("A plain bag.\n\r"), SaveCheck::OTHER_GAME,
        SaveCheck::GOOD},
       {"a longer text", with_reply("A plain box, with a lid that does not open.\n\r"), SaveCheck::OTHER_GAME,
-       SaveCheck::OTHER_GAME},
+       SaveCheck::GOOD},
       {"one more object", more_objects, SaveCheck::OTHER_GAME, SaveCheck::OTHER_GAME},
   };
   for (const Case& c : cases) {

@@ -124,7 +124,9 @@ TEST(Transcript, TheDesktopGamesCommandLine) {
     const char* says;
   } cases[] = {
       {"--help", 0, "--transcript FILE"},
-      {"--bogus", 2, "veldrask: unknown option '--bogus'\nusage: veldrask [--transcript FILE] [--speak]\n"},
+      {"--bogus", 2,
+       "veldrask: unknown option '--bogus'\nusage: veldrask [--transcript FILE] [--speak] [--live MARKER]\n"},
+      {"--live", 2, "veldrask: --live needs the marker file's name\n"},
       {"game.dat", 2, "veldrask: unexpected argument 'game.dat'\n"},
       {"--transcript", 2, "veldrask: --transcript needs a file name\n"},
       {"--transcript=", 2, "veldrask: --transcript needs a file name\n"},

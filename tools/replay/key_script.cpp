@@ -92,6 +92,7 @@ class Reader {
     if (name == "expect-not") return expect_text(t, headless::ScriptItem::NO_TEXT);
     if (name == "expect-screen") return expect_screen(t);
     if (name == "expect-end") return expect_end(t);
+    if (name == "reload") return reload(t);
     if (name.size() > 2 && name[0] == '0' && name[1] == 'x') return raw(t);
     uint16_t code = named_key(t.text);
     if (!code) return fail(t.line, t.column, "unknown key name '" + t.text + "'");
@@ -172,6 +173,16 @@ class Reader {
                       "' may hold only letters, digits, '-', '_' and '.', and may not start with '.'");
     headless::ScriptItem item;
     item.kind = headless::ScriptItem::SNAP;
+    item.name = arg.text;
+    items_.push_back(item);
+    return true;
+  }
+
+  bool reload(const Token& keyword) {
+    Token arg;
+    if (!argument(keyword, "reload needs the folder of the new game files", arg)) return false;
+    headless::ScriptItem item;
+    item.kind = headless::ScriptItem::RELOAD;
     item.name = arg.text;
     items_.push_back(item);
     return true;

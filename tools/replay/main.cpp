@@ -121,6 +121,10 @@ int main(int argc, char** argv) {
   if (!options.save_dir.empty()) save_dir = std::filesystem::absolute(host_path(options.save_dir), ec);
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
+  // So are the folders of the reloads.
+  for (headless::ScriptItem& item : script)
+    if (item.kind == headless::ScriptItem::RELOAD)
+      item.name = host_utf8(std::filesystem::absolute(host_path(item.name), ec));
   if (!options.dir.empty() && !host_change_dir(options.dir))
     return fail("cannot change to directory " + options.dir + ": " + std::strerror(errno));
   if (!snap_dir.empty()) {

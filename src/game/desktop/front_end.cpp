@@ -13,13 +13,14 @@
 #include "game/desktop/speech.h"
 #include "game/transcript.h"
 #include "platform/hooks.h"
+#include "platform/live.h"
 
 namespace {
 
 constexpr int GO_ON = -1;
 constexpr int BAD_COMMAND_LINE = 2;
 
-const char USAGE[] = "usage: veldrask [--transcript FILE] [--speak]\n";
+const char USAGE[] = "usage: veldrask [--transcript FILE] [--speak] [--live MARKER]\n";
 const char HELP[] =
     "\n"
     "Plays the game whose files are in the current directory.\n"
@@ -28,10 +29,13 @@ const char HELP[] =
     "                     (also VELDRASK_TRANSCRIPT=FILE)\n"
     "  --speak            speak new text through speech-dispatcher; any key\n"
     "                     interrupts (also VELDRASK_SPEAK=1)\n"
+    "  --live MARKER      take new builds while playing: MARKER names the folder\n"
+    "                     of the newest (veldrask-kit play writes it)\n"
     "  -h, --help         show this help\n";
 
 struct Options {
   std::string transcript;
+  std::string live_marker;
   bool speak = false;
   bool help = false;
 };
@@ -58,6 +62,12 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
         error = "--transcript needs a file name";
         return false;
       }
+    } else if (arg == "--live") {
+      if (i + 1 >= argc || argv[i + 1][0] == 0) {
+        error = "--live needs the marker file's name";
+        return false;
+      }
+      options.live_marker = argv[++i];
     } else {
       error = (arg.rfind('-', 0) == 0 ? "unknown option '" : "unexpected argument '") + arg + "'";
       return false;
@@ -85,6 +95,7 @@ int start_front_end(int argc, char** argv) {
                  std::strerror(errno));
     return 1;
   }
+  if (!options.live_marker.empty()) live::watch(options.live_marker);
   if (options.speak) {
     std::string reason;
     // The game is played all the same, silently.

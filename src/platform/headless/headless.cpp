@@ -13,6 +13,8 @@
 #include "platform/headless/snapshot.h"
 #include "platform/headless/trace.h"
 #include "platform/hooks.h"
+#include "platform/host.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/save_places.h"
@@ -68,6 +70,9 @@ struct State {
   uint64_t tone_start = 0;
   unsigned tone_hz = 0;
   std::string window_title = "Veldrask";
+  bool reloads_taken = false;  // the game reads a key where it can take a reload
+  bool reload_pending = false;
+  std::string reload_folder;
 };
 
 State state;
@@ -146,9 +151,33 @@ void set_window_title(const char* title) {
   headless_trace::end_event();
 }
 
+// A folder that cannot be made the current one leaves the request unanswered:
+// the game's files are still the old ones, and the reload never happens.
+bool take_pending_reload() {
+  if (!state.reload_pending || !state.reloads_taken) return false;
+  state.reload_pending = false;
+  if (host_change_dir(state.reload_folder)) return true;
+  std::fprintf(stderr, "veldrask-replay: cannot change to directory %s for the reload\n",
+               state.reload_folder.c_str());
+  return false;
+}
+
+const char* outcome_name(ReloadOutcome outcome) {
+  switch (outcome) {
+    case ReloadOutcome::KEPT:
+      return "kept";
+    case ReloadOutcome::TITLE:
+      return "title";
+    case ReloadOutcome::FAILED:
+      break;
+  }
+  return "failed";
+}
+
 uint16_t read_key() {
   platform_hooks::before_waiting();
   for (;;) {
+    if (take_pending_reload()) return key::RELOAD;
     if (state.next_item >= state.script.size()) {
       state.out_of_keys();
       // A handler may have refilled the script. If it did not, handing back
@@ -169,6 +198,10 @@ uint16_t read_key() {
       case headless::ScriptItem::EXPECT:
         if (!expectation_holds(item)) exit_process(headless::EXPECTATION_FAILED);
         break;
+      case headless::ScriptItem::RELOAD:
+        state.reload_pending = true;
+        state.reload_folder = item.name;
+        break;
       case headless::ScriptItem::KEY:
         advance_ms(state.key_ms);
         ++state.keys_read;
@@ -182,6 +215,14 @@ uint16_t read_key() {
         return item.code;
     }
   }
+}
+
+void take_reloads(bool ready) { state.reloads_taken = ready; }
+
+void reload_done(ReloadOutcome outcome) {
+  headless_trace::begin_event(ms_of(state.clock), "reload");
+  headless_trace::field("outcome", outcome_name(outcome));
+  headless_trace::end_event();
 }
 
 void set_video_mode(int mode) {
@@ -444,6 +485,11 @@ bool set_trace_file(const std::string& path) { return headless_trace::open(path)
 void flush_trace() { headless_trace::flush(); }
 
 bool write_snapshot(const std::string& path) { return headless_snapshot::write_png(path, vram, state.dac); }
+
+void request_reload(const std::string& folder) {
+  state.reload_pending = true;
+  state.reload_folder = folder;
+}
 
 double now_ms() { return ms_of(state.clock); }
 uint64_t frames() { return state.frames; }

@@ -11,12 +11,16 @@ namespace headless {
 // One item of a key script, consumed when the game reads a key: snaps,
 // waits and expectations act at that moment, then the next key item is the
 // key returned.
+// A RELOAD item asks for new game files from its folder: the request is
+// handed to the game as key::RELOAD (after a change to that folder) the next
+// time it reads a key where it takes reloads, which may be after later keys.
 struct ScriptItem {
-  enum Kind { KEY, SNAP, WAIT, EXPECT } kind = KEY;
+  enum Kind { KEY, SNAP, WAIT, EXPECT, RELOAD } kind = KEY;
   // What an EXPECT item asks of the game; the expectation handler judges it.
   enum Expect { TEXT, NO_TEXT, SCREEN, END } expect = TEXT;
   uint16_t code = 0;              // KEY
-  std::string name;               // SNAP: file name without ".png"; EXPECT: the text, or the end's name
+  std::string name;               // SNAP: file name without ".png"; EXPECT: the text, or the end's name;
+                                  // RELOAD: the folder
   unsigned ms = 0;                // WAIT
   int number = 0;                 // EXPECT SCREEN
   unsigned line = 0, column = 0;  // EXPECT: where the script says it, for the message
@@ -71,6 +75,9 @@ void set_real_wall_clock(bool real);
 // Writes the screen as the player sees it: an 8-bit indexed PNG of the first
 // 64,000 bytes of video memory with the DAC as palette. False on failure.
 bool write_snapshot(const std::string& path);
+
+// A reload asked for now, as a RELOAD item of the script would (tests).
+void request_reload(const std::string& folder);
 
 // Observations.
 double now_ms();              // virtual clock

@@ -18,6 +18,7 @@
 #include "platform/hooks.h"
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "platform/live.h"
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
 #include "platform/platform.h"
@@ -99,6 +100,7 @@ struct Display {
   std::string settings_path;
   std::optional<Clock::time_point> notice_until;    // a notice is in the title
   std::optional<Clock::time_point> alt_text_until;  // an Alt press waits for its text
+  bool reloads_taken = false;                       // the game could take a reload now
 } display;
 
 uint8_t vram[65536];
@@ -368,6 +370,16 @@ int wait_limit_ms() {
   return limit;
 }
 
+// The marker names a folder not taken yet: the game's files are read from
+// there from now on.
+bool new_build_taken() {
+  std::string folder;
+  if (!live::newer_folder(folder)) return false;
+  if (host_change_dir(folder)) return true;
+  std::fprintf(stderr, "veldrask: cannot change to the new build's folder %s\n", folder.c_str());
+  return false;
+}
+
 void end_notice_when_due() {
   if (display.notice_until && Clock::now() >= *display.notice_until) {
     display.notice_until.reset();
@@ -535,6 +547,7 @@ uint16_t read_key() {
       outside_key(action);
       continue;
     }
+    if (display.reloads_taken && new_build_taken()) return key::RELOAD;
     present(false);
     sdl_audio::release_if_idle();
     end_notice_when_due();
@@ -545,6 +558,8 @@ uint16_t read_key() {
     }
     SDL_Event event;
     int limit = wait_limit_ms();
+    if (display.reloads_taken && live::watching() && (limit < 0 || limit > live::POLL_MS))
+      limit = live::POLL_MS;
     bool got = limit < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, limit);
     if (!got) {
       if (display.alt_text_until && Clock::now() >= *display.alt_text_until)
@@ -555,6 +570,27 @@ uint16_t read_key() {
     handle_event(event, close_requested);
     // Closing the window asks the game to leave, so it can confirm first.
     if (close_requested) return key::F10;
+  }
+}
+
+void take_reloads(bool ready) { display.reloads_taken = ready; }
+
+void reload_done(ReloadOutcome outcome) {
+  // The author watches the terminal the build tool runs in, and the window.
+  switch (outcome) {
+    case ReloadOutcome::KEPT:
+      std::fputs("veldrask: new build taken, the game goes on where it was\n", stderr);
+      break;
+    case ReloadOutcome::TITLE:
+      std::fputs(
+          "veldrask: the new build does not fit the place you were at: the game starts from its title\n",
+          stderr);
+      show_notice("new build: from the title");
+      break;
+    case ReloadOutcome::FAILED:
+      std::fputs("veldrask: the new build's files cannot be read: the game goes on as it was\n", stderr);
+      show_notice("new build not readable");
+      break;
   }
 }
 

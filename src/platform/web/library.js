@@ -64,4 +64,8 @@ mergeInto(LibraryManager.library, {
   vk_saves_written: function () {
     Module['veldraskPage'].savesWritten();
   },
+
+  vk_reload_done: function (outcome) {
+    Module['veldraskPage'].reloadDone(outcome);
+  },
 });

@@ -4,11 +4,13 @@
 // responsive and the engine keeps its blocking calls. The page's glue
 // (library.js, page.js) owns the canvas, the key queue and the sound.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/hooks.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
 #include "platform/platform.h"
@@ -36,6 +38,8 @@ void vk_title(const char* text);  // the page's title
 // A save has been written under SAVE_PLACE: the page copies the folder to
 // IndexedDB.
 void vk_saves_written();
+// What became of the reload the page asked for (ReloadOutcome's number).
+void vk_reload_done(int outcome);
 }
 
 namespace {
@@ -52,7 +56,15 @@ struct {
   // little late each time (and chained timers no sooner than after 4 ms).
   double wake_at = 0;
   machine::TimerPort timer;
+  bool reloads_taken = false;
+  // The page's request for new files, held until the game can take it.
+  bool reload_pending = false;
+  char reload_folder[32] = {};
 } web;
+
+// The page asks for a reload as a key event of this code, with the folder
+// of the new files as its key.
+constexpr const char* RELOAD_EVENT = "VeldraskReload";
 
 void present() { vk_present(web.vram, web.dac, web.mode); }
 
@@ -78,9 +90,19 @@ uint16_t read_key() {
   platform_hooks::before_waiting();
   present();
   for (;;) {
+    if (web.reload_pending && web.reloads_taken) {
+      web.reload_pending = false;
+      if (chdir(web.reload_folder) == 0) return key::RELOAD;
+      vk_reload_done(int(ReloadOutcome::FAILED));
+    }
     // Static: the page writes them while the program is suspended.
     static char code[32], key[32];
     int modifiers = vk_wait_key(code, key, sizeof code);
+    if (std::strcmp(code, RELOAD_EVENT) == 0) {
+      web.reload_pending = true;
+      std::memcpy(web.reload_folder, key, sizeof web.reload_folder);
+      continue;
+    }
     if (uint16_t bios = web_keys::translate(code, key, unsigned(modifiers))) {
       // The page has no scaling of its own to switch; that key stays the game's.
       outside_keys::Action action = outside_keys::action_for(bios);
@@ -94,6 +116,9 @@ uint16_t read_key() {
     }
   }
 }
+
+void take_reloads(bool ready) { web.reloads_taken = ready; }
+void reload_done(ReloadOutcome outcome) { vk_reload_done(int(outcome)); }
 
 void set_video_mode(int mode) {
   web.mode = mode;

@@ -1,0 +1,46 @@
+#include "platform/live.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/host.h"
+
+namespace {
+
+std::string marker_path;
+std::string taken;
+
+bool read_marker(std::string& folder) {
+  std::FILE* f = std::fopen(marker_path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[4096];
+  const size_t got = std::fread(buffer, 1, sizeof buffer, f);
+  std::fclose(f);
+  folder.assign(buffer, got);
+  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
+  return !folder.empty();
+}
+
+}  // namespace
+
+namespace live {
+
+void watch(const std::string& marker) {
+  // The game changes its current folder with every build it takes.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(host_path(marker), ec);
+  marker_path = ec ? marker : host_utf8(absolute);
+  taken.clear();
+  read_marker(taken);
+}
+
+bool watching() { return !marker_path.empty(); }
+
+bool newer_folder(std::string& folder) {
+  if (marker_path.empty() || !read_marker(folder) || folder == taken) return false;
+  taken = folder;
+  return true;
+}
+
+}  // namespace live
