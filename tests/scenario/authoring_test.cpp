@@ -113,7 +113,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
        "no-such-folder: error: no such game folder or file\nveldrask-kit dump: error: GAME.DAT cannot be "
        "decompiled\n"},
       {"biuld game.vgs -o out", 2, "",
-       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, dump, check, test, map, "
+       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, play, dump, check, test, map, "
        "coverage, gfx, "
        "font\n"
        "Run with --help for more information.\n"},

@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +65,9 @@ bool start_child(const std::vector<std::string>& args, const std::string& out_fi
                  const std::string& err_file, ChildProcess& child, std::string& error) {
   std::wstring line;
   for (const std::string& a : args) line += (line.empty() ? L"" : L" ") + argument(a);
-  HANDLE in = inherited("", false), out = inherited(out_file, true), err = inherited(err_file, true);
+  HANDLE in = inherited("", false);
+  HANDLE out = out_file.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : inherited(out_file, true);
+  HANDLE err = err_file.empty() ? GetStdHandle(STD_ERROR_HANDLE) : inherited(err_file, true);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -76,8 +79,9 @@ bool start_child(const std::vector<std::string>& args, const std::string& out_fi
                   CreateProcessW(host_path(args[0]).wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                  nullptr, nullptr, &si, &pi);
   if (!ok) error = "cannot start " + args[0] + ": " + last_error();
-  for (HANDLE h : {in, out, err})
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (!out_file.empty() && out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (!err_file.empty() && err != INVALID_HANDLE_VALUE) CloseHandle(err);
   if (!ok) return false;
   CloseHandle(pi.hThread);
   child.id = reinterpret_cast<intptr_t>(pi.hProcess);
@@ -100,6 +104,24 @@ bool wait_any_child(const std::vector<ChildProcess>& children, size_t& which, in
   status = int(code);
   signal = 0;
   return true;
+}
+
+bool child_ended(const ChildProcess& child, int& status, int& signal) {
+  const HANDLE h = reinterpret_cast<HANDLE>(child.id);
+  if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  GetExitCodeProcess(h, &code);
+  CloseHandle(h);
+  status = int(code);
+  signal = 0;
+  return true;
+}
+
+void end_child(const ChildProcess& child) {
+  const HANDLE h = reinterpret_cast<HANDLE>(child.id);
+  TerminateProcess(h, 1);
+  WaitForSingleObject(h, INFINITE);
+  CloseHandle(h);
 }
 
 fs::path own_folder() {
@@ -130,10 +152,12 @@ bool start_child(const std::vector<std::string>& args, const std::string& out_fi
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  if (!out_file.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  if (!err_file.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
   pid_t pid = 0;
   const int failed = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -161,6 +185,27 @@ bool wait_any_child(const std::vector<ChildProcess>& children, size_t& which, in
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     return true;
+  }
+}
+
+namespace {
+void set_status(int raw, int& status, int& signal) {
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+}
+}  // namespace
+
+bool child_ended(const ChildProcess& child, int& status, int& signal) {
+  int raw = 0;
+  if (waitpid(pid_t(child.id), &raw, WNOHANG) != pid_t(child.id)) return false;
+  set_status(raw, status, signal);
+  return true;
+}
+
+void end_child(const ChildProcess& child) {
+  kill(pid_t(child.id), SIGKILL);
+  int raw = 0;
+  while (waitpid(pid_t(child.id), &raw, 0) < 0 && errno == EINTR) {
   }
 }
 

@@ -18,9 +18,17 @@ struct ChildProcess {
 constexpr unsigned MAX_CHILDREN = 64;
 
 // Starts args[0] with args, its standard input empty and its standard output
-// and error into the two files. False with a message when it cannot start.
+// and error into the two files (an empty name: the kit's own). It starts in
+// the kit's current folder. False with a message when it cannot start.
 bool start_child(const std::vector<std::string>& args, const std::string& out_file,
                  const std::string& err_file, ChildProcess& child, std::string& error);
+
+// Whether child has ended, without waiting: then status and signal as
+// wait_any_child gives them.
+bool child_ended(const ChildProcess& child, int& status, int& signal);
+// Ends child at once, whatever it is doing (it is not asked first), and
+// waits for it.
+void end_child(const ChildProcess& child);
 
 // Waits until one of children ends: which is its index, status its exit
 // status, or -1 with the signal that ended it in signal. False with a

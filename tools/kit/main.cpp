@@ -8,6 +8,7 @@
 #include "coverage.h"
 #include "kit.h"
 #include "platform/host.h"
+#include "play.h"
 #include "test_runner.h"
 #include "world_map.h"
 
@@ -26,6 +27,15 @@ int main(int argc, char** argv) {
   build->add_flag(
       "--nearest", nearest,
       "a colour that the palette lacks takes the palette's nearest colour instead of being an error");
+
+  kit::PlayOptions popt;
+  auto* play = app.add_subcommand(
+      "play",
+      "build a game source and play it; every save of the source or its art reloads the game in place");
+  play->add_option("SOURCE", popt.source, "the game source (.vgs)")->required();
+  play->add_option("--veldrask", popt.veldrask,
+                   "the veldrask to play with; default: beside veldrask-kit, else on PATH");
+  play->add_flag("--nearest", popt.nearest, "as for build");
 
   auto* dump = app.add_subcommand(
       "dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
@@ -113,6 +123,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   if (*build) return kit::run_build(source, out, std::cerr, nearest);
+  if (*play) return kit::run_play(popt, std::cerr);
   if (*dump) return kit::run_dump(in, out, std::cerr);
   if (*check) return kit::run_check(dir, std::cout);
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
