@@ -1,0 +1,83 @@
+// The author's loop in a real window: veldrask-kit play on a copy of the
+// demo's source, one command, a text changed in the source, and the same
+// command in the same window answering with the new text, without the title.
+// What the window printed is read from its transcript.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "demo/demo_support.h"
+#include "e2e/x_window.h"
+
+using namespace demo_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool becomes(const std::function<bool()>& ok, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return ok();
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(KitPlay, ASavedChangeShowsInTheRunningGame) {
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+
+  TempDir tmp;
+  const fs::path game = tmp.path() / "game", scratch = tmp.path() / "tmp", words = tmp.path() / "words.txt";
+  fs::create_directories(scratch);
+  fs::copy(source_dir / "games" / "demo", game, fs::copy_options::recursive);
+  const fs::path source = game / "game.vgs";
+
+  e2e::Child::Environment env = e2e::Desktop::linux_environment(tmp.path());
+  env.emplace_back("VELDRASK_TRANSCRIPT", words.string());
+  env.emplace_back("TMPDIR", scratch.string());  // the kit's builds, to see them go
+  e2e::Desktop desktop(game, tmp.path(),
+                       {std::string(VELDRASK_BIN_DIR) + "/veldrask-kit", "play", "game.vgs"}, env);
+  ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
+  const double title = desktop.shot_until(
+      tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
+  desktop.keys("key Return");
+  desktop.shot_until(
+      tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
+
+  const std::string before = "Cold stone, damp straw, old bones.", after = "Cold stone, wet moss, old bones.";
+  desktop.keys("type --delay 40 'search cell'");
+  desktop.keys("key Return");
+  ASSERT_TRUE(becomes([&] { return read_file(words).find("stone in the wall") != std::string::npos; }, 20s))
+      << read_file(words) << desktop.log();
+
+  std::string text = read_file(source);
+  const size_t at = text.find(before);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, before.size(), after);
+  std::ofstream(source, std::ios::binary) << text;
+  ASSERT_TRUE(
+      becomes([&] { return desktop.output().find("goes on where it was") != std::string::npos; }, 20s))
+      << desktop.log();
+
+  desktop.keys("type --delay 40 'search cell'");
+  desktop.keys("key Return");
+  ASSERT_TRUE(becomes([&] { return read_file(words).find("wet moss") != std::string::npos; }, 20s))
+      << read_file(words) << desktop.log();
+  EXPECT_EQ(count_of(read_file(words), "LOAD GAME"), 1u) << "the title came again";
+
+  desktop.keys("key F10");
+  std::this_thread::sleep_for(300ms);
+  desktop.keys("key y");
+  EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
+  EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";
+}
+
+}  // namespace
