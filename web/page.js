@@ -464,6 +464,7 @@
       fatal(text) { if (!r.stopped) showFatal(text); },
       title(text) { if (!r.stopped) document.title = text; },
       savesWritten() { if (!r.stopped) syncSaves(r); },
+      reloadDone(outcome) { if (!r.stopped) reloaded(r, outcome); },
       exit(code) {
         if (r.stopped) return;
         r.ended = code;
@@ -532,6 +533,58 @@
       if (!r.stopped) showFatal('The program could not be started: ' + e);
     });
     stage.focus();
+  }
+
+  // ---- new files in the running game ---------------------------------------
+
+  const RELOAD_OUTCOMES = ['kept', 'title', 'failed'];
+
+  // Each build goes into a folder of its own, so that nothing the program
+  // has open changes under it; the program is handed the folder's name as a
+  // key event of its own, which it holds until it can take it (in a box or a
+  // conversation it waits for the command line or the title).
+  function reload(files) {
+    const r = run;
+    const FS = r && !r.stopped && r.module && r.module.FS;
+    if (!FS) {
+      start(files, r ? r.label : 'the game');
+      return Promise.resolve('restarted');
+    }
+    r.reloads = (r.reloads || 0) + 1;
+    if (!FS.analyzePath('/live').exists) FS.mkdir('/live');
+    const folder = '/live/' + r.reloads;
+    FS.mkdir(folder);
+    for (const [name, data] of files) FS.writeFile(folder + '/' + name, data);
+    r.files = files;
+    return new Promise((resolve) => {
+      (r.reloadWaiters = r.reloadWaiters || []).push({ folder: r.reloads, resolve });
+      const ev = { code: 'VeldraskReload', key: folder, modifiers: 0 };
+      if (r.keyWaiter) {
+        const wake = r.keyWaiter;
+        r.keyWaiter = null;
+        wake(ev);
+      } else {
+        r.keys.push(ev);
+      }
+    });
+  }
+
+  // The program holds only the newest request, so one outcome answers every
+  // request made so far. The folders before the one taken are of no more use.
+  function reloaded(r, code) {
+    const outcome = RELOAD_OUTCOMES[code] || 'failed';
+    const FS = r.module.FS;
+    if (outcome !== 'failed') {
+      r.gameId = gameId(r.files.get('GAME.DAT') || new Uint8Array());
+      for (let n = (r.removedReloads || 0) + 1; n < r.reloads; ++n) {
+        const folder = '/live/' + n;
+        if (!FS.analyzePath(folder).exists) continue;
+        for (const name of FS.readdir(folder)) if (name !== '.' && name !== '..') FS.unlink(folder + '/' + name);
+        FS.rmdir(folder);
+        r.removedReloads = n;
+      }
+    }
+    for (const w of (r.reloadWaiters || []).splice(0)) w.resolve(outcome);
   }
 
   // ---- keyboard -----------------------------------------------------------
@@ -734,6 +787,12 @@
     // Starts the given game files (name -> bytes) afresh: the studio does
     // this after each build.
     play: (files, label) => start(new Map(Object.entries(files)), label || 'the game'),
+    // Puts new files of the game (as play takes them) in place of those
+    // being played, in the running program: resolves with 'kept' (the
+    // player's place kept), 'title' (the new game starts from its title),
+    // 'failed' (the files could not be read; the game goes on as it was) or
+    // 'restarted' (no game was running to take them: it starts afresh).
+    reload: (files) => reload(new Map(Object.entries(files))),
     ended: () => (run ? run.ended : null),
     // Every save so far is in IndexedDB.
     savesKept: () => !!(run && run.savesMounted && !run.syncing && run.synced > 0),

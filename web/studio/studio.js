@@ -19,6 +19,7 @@ let lastOk = null;  // the game files of the last good build
 let lastMessages = '';
 let playing = null;  // the game files the pane was last started with
 let restarts = 0;
+let lastReload = null;  // what the game pane made of the last build it was handed
 let lastBuildMs = 0;
 
 function setStatus(text) { $('status').textContent = text; }
@@ -75,12 +76,32 @@ function sameFiles(a, b) {
   });
 }
 
+const RELOAD_SAYS = {
+  kept: 'the game goes on where you were',
+  title: 'the change does not fit the place you were at: the game starts from its title',
+  failed: 'the game could not read the new build and goes on as it was',
+  restarted: 'the game starts afresh',
+};
+
+// The first build starts the pane's game; later ones go into the running
+// game, which keeps the player's place when the change allows it.
 function restartGame(files) {
   const pane = $('game').contentWindow;
   if (!pane || !pane.veldrask || !pane.veldrask.play) return false;
+  const first = playing === null;
   playing = files;
   restarts++;
-  pane.veldrask.play(files, 'the game of the editor');
+  if (first || !pane.veldrask.reload) {
+    pane.veldrask.play(files, 'the game of the editor');
+    return true;
+  }
+  const built = $('status').textContent;
+  lastReload = null;
+  pane.veldrask.reload(files).then((outcome) => {
+    lastReload = outcome;
+    // A later build has its own status by now.
+    if (playing === files) setStatus(built + '; ' + (RELOAD_SAYS[outcome] || outcome));
+  });
   return true;
 }
 
@@ -181,6 +202,7 @@ function scheduleBuild() {
 window.studio = {
   builds: () => builds,
   restarts: () => restarts,
+  lastReload: () => lastReload,
   lastBuildMs: () => lastBuildMs,
   messages: () => lastMessages,
   marks: () => Array.from(document.querySelectorAll('.cm-lintRange-error')).length,

@@ -1,7 +1,9 @@
 // The studio in Debian's Chromium: it opens on the demo and plays it; a text
 // typed into the editor is in the game after START GAME and one command; a
 // mistake typed is marked at its line and leaves the game alone; its fix
-// clears the mark; a picture the source names is found once it is added.
+// clears the mark; a picture the source names is found once it is added; a
+// text changed while playing goes on where the player was, and an object
+// added starts from the title.
 //
 //   node tests/e2e/studio/studio-test.js BUILD
 'use strict';
@@ -105,6 +107,36 @@ async function studioPage(context, base) {
   check(await studio(() => window.studio.messages()) === '' &&
         (await studio(() => window.studio.pictures())).includes('art/dungeon.png'),
     'an added picture is in the list and the source builds with it', await studio(() => window.studio.messages()));
+
+  // While playing: a changed text goes into the running game, which stays
+  // where it was; another object does not fit, and the game starts over.
+  const reloaded = (outcome) => until('the build in the running game', () => studio(
+    (o) => !window.studio.pending() && window.studio.lastReload() === o, outcome), 30000).catch(() => null);
+  check(await studio(() => window.studio.select('A warm cell of red stone')), 'the changed text is in the source');
+  await page.keyboard.type('A dry cell of old stone');
+  await reloaded('kept');
+  const kept = await rows();
+  check(await studio(() => window.studio.lastReload()) === 'kept' && kept && !kept[2].includes('START GAME'),
+    'a changed text keeps the place: no title', JSON.stringify(kept));
+  await waiting();
+  await game().focus('#stage');
+  await page.keyboard.type('look around');
+  await page.keyboard.press('Enter');
+  const dry = await until('the new reply', async () => {
+    const r = await rows();
+    return r && r.some((t) => t.includes('A dry cell of old stone')) ? r : null;
+  }).catch(async () => rows());
+  check(dry && dry.some((t) => t.includes('A dry cell of old stone')),
+    'and the next command answers with the new text', JSON.stringify(dry));
+
+  // Typed before the brace that stays, so that the editor closes no bracket of its own.
+  check(await studio(() => window.studio.select('object straw ')), 'the demo has an object to put another before');
+  await page.keyboard.type('object pebble { name "PEBBLE" screen cell } object straw ');
+  await reloaded('title');
+  check(/does not fit the place you were at/.test(await studio(() => document.getElementById('status').textContent)),
+    'another object does not fit: the status line says so', await studio(() => document.getElementById('status').textContent));
+  await titleShown();
+  check(true, 'and the game starts from its title');
 
   check(errors.length === 0, 'no errors on the page', errors.join('\n'));
   check(foreign.length === 0, 'nothing is loaded from elsewhere', foreign.join(' '));
