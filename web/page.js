@@ -537,7 +537,7 @@
 
   // ---- new files in the running game ---------------------------------------
 
-  const RELOAD_OUTCOMES = ['kept', 'title', 'failed'];
+  const RELOAD_OUTCOMES = ['kept', 'title', 'failed', 'on_title'];
 
   // Each build goes into a folder of its own, so that nothing the program
   // has open changes under it; the program is handed the folder's name as a
@@ -789,9 +789,11 @@
     play: (files, label) => start(new Map(Object.entries(files)), label || 'the game'),
     // Puts new files of the game (as play takes them) in place of those
     // being played, in the running program: resolves with 'kept' (the
-    // player's place kept), 'title' (the new game starts from its title),
-    // 'failed' (the files could not be read; the game goes on as it was) or
-    // 'restarted' (no game was running to take them: it starts afresh).
+    // player's place kept), 'title' (the place does not fit the new game,
+    // which starts from its title), 'on_title' (the title was showing and
+    // now shows the new game's), 'failed' (the files could not be read; the
+    // game goes on as it was) or 'restarted' (no game was running to take
+    // them: it starts afresh).
     reload: (files) => reload(new Map(Object.entries(files))),
     ended: () => (run ? run.ended : null),
     // Every save so far is in IndexedDB.

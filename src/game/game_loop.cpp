@@ -151,7 +151,7 @@ void present_game() {
     // New files while the title waits: nothing of the player's to keep, so
     // the title comes again, of the new game when its files could be read.
     const bool swapped = swap_in_new_files();
-    reload_done(swapped ? ReloadOutcome::TITLE : ReloadOutcome::FAILED);
+    reload_done(swapped ? ReloadOutcome::ON_TITLE : ReloadOutcome::FAILED);
     clear_video(WHOLE_SCREEN_CLEAR);
     start_game_display();
     if (swapped) {

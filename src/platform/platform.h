@@ -33,9 +33,10 @@ uint16_t read_key();
 // directory, say); files already open stay as they were.
 void take_reloads(bool ready);
 // What became of the reload the engine just took, for whoever asked for it:
-// the player's place kept, the new game started from its title, or the new
-// files could not be read and the game goes on as it was.
-enum class ReloadOutcome { KEPT, TITLE, FAILED };
+// the player's place kept; the new game started from its title, the place
+// not fitting it; the files could not be read and the game goes on as it
+// was; or the title was showing and now shows the new game's.
+enum class ReloadOutcome { KEPT, TITLE, FAILED, ON_TITLE };
 void reload_done(ReloadOutcome outcome);
 
 // ---- video ----------------------------------------------------------------

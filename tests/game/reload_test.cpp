@@ -64,7 +64,7 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
       {"another object starts from the title", NewFiles::ONE_MORE_OBJECT,
        "Enter \"look box\" Enter reload %s Enter \"look box\" Enter", "title", 2, NEW_REPLY},
       {"on the title, the title comes again", NewFiles::ONE_MORE_OBJECT, "reload %s Enter \"look box\" Enter",
-       "title", 2, NEW_REPLY},
+       "on_title", 2, NEW_REPLY},
       // The help box reads its own key: the request waits for the key loop.
       {"asked in a pop-up, taken after it", NewFiles::LONGER_TEXT,
        "Enter F1 reload %s Esc \"look box\" Enter", "kept", 1, NEW_REPLY},

@@ -80,6 +80,7 @@ const RELOAD_SAYS = {
   kept: 'the game goes on where you were',
   title: 'the change does not fit the place you were at: the game starts from its title',
   failed: 'the game could not read the new build and goes on as it was',
+  on_title: 'the game shows its new title',
   restarted: 'the game starts afresh',
 };
 

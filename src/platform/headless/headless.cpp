@@ -168,6 +168,8 @@ const char* outcome_name(ReloadOutcome outcome) {
       return "kept";
     case ReloadOutcome::TITLE:
       return "title";
+    case ReloadOutcome::ON_TITLE:
+      return "on_title";
     case ReloadOutcome::FAILED:
       break;
   }

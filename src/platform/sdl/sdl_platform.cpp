@@ -587,6 +587,9 @@ void reload_done(ReloadOutcome outcome) {
           stderr);
       show_notice("new build: from the title");
       break;
+    case ReloadOutcome::ON_TITLE:
+      std::fputs("veldrask: new build taken, on its title\n", stderr);
+      break;
     case ReloadOutcome::FAILED:
       std::fputs("veldrask: the new build's files cannot be read: the game goes on as it was\n", stderr);
       show_notice("new build not readable");
