@@ -130,7 +130,7 @@ int16_t load_database(bool keep_display) {
 int16_t start_game_display() {
   uint8_t palette[format::PALETTE_SIZE];
   if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return LOAD_READ_FAILED;
-  start_display(palette);
+  show_game_palette(palette);
   return LOAD_OK;
 }
 

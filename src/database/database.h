@@ -21,7 +21,7 @@ constexpr int16_t LOAD_BAD_TEXTS = 7;  // GAME.TXT breaks a rule: see TextsError
 
 // Also fades to the game's palette in mode 0x13 unless keep_display, which
 // leaves the screen and the DAC alone (a reload that puts the player's place
-// back); start_game_display does that part later.
+// back); start_game_display sets that palette later, at once.
 int16_t load_database(bool keep_display = false);
 int16_t start_game_display();
 void release_database();  // GAME.TXT's texts go with the tables

@@ -44,6 +44,10 @@ void start_display(const uint8_t game_palette[768]) {
   fade_to(session.saved_palette, 0);
   std::memset(session.saved_palette + 3, 0, 765);
   fade_to(session.saved_palette, 0);
+  show_game_palette(game_palette);
+}
+
+void show_game_palette(const uint8_t game_palette[768]) {
   uint8_t converted[768];
   for (int i = 0; i < 768; ++i) converted[i] = uint8_t(game_palette[i] / 4);
   set_video_mode(0x13);

@@ -15,4 +15,7 @@ void fade_out();
 void fade_in();
 // game_palette: 768 components 0..255 as stored in GAME.DAT.
 void start_display(const uint8_t game_palette[768]);
+// Its last step alone: mode 0x13 and the game's palette at once, for a new
+// build taken while the game runs, where the fades would only hold it up.
+void show_game_palette(const uint8_t game_palette[768]);
 void restore_text_mode();
