@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,14 @@ class Player {
   double last_build_ms_ = 0;
 };
 
+void set_environment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
 std::string find_veldrask(const std::string& given) {
   if (!given.empty()) return is_program(host_path(given)) ? given : std::string();
   return host_utf8(program_beside_or_on_path("veldrask"));
@@ -172,6 +181,11 @@ int run_play(const PlayOptions& o, std::ostream& err) {
   const std::optional<fs::path> first = player.build();
   if (!first) return 1;
   if (!player.point_to(*first)) return fail("cannot write " + host_utf8(player.marker()));
+
+  // Every build is another game to the saves, with a folder of its own: they
+  // stay in the scratch folder rather than pile up among the player's.
+  if (const char* set = std::getenv("VELDRASK_SAVE_DIR"); set == nullptr || *set == 0)
+    set_environment("VELDRASK_SAVE_DIR", host_utf8(scratch.path() / "saves"));
 
   // The game starts in its folder; the kit goes back where it was, so that
   // it holds none of the builds open.
