@@ -121,7 +121,13 @@ class Player {
       out << host_utf8(folder) << "\n";
       if (!out) return false;
     }
-    return host_replace_file(host_utf8(next), host_utf8(marker_));
+    // Windows refuses to replace a file while another program reads it,
+    // which veldrask does for a moment every 20 ms.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (host_replace_file(host_utf8(next), host_utf8(marker_))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
 
   // The builds before the one the game plays and the one before it are of
