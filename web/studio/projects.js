@@ -9,6 +9,7 @@ import { zipSync, unzipSync, strToU8, strFromU8 } from 'fflate';
 const DB_NAME = 'veldrask-studio';
 const STORE = 'projects';
 const LAST_KEY = 'veldrask-studio.last';
+const UNSAVED_KEY = 'veldrask-studio.unsaved';
 const BUILT = 'built/';
 // Long enough that a burst of typing is one write, short enough that a tab
 // closed straight after a change still has it.
@@ -132,6 +133,26 @@ export function startProjects(studio) {
   function remember(id) { try { localStorage.setItem(LAST_KEY, id); } catch (e) { /* private mode: not kept */ } }
   function remembered() { try { return localStorage.getItem(LAST_KEY); } catch (e) { return null; } }
 
+  // A page that goes away does not wait for IndexedDB, so the source typed
+  // since the last save is also kept where it can be written at once; the
+  // next visit takes it when it is newer than the project's last save.
+  function keepUnsaved() {
+    try {
+      localStorage.setItem(UNSAVED_KEY, JSON.stringify({ id: current.id, changed: Date.now(), source: studio.files()['game.vgs'] }));
+    } catch (e) { /* too big or not allowed: the save begun below may still land */ }
+  }
+  function takeUnsaved(record) {
+    try {
+      const unsaved = JSON.parse(localStorage.getItem(UNSAVED_KEY) || 'null');
+      localStorage.removeItem(UNSAVED_KEY);
+      if (unsaved && unsaved.id === record.id && unsaved.changed > record.changed && typeof unsaved.source === 'string') {
+        record.files['game.vgs'] = unsaved.source;
+        return true;
+      }
+    } catch (e) { /* nothing kept */ }
+    return false;
+  }
+
   async function list() {
     const all = await done(store(db, 'readonly').getAll());
     return all.map((p) => ({ id: p.id, name: p.name, changed: p.changed })).sort((a, b) => a.name.localeCompare(b.name));
@@ -181,7 +202,9 @@ export function startProjects(studio) {
     await save();
     current = { id: record.id, name: record.name };
     remember(current.id);
+    const recovered = takeUnsaved(record);
     studio.open(record.files, record.built);
+    if (recovered) await save();
     await showList();
     return true;
   }
@@ -260,9 +283,11 @@ export function startProjects(studio) {
       ev.target.value = '';
       if (file) await importZip(file);
     }));
-    // The write started here outlives the page: IndexedDB finishes a
-    // transaction it has begun.
-    window.addEventListener('pagehide', () => { if (timer !== null) save(); });
+    window.addEventListener('pagehide', () => {
+      if (timer === null) return;
+      keepUnsaved();
+      save();
+    });
     document.addEventListener('visibilitychange', () => { if (document.hidden && timer !== null) save(); });
   }
 
@@ -296,6 +321,8 @@ export function startProjects(studio) {
     },
     // For the tests: whether everything is written, and what is open.
     state: () => ({ current: current && { ...current }, pending: timer !== null, saves }),
+    names: async () => (db ? (await list()).map((p) => p.name) : []),
+    built: () => studio.built(),
     flush: () => save(),
   };
 }

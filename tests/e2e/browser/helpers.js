@@ -34,10 +34,10 @@ function serve(root) {
 
 // ---- reading the screen -------------------------------------------------------
 
-// The letters of CHAR.DAT: slot k is the letter for code 32 + k, a glyph of
-// rows x width palette indices.
+// The letters of CHAR.DAT (a file, or its bytes): slot k is the letter for
+// code 32 + k, a glyph of rows x width palette indices.
 function loadFont(file) {
-  const data = fs.readFileSync(file);
+  const data = Buffer.isBuffer(file) ? file : fs.readFileSync(file);
   const glyphs = [];
   for (let k = 0; k < 91; ++k) {
     const base = k * 100;
