@@ -20,6 +20,10 @@
   const TONE_RAMP_S = 0.002;  // start and stop without clicks
 
   const $ = (id) => document.getElementById(id);
+  // Inside the studio the game restarts with every build: its opening
+  // fades, two seconds of palette steps before the title can be used, are
+  // run through without waiting (see hooksFor).
+  const EMBEDDED = new URLSearchParams(window.location.search).has('embedded');
   const stage = $('stage');
   const canvas = $('screen');
   const ctx = canvas.getContext('2d', { alpha: false });
@@ -439,10 +443,21 @@
   // ---- runs ---------------------------------------------------------------
 
   // What the program calls back into (library.js), bound to one run.
+  // Runs fn as soon as the page has handled what is queued, without the
+  // clamped delay of chained zero timeouts.
+  const soonChannel = new MessageChannel();
+  const soonQueue = [];
+  soonChannel.port1.onmessage = () => soonQueue.shift()();
+  function soon(fn) {
+    soonQueue.push(fn);
+    soonChannel.port2.postMessage(0);
+  }
+
   function hooksFor(r) {
     return {
       waitKey(wake) {
         if (r.stopped) return;
+        r.quickStart = false;
         announce();
         if (r.keys.length) wake(r.keys.shift());
         else r.keyWaiter = wake;
@@ -450,10 +465,12 @@
       sleep(ms, wake) {
         if (r.stopped) return;
         announce();
-        setTimeout(() => { if (!r.stopped) wake(); }, ms);
+        if (r.quickStart) soon(() => { if (!r.stopped) wake(); });
+        else setTimeout(() => { if (!r.stopped) wake(); }, ms);
       },
       present(heap, pixels, dac, mode) {
         if (r.stopped) return;
+        if (!r.frame) performance.mark('game: first frame');
         r.frame = { pixels, dac, mode };
         draw(heap, pixels, dac, mode);
       },
@@ -493,9 +510,11 @@
     $('fatal').hidden = true;
     $('ended').hidden = true;
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null,
-      gameId: gameId(files.get('GAME.DAT') || new Uint8Array()), savesMounted: false, syncing: false, syncAgain: false, synced: 0 };
+      gameId: gameId(files.get('GAME.DAT') || new Uint8Array()), savesMounted: false, syncing: false, syncAgain: false, synced: 0,
+      quickStart: EMBEDDED };
     run = r;
     runs++;
+    performance.mark('game: start');
     document.title = PAGE_TITLE;  // until the game names itself
     setStatus('Playing ' + label);
     const missing = GAME_FILES.filter((n) => !files.has(n));
@@ -761,7 +780,7 @@
   window.veldraskPageStart = async function () {
     wire();
     // Inside the studio the game comes from its builds, not from the server.
-    if (new URLSearchParams(window.location.search).has('embedded')) {
+    if (EMBEDDED) {
       setStatus('Waiting for the first build\u2026');
       return;
     }

@@ -192,7 +192,7 @@ export function startProjects(studio) {
     current = { id: newId(), name: await uniqueName(name) };
     remember(current.id);
     studio.open(files, built);
-    await save();
+    save();
     await showList();
   }
 

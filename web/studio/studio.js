@@ -55,6 +55,7 @@ function openProject(files, built) {
   if (view) view.setState(state);
   else view = new EditorView({ state, parent: $('editor') });
   showPictures();
+  performance.mark('studio: project open');
   if (ready) build();
 }
 
@@ -126,6 +127,7 @@ function build() {
   }
   const ms = performance.now() - started;
   lastBuildMs = ms;
+  if (builds === 0) performance.mark('studio: first build done');
   builds++;
   lastMessages = result.messages;
   showMessages(result);
@@ -241,9 +243,13 @@ async function main() {
   const paneReady = new Promise((resolve) => {
     if (pane.contentWindow && pane.contentWindow.veldrask && pane.contentWindow.veldrask.play) resolve();
     else pane.addEventListener('load', resolve, { once: true });
+  }).then(() => performance.mark('studio: game pane loaded'));
+  const kitReady = (window.studioKitLoading || window.createVeldraskKit()).then((k) => {
+    performance.mark('studio: kit ready');
+    return k;
   });
   try {
-    const [k] = await Promise.all([window.createVeldraskKit(), projects.start(), paneReady]);
+    const [k] = await Promise.all([kitReady, projects.start(), paneReady]);
     kit = k;
   } catch (e) {
     setStatus('The studio could not be loaded: ' + e);
