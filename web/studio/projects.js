@@ -86,9 +86,11 @@ export function readProjectZip(bytes) {
   const files = {}, built = {};
   for (const name of names) {
     const rest = name.startsWith(BUILT) ? name.slice(BUILT.length) : null;
-    if (rest !== null && gameFileNames().includes(rest)) built[rest] = entries[name];
+    // A file stored without compression is a view into the whole zip, which
+    // IndexedDB would keep once per file: each gets bytes of its own.
+    if (rest !== null && gameFileNames().includes(rest)) built[rest] = entries[name].slice();
     else if (name === source) files['game.vgs'] = strFromU8(entries[name]);
-    else if (!isSource(name)) files[name] = entries[name];
+    else if (!isSource(name)) files[name] = entries[name].slice();
   }
   return { files, built };
 }

@@ -4,8 +4,9 @@
 // its line and leaves the game alone; its fix clears the mark; a picture the
 // source names is found once it is added; the project exports as a zip of
 // its source and built game, the game downloads as a folder the desktop
-// replay plays, a bad zip is refused, and after a reload the project is
-// there again.
+// replay plays, a bad zip is refused and a good one imported; projects are
+// switched, renamed and deleted, and after a reload the last one is open
+// again with its last change.
 //
 //   node tests/e2e/studio/studio-test.js BUILD
 'use strict';
@@ -180,6 +181,26 @@ async function studioPage(context, base, scratch) {
         await studio(() => window.studio.messages()) === '',
     'an exported zip imports as a project that builds');
 
+  // Another project opened from the list, renamed; one deleted; and back.
+  const idOf = (name) => studio((n) => Array.from(document.querySelectorAll('#project-list option'))
+    .find((o) => o.textContent === n).value, name);
+  await page.selectOption('#project-list', await idOf('New game'));
+  await until('the starter project', () => studio(() => window.studioProjects.state().current.name === 'New game'));
+  check((await studio(() => window.studio.source())).includes('A warm room of red brick'),
+    'a project opened from the list has its own source');
+  await page.fill('#project-name', 'Cellar');
+  await page.press('#project-name', 'Enter');
+  await until('the new name', async () => (await studio(() => window.studioProjects.names())).includes('Cellar'));
+  await page.selectOption('#project-list', await idOf('The demo'));
+  await until('the demo project', () => studio(() => window.studioProjects.state().current.name === 'The demo'));
+  await page.click('#project-delete');
+  await until('the deletion', async () => !(await studio(() => window.studioProjects.names())).includes('The demo'));
+  check(JSON.stringify(await studio(() => window.studioProjects.names())) === JSON.stringify(['Cellar', 'new-game']),
+    'a renamed project is listed by its new name, and a deleted one is gone',
+    JSON.stringify(await studio(() => window.studioProjects.names())));
+  await page.selectOption('#project-list', await idOf('new-game'));
+  await until('the imported project', () => studio(() => window.studioProjects.state().current.name === 'new-game'));
+
   // A last change, then straight away a reload: the change is kept as the
   // page goes, and the project opened last is the one that comes back.
   check(await studio(() => window.studio.select('A heavy iron key.')), 'the imported project has the text to change');
@@ -191,8 +212,7 @@ async function studioPage(context, base, scratch) {
     'after a reload the last project is open with its last change',
     JSON.stringify(await studio(() => window.studioProjects.state())));
   const kept = await studio(() => window.studioProjects.names());
-  check(JSON.stringify(kept) === JSON.stringify(['New game', 'new-game', 'The demo']),
-    'the project list keeps every project', JSON.stringify(kept));
+  check(JSON.stringify(kept) === JSON.stringify(['Cellar', 'new-game']), 'the project list is kept', JSON.stringify(kept));
 
   check(errors.length === 0, 'no errors on the page', errors.join('\n'));
   check(foreign.length === 0, 'nothing is loaded from elsewhere', foreign.join(' '));
