@@ -194,8 +194,9 @@ export function startProjects(studio) {
     current = { id: newId(), name: await uniqueName(name) };
     remember(current.id);
     studio.open(files, built);
-    save();
-    await showList();
+    // The list shows the project once it is written; the editor and the
+    // game need not wait for that.
+    save().then(showList);
   }
 
   async function open(id) {
@@ -323,7 +324,6 @@ export function startProjects(studio) {
     },
     // For the tests: whether everything is written, and what is open.
     state: () => ({ current: current && { ...current }, pending: timer !== null, saves }),
-    names: async () => (db ? (await list()).map((p) => p.name) : []),
     built: () => studio.built(),
     flush: () => save(),
   };

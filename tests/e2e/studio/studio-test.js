@@ -66,6 +66,9 @@ async function studioPage(context, base, scratch) {
     return r && r[2].includes('START GAME');
   }, 30000);
   const settled = (what, fn) => until(what, () => studio(fn)).catch(() => null);
+  // The project list as the author sees it, the open one marked.
+  const listed = () => studio(() => Array.from(document.querySelectorAll('#project-list option'),
+    (o) => (o.selected ? '*' : '') + o.textContent).join(', '));
 
   await until('the first build to start the game', () => studio(() => window.studio && window.studio.restarts() === 1));
   await titleShown();
@@ -77,8 +80,11 @@ async function studioPage(context, base, scratch) {
   const starter = await studio(() => window.studioProjects.state().current.name);
   font = loadFont(Buffer.from(await studio(() => Array.from(window.studioProjects.built()['CHAR.DAT']))));
   await titleShown();
-  check(starter === 'New game' && (await studio(() => window.studio.source())).includes('A small room of grey stone'),
-    'New opens the starter game as a project of its own and plays it', starter);
+  const both = await until('the list', async () => ((await listed()) === '*New game, The demo' ? true : null))
+    .catch(() => listed());
+  check(starter === 'New game' && both === true &&
+        (await studio(() => window.studio.source())).includes('A small room of grey stone'),
+    'New opens the starter game as a project of its own beside the demo and plays it', starter + ' ' + both);
 
   // A change of a text, typed over the old one.
   check(await studio(() => window.studio.select('A small room of grey stone')), 'the starter has the text to change');
@@ -168,7 +174,7 @@ async function studioPage(context, base, scratch) {
   }).catch(() => page.textContent('#status'));
   check(/notes\.zip was not imported: it is not a zip file/.test(refused) &&
         await studio(() => window.studio.source()) === before &&
-        (await studio(() => window.studioProjects.names())).length === 2,
+        (await listed()) === '*New game, The demo',
     'a bad zip is refused with a message and changes nothing', refused);
 
   // The exported zip comes back as a project of its own.
@@ -190,14 +196,14 @@ async function studioPage(context, base, scratch) {
     'a project opened from the list has its own source');
   await page.fill('#project-name', 'Cellar');
   await page.press('#project-name', 'Enter');
-  await until('the new name', async () => (await studio(() => window.studioProjects.names())).includes('Cellar'));
+  await until('the new name', async () => (await listed()).includes('Cellar'));
   await page.selectOption('#project-list', await idOf('The demo'));
   await until('the demo project', () => studio(() => window.studioProjects.state().current.name === 'The demo'));
   await page.click('#project-delete');
-  await until('the deletion', async () => !(await studio(() => window.studioProjects.names())).includes('The demo'));
-  check(JSON.stringify(await studio(() => window.studioProjects.names())) === JSON.stringify(['Cellar', 'new-game']),
-    'a renamed project is listed by its new name, and a deleted one is gone',
-    JSON.stringify(await studio(() => window.studioProjects.names())));
+  await until('the deletion', async () => !(await listed()).includes('The demo'));
+  const afterDelete = await listed();
+  check(afterDelete.replace('*', '') === 'Cellar, new-game',
+    'a renamed project is listed by its new name, and a deleted one is gone', afterDelete);
   await page.selectOption('#project-list', await idOf('new-game'));
   await until('the imported project', () => studio(() => window.studioProjects.state().current.name === 'new-game'));
 
@@ -211,8 +217,9 @@ async function studioPage(context, base, scratch) {
         (await studio(() => window.studio.source())).includes('A small brass key.'),
     'after a reload the last project is open with its last change',
     JSON.stringify(await studio(() => window.studioProjects.state())));
-  const kept = await studio(() => window.studioProjects.names());
-  check(JSON.stringify(kept) === JSON.stringify(['Cellar', 'new-game']), 'the project list is kept', JSON.stringify(kept));
+  const kept = await until('the list', async () => ((await listed()) === 'Cellar, *new-game' ? true : null))
+    .catch(() => listed());
+  check(kept === true, 'the project list is kept, the last one open', kept);
 
   check(errors.length === 0, 'no errors on the page', errors.join('\n'));
   check(foreign.length === 0, 'nothing is loaded from elsewhere', foreign.join(' '));
