@@ -83,12 +83,12 @@ async function studioPage(context, base, scratch) {
   const both = await until('the list', async () => ((await listed()) === '*New game, The demo' ? true : null))
     .catch(() => listed());
   check(starter === 'New game' && both === true &&
-        (await studio(() => window.studio.source())).includes('A small room of grey stone'),
+        (await studio(() => window.studio.source())).includes('A cell of grey stone'),
     'New opens the starter game as a project of its own beside the demo and plays it', starter + ' ' + both);
 
   // A change of a text, typed over the old one.
-  check(await studio(() => window.studio.select('A small room of grey stone')), 'the starter has the text to change');
-  await page.keyboard.type('A warm room of red brick');
+  check(await studio(() => window.studio.select('A cell of grey stone')), 'the starter has the text to change');
+  await page.keyboard.type('A warm cell of red brick');
   await until('the rebuild', async () => (await restarts()) === 3 && !(await studio(() => window.studio.pending())));
   await titleShown();
   console.log('     (the rebuild took ' + (await studio(() => window.studio.lastBuildMs())).toFixed(0) + ' ms)');
@@ -100,9 +100,9 @@ async function studioPage(context, base, scratch) {
   await page.keyboard.press('Enter');
   const reply = await until('the reply', async () => {
     const r = await rows();
-    return r && r.some((t) => t.includes('warm room')) ? r : null;
+    return r && r.some((t) => t.includes('warm cell')) ? r : null;
   }).catch(async () => rows());
-  check(reply && reply.some((t) => t.includes('A warm room of red brick')),
+  check(reply && reply.some((t) => t.includes('A warm cell of red brick')),
     'after the change the game answers LOOK AROUND with the new text', JSON.stringify(reply));
 
   // A mistake: marked where the kit says, and the game keeps playing.
@@ -145,7 +145,7 @@ async function studioPage(context, base, scratch) {
   const exported = await downloaded(page, '#project-export');
   const names = Object.keys(exported.entries);
   const vgs = exported.entries['game.vgs'] ? Buffer.from(exported.entries['game.vgs']).toString() : '';
-  check(exported.name === 'new-game.zip' && vgs.includes('A warm room of red brick') && names.includes('art/dungeon.png') &&
+  check(exported.name === 'new-game.zip' && vgs.includes('A warm cell of red brick') && names.includes('art/dungeon.png') &&
         GAME_FILES.every((n) => names.includes('built/' + n)),
     'Export saves the source, its pictures and the nine game files', exported.name + ' ' + names.join(' '));
 
@@ -157,7 +157,7 @@ async function studioPage(context, base, scratch) {
     fs.writeFileSync(path.join(folder, name), data);
   }
   const keys = path.join(scratch, 'look.keys');
-  fs.writeFileSync(keys, 'Enter\n"look around" Enter expect "A warm room of red brick"\n');
+  fs.writeFileSync(keys, 'Enter\n"look around" Enter expect "A warm cell of red brick"\n');
   const played = childProcess.spawnSync(path.join(build, 'bin', 'veldrask-replay'),
     ['--dir', path.join(folder, 'new-game'), '--keys', keys, '--snap-dir', scratch], { encoding: 'utf8' });
   check(GAME_FILES.every((n) => Object.keys(game_zip.entries).includes('new-game/' + n)) &&
@@ -182,7 +182,7 @@ async function studioPage(context, base, scratch) {
     buffer: Buffer.from(zipSync(exported.entries)) });
   await until('the import', () => studio(() => window.studioProjects.state().current.name === 'new-game'));
   await settled('its build', () => !window.studio.pending() && window.studio.restarts() >= 4);
-  check((await studio(() => window.studio.source())).includes('A warm room of red brick') &&
+  check((await studio(() => window.studio.source())).includes('A warm cell of red brick') &&
         (await studio(() => window.studio.pictures())).includes('art/dungeon.png') &&
         await studio(() => window.studio.messages()) === '',
     'an exported zip imports as a project that builds');
@@ -192,7 +192,7 @@ async function studioPage(context, base, scratch) {
     .find((o) => o.textContent === n).value, name);
   await page.selectOption('#project-list', await idOf('New game'));
   await until('the starter project', () => studio(() => window.studioProjects.state().current.name === 'New game'));
-  check((await studio(() => window.studio.source())).includes('A warm room of red brick'),
+  check((await studio(() => window.studio.source())).includes('A warm cell of red brick'),
     'a project opened from the list has its own source');
   await page.fill('#project-name', 'Cellar');
   await page.press('#project-name', 'Enter');
