@@ -162,8 +162,9 @@ export function startProjects(studio) {
 
   async function showList() {
     const select = $('project-list');
+    const all = await list();
     select.textContent = '';
-    for (const p of await list()) {
+    for (const p of all) {
       const option = document.createElement('option');
       option.value = p.id;
       option.textContent = p.name;

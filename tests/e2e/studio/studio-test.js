@@ -200,8 +200,10 @@ async function studioPage(context, base, scratch) {
   await page.selectOption('#project-list', await idOf('The demo'));
   await until('the demo project', () => studio(() => window.studioProjects.state().current.name === 'The demo'));
   await page.click('#project-delete');
-  await until('the deletion', async () => !(await listed()).includes('The demo'));
-  const afterDelete = await listed();
+  const afterDelete = await until('the deletion', async () => {
+    const l = await listed();
+    return l.replace('*', '') === 'Cellar, new-game' ? l : null;
+  }).catch(() => listed());
   check(afterDelete.replace('*', '') === 'Cellar, new-game',
     'a renamed project is listed by its new name, and a deleted one is gone', afterDelete);
   await page.selectOption('#project-list', await idOf('new-game'));
