@@ -165,21 +165,31 @@ async function studioPage(context, base, scratch) {
     'Download game gives a folder of the game files that the desktop replay plays',
     Object.keys(game_zip.entries).join(' ') + ' ' + played.stderr);
 
-  // A file that is no zip is refused, and the project stays as it was.
+  // Zips that hold no project are refused, each with its reason, and the
+  // project stays as it was.
   const before = await studio(() => window.studio.source());
-  await page.setInputFiles('#project-import', { name: 'notes.zip', mimeType: 'application/zip', buffer: Buffer.from('not a zip') });
-  const refused = await until('the refusal', async () => {
-    const t = await page.textContent('#status');
-    return t.includes('notes.zip') ? t : null;
-  }).catch(() => page.textContent('#status'));
-  check(/notes\.zip was not imported: it is not a zip file/.test(refused) &&
-        await studio(() => window.studio.source()) === before &&
-        (await listed()) === '*New game, The demo',
-    'a bad zip is refused with a message and changes nothing', refused);
+  const text = (t) => new TextEncoder().encode(t);
+  const bad = [
+    ['notes.zip', Buffer.from('not a zip'), 'it is not a zip file'],
+    ['pictures.zip', zipSync({ 'art/room.png': exported.entries['art/room.png'] }), 'it holds no game source'],
+    ['two.zip', zipSync({ 'a.vgs': text('verb go "GO"'), 'b.vgs': text('verb go "GO"') }), 'none of them is game.vgs'],
+    ['escape.zip', zipSync({ 'game.vgs': text(''), 'art/../../x.png': text('') }), 'outside its own folder'],
+  ];
+  for (const [name, bytes, reason] of bad) {
+    await page.setInputFiles('#project-import', { name, mimeType: 'application/zip', buffer: Buffer.from(bytes) });
+    const refused = await until('the refusal', async () => {
+      const t = await page.textContent('#status');
+      return t.startsWith(name) ? t : null;
+    }).catch(() => page.textContent('#status'));
+    check(refused.startsWith(name + ' was not imported: ') && refused.includes(reason) &&
+          await studio(() => window.studio.source()) === before && (await listed()) === '*New game, The demo',
+      'a zip with no project (' + name + ') is refused with its reason and changes nothing', refused);
+  }
 
-  // The exported zip comes back as a project of its own.
+  // The exported zip, as a zip of its folder, comes back as a project of its own.
+  const inFolder = Object.fromEntries(Object.entries(exported.entries).map(([n, d]) => ['new-game/' + n, d]));
   await page.setInputFiles('#project-import', { name: 'new-game.zip', mimeType: 'application/zip',
-    buffer: Buffer.from(zipSync(exported.entries)) });
+    buffer: Buffer.from(zipSync(inFolder)) });
   await until('the import', () => studio(() => window.studioProjects.state().current.name === 'new-game'));
   await settled('its build', () => !window.studio.pending() && window.studio.restarts() >= 4);
   check((await studio(() => window.studio.source())).includes('A warm cell of red brick') &&
