@@ -21,8 +21,8 @@
 
   const $ = (id) => document.getElementById(id);
   // Inside the studio the game restarts with every build: its opening
-  // fades, two seconds of palette steps before the title can be used, are
-  // run through without waiting (see hooksFor).
+  // fades, 128 palette steps each waiting for a frame before the title can
+  // be used, are run through without waiting (see hooksFor).
   const EMBEDDED = new URLSearchParams(window.location.search).has('embedded');
   const stage = $('stage');
   const canvas = $('screen');
@@ -442,7 +442,6 @@
 
   // ---- runs ---------------------------------------------------------------
 
-  // What the program calls back into (library.js), bound to one run.
   // Runs fn as soon as the page has handled what is queued, without the
   // clamped delay of chained zero timeouts.
   const soonChannel = new MessageChannel();
@@ -453,6 +452,7 @@
     soonChannel.port2.postMessage(0);
   }
 
+  // What the program calls back into (library.js), bound to one run.
   function hooksFor(r) {
     return {
       waitKey(wake) {
