@@ -4,6 +4,7 @@
 import { EditorView, basicSetup } from 'codemirror';
 import { setDiagnostics, lintGutter } from '@codemirror/lint';
 import { vgsLanguage } from './language.js';
+import { setupPanes } from './panes.js';
 
 // Short enough to feel immediate, long enough that a word typed at speed is
 // one build, not one per letter.
@@ -22,6 +23,9 @@ let restarts = 0;
 let lastBuildMs = 0;
 
 function setStatus(text) { $('status').textContent = text; }
+
+// The map, the lines run and the palette (panes.js).
+const panes = setupPanes({ getKit: () => kit, getView: () => view, getProject: () => project });
 
 async function loadDemo() {
   const list = await (await fetch('demo/files.json')).json();
@@ -103,6 +107,7 @@ function build() {
   showMessages(result);
   if (result.ok) {
     lastOk = result.files;
+    panes.built(result, view.state.doc);
     setStatus('Built in ' + ms.toFixed(0) + ' ms');
     // A change to a comment or a blank line builds the same game: the
     // player keeps playing.
@@ -212,6 +217,7 @@ async function main() {
       basicSetup,
       vgsLanguage,
       lintGutter(),
+      panes.extensions,
       EditorView.updateListener.of((u) => { if (u.docChanged) scheduleBuild(); }),
     ],
     parent: $('editor'),

@@ -1,0 +1,134 @@
+// The studio's views in Debian's Chromium: the map pane draws the demo's
+// screens, a command played in the game pane marks the lines it ran (and
+// not the others), the marks follow an edit and outlive a rebuild, and the
+// palette view shows the game's 256 colours and a picture's own.
+//
+//   node tests/e2e/studio/panes-test.js BUILD
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const build = path.resolve(process.argv[2] || 'build');
+const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
+const { serve, until, chromiumOptions } = require('../browser/helpers.js');
+
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const DEMO_SCREENS = ['cell', 'hall', 'library', 'chapel', 'crypt', 'tower', 'gate'];
+
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) passed++;
+  else failed++;
+  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || detail === undefined ? '' : ': ' + detail));
+  return ok;
+}
+
+async function panes(page) {
+  const studio = (fn, arg) => page.evaluate(fn, arg);
+  const game = () => page.frame({ url: /\/play\// });
+  const lineOf = (source, text) => source.slice(0, source.indexOf(text)).split('\n').length;
+  const waiting = () => game().waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+
+  await until('the first build to start the game', () => studio(() => window.studio && window.studio.restarts() === 1));
+  check(!(await studio(() => !!window.Viz)), 'Graphviz is not loaded before the map is opened');
+
+  // ---- the map
+  await page.click('#map-pane summary');
+  await until('the map', () => studio(() => window.studioPanes.mapDraws() > 0), 30000).catch(() => null);
+  const names = await studio(() => Array.from(document.querySelectorAll('#map svg g.screen text:first-of-type'), (t) => t.textContent));
+  check(DEMO_SCREENS.every((s) => names.includes(s)), 'the map pane shows an SVG with the demo\'s screens', JSON.stringify(names));
+  await page.click('#map svg g.screen:has(title:text-is("screen2"))');
+  const cursorLine = await studio(() => window.studioPanes.cursorLine());
+  check(/^\s*screen library\b/.test(cursorLine), 'clicking a screen moves the editor to its definition', cursorLine);
+
+  // ---- the lines run
+  const source = await studio(() => window.studio.source());
+  const looked = lineOf(source, 'print "A cold cell of grey stone');
+  const elsewhere = lineOf(source, 'THE LIBRARY. Shelves');
+  check(!(await studio(() => window.studioPanes.linesRun())).includes(looked), 'nothing is marked before the player acts');
+  await waiting();
+  await game().focus('#stage');
+  await page.keyboard.press('Enter');  // START GAME
+  await waiting();
+  await page.keyboard.type('look around');
+  await page.keyboard.press('Enter');
+  await waiting();
+  const run = await until('the marks', async () => {
+    const lines = await studio(() => window.studioPanes.linesRun());
+    return lines.includes(looked) ? lines : null;
+  }).catch(() => studio(() => window.studioPanes.linesRun()));
+  check(run.includes(looked), 'after LOOK AROUND the line of the command that ran is marked',
+    JSON.stringify(run) + ' ' + (await studio(() => window.studioPanes.coverageMessages())));
+  check(!run.includes(elsewhere), 'a screen not yet entered is not marked');
+  check(await studio(() => document.querySelectorAll('#editor .cm-ran').length > 0), 'the marked lines are shown in the editor');
+
+  // Two lines typed above it: the mark moves with its line, and a rebuild
+  // (a new game) leaves it there.
+  await studio(() => window.studio.select('# ---- the cell'));
+  await page.keyboard.press('Home');
+  await page.keyboard.type('# one\n# two\n');
+  await until('the rebuild', () => studio(() => !window.studio.pending() && window.studio.builds() >= 2));
+  const moved = await studio(() => window.studioPanes.linesRun());
+  check(moved.includes(looked + 2) && !moved.includes(looked), 'a mark moves with its line through an edit and a rebuild', JSON.stringify(moved));
+  await page.uncheck('#show-coverage');
+  check(await studio(() => getComputedStyle(document.querySelector('#editor .cm-ran')).backgroundColor === 'rgba(0, 0, 0, 0)'),
+    'the toggle hides the marks');
+  await page.check('#show-coverage');
+
+  // ---- the palette
+  await page.click('#palette-pane summary');
+  await until('the game\'s palette', () => studio(() => window.studioPanes.swatches() === 256)).catch(() => null);
+  check(await studio(() => window.studioPanes.swatches()) === 256 && await studio(() => document.querySelectorAll('#swatches .swatch').length) === 256,
+    'the palette view shows 256 swatches of the game\'s palette');
+  const dac = await game().evaluate(() => window.veldrask.dac());
+  const c15 = await studio(() => window.studioPanes.colour(15));
+  const widen = (c) => ((c << 2) | (c >> 4)) & 0xFF;
+  check(JSON.stringify(c15) === JSON.stringify(dac.slice(45, 48).map(widen)), 'a swatch is the DAC\'s colour', JSON.stringify([c15, dac.slice(45, 48)]));
+  await page.hover('#swatches .swatch:nth-child(16)');
+  const hovered = await studio(() => document.getElementById('palette-info').textContent);
+  check(/^15: #[0-9A-F]{6} \(\d+, \d+, \d+\)$/.test(hovered), 'hovering a swatch tells its index and colour', hovered);
+
+  await page.selectOption('#palette-source', 'art/cell.png');
+  const png = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'art', 'cell.png'));
+  const plte = plteOf(png);
+  await until('the picture\'s palette', () => studio(() => /cell\.png/.test(document.getElementById('palette-info').textContent)));
+  const first = await studio(() => window.studioPanes.colour(1));
+  check(plte && JSON.stringify(first) === JSON.stringify(Array.from(plte.subarray(3, 6))),
+    'a picture\'s palette is its PNG\'s own', JSON.stringify([first, plte && Array.from(plte.subarray(3, 6))]));
+}
+
+// The PLTE chunk of a PNG, to check the kit's reading against.
+function plteOf(png) {
+  for (let at = 8; at + 8 <= png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    if (type === 'PLTE') return png.subarray(at + 8, at + 8 + length);
+    at += 12 + length;
+  }
+  return null;
+}
+
+(async () => {
+  const server = await serve(build);
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, chromiumOptions(CHROMIUM, profile));
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(base + '/studio/');
+    await panes(page);
+    check(errors.length === 0, 'no errors on the page', errors.join('\n'));
+  } catch (e) {
+    check(false, 'the studio\'s views', e.stack || e);
+  } finally {
+    if (context) await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+})();
