@@ -1,7 +1,8 @@
 // The studio's views in Debian's Chromium: the map pane draws the demo's
 // screens, a command played in the game pane marks the lines it ran (and
-// not the others), the marks follow an edit and outlive a rebuild, and the
-// palette view shows the game's 256 colours and a picture's own.
+// not the others), the marks follow an edit and outlive a rebuild, later
+// commands are placed by the new build, and the palette view shows the
+// game's 256 colours and a picture's own.
 //
 //   node tests/e2e/studio/panes-test.js BUILD
 'use strict';
@@ -72,6 +73,20 @@ async function panes(page) {
   await until('the rebuild', () => studio(() => !window.studio.pending() && window.studio.builds() >= 2));
   const moved = await studio(() => window.studioPanes.linesRun());
   check(moved.includes(looked + 2) && !moved.includes(looked), 'a mark moves with its line through an edit and a rebuild', JSON.stringify(moved));
+  // After the rebuild the game goes on, and what it runs now is placed by
+  // the new build's lines: the branch of the if that ran, not the other.
+  const edited = await studio(() => window.studio.source());
+  const held = lineOf(edited, 'print "The bones of a prisoner'), other = lineOf(edited, 'print "The prisoner\'s hand');
+  await game().focus('#stage');
+  await waiting();
+  await page.keyboard.type('look at skeleton');
+  await page.keyboard.press('Enter');
+  const later = await until('the skeleton\'s marks', async () => {
+    const lines = await studio(() => window.studioPanes.linesRun());
+    return lines.includes(held) ? lines : null;
+  }).catch(() => studio(() => window.studioPanes.linesRun()));
+  check(later.includes(held) && !later.includes(other), 'after the rebuild the branch that ran is marked, the other not',
+    JSON.stringify([held, other, later]));
   await page.uncheck('#show-coverage');
   check(await studio(() => getComputedStyle(document.querySelector('#editor .cm-ran')).backgroundColor === 'rgba(0, 0, 0, 0)'),
     'the toggle hides the marks');
