@@ -28,7 +28,10 @@ const clearMarks = StateEffect.define();
 const marksField = StateField.define({
   create: () => Decoration.none,
   update(marks, tr) {
-    marks = marks.map(tr.changes);
+    // A text replaced whole (another project opened, say) has none of the
+    // lines that ran.
+    const whole = tr.startState.doc.length > 0 && tr.changes.touchesRange(0, tr.startState.doc.length) === 'cover';
+    marks = whole ? Decoration.none : marks.map(tr.changes);
     for (const e of tr.effects) {
       if (e.is(clearMarks)) marks = Decoration.none;
       if (e.is(addMarks)) {

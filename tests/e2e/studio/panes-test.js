@@ -73,6 +73,7 @@ async function panes(page) {
   await until('the rebuild', () => studio(() => !window.studio.pending() && window.studio.builds() >= 2));
   const moved = await studio(() => window.studioPanes.linesRun());
   check(moved.includes(looked + 2) && !moved.includes(looked), 'a mark moves with its line through an edit and a rebuild', JSON.stringify(moved));
+  check(await studio(() => window.studioPanes.mapDraws()) >= 2, 'the open map is drawn again after the rebuild');
   // After the rebuild the game goes on, and what it runs now is placed by
   // the new build's lines: the branch of the if that ran, not the other.
   const edited = await studio(() => window.studio.source());
