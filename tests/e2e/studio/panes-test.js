@@ -8,12 +8,11 @@
 'use strict';
 
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 
 const build = path.resolve(process.argv[2] || 'build');
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { serve, until, chromiumOptions } = require('../browser/helpers.js');
+const { until, withChromium } = require('../browser/helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const DEMO_SCREENS = ['cell', 'hall', 'library', 'chapel', 'crypt', 'tower', 'gate'];
@@ -126,24 +125,17 @@ function plteOf(png) {
 }
 
 (async () => {
-  const server = await serve(build);
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
-  let context;
   try {
-    context = await chromium.launchPersistentContext(profile, chromiumOptions(CHROMIUM, profile));
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(String(e)));
-    await page.goto(base + '/studio/');
-    await panes(page);
-    check(errors.length === 0, 'no errors on the page', errors.join('\n'));
+    await withChromium(chromium, CHROMIUM, build, async (context, base) => {
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      await page.goto(base + '/studio/');
+      await panes(page);
+      check(errors.length === 0, 'no errors on the page', errors.join('\n'));
+    });
   } catch (e) {
     check(false, 'the studio\'s views', e.stack || e);
-  } finally {
-    if (context) await context.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   console.log(passed + ' passed, ' + failed + ' failed');
   process.exit(failed ? 1 : 0);
