@@ -34,6 +34,13 @@ export function setupPanes({ getKit, getView, getProject }) {
     getGame: () => { const g = gamePage(); return g && g.dac ? g.dac() : null; },
   });
 
+  // A picture taken up in the picture list is the one whose palette is
+  // shown, while the palette view is open.
+  $('pictures').addEventListener('focusin', (ev) => {
+    const name = ev.target && ev.target.value;
+    if ($('palette-pane').open && name && name in getProject()) palette.choose(name);
+  });
+
   // The game pane's page is loaded once; a listener set before a run
   // starts hears all of it.
   const listen = () => { const g = gamePage(); if (g && g.listen) g.listen(coverage.event); };

@@ -105,13 +105,21 @@ async function panes(page) {
   const hovered = await studio(() => document.getElementById('palette-info').textContent);
   check(/^15: #[0-9A-F]{6} \(\d+, \d+, \d+\)$/.test(hovered), 'hovering a swatch tells its index and colour', hovered);
 
-  await page.selectOption('#palette-source', 'art/cell.png');
-  const png = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'art', 'cell.png'));
-  const plte = plteOf(png);
-  await until('the picture\'s palette', () => studio(() => /cell\.png/.test(document.getElementById('palette-info').textContent)));
-  const first = await studio(() => window.studioPanes.colour(1));
-  check(plte && JSON.stringify(first) === JSON.stringify(Array.from(plte.subarray(3, 6))),
-    'a picture\'s palette is its PNG\'s own', JSON.stringify([first, plte && Array.from(plte.subarray(3, 6))]));
+  // A picture's own palette, chosen in the view or taken up in the picture list.
+  await page.click('#pictures-pane summary');
+  const ways = [
+    ['the chooser', 'art/cell.png', () => page.selectOption('#palette-source', 'art/cell.png')],
+    ['the picture list', 'art/hall.png', () => page.click('#pictures input[aria-label="Name of art/hall.png"]')],
+  ];
+  for (const [way, name, choose] of ways) {
+    await choose();
+    await until(name + '\'s palette', () => studio((n) => document.getElementById('palette-info').textContent.startsWith(n), name));
+    const plte = plteOf(fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', name)));
+    const shown = await studio(() => [window.studioPanes.colour(1), window.studioPanes.colour(255)]);
+    const expected = [Array.from(plte.subarray(3, 6)), plte.length >= 768 ? Array.from(plte.subarray(765, 768)) : [0, 0, 0]];
+    check(JSON.stringify(shown) === JSON.stringify(expected), 'a picture chosen in ' + way + ' shows its PNG\'s own palette',
+      JSON.stringify([shown, expected]));
+  }
 }
 
 // The PLTE chunk of a PNG, to check the kit's reading against.
