@@ -452,9 +452,18 @@
     soonChannel.port2.postMessage(0);
   }
 
+  // Whoever listens around the page (the studio's coverage view) hears what
+  // the game runs, with the id of the game that ran it. Without a listener
+  // the hooks have no story, and the program sets no listener of its own.
+  let storyListener = null;
+
   // What the program calls back into (library.js), bound to one run.
   function hooksFor(r) {
+    const story = storyListener
+      ? { story(event, a, b, c, d) { if (!r.stopped && storyListener) storyListener(r.gameId, event, a, b, c, d); } }
+      : {};
     return {
+      ...story,
       waitKey(wake) {
         if (r.stopped) return;
         r.quickStart = false;
@@ -754,6 +763,12 @@
     // this after each build.
     play: (files, label) => start(new Map(Object.entries(files)), label || 'the game'),
     ended: () => (run ? run.ended : null),
+    // fn(gameId, event, a, b, c, d) hears the story of every run started
+    // from now on (src/game/web/front_end.cpp numbers the events); null stops.
+    listen: (fn) => { storyListener = fn; },
+    // The 768 DAC components (6-bit) of the last frame shown; null before one.
+    dac: () => (run && run.frame && run.module.HEAPU8
+      ? Array.from(run.module.HEAPU8.subarray(run.frame.dac, run.frame.dac + 768)) : null),
     // Every save so far is in IndexedDB.
     savesKept: () => !!(run && run.savesMounted && !run.syncing && run.synced > 0),
     imported: () => imported,

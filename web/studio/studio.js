@@ -6,6 +6,7 @@ import { EditorState } from '@codemirror/state';
 import { setDiagnostics, lintGutter } from '@codemirror/lint';
 import { vgsLanguage } from './language.js';
 import { startProjects } from './projects.js';
+import { setupPanes } from './panes.js';
 
 // Short enough to feel immediate, long enough that a word typed at speed is
 // one build, not one per letter.
@@ -27,6 +28,9 @@ let projects = null;
 
 function setStatus(text) { $('status').textContent = text; }
 
+// The map, the lines run and the palette (panes.js).
+const panes = setupPanes({ getKit: () => kit, getView: () => view, getProject: () => project });
+
 // ---- the open project -------------------------------------------------------
 
 function editorState(text) {
@@ -36,6 +40,7 @@ function editorState(text) {
       basicSetup,
       vgsLanguage,
       lintGutter(),
+      panes.extensions,
       EditorView.updateListener.of((u) => { if (u.docChanged) scheduleBuild(); }),
     ],
   });
@@ -133,6 +138,7 @@ function build() {
   showMessages(result);
   if (result.ok) {
     lastOk = result.files;
+    panes.built(result, view.state.doc);
     setStatus('Built in ' + ms.toFixed(0) + ' ms');
     // A change to a comment or a blank line builds the same game: the
     // player keeps playing.
