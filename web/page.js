@@ -20,6 +20,10 @@
   const TONE_RAMP_S = 0.002;  // start and stop without clicks
 
   const $ = (id) => document.getElementById(id);
+  // Inside the studio the game restarts with every build: its opening
+  // fades, 128 palette steps each waiting for a frame before the title can
+  // be used, are run through without waiting (see hooksFor).
+  const EMBEDDED = new URLSearchParams(window.location.search).has('embedded');
   const stage = $('stage');
   const canvas = $('screen');
   const ctx = canvas.getContext('2d', { alpha: false });
@@ -438,11 +442,31 @@
 
   // ---- runs ---------------------------------------------------------------
 
+  // Runs fn as soon as the page has handled what is queued, without the
+  // clamped delay of chained zero timeouts.
+  const soonChannel = new MessageChannel();
+  const soonQueue = [];
+  soonChannel.port1.onmessage = () => soonQueue.shift()();
+  function soon(fn) {
+    soonQueue.push(fn);
+    soonChannel.port2.postMessage(0);
+  }
+
+  // Whoever listens around the page (the studio's coverage view) hears what
+  // the game runs, with the id of the game that ran it. Without a listener
+  // the hooks have no story, and the program sets no listener of its own.
+  let storyListener = null;
+
   // What the program calls back into (library.js), bound to one run.
   function hooksFor(r) {
+    const story = storyListener
+      ? { story(event, a, b, c, d) { if (!r.stopped && storyListener) storyListener(r.gameId, event, a, b, c, d); } }
+      : {};
     return {
+      ...story,
       waitKey(wake) {
         if (r.stopped) return;
+        r.quickStart = false;
         announce();
         if (r.keys.length) wake(r.keys.shift());
         else r.keyWaiter = wake;
@@ -450,10 +474,12 @@
       sleep(ms, wake) {
         if (r.stopped) return;
         announce();
-        setTimeout(() => { if (!r.stopped) wake(); }, ms);
+        if (r.quickStart) soon(() => { if (!r.stopped) wake(); });
+        else setTimeout(() => { if (!r.stopped) wake(); }, ms);
       },
       present(heap, pixels, dac, mode) {
         if (r.stopped) return;
+        if (!r.frame) performance.mark('game: first frame');
         r.frame = { pixels, dac, mode };
         draw(heap, pixels, dac, mode);
       },
@@ -494,9 +520,11 @@
     $('fatal').hidden = true;
     $('ended').hidden = true;
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null,
-      gameId: gameId(files.get('GAME.DAT') || new Uint8Array()), savesMounted: false, syncing: false, syncAgain: false, synced: 0 };
+      gameId: gameId(files.get('GAME.DAT') || new Uint8Array()), savesMounted: false, syncing: false, syncAgain: false, synced: 0,
+      quickStart: EMBEDDED };
     run = r;
     runs++;
+    performance.mark('game: start');
     document.title = PAGE_TITLE;  // until the game names itself
     setStatus('Playing ' + label);
     const missing = GAME_FILES.filter((n) => !files.has(n));
@@ -796,6 +824,12 @@
     // them: it starts afresh).
     reload: (files) => reload(new Map(Object.entries(files))),
     ended: () => (run ? run.ended : null),
+    // fn(gameId, event, a, b, c, d) hears the story of every run started
+    // from now on (src/game/web/front_end.cpp numbers the events); null stops.
+    listen: (fn) => { storyListener = fn; },
+    // The 768 DAC components (6-bit) of the last frame shown; null before one.
+    dac: () => (run && run.frame && run.module.HEAPU8
+      ? Array.from(run.module.HEAPU8.subarray(run.frame.dac, run.frame.dac + 768)) : null),
     // Every save so far is in IndexedDB.
     savesKept: () => !!(run && run.savesMounted && !run.syncing && run.synced > 0),
     imported: () => imported,
@@ -822,7 +856,7 @@
   window.veldraskPageStart = async function () {
     wire();
     // Inside the studio the game comes from its builds, not from the server.
-    if (new URLSearchParams(window.location.search).has('embedded')) {
+    if (EMBEDDED) {
       setStatus('Waiting for the first build\u2026');
       return;
     }

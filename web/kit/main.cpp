@@ -1,29 +1,36 @@
 // veldrask-kit as a WebAssembly module. The page writes the source and its
 // pictures into the module's in-memory file system, calls kit_build and reads
 // the game files back from there; the messages are the desktop kit's lines,
-// word for word, because they come from the same code.
+// word for word, because they come from the same code. The studio's map,
+// coverage marks and palette view ask the same code for what they show.
 #include <exception>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "art.h"
+#include "coverage.h"
+#include "diag.h"
 #include "kit.h"
+#include "source_map.h"
+#include "world_map.h"
 
 namespace {
 std::string messages;  // of the last call, until the next one
-}
+std::string output;    // what the last call found, for the calls that find something
 
-extern "C" {
-
-// Builds SOURCE (a path in the module's file system) into OUT_DIR; returns
-// the desktop kit's exit status.
-int kit_build(const char* source, const char* out_dir) {
+// Whatever escapes the kit would end the module, and with it every later
+// call of the page; the desktop program would have ended the same way, so
+// this is reported as the one call's failure.
+template <typename Work>
+int guarded(Work work) {
   std::ostringstream err;
   int status = 1;
-  // Whatever escapes the kit would end the module, and with it every later
-  // build of the page; the desktop program would have ended the same way,
-  // so this is reported as the one build's failure.
+  output.clear();
   try {
-    status = kit::run_build(source, out_dir, err);
+    status = work(err);
+  } catch (const kit::Failure& f) {
+    err << "veldrask-kit: error: " << f.message << "\n";
   } catch (const std::exception& e) {
     err << "veldrask-kit: error: " << e.what() << "\n";
   }
@@ -31,6 +38,73 @@ int kit_build(const char* source, const char* out_dir) {
   return status;
 }
 
+std::string text_of(const std::string& path) {
+  const kit::Bytes bytes = kit::read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+}  // namespace
+
+extern "C" {
+
+// Builds SOURCE (a path in the module's file system) into OUT_DIR; returns
+// the desktop kit's exit status.
+int kit_build(const char* source, const char* out_dir) {
+  return guarded([&](std::ostream& err) { return kit::run_build(source, out_dir, err); });
+}
+
+// `veldrask-kit map GAME -o OUT`: OUT a .dot file.
+int kit_map(const char* game, const char* out) {
+  return guarded([&](std::ostream& err) { return kit::run_map(game, out, err); });
+}
+
+// The source lines that ran, by the coverage record at RECORD (as the replay
+// writes it) and the source map at MAP: the numbers in output, one a line,
+// in order. An if's else counts on its own line once it has run.
+int kit_lines_run(const char* map_path, const char* record_path) {
+  return guarded([&](std::ostream& err) {
+    kit::SourceMap map;
+    std::string error;
+    if (!kit::parse_source_map(text_of(map_path), map, error)) {
+      err << map_path << ": " << error << "\n";
+      return 1;
+    }
+    kit::CoverageRuns runs;
+    if (!kit::add_coverage_record(text_of(record_path), map.fingerprint, runs, error)) {
+      err << record_path << ": " << error << "\n";
+      return 1;
+    }
+    const std::vector<kit::ItemCoverage> items = kit::item_coverage(map, runs);
+    std::set<int> lines;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const kit::MapItem& it = map.items[i];
+      if (items[i].runs > 0 && it.line > 0) lines.insert(it.line);
+      if (it.kind == kit::MapItem::IF && items[i].else_ran && it.else_line > 0) lines.insert(it.else_line);
+    }
+    for (int line : lines) output += std::to_string(line) + "\n";
+    return 0;
+  });
+}
+
+// The palette of the PNG at PATH as the kit reads it: its number of entries
+// on the first line, then 256 lines of "R G B" (entries it lacks are black).
+// A PNG without a palette of its own (true colour) is reported as such.
+int kit_png_palette(const char* path) {
+  return guarded([&](std::ostream& err) {
+    const kit::Image image = kit::read_png(path);
+    if (!image.plte) {
+      err << path << ": a true-colour PNG, without a palette of its own\n";
+      return 1;
+    }
+    output = std::to_string(image.plte_entries) + "\n";
+    for (size_t i = 0; i < 256; ++i)
+      output += std::to_string((*image.plte)[i * 3]) + " " + std::to_string((*image.plte)[i * 3 + 1]) + " " +
+                std::to_string((*image.plte)[i * 3 + 2]) + "\n";
+    return 0;
+  });
+}
+
 // What the last call printed, one message a line.
 const char* kit_messages() { return messages.c_str(); }
+// What the last call found (kit_lines_run, kit_png_palette).
+const char* kit_output() { return output.c_str(); }
 }

@@ -12,6 +12,7 @@
   const BUILT_FILES = GAME_FILES.concat(['GAME.TXT']);
   const PROJECT = '/project';
   const OUT = '/out';
+  const SOURCE_MAP = 'game.vsm';
 
   function removeTree(FS, dir) {
     if (!FS.analyzePath(dir).exists) return;
@@ -62,7 +63,11 @@
         if (FS.analyzePath(OUT + '/' + name).exists) out[name] = FS.readFile(OUT + '/' + name);
       }
     }
-    return { ok: status === 0, messages, files: out };
+    // The source map: where in the source each command and statement of
+    // GAME.DAT came from, for the map's names and the coverage marks.
+    const map = OUT + '/' + SOURCE_MAP;
+    const sourceMap = status === 0 && FS.analyzePath(map).exists ? FS.readFile(map, { encoding: 'utf8' }) : '';
+    return { ok: status === 0, messages, files: out, sourceMap };
   }
 
   // "game.vgs:12:5: error: ..." lines as records, for marking the editor.
@@ -76,7 +81,62 @@
     return found;
   }
 
-  const api = { GAME_FILES, BUILT_FILES, build, parseMessages };
+  // ---- the map, the coverage marks and the palettes -------------------------
+  // Each works in a folder of its own, so that a build in between (which
+  // empties /out) cannot take its files away.
+
+  function freshFolder(FS, dir) {
+    FS.chdir('/');
+    removeTree(FS, dir);
+    FS.mkdir(dir);
+  }
+
+  function call(kit, name, args) {
+    const status = kit.ccall(name, 'number', args.map(() => 'string'), args);
+    return {
+      ok: status === 0,
+      messages: kit.UTF8ToString(kit.ccall('kit_messages', 'number', [], [])),
+      output: kit.UTF8ToString(kit.ccall('kit_output', 'number', [], [])),
+    };
+  }
+
+  // The DOT text of `veldrask-kit map` for built game files and their
+  // source map. Returns { ok, dot, messages }.
+  function worldMap(kit, files, sourceMap) {
+    const FS = kit.FS, dir = '/map';
+    freshFolder(FS, dir);
+    for (const [name, data] of Object.entries(files)) FS.writeFile(dir + '/' + name, data);
+    if (sourceMap) FS.writeFile(dir + '/' + SOURCE_MAP, sourceMap);
+    const r = call(kit, 'kit_map', [dir, dir + '/map.dot']);
+    return { ok: r.ok, messages: r.messages, dot: r.ok ? FS.readFile(dir + '/map.dot', { encoding: 'utf8' }) : '' };
+  }
+
+  // The source lines a coverage record says ran. Returns { ok, lines, messages }.
+  function linesRun(kit, sourceMap, record) {
+    const FS = kit.FS, dir = '/coverage';
+    freshFolder(FS, dir);
+    FS.writeFile(dir + '/' + SOURCE_MAP, sourceMap);
+    FS.writeFile(dir + '/run.cov', record);
+    const r = call(kit, 'kit_lines_run', [dir + '/' + SOURCE_MAP, dir + '/run.cov']);
+    return { ok: r.ok, messages: r.messages, lines: r.output.split('\n').filter(Boolean).map(Number) };
+  }
+
+  // A PNG's own palette. Returns { ok, entries, colours: [[r, g, b] x 256], messages }.
+  function pngPalette(kit, bytes, name) {
+    const FS = kit.FS, dir = '/palette';
+    freshFolder(FS, dir);
+    const file = dir + '/' + (name || 'picture.png').split('/').pop();
+    FS.writeFile(file, bytes);
+    const r = call(kit, 'kit_png_palette', [file]);
+    const lines = r.output.split('\n').filter(Boolean);
+    return {
+      ok: r.ok, messages: r.messages,
+      entries: r.ok ? Number(lines[0]) : 0,
+      colours: r.ok ? lines.slice(1).map((l) => l.split(' ').map(Number)) : [],
+    };
+  }
+
+  const api = { GAME_FILES, BUILT_FILES, build, parseMessages, worldMap, linesRun, pngPalette };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;
 })(this);

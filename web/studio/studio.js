@@ -2,8 +2,11 @@
 // after each change, the kit's messages marked where they point, and the
 // game pane restarted with every build that succeeds.
 import { EditorView, basicSetup } from 'codemirror';
+import { EditorState } from '@codemirror/state';
 import { setDiagnostics, lintGutter } from '@codemirror/lint';
 import { vgsLanguage } from './language.js';
+import { startProjects } from './projects.js';
+import { setupPanes } from './panes.js';
 
 // Short enough to feel immediate, long enough that a word typed at speed is
 // one build, not one per letter.
@@ -21,17 +24,48 @@ let playing = null;  // the game files the pane was last started with
 let restarts = 0;
 let lastReload = null;  // what the game pane made of the last build it was handed
 let lastBuildMs = 0;
+let ready = false;  // the kit is loaded and the game pane can play
+let projects = null;
 
 function setStatus(text) { $('status').textContent = text; }
 
-async function loadDemo() {
-  const list = await (await fetch('demo/files.json')).json();
-  await Promise.all(list.map(async (name) => {
-    const response = await fetch('demo/' + name);
-    if (!response.ok) throw new Error('demo/' + name + ': ' + response.status);
-    project[name] = name.endsWith('.vgs') ? await response.text() : new Uint8Array(await response.arrayBuffer());
-  }));
+// The map, the lines run and the palette (panes.js).
+const panes = setupPanes({ getKit: () => kit, getView: () => view, getProject: () => project });
+
+// ---- the open project -------------------------------------------------------
+
+function editorState(text) {
+  return EditorState.create({
+    doc: text,
+    extensions: [
+      basicSetup,
+      vgsLanguage,
+      lintGutter(),
+      panes.extensions,
+      EditorView.updateListener.of((u) => { if (u.docChanged) scheduleBuild(); }),
+    ],
+  });
 }
+
+// Another project into the editor: its own undo history, and a build of
+// its own before the game pane plays it. A project saved with a good build
+// starts from that build even while its source does not build.
+function openProject(files, built) {
+  for (const name of Object.keys(project)) delete project[name];
+  Object.assign(project, files);
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  lastOk = built && Object.keys(built).length ? built : null;
+  playing = null;
+  const state = editorState(project['game.vgs'] || '');
+  if (view) view.setState(state);
+  else view = new EditorView({ state, parent: $('editor') });
+  showPictures();
+  performance.mark('studio: project open');
+  if (ready) build();
+}
+
+function currentFiles() { return { ...project, 'game.vgs': view ? view.state.doc.toString() : project['game.vgs'] }; }
 
 // Line and column of the kit (from 1) to a place in the document, kept
 // inside it: a message may point past the end of a line the author has
@@ -120,16 +154,19 @@ function build() {
   }
   const ms = performance.now() - started;
   lastBuildMs = ms;
+  if (builds === 0) performance.mark('studio: first build done');
   builds++;
   lastMessages = result.messages;
   showMessages(result);
   if (result.ok) {
     lastOk = result.files;
+    panes.built(result, view.state.doc);
     setStatus('Built in ' + ms.toFixed(0) + ' ms');
     // A change to a comment or a blank line builds the same game: the
     // player keeps playing.
     if (!sameFiles(result.files, playing)) restartGame(result.files);
   } else {
+    if (playing === null && lastOk) restartGame(lastOk);
     setStatus('Not built: ' + window.StudioKit.parseMessages(result.messages).length + ' message(s); the game plays the last good build');
   }
 }
@@ -197,6 +234,7 @@ function wirePictures() {
 function scheduleBuild() {
   if (timer !== null) clearTimeout(timer);
   timer = setTimeout(build, BUILD_DELAY_MS);
+  if (projects) projects.changed();
 }
 
 // For the tests and for the curious: what the studio did.
@@ -222,28 +260,32 @@ window.studio = {
 
 async function main() {
   setStatus('Loading\u2026');
+  wirePictures();
+  projects = startProjects({
+    files: currentFiles,
+    built: () => lastOk,
+    open: openProject,
+    status: setStatus,
+  });
+  window.studioProjects = projects;
+  const pane = $('game');
+  const paneReady = new Promise((resolve) => {
+    if (pane.contentWindow && pane.contentWindow.veldrask && pane.contentWindow.veldrask.play) resolve();
+    else pane.addEventListener('load', resolve, { once: true });
+  }).then(() => performance.mark('studio: game pane loaded'));
+  const kitReady = (window.studioKitLoading || window.createVeldraskKit()).then((k) => {
+    performance.mark('studio: kit ready');
+    return k;
+  });
   try {
-    const [k] = await Promise.all([window.createVeldraskKit(), loadDemo()]);
+    const [k] = await Promise.all([kitReady, projects.start(), paneReady]);
     kit = k;
   } catch (e) {
     setStatus('The studio could not be loaded: ' + e);
     return;
   }
-  view = new EditorView({
-    doc: project['game.vgs'],
-    extensions: [
-      basicSetup,
-      vgsLanguage,
-      lintGutter(),
-      EditorView.updateListener.of((u) => { if (u.docChanged) scheduleBuild(); }),
-    ],
-    parent: $('editor'),
-  });
-  wirePictures();
-  const pane = $('game');
-  const first = () => build();
-  if (pane.contentWindow && pane.contentWindow.veldrask && pane.contentWindow.veldrask.play) first();
-  else pane.addEventListener('load', first, { once: true });
+  ready = true;
+  if (view) build();
 }
 
 main();

@@ -53,6 +53,15 @@ mergeInto(LibraryManager.library, {
     Module['veldraskPage'].text(kind, UTF8ToString(text));
   },
 
+  // The page may not listen at all: the program then sets no story listener.
+  vk_story_wanted: function () {
+    return Module['veldraskPage'].story ? 1 : 0;
+  },
+
+  vk_story: function (event, a, b, c, d) {
+    Module['veldraskPage'].story(event, a >>> 0, b >>> 0, c >>> 0, d);
+  },
+
   vk_exit: function (code) {
     Module['veldraskPage'].exit(code);
   },

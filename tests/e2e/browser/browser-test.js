@@ -22,7 +22,7 @@ const zlib = require('node:zlib');
 const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions } = require('./helpers.js');
+const { loadFont, textAt, TEXT_ROWS, until, withChromium } = require('./helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
@@ -505,27 +505,20 @@ async function gamePage(context, base) {
 // ---- main ----------------------------------------------------------------------
 
 (async () => {
-  const server = await serve(build);
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
-  let context;
   try {
-    context = await chromium.launchPersistentContext(profile, chromiumOptions(CHROMIUM, profile));
-    for (const part of parts) {
-      try {
-        if (part === 'check') await checkPage(context, base);
-        else if (part === 'game') await gamePage(context, base);
-        else throw new Error('no such part: ' + part);
-      } catch (e) {
-        check(false, part, e.stack || e);
+    await withChromium(chromium, CHROMIUM, build, async (context, base) => {
+      for (const part of parts) {
+        try {
+          if (part === 'check') await checkPage(context, base);
+          else if (part === 'game') await gamePage(context, base);
+          else throw new Error('no such part: ' + part);
+        } catch (e) {
+          check(false, part, e.stack || e);
+        }
       }
-    }
+    });
   } catch (e) {
     check(false, 'the browser starts', e.stack || e);
-  } finally {
-    if (context) await context.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   console.log(passed + ' passed, ' + failed + ' failed');
   process.exit(failed ? 1 : 0);

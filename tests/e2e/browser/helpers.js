@@ -1,10 +1,11 @@
 // What the browser tests share: a static file server, Chromium's launch
-// options, waiting for a condition, and reading the game's text off its
-// screen.
+// options and a run of it, waiting for a condition, and reading the game's
+// text off its screen.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
 
 // ---- a static file server on a free port of the loopback address -------------
@@ -34,10 +35,10 @@ function serve(root) {
 
 // ---- reading the screen -------------------------------------------------------
 
-// The letters of CHAR.DAT: slot k is the letter for code 32 + k, a glyph of
-// rows x width palette indices.
+// The letters of CHAR.DAT (a file, or its bytes): slot k is the letter for
+// code 32 + k, a glyph of rows x width palette indices.
 function loadFont(file) {
-  const data = fs.readFileSync(file);
+  const data = Buffer.isBuffer(file) ? file : fs.readFileSync(file);
   const glyphs = [];
   for (let k = 0; k < 91; ++k) {
     const base = k * 100;
@@ -90,4 +91,22 @@ function chromiumOptions(executable, profile) {
   };
 }
 
-module.exports = { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions };
+// Serves BUILD, starts Chromium (playwright's chromium, at executable) in a
+// profile of its own, runs body(context, base) and takes all of it down
+// again, whether body succeeds or throws.
+async function withChromium(chromium, executable, build, body) {
+  const server = await serve(build);
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, chromiumOptions(executable, profile));
+    await body(context, base);
+  } finally {
+    if (context) await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+module.exports = { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions, withChromium };

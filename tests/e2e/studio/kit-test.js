@@ -96,6 +96,24 @@ function buildNative(files) {
   check(studioKit.build(kit, project).ok, 'and the module builds again after a failure');
   check(!studioKit.build(kit, { 'game.vgs': '', '../x': new Uint8Array(1) }).ok, 'a file name leaving the project is refused');
 
+  // The map pane's DOT is `veldrask-kit map`'s, from the same code.
+  const built = studioKit.build(kit, project);
+  const web_map = studioKit.worldMap(kit, built.files, built.sourceMap);
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'studio-map-'));
+  try {
+    const run = spawnSync(nativeKit, ['map', path.join(demo, 'game.vgs'), '-o', path.join(scratch, 'demo.dot')], { encoding: 'utf8' });
+    const desk_map = run.status === 0 ? fs.readFileSync(path.join(scratch, 'demo.dot'), 'utf8') : null;
+    check(web_map.ok && desk_map !== null && web_map.dot === desk_map, 'the map is the desktop kit\'s DOT, byte for byte',
+      web_map.messages + run.stderr + ' (' + web_map.dot.length + ' against ' + (desk_map || '').length + ' characters)');
+  } finally {
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+  // Coverage recorded with another build is refused, not marked on the
+  // wrong lines.
+  const stale = studioKit.linesRun(kit, built.sourceMap, 'veldrask-coverage 1\ngame 0123456789abcdef\ncommand 1 0 1\n');
+  check(!stale.ok && stale.lines.length === 0 && /another GAME\.DAT/.test(stale.messages),
+    'coverage of another build is refused', stale.messages);
+
   console.log(failed ? failed + ' failed' : 'all passed');
   process.exit(failed ? 1 : 0);
 })();

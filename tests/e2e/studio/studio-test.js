@@ -1,22 +1,32 @@
-// The studio in Debian's Chromium: it opens on the demo and plays it; a text
-// typed into the editor is in the game after START GAME and one command; a
-// mistake typed is marked at its line and leaves the game alone; its fix
-// clears the mark; a picture the source names is found once it is added; a
-// text changed while playing goes on where the player was, and an object
-// added starts from the title.
+// The studio in Debian's Chromium: it opens on the demo and plays it; a new
+// project starts from the two-room starter; a text typed into the editor is
+// in the game after START GAME and one command; a mistake typed is marked at
+// its line and leaves the game alone; its fix clears the mark; a picture the
+// source names is found once it is added; a text changed while playing goes
+// on where the player was, and an object added starts from the title; the
+// project exports as a zip of
+// its source and built game, the game downloads as a folder the desktop
+// replay plays, a bad zip is refused and a good one imported; projects are
+// switched, renamed and deleted, and after a reload the last one is open
+// again with its last change.
 //
 //   node tests/e2e/studio/studio-test.js BUILD
 'use strict';
 
+const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
 const build = path.resolve(process.argv[2] || 'build');
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
+const { unzipSync, zipSync } = require(path.join(build, 'web-node', 'studio', 'node_modules', 'fflate'));
 const { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions } = require('../browser/helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx', 'end1.gfx', 'end2.gfx', 'end3.gfx',
+  'end4.gfx', 'end5.gfx'];
+const root = path.join(__dirname, '..', '..', '..');
 
 let passed = 0, failed = 0;
 function check(ok, what, detail) {
@@ -26,19 +36,28 @@ function check(ok, what, detail) {
   return ok;
 }
 
-async function studioPage(context, base) {
-  const font = loadFont(path.join(build, 'games', 'demo', 'CHAR.DAT'));
+// The zip a click on BUTTON downloads, as { name: bytes }.
+async function downloaded(page, button) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+  const file = await download.path();
+  return { name: download.suggestedFilename(), entries: unzipSync(new Uint8Array(fs.readFileSync(file))) };
+}
+
+async function studioPage(context, base, scratch) {
+  let font = loadFont(path.join(build, 'games', 'demo', 'CHAR.DAT'));
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('dialog', (d) => d.accept());
   // Everything the page asks for must come from the studio's own server.
   const foreign = [];
-  page.on('request', (r) => { if (!r.url().startsWith(base) && !r.url().startsWith('data:')) foreign.push(r.url()); });
+  page.on('request', (r) => { if (!r.url().startsWith(base) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) foreign.push(r.url()); });
 
   const opened = Date.now();
   await page.goto(base + '/studio/');
   const game = () => page.frame({ url: /\/play\// });
   const studio = (fn, arg) => page.evaluate(fn, arg);
+  const restarts = () => studio(() => window.studio.restarts());
   const rows = async () => {
     const s = await game().evaluate(() => window.veldrask.screen());
     return s && s.mode === 0x13 ? TEXT_ROWS.map((y) => textAt(s, font, y)) : null;
@@ -48,15 +67,31 @@ async function studioPage(context, base) {
     const r = await rows();
     return r && r[2].includes('START GAME');
   }, 30000);
+  const settled = (what, fn) => until(what, () => studio(fn)).catch(() => null);
+  // The project list as the author sees it, the open one marked.
+  const listed = () => studio(() => Array.from(document.querySelectorAll('#project-list option'),
+    (o) => (o.selected ? '*' : '') + o.textContent).join(', '));
 
   await until('the first build to start the game', () => studio(() => window.studio && window.studio.restarts() === 1));
   await titleShown();
   check(true, 'the studio opens on the demo and its game pane shows the title (' + (Date.now() - opened) + ' ms)');
 
+  // A new project: the starter game, built and playing.
+  await page.click('#project-new');
+  await until('the starter to start', async () => (await restarts()) === 2);
+  const starter = await studio(() => window.studioProjects.state().current.name);
+  font = loadFont(Buffer.from(await studio(() => Array.from(window.studioProjects.built()['CHAR.DAT']))));
+  await titleShown();
+  const both = await until('the list', async () => ((await listed()) === '*New game, The demo' ? true : null))
+    .catch(() => listed());
+  check(starter === 'New game' && both === true &&
+        (await studio(() => window.studio.source())).includes('A cell of grey stone'),
+    'New opens the starter game as a project of its own beside the demo and plays it', starter + ' ' + both);
+
   // A change of a text, typed over the old one.
-  check(await studio(() => window.studio.select('A cold cell of grey stone')), 'the demo has the text to change');
-  await page.keyboard.type('A warm cell of red stone');
-  await until('the rebuild', () => studio(() => window.studio.restarts() === 2 && !window.studio.pending()));
+  check(await studio(() => window.studio.select('A cell of grey stone')), 'the starter has the text to change');
+  await page.keyboard.type('A warm cell of red brick');
+  await until('the rebuild', async () => (await restarts()) === 3 && !(await studio(() => window.studio.pending())));
   await titleShown();
   console.log('     (the rebuild took ' + (await studio(() => window.studio.lastBuildMs())).toFixed(0) + ' ms)');
   await waiting();
@@ -69,74 +104,167 @@ async function studioPage(context, base) {
     const r = await rows();
     return r && r.some((t) => t.includes('warm cell')) ? r : null;
   }).catch(async () => rows());
-  check(reply && reply.some((t) => t.includes('A warm cell of red stone')),
+  check(reply && reply.some((t) => t.includes('A warm cell of red brick')),
     'after the change the game answers LOOK AROUND with the new text', JSON.stringify(reply));
 
   // A mistake: marked where the kit says, and the game keeps playing.
   const source = await studio(() => window.studio.source());
-  const line = source.slice(0, source.indexOf('setc skeleton open')).split('\n').length;
-  check(await studio(() => window.studio.select('setc skeleton open')), 'the demo has the statement to break');
-  await page.keyboard.type('setc skeleton shut');
-  await until('the failed build', () => studio(() => !window.studio.pending() && window.studio.marks() > 0)).catch(() => null);
+  const line = source.slice(0, source.indexOf('setc door open')).split('\n').length;
+  check(await studio(() => window.studio.select('setc door open')), 'the starter has the statement to break');
+  await page.keyboard.type('setc door ajar');
+  await settled('the failed build', () => !window.studio.pending() && window.studio.marks() > 0);
   const messages = await studio(() => window.studio.messages());
-  check(messages.startsWith('game.vgs:' + line + ':') && messages.includes("no condition 'shut'"),
+  check(messages.startsWith('game.vgs:' + line + ':') && messages.includes("no condition 'ajar'"),
     'the kit reports the mistake at its line', messages);
   const marked = await page.evaluate(() => {
     const el = document.querySelector('.cm-lintRange-error');
     return el ? el.closest('.cm-line').textContent : null;
   });
-  check(marked && marked.includes('setc skeleton shut'), 'the editor marks the line of the mistake', marked);
-  check(await studio(() => window.studio.restarts()) === 2, 'a failed build leaves the game playing');
+  check(marked && marked.includes('setc door ajar'), 'the editor marks the line of the mistake', marked);
+  check(await restarts() === 3, 'a failed build leaves the game playing');
 
   await page.keyboard.press('Control+z');
-  await until('the fixed build', () => studio(() => !window.studio.pending() && window.studio.marks() === 0)).catch(() => null);
+  await settled('the fixed build', () => !window.studio.pending() && window.studio.marks() === 0);
   check(await studio(() => window.studio.marks()) === 0 && await studio(() => window.studio.messages()) === '',
     'undoing the mistake clears the mark');
 
   // A picture named in the source before it is in the project.
-  check(await studio(() => window.studio.select('screen cell "art/cell.png"')), 'the demo has the screen to change');
-  await page.keyboard.type('screen cell "art/dungeon.png"');
-  await until('the build without the picture', () => studio(() => !window.studio.pending() && window.studio.marks() > 0)).catch(() => null);
+  check(await studio(() => window.studio.select('screen room "art/room.png"')), 'the starter has the screen to change');
+  await page.keyboard.type('screen room "art/dungeon.png"');
+  await settled('the build without the picture', () => !window.studio.pending() && window.studio.marks() > 0);
   const missing = await studio(() => window.studio.messages());
   check(/^game\.vgs:\d+:\d+: error: .*dungeon\.png/.test(missing), 'a picture not in the project is reported', missing);
   await page.setInputFiles('#add-pictures', {
     name: 'dungeon.png', mimeType: 'image/png',
-    buffer: fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'art', 'cell.png')),
+    buffer: fs.readFileSync(path.join(root, 'games', 'template', 'art', 'room.png')),
   });
-  await until('the build with the picture', () => studio(() => !window.studio.pending() && window.studio.marks() === 0)).catch(() => null);
+  await settled('the build with the picture', () => !window.studio.pending() && window.studio.marks() === 0);
   check(await studio(() => window.studio.messages()) === '' &&
         (await studio(() => window.studio.pictures())).includes('art/dungeon.png'),
     'an added picture is in the list and the source builds with it', await studio(() => window.studio.messages()));
 
   // While playing: a changed text goes into the running game, which stays
   // where it was; another object does not fit, and the game starts over.
-  const reloaded = (outcome) => until('the build in the running game', () => studio(
-    (o) => !window.studio.pending() && window.studio.lastReload() === o, outcome), 30000).catch(() => null);
-  check(await studio(() => window.studio.select('A warm cell of red stone')), 'the changed text is in the source');
-  await page.keyboard.type('A dry cell of old stone');
-  await reloaded('kept');
+  const reloaded = (outcome) => settled('the build in the running game',
+    () => !window.studio.pending() && window.studio.lastReload() !== null).then(() => studio(() => window.studio.lastReload()));
+  check(await studio(() => window.studio.select('A stout door')), 'the starter has the text to change');
+  await page.keyboard.type('A stout oak door');
+  const keptOutcome = await reloaded();
   const kept = await rows();
-  check(await studio(() => window.studio.lastReload()) === 'kept' && kept && !kept[2].includes('START GAME'),
-    'a changed text keeps the place: no title', JSON.stringify(kept));
+  check(keptOutcome === 'kept' && kept && !kept[2].includes('START GAME'),
+    'a changed text keeps the place: no title', keptOutcome + ' ' + JSON.stringify(kept));
   await waiting();
   await game().focus('#stage');
-  await page.keyboard.type('look around');
+  await page.keyboard.type('look door');
   await page.keyboard.press('Enter');
-  const dry = await until('the new reply', async () => {
+  const oak = await until('the new reply', async () => {
     const r = await rows();
-    return r && r.some((t) => t.includes('A dry cell of old stone')) ? r : null;
+    return r && r.some((t) => t.includes('A stout oak door')) ? r : null;
   }).catch(async () => rows());
-  check(dry && dry.some((t) => t.includes('A dry cell of old stone')),
-    'and the next command answers with the new text', JSON.stringify(dry));
+  check(oak && oak.some((t) => t.includes('A stout oak door')),
+    'and the next command answers with the new text', JSON.stringify(oak));
 
   // Typed before the brace that stays, so that the editor closes no bracket of its own.
-  check(await studio(() => window.studio.select('object straw ')), 'the demo has an object to put another before');
-  await page.keyboard.type('object pebble { name "PEBBLE" screen cell } object straw ');
-  await reloaded('title');
-  check(/does not fit the place you were at/.test(await studio(() => document.getElementById('status').textContent)),
-    'another object does not fit: the status line says so', await studio(() => document.getElementById('status').textContent));
+  check(await studio(() => window.studio.select('object door ')), 'the starter has an object to put another before');
+  await page.keyboard.type('object pebble { name "PEBBLE" screen room } object door ');
+  const titleOutcome = await reloaded();
+  const said = await page.textContent('#status');
+  check(titleOutcome === 'title' && /does not fit the place you were at/.test(said),
+    'another object does not fit: the status line says so', titleOutcome + ' ' + said);
   await titleShown();
   check(true, 'and the game starts from its title');
+
+  // The project as a zip: the source, the pictures, and the game it built.
+  const exported = await downloaded(page, '#project-export');
+  const names = Object.keys(exported.entries);
+  const vgs = exported.entries['game.vgs'] ? Buffer.from(exported.entries['game.vgs']).toString() : '';
+  check(exported.name === 'new-game.zip' && vgs.includes('A warm cell of red brick') && names.includes('art/dungeon.png') &&
+        GAME_FILES.every((n) => names.includes('built/' + n)),
+    'Export saves the source, its pictures and the nine game files', exported.name + ' ' + names.join(' '));
+
+  // The game alone, as a folder the desktop version plays.
+  const game_zip = await downloaded(page, '#project-download');
+  const folder = path.join(scratch, 'unzipped');
+  for (const [name, data] of Object.entries(game_zip.entries)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), data);
+  }
+  const keys = path.join(scratch, 'look.keys');
+  fs.writeFileSync(keys, 'Enter\n"look around" Enter expect "A warm cell of red brick"\n');
+  const played = childProcess.spawnSync(path.join(build, 'bin', 'veldrask-replay'),
+    ['--dir', path.join(folder, 'new-game'), '--keys', keys, '--snap-dir', scratch], { encoding: 'utf8' });
+  check(GAME_FILES.every((n) => Object.keys(game_zip.entries).includes('new-game/' + n)) &&
+        [0, 3].includes(played.status),
+    'Download game gives a folder of the game files that the desktop replay plays',
+    Object.keys(game_zip.entries).join(' ') + ' ' + played.stderr);
+
+  // Zips that hold no project are refused, each with its reason, and the
+  // project stays as it was.
+  const before = await studio(() => window.studio.source());
+  const text = (t) => new TextEncoder().encode(t);
+  const bad = [
+    ['notes.zip', Buffer.from('not a zip'), 'it is not a zip file'],
+    ['pictures.zip', zipSync({ 'art/room.png': exported.entries['art/room.png'] }), 'it holds no game source'],
+    ['two.zip', zipSync({ 'a.vgs': text('verb go "GO"'), 'b.vgs': text('verb go "GO"') }), 'none of them is game.vgs'],
+    ['escape.zip', zipSync({ 'game.vgs': text(''), 'art/../../x.png': text('') }), 'outside its own folder'],
+  ];
+  for (const [name, bytes, reason] of bad) {
+    await page.setInputFiles('#project-import', { name, mimeType: 'application/zip', buffer: Buffer.from(bytes) });
+    const refused = await until('the refusal', async () => {
+      const t = await page.textContent('#status');
+      return t.startsWith(name) ? t : null;
+    }).catch(() => page.textContent('#status'));
+    check(refused.startsWith(name + ' was not imported: ') && refused.includes(reason) &&
+          await studio(() => window.studio.source()) === before && (await listed()) === '*New game, The demo',
+      'a zip with no project (' + name + ') is refused with its reason and changes nothing', refused);
+  }
+
+  // The exported zip, as a zip of its folder, comes back as a project of its own.
+  const inFolder = Object.fromEntries(Object.entries(exported.entries).map(([n, d]) => ['new-game/' + n, d]));
+  await page.setInputFiles('#project-import', { name: 'new-game.zip', mimeType: 'application/zip',
+    buffer: Buffer.from(zipSync(inFolder)) });
+  await until('the import', () => studio(() => window.studioProjects.state().current.name === 'new-game'));
+  await settled('its build', () => !window.studio.pending() && window.studio.restarts() >= 4);
+  check((await studio(() => window.studio.source())).includes('A warm cell of red brick') &&
+        (await studio(() => window.studio.pictures())).includes('art/dungeon.png') &&
+        await studio(() => window.studio.messages()) === '',
+    'an exported zip imports as a project that builds');
+
+  // Another project opened from the list, renamed; one deleted; and back.
+  const idOf = (name) => studio((n) => Array.from(document.querySelectorAll('#project-list option'))
+    .find((o) => o.textContent === n).value, name);
+  await page.selectOption('#project-list', await idOf('New game'));
+  await until('the starter project', () => studio(() => window.studioProjects.state().current.name === 'New game'));
+  check((await studio(() => window.studio.source())).includes('A warm cell of red brick'),
+    'a project opened from the list has its own source');
+  await page.fill('#project-name', 'Cellar');
+  await page.press('#project-name', 'Enter');
+  await until('the new name', async () => (await listed()).includes('Cellar'));
+  await page.selectOption('#project-list', await idOf('The demo'));
+  await until('the demo project', () => studio(() => window.studioProjects.state().current.name === 'The demo'));
+  await page.click('#project-delete');
+  const afterDelete = await until('the deletion', async () => {
+    const l = await listed();
+    return l.replace('*', '') === 'Cellar, new-game' ? l : null;
+  }).catch(() => listed());
+  check(afterDelete.replace('*', '') === 'Cellar, new-game',
+    'a renamed project is listed by its new name, and a deleted one is gone', afterDelete);
+  await page.selectOption('#project-list', await idOf('new-game'));
+  await until('the imported project', () => studio(() => window.studioProjects.state().current.name === 'new-game'));
+
+  // A last change, then straight away a reload: the change is kept as the
+  // page goes, and the project opened last is the one that comes back.
+  check(await studio(() => window.studio.select('A heavy iron key.')), 'the imported project has the text to change');
+  await page.keyboard.type('A small brass key.');
+  await page.reload();
+  await until('the reloaded studio', () => studio(() => window.studio && window.studio.restarts() === 1));
+  check(await studio(() => window.studioProjects.state().current.name) === 'new-game' &&
+        (await studio(() => window.studio.source())).includes('A small brass key.'),
+    'after a reload the last project is open with its last change',
+    JSON.stringify(await studio(() => window.studioProjects.state())));
+  const kept = await until('the list', async () => ((await listed()) === 'Cellar, *new-game' ? true : null))
+    .catch(() => listed());
+  check(kept === true, 'the project list is kept, the last one open', kept);
 
   check(errors.length === 0, 'no errors on the page', errors.join('\n'));
   check(foreign.length === 0, 'nothing is loaded from elsewhere', foreign.join(' '));
@@ -150,7 +278,9 @@ async function studioPage(context, base) {
   let context;
   try {
     context = await chromium.launchPersistentContext(profile, chromiumOptions(CHROMIUM, profile));
-    await studioPage(context, base);
+    const scratch = path.join(profile, 'scratch');
+    fs.mkdirSync(scratch);
+    await studioPage(context, base, scratch);
   } catch (e) {
     check(false, 'the studio', e.stack || e);
   } finally {

@@ -1,0 +1,150 @@
+// The studio's views in Debian's Chromium: the map pane draws the demo's
+// screens, a command played in the game pane marks the lines it ran (and
+// not the others), the marks follow an edit and outlive a rebuild, later
+// commands are placed by the new build, and the palette view shows the
+// game's 256 colours and a picture's own.
+//
+//   node tests/e2e/studio/panes-test.js BUILD
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+
+const build = path.resolve(process.argv[2] || 'build');
+const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
+const { until, withChromium } = require('../browser/helpers.js');
+
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const DEMO_SCREENS = ['cell', 'hall', 'library', 'chapel', 'crypt', 'tower', 'gate'];
+
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) passed++;
+  else failed++;
+  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || detail === undefined ? '' : ': ' + detail));
+  return ok;
+}
+
+async function panes(page) {
+  const studio = (fn, arg) => page.evaluate(fn, arg);
+  const game = () => page.frame({ url: /\/play\// });
+  const lineOf = (source, text) => source.slice(0, source.indexOf(text)).split('\n').length;
+  const waiting = () => game().waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+
+  await until('the first build to start the game', () => studio(() => window.studio && window.studio.restarts() === 1));
+  check(!(await studio(() => !!window.Viz)), 'Graphviz is not loaded before the map is opened');
+
+  // ---- the map
+  await page.click('#map-pane summary');
+  await until('the map', () => studio(() => window.studioPanes.mapDraws() > 0), 30000).catch(() => null);
+  const names = await studio(() => Array.from(document.querySelectorAll('#map svg g.screen text:first-of-type'), (t) => t.textContent));
+  check(DEMO_SCREENS.every((s) => names.includes(s)), 'the map pane shows an SVG with the demo\'s screens', JSON.stringify(names));
+  await page.click('#map svg g.screen:has(title:text-is("screen2"))');
+  const cursorLine = await studio(() => window.studioPanes.cursorLine());
+  check(/^\s*screen library\b/.test(cursorLine), 'clicking a screen moves the editor to its definition', cursorLine);
+
+  // ---- the lines run
+  const source = await studio(() => window.studio.source());
+  const looked = lineOf(source, 'print "A cold cell of grey stone');
+  const elsewhere = lineOf(source, 'THE LIBRARY. Shelves');
+  check(!(await studio(() => window.studioPanes.linesRun())).includes(looked), 'nothing is marked before the player acts');
+  await waiting();
+  await game().focus('#stage');
+  await page.keyboard.press('Enter');  // START GAME
+  await waiting();
+  await page.keyboard.type('look around');
+  await page.keyboard.press('Enter');
+  await waiting();
+  const run = await until('the marks', async () => {
+    const lines = await studio(() => window.studioPanes.linesRun());
+    return lines.includes(looked) ? lines : null;
+  }).catch(() => studio(() => window.studioPanes.linesRun()));
+  check(run.includes(looked), 'after LOOK AROUND the line of the command that ran is marked',
+    JSON.stringify(run) + ' ' + (await studio(() => window.studioPanes.coverageMessages())));
+  check(!run.includes(elsewhere), 'a screen not yet entered is not marked');
+  check(await studio(() => document.querySelectorAll('#editor .cm-ran').length > 0), 'the marked lines are shown in the editor');
+
+  // Two lines typed above it: the mark moves with its line, and a rebuild
+  // (a new game) leaves it there.
+  await studio(() => window.studio.select('# ---- the cell'));
+  await page.keyboard.press('Home');
+  await page.keyboard.type('# one\n# two\n');
+  await until('the rebuild', () => studio(() => !window.studio.pending() && window.studio.builds() >= 2));
+  const moved = await studio(() => window.studioPanes.linesRun());
+  check(moved.includes(looked + 2) && !moved.includes(looked), 'a mark moves with its line through an edit and a rebuild', JSON.stringify(moved));
+  check(await studio(() => window.studioPanes.mapDraws()) >= 2, 'the open map is drawn again after the rebuild');
+  // After the rebuild the game goes on, and what it runs now is placed by
+  // the new build's lines: the branch of the if that ran, not the other.
+  const edited = await studio(() => window.studio.source());
+  const held = lineOf(edited, 'print "The bones of a prisoner'), other = lineOf(edited, 'print "The prisoner\'s hand');
+  await game().focus('#stage');
+  await waiting();
+  await page.keyboard.type('look at skeleton');
+  await page.keyboard.press('Enter');
+  const later = await until('the skeleton\'s marks', async () => {
+    const lines = await studio(() => window.studioPanes.linesRun());
+    return lines.includes(held) ? lines : null;
+  }).catch(() => studio(() => window.studioPanes.linesRun()));
+  check(later.includes(held) && !later.includes(other), 'after the rebuild the branch that ran is marked, the other not',
+    JSON.stringify([held, other, later]));
+  await page.uncheck('#show-coverage');
+  check(await studio(() => getComputedStyle(document.querySelector('#editor .cm-ran')).backgroundColor === 'rgba(0, 0, 0, 0)'),
+    'the toggle hides the marks');
+  await page.check('#show-coverage');
+
+  // ---- the palette
+  await page.click('#palette-pane summary');
+  await until('the game\'s palette', () => studio(() => window.studioPanes.swatches() === 256)).catch(() => null);
+  check(await studio(() => window.studioPanes.swatches()) === 256 && await studio(() => document.querySelectorAll('#swatches .swatch').length) === 256,
+    'the palette view shows 256 swatches of the game\'s palette');
+  const dac = await game().evaluate(() => window.veldrask.dac());
+  const c15 = await studio(() => window.studioPanes.colour(15));
+  const widen = (c) => ((c << 2) | (c >> 4)) & 0xFF;
+  check(JSON.stringify(c15) === JSON.stringify(dac.slice(45, 48).map(widen)), 'a swatch is the DAC\'s colour', JSON.stringify([c15, dac.slice(45, 48)]));
+  await page.hover('#swatches .swatch:nth-child(16)');
+  const hovered = await studio(() => document.getElementById('palette-info').textContent);
+  check(/^15: #[0-9A-F]{6} \(\d+, \d+, \d+\)$/.test(hovered), 'hovering a swatch tells its index and colour', hovered);
+
+  // A picture's own palette, chosen in the view or taken up in the picture list.
+  await page.click('#pictures-pane summary');
+  const ways = [
+    ['the chooser', 'art/cell.png', () => page.selectOption('#palette-source', 'art/cell.png')],
+    ['the picture list', 'art/hall.png', () => page.click('#pictures input[aria-label="Name of art/hall.png"]')],
+  ];
+  for (const [way, name, choose] of ways) {
+    await choose();
+    await until(name + '\'s palette', () => studio((n) => document.getElementById('palette-info').textContent.startsWith(n), name));
+    const plte = plteOf(fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', name)));
+    const shown = await studio(() => [window.studioPanes.colour(1), window.studioPanes.colour(255)]);
+    const expected = [Array.from(plte.subarray(3, 6)), plte.length >= 768 ? Array.from(plte.subarray(765, 768)) : [0, 0, 0]];
+    check(JSON.stringify(shown) === JSON.stringify(expected), 'a picture chosen in ' + way + ' shows its PNG\'s own palette',
+      JSON.stringify([shown, expected]));
+  }
+}
+
+// The PLTE chunk of a PNG, to check the kit's reading against.
+function plteOf(png) {
+  for (let at = 8; at + 8 <= png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    if (type === 'PLTE') return png.subarray(at + 8, at + 8 + length);
+    at += 12 + length;
+  }
+  return null;
+}
+
+(async () => {
+  try {
+    await withChromium(chromium, CHROMIUM, build, async (context, base) => {
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      await page.goto(base + '/studio/');
+      await panes(page);
+      check(errors.length === 0, 'no errors on the page', errors.join('\n'));
+    });
+  } catch (e) {
+    check(false, 'the studio\'s views', e.stack || e);
+  }
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+})();

@@ -1,0 +1,74 @@
+// The studio's views beside the game: the map, the lines run and the
+// palette, wired to the page and to the editor. studio.js calls built()
+// after each good build and adds the editor extensions.
+import { EditorView } from '@codemirror/view';
+import { createMapPane } from './map.js';
+import { createCoverage } from './coverage.js';
+import { createPalette } from './palette.js';
+
+const $ = (id) => document.getElementById(id);
+
+// getKit, getView: the kit module and the editor, once there; getProject:
+// the project's files by path.
+export function setupPanes({ getKit, getView, getProject }) {
+  const frame = $('game');
+  const gamePage = () => (frame.contentWindow && frame.contentWindow.veldrask) || null;
+
+  // Where the source defines a screen: its "screen NAME" at the start of a line.
+  function showScreen(name) {
+    const view = getView();
+    if (!view) return;
+    const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    const m = new RegExp('^[ \\t]*screen[ \\t]+' + escaped + '\\b', 'm').exec(view.state.doc.toString());
+    if (!m) return;
+    const at = m.index + m[0].indexOf('screen');
+    view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+    view.focus();
+  }
+
+  const map = createMapPane({ pane: $('map-pane'), target: $('map'), note: $('map-note'), getKit, onScreen: showScreen });
+  const coverage = createCoverage({ getKit, getView, editor: $('editor'), toggle: $('show-coverage') });
+  const palette = createPalette({
+    pane: $('palette-pane'), chooser: $('palette-source'), swatches: $('swatches'), info: $('palette-info'),
+    getKit, getPictures: getProject,
+    getGame: () => { const g = gamePage(); return g && g.dac ? g.dac() : null; },
+  });
+
+  // A picture taken up in the picture list is the one whose palette is
+  // shown, while the palette view is open.
+  $('pictures').addEventListener('focusin', (ev) => {
+    const name = ev.target && ev.target.value;
+    if ($('palette-pane').open && name && name in getProject()) palette.choose(name);
+  });
+
+  // The game pane's page is loaded once; a listener set before a run
+  // starts hears all of it.
+  const listen = () => { const g = gamePage(); if (g && g.listen) g.listen(coverage.event); };
+  frame.addEventListener('load', listen);
+  listen();
+
+  // For the tests and for the curious.
+  window.studioPanes = {
+    mapDraws: map.draws,
+    linesRun: coverage.lines,
+    coverageUpdates: coverage.updates,
+    coverageMessages: coverage.messages,
+    swatches: palette.swatches,
+    colour: palette.colour,
+    choosePalette: palette.choose,
+    cursorLine: () => { const v = getView(); return v.state.doc.lineAt(v.state.selection.main.head).text; },
+  };
+
+  return {
+    extensions: [
+      coverage.extension,
+      EditorView.updateListener.of((u) => { if (u.docChanged) coverage.edited(u.changes); }),
+    ],
+    // result: the kit's build; doc: the text it was built from.
+    built(result, doc) {
+      coverage.built(result.sourceMap, doc);
+      map.built(result.files, result.sourceMap);
+    },
+    clearCoverage: coverage.clear,
+  };
+}
