@@ -150,9 +150,9 @@ async function studioPage(context, base, scratch) {
   check(await studio(() => window.studio.select('A stout door')), 'the starter has the text to change');
   await page.keyboard.type('A stout oak door');
   const keptOutcome = await reloaded();
-  const kept = await rows();
-  check(keptOutcome === 'kept' && kept && !kept[2].includes('START GAME'),
-    'a changed text keeps the place: no title', keptOutcome + ' ' + JSON.stringify(kept));
+  const keptRows = await rows();
+  check(keptOutcome === 'kept' && keptRows && !keptRows[2].includes('START GAME'),
+    'a changed text keeps the place: no title', keptOutcome + ' ' + JSON.stringify(keptRows));
   await waiting();
   await game().focus('#stage');
   await page.keyboard.type('look door');
