@@ -155,6 +155,7 @@ void present_game() {
     clear_video(WHOLE_SCREEN_CLEAR);
     start_game_display();
     if (swapped) {
+      text_stream_line(TextKind::GAME, "");
       if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
     }
   }
