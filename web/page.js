@@ -857,6 +857,8 @@
     wire();
     // Inside the studio the game comes from its builds, not from the server.
     if (EMBEDDED) {
+      // The studio's builds are the pane's only game.
+      for (const id of ['pick-files', 'pick-folder']) $(id).parentElement.hidden = true;
       setStatus('Waiting for the first build\u2026');
       return;
     }
