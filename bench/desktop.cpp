@@ -258,19 +258,31 @@ struct Latency {
   std::string renderer;
   double peak_mb = NAN;  // peak resident memory after the typing
   bool ok = false;
+  std::string failed;  // what went wrong when not ok
 };
 
 // The probe started with its event log in work/KIND-TAG.log, waiting at the
-// title with its window focused; -1 (and stopped) when it never got there.
+// title with its window focused; -1 (and stopped) when it never got there,
+// with the reason in failed. A run that ends here has seen no key at all,
+// so the reason is the only clue to what broke.
 pid_t probe_at_title(const Paths& p, const Display& x, const Env& extra, const std::string& kind,
-                     const std::string& tag, fs::path& log) {
+                     const std::string& tag, fs::path& log, std::string& failed) {
   log = p.work / (kind + "-" + tag + ".log");
   fs::remove(log);
-  Spawn s = game_spawn(p, p.probe, x, extra, p.work / (kind + "-" + tag + ".out"));
+  const fs::path output = p.work / (kind + "-" + tag + ".out");
+  Spawn s = game_spawn(p, p.probe, x, extra, output);
   s.env.push_back({"VELDRASK_PROBE_LOG", log.string()});
   pid_t pid = spawn(s);
   auto waiting = [](const std::vector<Event>& e) { return first_of(e, "wait") < e.size(); };
-  if (wait_log(log, waiting, 20s).empty() || x.focus_game_window(10s).empty()) {
+  if (wait_log(log, waiting, 20s).empty()) {
+    failed = "the probe never waited for a key at the title (" +
+             std::string(fs::exists(log) ? "its log " + log.string() : "no log written") + "; its output " +
+             output.string() + ")";
+    stop(pid);
+    return -1;
+  }
+  if (x.focus_game_window(10s).empty()) {
+    failed = "no window with Veldrask in its title appeared";
     stop(pid);
     return -1;
   }
@@ -280,7 +292,7 @@ pid_t probe_at_title(const Paths& p, const Display& x, const Env& extra, const s
 Latency latency(const Paths& p, const Display& x, const Env& extra, const std::string& tag) {
   Latency r;
   fs::path log;
-  const pid_t pid = probe_at_title(p, x, extra, "latency", tag, log);
+  const pid_t pid = probe_at_title(p, x, extra, "latency", tag, log, r.failed);
   if (pid < 0) return r;
   // START GAME; the game waits for its first command after the two fades.
   x.xdo({"key", "Return"});
@@ -290,6 +302,7 @@ Latency latency(const Paths& p, const Display& x, const Env& extra, const std::s
   };
   auto ev = wait_log(log, in_game, 20s);
   if (ev.empty()) {
+    r.failed = "Return at the title never reached the game (" + log.string() + ")";
     stop(pid);
     return r;
   }
@@ -326,6 +339,9 @@ Latency latency(const Paths& p, const Display& x, const Env& extra, const std::s
   for (const Event& e : ev)
     if (e.kind == "renderer") r.renderer = e.text;
   r.ok = r.letters.size() >= 150;
+  if (!r.ok)
+    r.failed =
+        "only " + std::to_string(r.letters.size()) + " letters followed by a present (" + log.string() + ")";
   return r;
 }
 
@@ -394,12 +410,13 @@ struct Tones {
   std::vector<double> latency;  // ms
   std::vector<double> peak;     // the largest of the first 48 samples, of full scale
   int started = 0;              // tones the game started; those not in latency were never heard
+  std::string failed;           // why the probe never got to the beeps
 };
 
 Tones tones(const Paths& p, const Display& x, const Env& extra, const std::string& tag, int beeps) {
   Tones r;
   fs::path log;
-  const pid_t pid = probe_at_title(p, x, extra, "tones", tag, log);
+  const pid_t pid = probe_at_title(p, x, extra, "tones", tag, log, r.failed);
   if (pid < 0) return r;
   x.xdo({"key", "Return"});
   std::this_thread::sleep_for(2500ms);
@@ -552,6 +569,18 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
   p.probe = build / "bin" / "veldrask-probe";
   p.demo = build / "games" / "demo";
   p.work = build / "bench-desktop";
+  // Run by hand after building only this tool, every start would fail alike
+  // and each part would report nothing seen; name what is missing instead.
+  std::string missing;
+  for (const fs::path& needed : {p.game, p.probe, p.demo / "GAME.DAT"})
+    if (!fs::exists(needed)) missing += (missing.empty() ? "" : ", ") + needed.string();
+  if (!missing.empty()) {
+    std::printf(
+        "desktop: %s not there (make build builds the game and the demo, cmake --build %s --target "
+        "bench-programs the probe); not measured\n",
+        missing.c_str(), build.string().c_str());
+    return 1;
+  }
   fs::create_directories(p.work);
   std::ifstream script_in(walkthrough_path, std::ios::binary);
   std::stringstream script;
@@ -667,7 +696,7 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     if (!wanted("latency")) break;
     Latency l = latency(p, x, setup.env, setup.tag);
     if (!l.ok) {
-      std::printf("key to present, %s: not enough keys seen (%zu)\n", setup.tag.c_str(), l.letters.size());
+      std::printf("key to present, %s: not measured: %s\n", setup.tag.c_str(), l.failed.c_str());
       continue;
     }
     std::printf("key to present, %s (renderer %s; %zu letters, %zu other keys):\n", setup.tag.c_str(),
@@ -726,7 +755,7 @@ int desktop(const std::string& build_dir, const std::string& walkthrough_path,
     for (const auto& [tag, env] : drivers) {
       Tones t = tones(p, x, env, tag, 10);
       if (t.latency.empty()) {
-        std::printf("  %s: no tone heard\n", tag.c_str());
+        std::printf("  %s: no tone heard%s%s\n", tag.c_str(), t.failed.empty() ? "" : ": ", t.failed.c_str());
         continue;
       }
       std::printf(

@@ -1,7 +1,8 @@
 // The measurements in a real window: the desktop game under Xvfb, keys sent
 // with xdotool. Prints what it measures and appends "name value" lines to the
 // results file. Returns 0 also when Xvfb or xdotool is missing (then it
-// says so and measures nothing).
+// says so and measures nothing); 1 when the game, the demo or the probe has
+// not been built in build_dir.
 #pragma once
 
 #include <string>
