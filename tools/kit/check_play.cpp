@@ -3,10 +3,10 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 
 #include "gamefile.h"
 #include "procedures.h"
+#include "shared_names.h"
 #include "text.h"
 
 namespace kit {
@@ -136,22 +136,19 @@ class Findings {
       everywhere[i] = (f & format::FLG_CARRIED) || carried_.count(uint16_t(i + 1));
       if (f & format::FLG_NOT_GLOBAL) everywhere[i] = false;
     }
-    std::set<std::tuple<size_t, size_t, std::string>> told;
-    for (size_t s = 0; s < g_.screens.size(); ++s) {
-      std::map<std::string, size_t> first;
-      for (size_t i = 0; i < objects; ++i) {
-        const bool here = g_.objects[i].state.SCR == int16_t(s) ||
-                          moved_to_.count({uint16_t(i + 1), int16_t(s)}) || everywhere[i];
-        if (!here) continue;
-        for (const std::string& name : g_.objects[i].names) {
-          auto [at, fresh] = first.emplace(name, i);
-          if (fresh || at->second == i || !told.emplace(at->second, i, name).second) continue;
-          warn("screen " + std::to_string(s) + ": " + object_name(at->second + 1) + " and " +
-               object_name(i + 1) + " share the name " + quoted(name) + "; object " +
-               std::to_string(at->second + 1) + ", the first, always answers to it");
-        }
-      }
+    std::vector<NamedObject> named(objects);
+    for (size_t i = 0; i < objects; ++i) {
+      named[i].names = g_.objects[i].names;
+      named[i].screens.push_back(g_.objects[i].state.SCR);
+      named[i].everywhere = everywhere[i];
     }
+    for (const auto& [k, screen] : moved_to_)
+      if (k >= 1 && k <= objects) named[k - 1].screens.push_back(screen);
+    find_shared_names(named, g_.screens.size(), [&](size_t s, size_t first, size_t other, size_t k) {
+      warn("screen " + std::to_string(s) + ": " + object_name(first + 1) + " and " + object_name(other + 1) +
+           " share the name " + quoted(named[other].names[k]) + "; object " + std::to_string(first + 1) +
+           ", the first, always answers to it");
+    });
   }
 
   void end_pictures() {

@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 
 #include "compile_parts.h"
+#include "shared_names.h"
 
 namespace kit {
 
@@ -72,22 +72,20 @@ class Warnings {
       if (k >= 1 && k <= objects) everywhere[k - 1] = true;
     for (uint16_t k : not_global_) everywhere[k - 1] = false;
 
-    std::set<std::tuple<size_t, size_t, std::string>> told;
-    for (size_t s = 0; s < screens; ++s) {
-      std::map<std::string, size_t> first;  // name -> object index
-      for (size_t i = 0; i < objects; ++i) {
-        if (!everywhere[i] && !on[i].count(long(s))) continue;
-        for (const Str& n : src_.objects[i].names) {
-          const std::string name = word_text(n);
-          auto [at, fresh] = first.emplace(name, i);
-          if (fresh || at->second == i || !told.emplace(at->second, i, name).second) continue;
-          const std::string& winner = src_.objects[at->second].name;
-          report_.warning(n.loc, "object '" + src_.objects[i].name + "' shares the name '" + name +
-                                     "' with object '" + winner + "' on screen '" + src_.screens[s].name +
-                                     "'; there '" + winner + "', the first, always answers to it");
-        }
-      }
+    std::vector<NamedObject> named(objects);
+    for (size_t i = 0; i < objects; ++i) {
+      for (const Str& n : src_.objects[i].names) named[i].names.push_back(word_text(n));
+      named[i].screens.assign(on[i].begin(), on[i].end());
+      named[i].everywhere = everywhere[i];
     }
+    find_shared_names(named, screens, [&](size_t s, size_t first, size_t other, size_t k) {
+      const std::string& winner = src_.objects[first].name;
+      const std::string& name = named[other].names[k];
+      report_.warning(src_.objects[other].names[k].loc,
+                      "object '" + src_.objects[other].name + "' shares the name '" + name +
+                          "' with object '" + winner + "' on screen '" + src_.screens[s].name + "'; there '" +
+                          winner + "', the first, always answers to it");
+    });
   }
 
   // ---- statements ----
