@@ -22,23 +22,13 @@ const zlib = require('node:zlib');
 const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { loadFont, textAt, TEXT_ROWS, until, withChromium } = require('./helpers.js');
+const { loadFont, textAt, TEXT_ROWS, until, withChromium, checks } = require('./helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
   'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
 
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    passed++;
-    console.log('ok   ' + what);
-  } else {
-    failed++;
-    console.log('FAIL ' + what + (detail !== undefined ? ': ' + detail : ''));
-  }
-  return ok;
-}
+const { check, finish } = checks();
 
 
 // The palette indices of an 8-bit indexed PNG (the replay's snapshots).
@@ -520,6 +510,5 @@ async function gamePage(context, base) {
   } catch (e) {
     check(false, 'the browser starts', e.stack || e);
   }
-  console.log(passed + ' passed, ' + failed + ' failed');
-  process.exit(failed ? 1 : 0);
+  finish();
 })();

@@ -109,4 +109,23 @@ async function withChromium(chromium, executable, build, body) {
   }
 }
 
-module.exports = { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions, withChromium };
+// One line per check, "ok" or "FAIL" and what was checked (and, on a
+// failure, what was found instead); finish() prints the count and ends the
+// process with 1 when anything failed.
+function checks() {
+  let passed = 0, failed = 0;
+  return {
+    check(ok, what, detail) {
+      if (ok) passed++;
+      else failed++;
+      console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || detail === undefined ? '' : ': ' + detail));
+      return ok;
+    },
+    finish() {
+      console.log(passed + ' passed, ' + failed + ' failed');
+      process.exit(failed ? 1 : 0);
+    },
+  };
+}
+
+module.exports = { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions, withChromium, checks };

@@ -12,18 +12,12 @@ const path = require('node:path');
 
 const build = path.resolve(process.argv[2] || 'build');
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { until, withChromium } = require('../browser/helpers.js');
+const { until, withChromium, checks } = require('../browser/helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const DEMO_SCREENS = ['cell', 'hall', 'library', 'chapel', 'crypt', 'tower', 'gate'];
 
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || detail === undefined ? '' : ': ' + detail));
-  return ok;
-}
+const { check, finish } = checks();
 
 async function panes(page) {
   const studio = (fn, arg) => page.evaluate(fn, arg);
@@ -145,6 +139,5 @@ function plteOf(png) {
   } catch (e) {
     check(false, 'the studio\'s views', e.stack || e);
   }
-  console.log(passed + ' passed, ' + failed + ' failed');
-  process.exit(failed ? 1 : 0);
+  finish();
 })();

@@ -21,20 +21,14 @@ const path = require('node:path');
 const build = path.resolve(process.argv[2] || 'build');
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { unzipSync, zipSync } = require(path.join(build, 'web-node', 'studio', 'node_modules', 'fflate'));
-const { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions } = require('../browser/helpers.js');
+const { loadFont, textAt, TEXT_ROWS, until, withChromium, checks } = require('../browser/helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx', 'end1.gfx', 'end2.gfx', 'end3.gfx',
   'end4.gfx', 'end5.gfx'];
 const root = path.join(__dirname, '..', '..', '..');
 
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) passed++;
-  else failed++;
-  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || detail === undefined ? '' : ': ' + detail));
-  return ok;
-}
+const { check, finish } = checks();
 
 // The zip a click on BUTTON downloads, as { name: bytes }.
 async function downloaded(page, button) {
@@ -272,22 +266,14 @@ async function studioPage(context, base, scratch) {
 }
 
 (async () => {
-  const server = await serve(build);
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
-  let context;
+  // What the page downloads and what the test unpacks from it.
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-studio-'));
   try {
-    context = await chromium.launchPersistentContext(profile, chromiumOptions(CHROMIUM, profile));
-    const scratch = path.join(profile, 'scratch');
-    fs.mkdirSync(scratch);
-    await studioPage(context, base, scratch);
+    await withChromium(chromium, CHROMIUM, build, (context, base) => studioPage(context, base, scratch));
   } catch (e) {
     check(false, 'the studio', e.stack || e);
   } finally {
-    if (context) await context.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(scratch, { recursive: true, force: true });
   }
-  console.log(passed + ' passed, ' + failed + ' failed');
-  process.exit(failed ? 1 : 0);
+  finish();
 })();
