@@ -14,7 +14,8 @@ namespace kit {
 // findings on every screen where no object of the screen's own holds it, and
 // a finding is told once: such a name is looked at on the first of those
 // screens only. The findings, and their order, are those of the plain walk.
-void find_shared_names(const std::vector<NamedObject>& objects, size_t screens, const SharedNameFound& found) {
+void find_shared_names(const std::vector<NamedObject>& objects, size_t screens,
+                       const SharedNameFound& found) {
   std::vector<std::vector<size_t>> own(screens);
   std::map<std::string, std::vector<size_t>> everywhere_named;  // name -> its everywhere holders, in order
   for (size_t i = 0; i < objects.size(); ++i) {
