@@ -7,6 +7,10 @@
 //
 //   node bench/studio-load.js BUILD [RUNS] >>RESULTS
 //
+// And the studio's answer to an edit while the demo is being played: from the
+// last key typed into the editor to the game pane holding the new build, the
+// player's place kept (the build's wait after typing, the build, the reload).
+//
 // Prints "key value" lines for bench/run's results and a summary on stderr.
 'use strict';
 
@@ -58,11 +62,36 @@ async function load(page, go) {
   return { ms: playable - top.origin, marks, resources };
 }
 
+// Types one word over another in the demo's source, over and over, while
+// the game stands in its first room; ms from each last key to the reload.
+async function rebuilds(page, count) {
+  const frame = page.frame({ url: /\/play\// });
+  await page.click('#game');
+  await page.keyboard.press('Enter');  // START GAME
+  await frame.waitForFunction(() => window.veldrask.screen().mode === 0x13 && window.veldrask.waiting(), null,
+    { polling: 5, timeout: 60000 });
+  await page.waitForTimeout(2000);  // the room's fade-in
+  const times = [];
+  for (let i = 0; i < count; i++) {
+    const [from, to] = i % 2 ? ['dry straw', 'damp straw'] : ['damp straw', 'dry straw'];
+    if (!(await page.evaluate((t) => window.studio.select(t), from))) throw new Error('the demo has no "' + from + '"');
+    const builds = await page.evaluate(() => window.studio.builds());
+    await page.keyboard.type(to);
+    const typed = Date.now();
+    await page.waitForFunction((b) => window.studio.builds() > b && window.studio.lastReload() !== null &&
+      !window.studio.pending(), builds, { polling: 2, timeout: 30000 });
+    times.push(Date.now() - typed);
+    const outcome = await page.evaluate(() => window.studio.lastReload());
+    if (outcome !== 'kept') throw new Error('an edit of a text did not keep the place: ' + outcome);
+  }
+  return times;
+}
+
 (async () => {
   const server = await serve(build);
   const base = 'http://127.0.0.1:' + server.address().port;
   const first = [], again = [];
-  let sample = null;
+  let sample = null, rebuilt = [];
   try {
     for (let i = 0; i < runs; i++) {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-bench-chromium-'));
@@ -75,6 +104,7 @@ async function load(page, go) {
         // The first visit's save of the demo lands before the reload.
         await page.waitForFunction(() => window.studioProjects && window.studioProjects.state().saves > 0);
         again.push((await load(page, () => page.reload())).ms);
+        if (i === runs - 1) rebuilt = await rebuilds(page, 11);
       } finally {
         await context.close();
         fs.rmSync(profile, { recursive: true, force: true });
@@ -103,11 +133,15 @@ async function load(page, go) {
   console.log('studio.load_first_ms ' + median(first).toFixed(0));
   console.log('studio.load_again_ms ' + median(again).toFixed(0));
   console.log('studio.first_load_gzip_kb ' + (total / 1024).toFixed(0));
+  console.log('studio.rebuild_ms ' + median(rebuilt).toFixed(0));
+  console.log('studio.rebuild_max_ms ' + Math.max(...rebuilt).toFixed(0));
   const e = (s) => process.stderr.write(s + '\n');
   e('first visit, navigation to a playable title: median ' + median(first).toFixed(0) + ' ms of ' + runs +
     ' (' + first.map((x) => x.toFixed(0)).join(', ') + ')');
   e('reload, the project from IndexedDB: median ' + median(again).toFixed(0) + ' ms (' +
     again.map((x) => x.toFixed(0)).join(', ') + ')');
+  e('an edit while playing, last key to the new build in place: median ' + median(rebuilt).toFixed(0) + ' ms (' +
+    rebuilt.join(', ') + ')');
   e('the last first visit, ms from navigation:');
   const events = Object.entries(sample.marks).map(([n, t]) => [t, n]);
   for (const [name, start, end] of sample.resources) {
