@@ -9,7 +9,8 @@
 //
 // And the studio's answer to an edit while the demo is being played: from the
 // last key typed into the editor to the game pane holding the new build, the
-// player's place kept (the build's wait after typing, the build, the reload).
+// player's place kept (the build's wait after typing, the build, the reload);
+// and from the last key of a mistake, or of its fix, to the marks.
 //
 // Prints "key value" lines for bench/run's results and a summary on stderr.
 'use strict';
@@ -87,11 +88,29 @@ async function rebuilds(page, count) {
   return times;
 }
 
+// A mistake typed and taken back, over and over: ms from each last key to the
+// editor's marks shown, or cleared.
+async function marks(page, count) {
+  const times = [];
+  for (let i = 0; i < count; i++) {
+    const good = 'palette "art/palette.gpl"', bad = good + ' ]';
+    const [from, to] = i % 2 ? [bad, good] : [good, bad];
+    if (!(await page.evaluate((t) => window.studio.select(t), from))) throw new Error('the demo has no ' + from);
+    const builds = await page.evaluate(() => window.studio.builds());
+    await page.keyboard.type(to);
+    const typed = Date.now();
+    await page.waitForFunction(([b, marked]) => window.studio.builds() > b && !window.studio.pending() &&
+      (window.studio.marks() > 0) === marked, [builds, to === bad], { polling: 2, timeout: 30000 });
+    times.push(Date.now() - typed);
+  }
+  return times;
+}
+
 (async () => {
   const server = await serve(build);
   const base = 'http://127.0.0.1:' + server.address().port;
   const first = [], again = [];
-  let sample = null, rebuilt = [];
+  let sample = null, rebuilt = [], marked = [];
   try {
     for (let i = 0; i < runs; i++) {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-bench-chromium-'));
@@ -104,7 +123,10 @@ async function rebuilds(page, count) {
         // The first visit's save of the demo lands before the reload.
         await page.waitForFunction(() => window.studioProjects && window.studioProjects.state().saves > 0);
         again.push((await load(page, () => page.reload())).ms);
-        if (i === runs - 1) rebuilt = await rebuilds(page, 11);
+        if (i === runs - 1) {
+          rebuilt = await rebuilds(page, 11);
+          marked = await marks(page, 11);
+        }
       } finally {
         await context.close();
         fs.rmSync(profile, { recursive: true, force: true });
@@ -135,6 +157,8 @@ async function rebuilds(page, count) {
   console.log('studio.first_load_gzip_kb ' + (total / 1024).toFixed(0));
   console.log('studio.rebuild_ms ' + median(rebuilt).toFixed(0));
   console.log('studio.rebuild_max_ms ' + Math.max(...rebuilt).toFixed(0));
+  console.log('studio.marks_ms ' + median(marked).toFixed(0));
+  console.log('studio.marks_max_ms ' + Math.max(...marked).toFixed(0));
   const e = (s) => process.stderr.write(s + '\n');
   e('first visit, navigation to a playable title: median ' + median(first).toFixed(0) + ' ms of ' + runs +
     ' (' + first.map((x) => x.toFixed(0)).join(', ') + ')');
@@ -142,6 +166,8 @@ async function rebuilds(page, count) {
     again.map((x) => x.toFixed(0)).join(', ') + ')');
   e('an edit while playing, last key to the new build in place: median ' + median(rebuilt).toFixed(0) + ' ms (' +
     rebuilt.join(', ') + ')');
+  e('a mistake typed or taken back, last key to the marks: median ' + median(marked).toFixed(0) + ' ms (' +
+    marked.join(', ') + ')');
   e('the last first visit, ms from navigation:');
   const events = Object.entries(sample.marks).map(([n, t]) => [t, n]);
   for (const [name, start, end] of sample.resources) {

@@ -35,22 +35,41 @@
     FS.writeFile(path, data);
   }
 
-  // Each build starts from an empty tree, so that a picture the author has
-  // removed is not found in what an earlier build left.
+  // What each module's PROJECT holds from the builds before, by path. A
+  // build writes only what changed since and removes what the author has
+  // removed, so that a picture taken out of the project is not found in what
+  // an earlier build left (writing every picture again took a fifth of a
+  // build of the demo).
+  const written = new WeakMap();
+
   // files: { 'game.vgs': string, 'art/cell.png': Uint8Array, ... }
   // Returns { ok, messages, files: { 'GAME.DAT': Uint8Array, ... } }.
   function build(kit, files, source) {
     const FS = kit.FS;
     source = source || 'game.vgs';
-    FS.chdir('/');  // the folder of the last build is removed next
-    removeTree(FS, PROJECT);
-    removeTree(FS, OUT);
-    FS.mkdir(PROJECT);
-    for (const [name, data] of Object.entries(files)) {
+    for (const name of Object.keys(files)) {
       if (name.startsWith('/') || name.split('/').includes('..')) {
         return { ok: false, messages: 'studio: the file name ' + name + ' leaves the project\n', files: {} };
       }
+    }
+    FS.chdir('/');  // the output of the last build is removed next
+    removeTree(FS, OUT);
+    let kept = written.get(kit);
+    if (!kept || !FS.analyzePath(PROJECT).exists) {
+      removeTree(FS, PROJECT);
+      FS.mkdir(PROJECT);
+      kept = new Map();
+      written.set(kit, kept);
+    }
+    for (const name of Array.from(kept.keys())) {
+      if (name in files) continue;
+      FS.unlink(PROJECT + '/' + name);
+      kept.delete(name);
+    }
+    for (const [name, data] of Object.entries(files)) {
+      if (kept.get(name) === data) continue;
       writeFile(FS, PROJECT + '/' + name, data);
+      kept.set(name, data);
     }
     // Relative names, as an author types them on the desktop: the messages
     // then read "game.vgs:12:5: ..." in both.

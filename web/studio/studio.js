@@ -8,9 +8,10 @@ import { vgsLanguage } from './language.js';
 import { startProjects } from './projects.js';
 import { setupPanes } from './panes.js';
 
-// Short enough to feel immediate, long enough that a word typed at speed is
-// one build, not one per letter.
-const BUILD_DELAY_MS = 60;
+// Short enough that the marks follow the typing (a build of the demo takes
+// 20-60 ms here); keys closer together than this, a held key's repeats, are
+// one build.
+const BUILD_DELAY_MS = 30;
 
 const $ = (id) => document.getElementById(id);
 const project = {};  // path -> string (the source) or Uint8Array (art)

@@ -93,6 +93,8 @@ function buildNative(files) {
   const withoutHall = { ...project };
   delete withoutHall['art/hall.png'];
   check(!studioKit.build(kit, withoutHall).ok, 'a picture removed from the project is gone for the next build');
+  check(!studioKit.build(kit, { ...project, 'art/hall.png': project['art/palette.gpl'] }).ok,
+    'a picture changed under its own name is read anew');
   check(studioKit.build(kit, project).ok, 'and the module builds again after a failure');
   check(!studioKit.build(kit, { 'game.vgs': '', '../x': new Uint8Array(1) }).ok, 'a file name leaving the project is refused');
 
