@@ -62,7 +62,8 @@ HANDLE inherited(const std::string& file, bool write) {
 }  // namespace
 
 bool start_child(const std::vector<std::string>& args, const std::string& out_file,
-                 const std::string& err_file, ChildProcess& child, std::string& error) {
+                 const std::string& err_file, ChildProcess& child, std::string& error,
+                 Interrupts interrupts) {
   std::wstring line;
   for (const std::string& a : args) line += (line.empty() ? L"" : L" ") + argument(a);
   HANDLE in = inherited("", false);
@@ -76,8 +77,9 @@ bool start_child(const std::vector<std::string>& args, const std::string& out_fi
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
   const bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-                  CreateProcessW(host_path(args[0]).wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                 nullptr, nullptr, &si, &pi);
+                  CreateProcessW(host_path(args[0]).wstring().c_str(), line.data(), nullptr, nullptr, TRUE,
+                                 interrupts == Interrupts::ALONE ? CREATE_NEW_PROCESS_GROUP : 0, nullptr,
+                                 nullptr, &si, &pi);
   if (!ok) error = "cannot start " + args[0] + ": " + last_error();
   if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
   if (!out_file.empty() && out != INVALID_HANDLE_VALUE) CloseHandle(out);
@@ -144,7 +146,8 @@ constexpr const char* PROGRAM_SUFFIX = ".exe";
 #else
 
 bool start_child(const std::vector<std::string>& args, const std::string& out_file,
-                 const std::string& err_file, ChildProcess& child, std::string& error) {
+                 const std::string& err_file, ChildProcess& child, std::string& error,
+                 Interrupts interrupts) {
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
   for (std::string& a : copies) argv.push_back(a.data());
@@ -158,8 +161,15 @@ bool start_child(const std::vector<std::string>& args, const std::string& out_fi
   if (!err_file.empty())
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (interrupts == Interrupts::ALONE) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed) {
     error = "cannot start " + args[0] + ": " + std::strerror(failed);

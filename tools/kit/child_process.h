@@ -20,8 +20,12 @@ constexpr unsigned MAX_CHILDREN = 64;
 // Starts args[0] with args, its standard input empty and its standard output
 // and error into the two files (an empty name: the kit's own). It starts in
 // the kit's current folder. False with a message when it cannot start.
+// ALONE: the terminal's Ctrl+C reaches the kit only, which then ends the
+// child its own way (the child runs in a process group of its own).
+enum class Interrupts { SHARED, ALONE };
 bool start_child(const std::vector<std::string>& args, const std::string& out_file,
-                 const std::string& err_file, ChildProcess& child, std::string& error);
+                 const std::string& err_file, ChildProcess& child, std::string& error,
+                 Interrupts interrupts = Interrupts::SHARED);
 
 // Whether child has ended, without waiting: then status and signal as
 // wait_any_child gives them.

@@ -199,12 +199,13 @@ int run_play(const PlayOptions& o, std::ostream& err) {
   if (!host_change_dir(host_utf8(*first))) return fail("cannot enter " + host_utf8(*first));
   ChildProcess game;
   std::string error;
-  const bool started = start_child({veldrask, "--live", host_utf8(player.marker())}, "", "", game, error);
+  const bool started =
+      start_child({veldrask, "--live", host_utf8(player.marker())}, "", "", game, error, Interrupts::ALONE);
   host_change_dir(host_utf8(here));
   if (!started) return fail(error);
 
-  // Ctrl+C reaches the game too, which would only ask whether to leave: the
-  // kit ends it instead.
+  // Ctrl+C is the kit's alone (the game, which would only ask whether to
+  // leave, runs in a process group of its own): the kit ends the game.
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
   for (;;) {
