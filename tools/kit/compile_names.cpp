@@ -1,16 +1,18 @@
 #include <algorithm>
 
 #include "compile_parts.h"
+#include "flag_names.h"
 
 namespace kit {
 
 namespace {
 
 const std::map<std::string, uint16_t>& builtin_flags() {
-  static const std::map<std::string, uint16_t> f = {
-      {"resident", format::FLG_RESIDENT},     {"carried", format::FLG_CARRIED},
-      {"redraw_all", format::FLG_REDRAW_ALL}, {"hidden", format::FLG_HIDDEN},
-      {"unnamed", format::FLG_UNNAMED},       {"not_global", format::FLG_NOT_GLOBAL}};
+  static const std::map<std::string, uint16_t> f = [] {
+    std::map<std::string, uint16_t> m;
+    for (const FlagName& flag : BUILTIN_FLAGS) m.emplace(flag.name, flag.bit);
+    return m;
+  }();
   return f;
 }
 

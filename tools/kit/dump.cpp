@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "compile.h"
+#include "flag_names.h"
 #include "gamefile.h"
 #include "kit.h"
 #include "letters.h"
@@ -290,16 +291,13 @@ class Dumper {
     return s + "\"";
   }
   std::string flags(uint16_t m, bool operand) {
-    static const std::pair<uint16_t, const char*> known[] = {{0x01, "resident"},   {0x02, "carried"},
-                                                             {0x04, "redraw_all"}, {0x08, "hidden"},
-                                                             {0x10, "unnamed"},    {0x20, "not_global"}};
     auto list = [&](uint16_t v) {
       std::vector<std::string> parts;
-      for (auto& [bit, name] : known)
-        if (v & bit) parts.push_back(name);
-      if (v & 0xFFC0) {
+      for (const FlagName& f : BUILTIN_FLAGS)
+        if (v & f.bit) parts.push_back(f.name);
+      if (const uint16_t rest = v & unnamed_flag_bits()) {
         char b[16];
-        std::snprintf(b, sizeof b, "0x%X", v & 0xFFC0);
+        std::snprintf(b, sizeof b, "0x%X", rest);
         parts.push_back(b);
       }
       return parts;
