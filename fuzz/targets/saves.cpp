@@ -51,7 +51,12 @@ std::vector<uint8_t> save_of(const uint8_t* data, size_t size, const std::vector
     last = (data[i] | size_t(data[i + 1]) << 8 | size_t(data[i + 2]) << 16) % base.size();
     save[last] = data[i + 3];
   }
-  if (how & 16) save.resize(last);
+  if (how & 16) {
+    save.resize(last);
+    // A cut that says so in the header, to reach what follows the size check.
+    if (save.size() >= format::SAVE_HEADER_SIZE)
+      format::store_u32(save.data() + format::SH_FILE_SIZE, uint32_t(save.size()));
+  }
   if (!(how & 2) && save.size() >= format::SAVE_HEADER_SIZE) seal_saved_game(save.data(), save.size());
   return save;
 }

@@ -212,6 +212,9 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   } else if (!same_counts || !fits_tables(save.slice(l.fit_table, l.session - l.fit_table))) {
     return SaveCheck::DAMAGED;  // this game's name on counts that are not its own
   }
+  // The header's own size may agree with a file cut short: only the counts
+  // say how long a whole one is.
+  if (save.size != l.file_size) return SaveCheck::DAMAGED;
   // Everything past the header is covered by the checksum, which a save
   // made by hand can still get right.
   if (!session_possible(save.slice(l.session, SAVE_SESSION_SIZE)) ||

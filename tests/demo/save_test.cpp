@@ -269,12 +269,19 @@ TEST(BadSaves, AreRefusedWithOneLineAndTheGameStaysAsItWas) {
   older[format::SH_VERSION] = 0;
   other[format::SH_GAME_ID] ^= 1;
   impossible[l.session + format::SS_CURSOR_COLUMN] = 45;
+  // Cut before the session and inside the picture, each header saying so.
+  std::vector<uint8_t> no_session(good.begin(), good.begin() + std::ptrdiff_t(l.session)),
+      half_picture(good.begin(), good.begin() + std::ptrdiff_t(l.video + 1000));
+  for (std::vector<uint8_t>* v : {&no_session, &half_picture})
+    format::store_u32(v->data() + format::SH_FILE_SIZE, uint32_t(v->size()));
   const Case cases[] = {
       {"cut short", cut, "This save is damaged"},
       {"a pixel changed", pixel, "This save is damaged"},
       {"an older layout", sealed(older), "This save is of another version"},
       {"another game's", sealed(other), "This save belongs to another game"},
       {"a state no game can be in", sealed(impossible), "This save is damaged"},
+      {"cut before the session, its header saying so", sealed(no_session), "This save is damaged"},
+      {"cut in the picture, its header saying so", sealed(half_picture), "This save is damaged"},
       {"no save at all", {'h', 'e', 'l', 'l', 'o'}, "This save is damaged"},
   };
   Letters letters(demo_dir / "CHAR.DAT");
