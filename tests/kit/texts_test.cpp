@@ -10,6 +10,7 @@
 #include "compile.h"
 #include "gamefile.h"
 #include "kit.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +25,6 @@ std::string findings(const std::string& source) {
   kit::GameFiles f;
   kit::compile_text("t.vgs", source, ".", d, f);
   return d.text();
-}
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 int build(const std::string& source, const fs::path& dir, const fs::path& out) {
@@ -101,7 +95,7 @@ TEST(KitTexts, ArticlesAddNamesAfterTheObjectsOwn) {
   // dump finds the articles again and leaves the added names out.
   std::ostringstream err;
   ASSERT_EQ(kit::run_dump((tmp.path() / "out").string(), (tmp.path() / "src").string(), err), 0) << err.str();
-  const std::string source = read(tmp.path() / "src" / "game.vgs");
+  const std::string source = test_support::read_file(tmp.path() / "src" / "game.vgs");
   EXPECT_NE(source.find("articles \"THE\", \"A\"\n"), std::string::npos) << source;
   EXPECT_NE(source.find("  name \"LAMP\", \"OIL LAMP\"\n"), std::string::npos) << source;
 }
@@ -113,7 +107,9 @@ TEST(KitTexts, BuildWritesTheFileOnlyForAGameWithTextsAndRemovesOnlyItsOwn) {
   EXPECT_FALSE(fs::exists(out / "GAME.TXT"));
 
   ASSERT_EQ(build(std::string(GAME) + "window \"Lamp\"\n", tmp.path(), out), 0);
-  EXPECT_EQ(read(out / "GAME.TXT").substr(read(out / "GAME.TXT").find("window")), "window: Lamp\n");
+  EXPECT_EQ(test_support::read_file(out / "GAME.TXT")
+                .substr(test_support::read_file(out / "GAME.TXT").find("window")),
+            "window: Lamp\n");
   ASSERT_EQ(build(GAME, tmp.path(), out), 0);
   EXPECT_FALSE(fs::exists(out / "GAME.TXT")) << "the texts are gone from the source, and so is the file";
 

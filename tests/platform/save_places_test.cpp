@@ -10,29 +10,25 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(SavePlaces, AWriteReplacesTheFileWholeOrLeavesItAsItWas) {
   test_support::TempDir tmp;
   const std::string path = save_places::path_in(tmp.path().string(), "0123abcd", "slot1.sav");
   ASSERT_TRUE(save_places::write_whole(path, "first", 5, true)) << "the game's folder is made on the way";
   ASSERT_TRUE(save_places::write_whole(path, "second!", 7, false));
-  EXPECT_EQ(contents(path), "second!");
+  EXPECT_EQ(test_support::read_file(path), "second!");
 
   // The temporary file cannot be made: the write fails, the save stays.
   const fs::path blocker = path + ".tmp" + std::to_string(getpid());
   fs::create_directory(blocker);
   EXPECT_FALSE(save_places::write_whole(path, "third", 5, true));
-  EXPECT_EQ(contents(path), "second!");
+  EXPECT_EQ(test_support::read_file(path), "second!");
   fs::remove(blocker);
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
       << "nothing but the save is left in the folder";

@@ -11,6 +11,7 @@
 
 #include "platform/host/xdg.h"
 #include "platform/sdl/screenshot.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 using sdl_settings::LoadResult;
@@ -42,13 +43,6 @@ class Env {
   const char* name_;
   std::optional<std::string> old_;
 };
-
-std::string read(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace
 
@@ -181,8 +175,8 @@ TEST(Screenshots, WriteThePictureAndTheWindowWithoutOverwriting) {
   ASSERT_FALSE(second.window.empty()) << second.problem;
   EXPECT_NE(first.picture, second.picture);
   EXPECT_EQ(first.window, first.picture.substr(0, first.picture.size() - 4) + "-window.png");
-  EXPECT_EQ(read(first.picture).substr(1, 3), "PNG");
-  EXPECT_EQ(read(first.window).substr(1, 3), "PNG");
+  EXPECT_EQ(test_support::read_file(first.picture).substr(1, 3), "PNG");
+  EXPECT_EQ(test_support::read_file(first.window).substr(1, 3), "PNG");
 
   std::filesystem::path blocked = dir.path() / "file";
   std::ofstream(blocked) << "x";

@@ -1,13 +1,13 @@
 // scripts/install-deps: a machine that only builds and plays gets no test
 // tools. The lists are read, nothing is installed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/shell.h"
 
 namespace {
 
@@ -18,19 +18,13 @@ struct Listed {
 };
 
 Listed list(const std::string& sets) {
-  const std::string command =
-      std::string(VELDRASK_SOURCE_DIR) + "/scripts/install-deps --list " + sets + " 2>&1";
+  const test_support::Result run =
+      test_support::run(std::string(VELDRASK_SOURCE_DIR) + "/scripts/install-deps --list " + sets);
   Listed r;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream lines(out);
+  r.status = run.status;
+  std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) r.packages.push_back(line);
-  r.err = out;
+  r.err = run.output;
   return r;
 }
 
