@@ -358,15 +358,10 @@ int run_map(const std::string& input, const std::string& out, std::ostream& err)
   if (fs::exists(map_file, ec)) {
     SourceMap m;
     std::string error;
-    Bytes text = read_file(map_file.string());
-    Bytes dat = read_file(file_names::find((dir / "GAME.DAT").string()));
-    if (!parse_source_map(std::string(text.begin(), text.end()), m, error))
-      err << "veldrask-kit map: " << map_file.string() << ": not a source map (" << error
-          << "); names by number\n";
-    else if (m.fingerprint != format::fingerprint_text(format::fingerprint({dat.data(), dat.size()})))
-      err << "veldrask-kit map: " << map_file.string() << " belongs to another GAME.DAT; names by number\n";
-    else
+    if (load_source_map(map_file.string(), folder_fingerprint(dir.string()), m, error))
       map = std::move(m);
+    else
+      err << "veldrask-kit map: " << error << "; names by number\n";
   }
 
   const World world = world_of(game, map);
