@@ -10,6 +10,7 @@ namespace {
 
 std::string marker_path;
 std::string taken;
+std::filesystem::path left;  // the folder the last reload left
 
 bool read_marker(std::string& folder) {
   std::FILE* f = std::fopen(marker_path.c_str(), "rb");
@@ -41,6 +42,18 @@ bool newer_folder(std::string& folder) {
   if (marker_path.empty() || !read_marker(folder) || folder == taken) return false;
   taken = folder;
   return true;
+}
+
+bool enter_build(const std::string& folder) {
+  std::error_code ec;
+  left = std::filesystem::current_path(ec);
+  if (ec) left.clear();
+  return host_change_dir(folder);
+}
+
+void back_from_failed_build() {
+  std::error_code ec;
+  if (!left.empty()) std::filesystem::current_path(left, ec);
 }
 
 }  // namespace live

@@ -23,4 +23,12 @@ constexpr int POLL_MS = 20;
 // changes nothing.
 bool newer_folder(std::string& folder);
 
+// Every backend's move into a new build's folder for a reload: makes folder
+// the current one, keeping the one it leaves; false when it cannot.
+bool enter_build(const std::string& folder);
+// After a reload whose new files could not be read: back to the folder left,
+// where the game still being played finds the files it opens by name later
+// (its end pictures, say).
+void back_from_failed_build();
+
 }  // namespace live

@@ -68,8 +68,10 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
       // The help box reads its own key: the request waits for the key loop.
       {"asked in a pop-up, taken after it", NewFiles::LONGER_TEXT,
        "Enter F1 reload %s Esc \"look box\" Enter", "kept", 1, NEW_REPLY},
+      // The end message's picture is read by name, from the old build's folder.
       {"files that cannot be read leave the game as it was", NewFiles::UNREADABLE,
-       "Enter \"look box\" Enter reload %s \"look box\" Enter", "failed", 1, OLD_REPLY},
+       "Enter \"look box\" Enter reload %s \"look box\" Enter \"end game\" Enter Down Enter", "failed", 2,
+       OLD_REPLY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,8 +79,12 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
     old_build.write_all(small_game());
     test_support::GameFiles files = with_reply(std::string(NEW_REPLY).append("\n\r").c_str());
     if (c.files == NewFiles::ONE_MORE_OBJECT) files.game.objects.push_back(object_on(1, 0, {"LAMP"}));
-    new_build.write_all(files);
-    if (c.files == NewFiles::UNREADABLE) new_build.write("GAME.DAT", format::Bytes{'D', 'S', 0, 1});
+    // A build that cannot be read holds nothing else either: the game goes on
+    // only if it keeps opening its files where they are.
+    if (c.files == NewFiles::UNREADABLE)
+      new_build.write("GAME.DAT", format::Bytes{'D', 'S', 0, 1});
+    else
+      new_build.write_all(files);
     char script[512];
     std::snprintf(script, sizeof script, c.script, new_build.path().c_str());
     const std::string keys = std::string(script) + "\nAlt-X \"y\"\n";

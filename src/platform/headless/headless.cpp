@@ -15,6 +15,7 @@
 #include "platform/hooks.h"
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "platform/live.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/save_places.h"
@@ -156,7 +157,7 @@ void set_window_title(const char* title) {
 bool take_pending_reload() {
   if (!state.reload_pending || !state.reloads_taken) return false;
   state.reload_pending = false;
-  if (host_change_dir(state.reload_folder)) return true;
+  if (live::enter_build(state.reload_folder)) return true;
   std::fprintf(stderr, "veldrask-replay: cannot change to directory %s for the reload\n",
                state.reload_folder.c_str());
   return false;
@@ -222,6 +223,7 @@ uint16_t read_key() {
 void take_reloads(bool ready) { state.reloads_taken = ready; }
 
 void reload_done(ReloadOutcome outcome) {
+  if (outcome == ReloadOutcome::FAILED) live::back_from_failed_build();
   headless_trace::begin_event(ms_of(state.clock), "reload");
   headless_trace::field("outcome", outcome_name(outcome));
   headless_trace::end_event();

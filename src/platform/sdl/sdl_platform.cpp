@@ -375,7 +375,7 @@ int wait_limit_ms() {
 bool new_build_taken() {
   std::string folder;
   if (!live::newer_folder(folder)) return false;
-  if (host_change_dir(folder)) return true;
+  if (live::enter_build(folder)) return true;
   std::fprintf(stderr, "veldrask: cannot change to the new build's folder %s\n", folder.c_str());
   return false;
 }
@@ -591,6 +591,7 @@ void reload_done(ReloadOutcome outcome) {
       std::fputs("veldrask: new build taken, on its title\n", stderr);
       break;
     case ReloadOutcome::FAILED:
+      live::back_from_failed_build();
       std::fputs("veldrask: the new build's files cannot be read: the game goes on as it was\n", stderr);
       show_notice("new build not readable");
       break;

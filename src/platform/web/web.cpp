@@ -11,6 +11,7 @@
 
 #include "platform/hooks.h"
 #include "platform/keys.h"
+#include "platform/live.h"
 #include "platform/machine.h"
 #include "platform/outside_keys.h"
 #include "platform/platform.h"
@@ -92,7 +93,7 @@ uint16_t read_key() {
   for (;;) {
     if (web.reload_pending && web.reloads_taken) {
       web.reload_pending = false;
-      if (chdir(web.reload_folder) == 0) return key::RELOAD;
+      if (live::enter_build(web.reload_folder)) return key::RELOAD;
       vk_reload_done(int(ReloadOutcome::FAILED));
     }
     // Static: the page writes them while the program is suspended.
@@ -118,7 +119,10 @@ uint16_t read_key() {
 }
 
 void take_reloads(bool ready) { web.reloads_taken = ready; }
-void reload_done(ReloadOutcome outcome) { vk_reload_done(int(outcome)); }
+void reload_done(ReloadOutcome outcome) {
+  if (outcome == ReloadOutcome::FAILED) live::back_from_failed_build();
+  vk_reload_done(int(outcome));
+}
 
 void set_video_mode(int mode) {
   web.mode = mode;
