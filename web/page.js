@@ -592,7 +592,11 @@
         r.keyWaiter = null;
         wake(ev);
       } else {
-        r.keys.push(ev);
+        // One request waits at a time, the newest: the program takes the
+        // first it reads, and the folders before the newest go once it has.
+        const waiting = r.keys.findIndex((k) => k.code === 'VeldraskReload');
+        if (waiting >= 0) r.keys[waiting] = ev;
+        else r.keys.push(ev);
       }
     });
   }

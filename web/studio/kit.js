@@ -42,15 +42,31 @@
   // build of the demo).
   const written = new WeakMap();
 
+  // Why a project's file names cannot all be files of one folder, or null:
+  // { name, leaves: true } for a name that leaves the project, { name,
+  // leaves: false } for a name that another one needs as its folder.
+  function nameProblem(names) {
+    const all = new Set(names);
+    for (const name of names) {
+      if (name.startsWith('/') || name.includes('\\') || name.split('/').includes('..')) return { name, leaves: true };
+      const parts = name.split('/');
+      for (let i = 1; i < parts.length; i++) {
+        const folder = parts.slice(0, i).join('/');
+        if (all.has(folder)) return { name: folder, leaves: false };
+      }
+    }
+    return null;
+  }
+
   // files: { 'game.vgs': string, 'art/cell.png': Uint8Array, ... }
   // Returns { ok, messages, files: { 'GAME.DAT': Uint8Array, ... } }.
   function build(kit, files, source) {
     const FS = kit.FS;
     source = source || 'game.vgs';
-    for (const name of Object.keys(files)) {
-      if (name.startsWith('/') || name.split('/').includes('..')) {
-        return { ok: false, messages: 'studio: the file name ' + name + ' leaves the project\n', files: {} };
-      }
+    const problem = nameProblem(Object.keys(files));
+    if (problem) {
+      const why = problem.leaves ? ' leaves the project' : ' is also the folder of other files';
+      return { ok: false, messages: 'studio: the file name ' + problem.name + why + '\n', files: {} };
     }
     FS.chdir('/');  // the output of the last build is removed next
     removeTree(FS, OUT);
@@ -155,7 +171,7 @@
     };
   }
 
-  const api = { GAME_FILES, BUILT_FILES, build, parseMessages, worldMap, linesRun, pngPalette };
+  const api = { GAME_FILES, BUILT_FILES, nameProblem, build, parseMessages, worldMap, linesRun, pngPalette };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;
 })(this);

@@ -53,18 +53,37 @@ export function gameZip(folder, built) {
   return zipSync(entries, { level: 6 });
 }
 
+// The largest file a project may hold: a picture of 320x200 is far below it.
+const MAX_FILE_BYTES = 32 << 20;
+
+function namesError(names) {
+  const p = window.StudioKit.nameProblem(names);
+  if (!p) return null;
+  return p.leaves ? 'it holds a file outside its own folder (' + p.name + ')'
+    : 'it holds ' + p.name + ' both as a file and as a folder';
+}
+
 // A zip back into { files, built }, or { error } saying what is wrong with it.
 // A zip of the project's folder (one folder at the top holding it all) is
 // read as if it had been zipped from inside.
 export function readProjectZip(bytes) {
-  let entries;
+  // Only what a project can hold is inflated, and nothing larger than a
+  // project's file can be.
+  const wanted = (n) => !n.endsWith('/') && !n.startsWith('__MACOSX/') && !n.split('/').pop().startsWith('.');
+  let entries, tooLarge = null;
   try {
-    entries = unzipSync(bytes);
+    entries = unzipSync(bytes, {
+      filter(file) {
+        if (!wanted(file.name)) return false;
+        if (file.originalSize > MAX_FILE_BYTES) tooLarge = tooLarge || file.name;
+        return file.originalSize <= MAX_FILE_BYTES;
+      },
+    });
   } catch (e) {
     return { error: 'it is not a zip file that can be read (' + (e.message || e) + ')' };
   }
-  let names = Object.keys(entries).filter((n) => !n.endsWith('/') && !n.startsWith('__MACOSX/') &&
-    !n.split('/').pop().startsWith('.'));
+  if (tooLarge) return { error: 'it holds a file larger than ' + (MAX_FILE_BYTES >> 20) + ' MB (' + tooLarge + ')' };
+  let names = Object.keys(entries);
   const isSource = (n) => !n.includes('/') && n.toLowerCase().endsWith('.vgs');
   if (!names.some(isSource)) {
     const tops = new Set(names.map((n) => n.split('/')[0]));
@@ -74,8 +93,8 @@ export function readProjectZip(bytes) {
       names = Object.keys(entries);
     }
   }
-  const bad = names.find((n) => n.startsWith('/') || n.includes('\\') || n.split('/').includes('..'));
-  if (bad) return { error: 'it holds a file outside its own folder (' + bad + ')' };
+  const bad = namesError(names);
+  if (bad) return { error: bad };
   const sources = names.filter(isSource);
   if (sources.length === 0) return { error: 'it holds no game source (no .vgs file at its top)' };
   let source = sources.find((n) => n === 'game.vgs');
@@ -92,6 +111,8 @@ export function readProjectZip(bytes) {
     else if (name === source) files['game.vgs'] = strFromU8(entries[name]);
     else if (!isSource(name)) files[name] = entries[name].slice();
   }
+  const clash = namesError(Object.keys(files));  // the source's new name among them
+  if (clash) return { error: clash };
   return { files, built };
 }
 

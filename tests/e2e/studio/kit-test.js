@@ -97,6 +97,10 @@ function buildNative(files) {
     'a picture changed under its own name is read anew');
   check(studioKit.build(kit, project).ok, 'and the module builds again after a failure');
   check(!studioKit.build(kit, { 'game.vgs': '', '../x': new Uint8Array(1) }).ok, 'a file name leaving the project is refused');
+  const clash = studioKit.build(kit, { ...project, 'art/hall.png/x': new Uint8Array(1) });
+  check(!clash.ok && /also the folder/.test(clash.messages), 'a file name that is another one\'s folder is refused',
+    clash.messages);
+  check(studioKit.build(kit, project).ok, 'and the next build works');
 
   // The map pane's DOT is `veldrask-kit map`'s, from the same code.
   const built = studioKit.build(kit, project);
