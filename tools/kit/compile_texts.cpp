@@ -15,6 +15,11 @@ TextRows rows_of(Reporter& report, const TextDecl& d, size_t width) {
   TextRows t;
   t.loc = d.loc;
   for (const Str& s : d.strings) {
+    // GAME.TXT starts a new row at '|', which no letter of the game stands for.
+    if (s.text.find('|') != std::string::npos) {
+      report.error(s.loc, "a game's text cannot hold '|': the game has no letter for it");
+      continue;
+    }
     if (!s.raw) {
       for (const std::string& row : layout_lines(s.text, width, width))
         t.rows.push_back(without_trailing_spaces(row));
@@ -74,6 +79,11 @@ void game_texts(const Source& src, Reporter& report, GameFiles& out) {
       }
     }
     for (const Str& from : a.from) {
+      // GAME.TXT ends the typed line at its first '='.
+      if (from.text.find('=') != std::string::npos) {
+        report.error(from.loc, "the line an alias stands in for cannot hold '='");
+        continue;
+      }
       alias.loc = from.loc;
       alias.from = normalised_line(from.text);
       t.aliases.push_back(alias);
