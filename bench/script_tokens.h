@@ -44,12 +44,13 @@ inline std::string unquoted(const std::string& token) {
 }
 
 // The script's own tokens that act where a key is read without being a key
-// (snap, wait, the expectations); each takes the next token as its argument.
+// (snap, wait, reload, the expectations); each takes the next token as its
+// argument.
 inline bool is_script_action(const std::string& token) {
   std::string lower;
   for (char c : token) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "snap" || lower == "wait" || lower == "expect" || lower == "expect-not" ||
-         lower == "expect-screen" || lower == "expect-end";
+  return lower == "snap" || lower == "wait" || lower == "reload" || lower == "expect" ||
+         lower == "expect-not" || lower == "expect-screen" || lower == "expect-end";
 }
 
 // Keys a token types: each character of a text, one for a key name; the

@@ -130,10 +130,13 @@ class Player {
     return false;
   }
 
-  // The builds before the one the game plays and the one before it are of
-  // no more use; a folder still open (on Windows) stays until the end.
+  // The game takes a new build only while it waits in its key loop or on
+  // its title, so the folder it plays, whose pictures it still opens by
+  // name, may be several builds old: only builds far older than the newest
+  // go before the end (a folder still open, on Windows, stays until then).
+  static constexpr unsigned KEPT_BUILDS = 16;
   void forget_old_builds() {
-    for (unsigned n = last_removed_ + 1; n + 1 < builds_; ++n) {
+    for (unsigned n = last_removed_ + 1; n + KEPT_BUILDS <= builds_; ++n) {
       std::error_code ec;
       fs::remove_all(scratch_ / ("build-" + std::to_string(n)), ec);
       if (!ec) last_removed_ = n;
@@ -160,7 +163,10 @@ void set_environment(const char* name, const std::string& value) {
 }
 
 std::string find_veldrask(const std::string& given) {
-  if (!given.empty()) return is_program(host_path(given)) ? given : std::string();
+  // Absolute: the game is started from inside its build's folder.
+  std::error_code ec;
+  if (!given.empty())
+    return is_program(host_path(given)) ? host_utf8(fs::absolute(host_path(given), ec)) : std::string();
   return host_utf8(program_beside_or_on_path("veldrask"));
 }
 

@@ -36,6 +36,7 @@ struct Script {
   int status = -1;  // the replay's exit status; -1 killed by a signal
   int signal = 0;
   std::string out = {}, err = {};
+  std::string record = {};  // its coverage record's file name
   bool passed() const { return status == 0 || status == 3; }
 };
 
@@ -124,7 +125,7 @@ bool start(Script& s, const std::string& replay, const std::string& game, const 
   std::vector<std::string> args = {replay, "--dir", game, "--keys", host_utf8(s.path)};
   if (!coverage.empty()) {
     args.push_back("--coverage");
-    args.push_back(host_utf8(fs::absolute(host_path(coverage)) / (s.path.stem().string() + ".cov")));
+    args.push_back(host_utf8(fs::absolute(host_path(coverage)) / s.record));
   }
   return start_child(args, host_utf8(output / (std::to_string(index) + ".out")),
                      host_utf8(output / (std::to_string(index) + ".err")), s.child, error);
@@ -147,6 +148,14 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
   std::vector<Script> scripts;
   std::string error;
   if (!find_scripts(o, scripts, error)) return fail(error);
+  // A record is named by its script, and numbered when scripts of one name
+  // in different folders would otherwise share one.
+  std::map<std::string, unsigned> named;
+  for (const Script& s : scripts) ++named[s.path.stem().string()];
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    const std::string stem = scripts[i].path.stem().string();
+    scripts[i].record = stem + (named[stem] > 1 ? "-" + std::to_string(i + 1) : "") + ".cov";
+  }
 
   const std::string replay = find_replay(o.replay);
   if (replay.empty())

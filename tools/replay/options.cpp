@@ -37,6 +37,7 @@ const char HELP[] =
     "  Enter Esc F1 ...    named keys; 0xSSCC a raw key code\n"
     "  snap NAME           writes NAME.png while the game waits for a key\n"
     "  wait MS             advances the virtual clock\n"
+    "  reload DIR          the game takes the build in DIR, as from kit play\n"
     "  expect \"TEXT\"       TEXT was printed since the previous check\n"
     "  expect-not \"TEXT\"   TEXT was not printed since the previous check\n"
     "  expect-screen N     the game is on screen N\n"
