@@ -16,12 +16,9 @@ const format::Rows* own_reply(format::ReplyGroup kind) {
 }
 
 const format::Rows* own_screen_text(int16_t screen) {
-  if (!database.texts) return nullptr;
-  for (unsigned i = 0; i < database.texts->screen_texts; ++i) {
-    const format::ScreenText& s = database.texts->screen_text[i];
-    if (s.screen == screen) return &s.rows;
-  }
-  return nullptr;
+  // No screen is numbered below 0.
+  if (!database.texts || screen < 0) return nullptr;
+  return format::screen_text(*database.texts, uint16_t(screen));
 }
 
 const char* own_row(const format::Rows& rows, unsigned i) {

@@ -67,11 +67,13 @@ bool picture_fits(ByteView v) {
   return read_picture_header(v, h) && v.contains(PICTURE_HEADER, size_t(h.rows) * h.width);
 }
 
-uint64_t fingerprint(ByteView bytes) {
-  uint64_t h = 0xcbf29ce484222325ull;
+uint64_t fingerprint_more(uint64_t so_far, ByteView bytes) {
+  uint64_t h = so_far;
   for (size_t i = 0; i < bytes.size; ++i) h = (h ^ bytes.data[i]) * 0x100000001b3ull;
   return h;
 }
+
+uint64_t fingerprint(ByteView bytes) { return fingerprint_more(FINGERPRINT_START, bytes); }
 
 std::string fingerprint_text(uint64_t fingerprint) {
   char text[17];

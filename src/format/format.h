@@ -166,7 +166,10 @@ constexpr const char* GAME_FILE_NAMES[GAME_FILE_COUNT] = {
 };
 
 // What a coverage record and a source map say to name the GAME.DAT they
-// belong to: FNV-1a over its bytes, written as 16 hex digits.
+// belong to: FNV-1a over its bytes, written as 16 hex digits. The saves name
+// their game by the same hash, fed in pieces (save.h).
+constexpr uint64_t FINGERPRINT_START = 0xcbf29ce484222325ull;
+uint64_t fingerprint_more(uint64_t so_far, ByteView bytes);
 uint64_t fingerprint(ByteView bytes);
 std::string fingerprint_text(uint64_t fingerprint);
 

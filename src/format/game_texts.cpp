@@ -397,9 +397,10 @@ class Reader {
   // The opening text and the entry text of screen 0 stand in the text window
   // together when a game starts.
   void check_opening() {
-    const Rows opening = screen_text(out_, 0);
-    const unsigned together = unsigned(out_.text[TEXT_INTRO].count) + opening.count;
-    if (out_.text[TEXT_INTRO].count != 0 && opening.count != 0 && together > WINDOW_TEXT_FIT.rows) {
+    const Rows* entry = screen_text(out_, 0);
+    const unsigned opening = entry ? entry->count : 0;
+    const unsigned together = unsigned(out_.text[TEXT_INTRO].count) + opening;
+    if (out_.text[TEXT_INTRO].count != 0 && opening != 0 && together > WINDOW_TEXT_FIT.rows) {
       unsigned later = text_line_[TEXT_INTRO];
       for (unsigned i = 0; i < out_.screen_texts; ++i)
         if (out_.screen_text[i].screen == 0 && screen_line_[i] > later) later = screen_line_[i];
@@ -442,10 +443,10 @@ const char* text_row(const GameTexts& texts, const Rows& rows, unsigned i) {
   return row;
 }
 
-Rows screen_text(const GameTexts& texts, uint16_t screen) {
+const Rows* screen_text(const GameTexts& texts, uint16_t screen) {
   for (unsigned i = 0; i < texts.screen_texts; ++i)
-    if (texts.screen_text[i].screen == screen) return texts.screen_text[i].rows;
-  return Rows{};
+    if (texts.screen_text[i].screen == screen) return &texts.screen_text[i].rows;
+  return nullptr;
 }
 
 }  // namespace format

@@ -143,7 +143,7 @@ bool read_game_texts(ByteView file, uint16_t screens, GameTexts& out, char* aren
 
 // Row i (from 0) of rows; rows.count must be above i.
 const char* text_row(const GameTexts& texts, const Rows& rows, unsigned i);
-// The entry text of a screen; count 0 when it has none.
-Rows screen_text(const GameTexts& texts, uint16_t screen);
+// The entry text of a screen; null when it has none.
+const Rows* screen_text(const GameTexts& texts, uint16_t screen);
 
 }  // namespace format

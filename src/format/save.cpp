@@ -57,9 +57,7 @@ uint32_t save_checksum(ByteView file) {
 }
 
 void GameIdHash::add(const uint8_t* bytes, size_t size) {
-  uint64_t h = value;
-  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
-  value = h;
+  value = fingerprint_more(value, ByteView{bytes, size});
 }
 
 void store_u16(uint8_t* at, uint16_t v) {

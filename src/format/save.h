@@ -93,7 +93,7 @@ uint32_t save_checksum(ByteView file);
 // The name of a game for its saves: 64-bit FNV-1a of GAME.DAT's bytes, fed
 // in pieces. Never 0, which stands for "not worked out yet".
 struct GameIdHash {
-  uint64_t value = 0xcbf29ce484222325ull;
+  uint64_t value = FINGERPRINT_START;
   void add(const uint8_t* bytes, size_t size);
   uint64_t result() const { return value != 0 ? value : 1; }
 };

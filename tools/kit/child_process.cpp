@@ -179,6 +179,13 @@ bool start_child(const std::vector<std::string>& args, const std::string& out_fi
   return true;
 }
 
+namespace {
+void set_status(int raw, int& status, int& signal) {
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+}
+}  // namespace
+
 bool wait_any_child(const std::vector<ChildProcess>& children, size_t& which, int& status, int& signal,
                     std::string& error) {
   for (;;) {
@@ -192,18 +199,10 @@ bool wait_any_child(const std::vector<ChildProcess>& children, size_t& which, in
     for (which = 0; which < children.size(); ++which)
       if (children[which].id == pid) break;
     if (which == children.size()) continue;  // none of ours
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    set_status(raw, status, signal);
     return true;
   }
 }
-
-namespace {
-void set_status(int raw, int& status, int& signal) {
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-}
-}  // namespace
 
 bool child_ended(const ChildProcess& child, int& status, int& signal) {
   int raw = 0;

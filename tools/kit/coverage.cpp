@@ -217,8 +217,7 @@ std::vector<std::string> gaps(const MapItem& it, const ItemCoverage& c) {
   return {};
 }
 
-bool inside_unrun_command(const SourceMap& map, const MapItem& it, const std::vector<ItemCoverage>& items) {
-  (void)map;
+bool inside_unrun_command(const MapItem& it, const std::vector<ItemCoverage>& items) {
   return it.command >= 0 && items[size_t(it.command)].runs == 0;
 }
 
@@ -377,7 +376,7 @@ void coverage_text(const SourceMap& map, const std::vector<ItemCoverage>& items,
   std::vector<std::string> lines;
   for (size_t i : order) {
     const MapItem& it = map.items[i];
-    if (inside_unrun_command(map, it, items)) continue;
+    if (inside_unrun_command(it, items)) continue;
     for (const std::string& gap : gaps(it, items[i]))
       lines.push_back("  " + where(map, it, source_name) + ": " + gap);
   }
@@ -468,7 +467,7 @@ std::string coverage_html(const SourceMap& map, const std::vector<ItemCoverage>&
     }
     (g.empty() ? l.some_ran : l.some_not) = true;
     if (items[i].runs > 0 && !g.empty()) l.some_ran = true;
-    if (!inside_unrun_command(map, it, items)) l.gaps.insert(l.gaps.end(), g.begin(), g.end());
+    if (!inside_unrun_command(it, items)) l.gaps.insert(l.gaps.end(), g.begin(), g.end());
   }
 
   h << "<table>\n";
