@@ -140,14 +140,18 @@ class Child {
 };
 
 // Xvfb on a display number it picks itself (-displayfd), so that tests and
-// other X servers starting at the same moment cannot race for one.
+// other X servers starting at the same moment cannot race for one. Without
+// -noreset the server resets whenever its last client leaves, and drops a
+// connection still being set up at that moment: an xdotool poll ending just
+// as the game connects left the game with "x11 not available" about once in
+// a hundred starts.
 class XServer {
  public:
   explicit XServer(const fs::path& scratch) {
     int fds[2];
     if (pipe(fds) != 0) return;
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                             "1024x768x24", "-nolisten", "tcp"},
+                                             "1024x768x24", "-nolisten", "tcp", "-noreset"},
                     "", scratch / "xvfb.log", Child::Environment{}, fds[1]);
     close(fds[1]);
     // Xvfb writes the number once it accepts connections.
