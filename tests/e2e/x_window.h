@@ -220,6 +220,8 @@ class Desktop {
         std::istringstream(test_support::read_file(id)) >> window_;
         if (!window_.empty()) return true;
       }
+      // a program that has ended opens no window: say so now, not at the limit
+      if (!game_ || !game_->running()) return false;
       std::this_thread::sleep_for(100ms);
     }
     return false;
