@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <sstream>
 
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
@@ -24,6 +25,7 @@ const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx"
                                   "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
 
 void stop_wine();
+fs::path wine_server() { return wine.parent_path() / "wineserver"; }
 
 // The temporary folder and the Wine prefix of the whole run.
 struct Session {
@@ -54,8 +56,16 @@ class WineSession : public ::testing::Environment {
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
     // The console programs need no display; the window tests bring their own.
     unsetenv("DISPLAY");
-    Result boot = run("timeout 300 " + quoted(wine) + " wineboot --init");
-    if (boot.status != 0) return fail("wineboot failed: " + boot.output);
+    // One server for the console tests, kept up, so that the processes Wine
+    // runs beside every program (services, devices, the desktop) start once,
+    // here, with their output in a file. Started by a test's program instead,
+    // they wrote into its output, and under load one of them once crashed
+    // there. The server needs the prefix's folder to be there.
+    fs::create_directories(tmp / "prefix");
+    const fs::path boot_log = tmp / "wineboot.log";
+    Result boot = run("timeout 60 " + quoted(wine_server()) + " -p >/dev/null 2>&1 && timeout 300 " +
+                      quoted(wine) + " wineboot --init >" + quoted(boot_log) + " 2>&1");
+    if (boot.status != 0) return fail("wineboot failed: " + read_file(boot_log));
 
     s_.unpacked = tmp / "Spiele für dich";
     fs::create_directories(s_.unpacked);
@@ -80,7 +90,7 @@ const auto* const registered = ::testing::AddGlobalTestEnvironment(new WineSessi
 // Wine's desktop keeps the display its first program found, so a window
 // test starts Wine afresh on its own display.
 void stop_wine() {
-  const std::string server = quoted(wine.parent_path() / "wineserver");
+  const std::string server = quoted(wine_server());
   run("timeout 60 " + server + " -k; timeout 60 " + server + " -w");
 }
 
@@ -100,10 +110,20 @@ Result linux_run(const std::string& program, const std::string& args, const fs::
   return run("cd " + quoted(dir) + " && " + quoted(bin_dir / program) + " " + args);
 }
 
-// The console's line ends are the system's; the text is the same.
-std::string lf(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  return text;
+// The console's line ends are the system's; the text is the same. Lines
+// of Wine's own about a process of its own ("wine: Unhandled page fault
+// ...") are not the program's: the window tests start Wine afresh, and its
+// processes write where the program does. A program that crashed still
+// shows in its status.
+std::string lf(const std::string& text) {
+  std::string out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("wine: ", 0) == 0) continue;
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    out += line + (lines.eof() ? "" : "\n");
+  }
+  return out;
 }
 
 // Every file below a folder, by its path relative to it.
