@@ -13,19 +13,31 @@
 
 namespace e2e {
 
-// Plays the demo on a desktop whose window has been found; scratch takes the
-// screenshots. The player's exit status, or -1 when it did not end.
-inline int play_title_to_exit(Desktop& desktop, const fs::path& scratch) {
-  // the title: the keep under the moon and the menu
-  double title = desktop.shot_until(
-      scratch / "title.png", [](double b) { return b > 4; }, 60s);
-  EXPECT_GT(title, 4) << "the title screen stays black";
+// How bright the window was on the title and in the first room.
+struct Started {
+  double title, cell;
+};
 
+// From the title to the first room on a desktop whose window has been
+// found; scratch takes the screenshots.
+inline Started start_game(Desktop& desktop, const fs::path& scratch) {
+  // the title: the keep under the moon and the menu
+  Started seen{};
+  seen.title = desktop.shot_until(
+      scratch / "title.png", [](double b) { return b > 4; }, 60s);
   // START GAME: the title fades out and the cell fades in, lighter than the
   // night sky of the title
   desktop.keys("key Return");
-  double cell = desktop.shot_until(
-      scratch / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
+  seen.cell = desktop.shot_until(
+      scratch / "cell.png", [&](double b) { return b > seen.title * 1.3; }, 60s);
+  return seen;
+}
+
+// Plays the demo on a desktop whose window has been found; scratch takes the
+// screenshots. The player's exit status, or -1 when it did not end.
+inline int play_title_to_exit(Desktop& desktop, const fs::path& scratch) {
+  const auto [title, cell] = start_game(desktop, scratch);
+  EXPECT_GT(title, 4) << "the title screen stays black";
   EXPECT_GT(cell, title * 1.3) << "the first screen did not appear (brightness " << cell << ")";
 
   desktop.keys("type --delay 40 'look around'");

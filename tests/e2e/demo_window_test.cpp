@@ -50,11 +50,7 @@ TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
   {
     e2e::Desktop desktop(demo_dir, tmp.path());
     ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
-    const double title = desktop.shot_until(
-        tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
-    desktop.keys("key Return");
-    desktop.shot_until(
-        tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
+    e2e::start_game(desktop, tmp.path());
     desktop.keys("type --delay 40 'look around'");
     desktop.keys("key Return");
     std::this_thread::sleep_for(1000ms);

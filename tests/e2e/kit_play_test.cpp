@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "demo/demo_support.h"
-#include "e2e/x_window.h"
+#include "e2e/demo_in_window.h"
 
 using namespace demo_test;
 using namespace std::chrono_literals;
@@ -46,11 +46,7 @@ TEST(KitPlay, ASavedChangeShowsInTheRunningGame) {
   e2e::Desktop desktop(game, tmp.path(),
                        {std::string(VELDRASK_BIN_DIR) + "/veldrask-kit", "play", "game.vgs"}, env);
   ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
-  const double title = desktop.shot_until(
-      tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
-  desktop.keys("key Return");
-  desktop.shot_until(
-      tmp.path() / "cell.png", [&](double b) { return b > title * 1.3; }, 60s);
+  e2e::start_game(desktop, tmp.path());
 
   const std::string before = "Cold stone, damp straw, old bones.", after = "Cold stone, wet moss, old bones.";
   desktop.keys("type --delay 40 'search cell'");

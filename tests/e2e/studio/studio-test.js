@@ -62,6 +62,16 @@ async function studioPage(context, base, scratch) {
     return r && r[2].includes('START GAME');
   }, 30000);
   const settled = (what, fn) => until(what, () => studio(fn)).catch(() => null);
+  // Types a command into the game; the rows once one of them holds want, or
+  // the last rows seen if none came to.
+  const answer = async (command, want) => {
+    await page.keyboard.type(command);
+    await page.keyboard.press('Enter');
+    return until('the reply to ' + command, async () => {
+      const r = await rows();
+      return r && r.some((t) => t.includes(want)) ? r : null;
+    }).catch(async () => rows());
+  };
   // The project list as the author sees it, the open one marked.
   const listed = () => studio(() => Array.from(document.querySelectorAll('#project-list option'),
     (o) => (o.selected ? '*' : '') + o.textContent).join(', '));
@@ -92,12 +102,7 @@ async function studioPage(context, base, scratch) {
   await game().focus('#stage');
   await page.keyboard.press('Enter');
   await waiting();
-  await page.keyboard.type('look around');
-  await page.keyboard.press('Enter');
-  const reply = await until('the reply', async () => {
-    const r = await rows();
-    return r && r.some((t) => t.includes('warm cell')) ? r : null;
-  }).catch(async () => rows());
+  const reply = await answer('look around', 'A warm cell of red brick');
   check(reply && reply.some((t) => t.includes('A warm cell of red brick')),
     'after the change the game answers LOOK AROUND with the new text', JSON.stringify(reply));
 
@@ -149,12 +154,7 @@ async function studioPage(context, base, scratch) {
     'a changed text keeps the place: no title', keptOutcome + ' ' + JSON.stringify(keptRows));
   await waiting();
   await game().focus('#stage');
-  await page.keyboard.type('look door');
-  await page.keyboard.press('Enter');
-  const oak = await until('the new reply', async () => {
-    const r = await rows();
-    return r && r.some((t) => t.includes('A stout oak door')) ? r : null;
-  }).catch(async () => rows());
+  const oak = await answer('look door', 'A stout oak door');
   check(oak && oak.some((t) => t.includes('A stout oak door')),
     'and the next command answers with the new text', JSON.stringify(oak));
 
