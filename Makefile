@@ -31,11 +31,19 @@ build:
 	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Playing needs the programs and the demo, none of the test programs.
+PLAY_TARGETS := veldrask veldrask-text veldrask-replay veldrask-kit demo
+play:
+	@scripts/install-deps play
+	$(call configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
 	cd $(BUILD)/games/demo && ../../bin/veldrask
 
-# The Windows programs are tested under Wine in the plain build only.
-test: deps
+# The Windows programs are tested under Wine in the plain build only. Every
+# set is installed before the build is configured, since the configure step
+# looks for the tools the tests run (wine64 among them).
+test:
+	@scripts/install-deps play test $(if $(SANITIZE),,windows)
 	$(call configure,-DVELDRASK_TESTS=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
 	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows-zip; fi
