@@ -42,6 +42,8 @@ Pass read_sentence(const char* line, WordSelection selection, bool second_pass, 
   at += verb.used;
   ObjectMatch first = find_object(at);
   if (first.object == 0) {
+    // The verb stays known, for whoever tells what the line did.
+    sentence = Sentence{verb.verb, 0, 0};
     result = PARSE_NO_OBJECT;
     return Pass::DONE;
   }

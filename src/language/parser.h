@@ -20,5 +20,6 @@ struct Sentence {
 void normalise_line(char* line);
 
 // Normalises line (the change stays, whatever the result) and reads it. The
-// sentence is meaningful only with PARSE_OK.
+// sentence is meaningful with PARSE_OK; with PARSE_NO_OBJECT or
+// PARSE_BAD_SECOND it holds what was found before the line failed.
 int16_t parse_sentence(char* line, Sentence& sentence);

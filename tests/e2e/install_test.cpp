@@ -27,7 +27,7 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
 
   // The project's version, wherever the installed files show one.
   const std::string version = VELDRASK_VERSION;
-  for (const char* program : {"veldrask-replay", "veldrask-text", "veldrask-kit"}) {
+  for (const char* program : {"veldrask", "veldrask-replay", "veldrask-text", "veldrask-kit"}) {
     Result v = run(quoted(root / "bin" / program) + " --version");
     EXPECT_EQ(v.status, 0) << program;
     EXPECT_EQ(v.output, std::string(program) + " " + version + "\n");

@@ -17,8 +17,9 @@ std::vector<std::string> story(const std::vector<Event>& events) {
     std::string s;
     if (e.ev == "command") {
       s = "command '" + e.str("line") + "' " +
-          (e.fields.count("command") ? "object " + e.str("object") + " command " + e.str("command")
-                                     : e.str("reply"));
+          (e.fields.count("command")
+               ? "object " + e.str("object") + " command " + e.str("command")
+               : e.str("reply") + (e.fields.count("verb") ? " verb " + e.str("verb") : ""));
     } else if (e.ev == "screen") {
       s = "screen " + e.str("screen");
     } else if (e.ev == "proc") {
@@ -45,11 +46,12 @@ TEST(Story, TheTraceTellsWhatEachLineDid) {
     std::vector<std::string> events;
   } steps[] = {
       {"\"look door\" Enter",
-       {"command: look door", "command 'LOOK DOOR ' refused", "story: 'LOOK DOOR ' not available"}},
+       {"command: look door", "command 'LOOK DOOR ' refused verb 5", "story: 'LOOK DOOR ' not available"}},
       {"Enter", {"command: ", "command '' empty_line", "story: Well, write something!"}},
       {"\"xyzzy\" Enter",
        {"command: xyzzy", "command 'XYZZY ' no_verb", "story: Sorry these verbs not allowed here!"}},
-      {"\"go\" Enter", {"command: go", "command 'GO ' no_object", "story: What exactly is the second word?"}},
+      {"\"go\" Enter",
+       {"command: go", "command 'GO ' no_object verb 1", "story: What exactly is the second word?"}},
       {"\"go stairs\" Enter",
        {"command: go stairs", "command 'GO STAIRS ' object 2 command 0", "in_p_goscr", "screen 2"}},
       {"\"jump into pit\" Enter",

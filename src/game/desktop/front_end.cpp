@@ -31,13 +31,15 @@ const char HELP[] =
     "                     interrupts (also VELDRASK_SPEAK=1)\n"
     "  --live MARKER      take new builds while playing: MARKER names the folder\n"
     "                     of the newest (veldrask-kit play writes it)\n"
-    "  -h, --help         show this help\n";
+    "  -h, --help         show this help\n"
+    "  --version          show the version\n";
 
 struct Options {
   std::string transcript;
   std::string live_marker;
   bool speak = false;
   bool help = false;
+  bool version = false;
 };
 
 bool parse(int argc, char** argv, Options& options, std::string& error) {
@@ -49,6 +51,8 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--speak") {
       options.speak = true;
     } else if (arg == "--transcript" || arg.rfind("--transcript=", 0) == 0) {
@@ -88,6 +92,10 @@ int start_front_end(int argc, char** argv) {
   if (options.help) {
     std::fputs(USAGE, stdout);
     std::fputs(HELP, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("veldrask " VELDRASK_VERSION);
     return 0;
   }
   if (!options.transcript.empty() && !start_transcript(options.transcript.c_str())) {
