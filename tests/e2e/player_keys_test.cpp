@@ -113,3 +113,51 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
   EXPECT_EQ(after, "");
   EXPECT_NE(text_of(settings).find("\nvolume = 100\n"), std::string::npos) << text_of(settings);
 }
+
+// A window that cannot fit the screen (a size from a larger one, or typed
+// into the file) opens within the screen's usable part all the same, and the
+// settings are repaired at once, not only when the game ends.
+TEST(DemoWindow, ASettingsWindowTooLargeOrOffTheScreenIsBroughtWithinIt) {
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  // The test's X screen is 1024x768 with no window manager, so all of it is
+  // usable.
+  const int screen_w = 1024, screen_h = 768;
+  const char* cases[] = {
+      "window-size = 20000x15000\n",                           // larger than any window SDL will make
+      "window-size = 16384x16384\n",                           // a gigabyte of window surface
+      "window-size = 8000x6000\n",                             // centred, it would start far above the screen
+      "window-size = 640x480\nwindow-position = 5000,5000\n",  // off every screen
+      "window-size = 640x480\nwindow-position = 900,700\n",    // mostly off it
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    TempDir tmp;
+    const fs::path settings = tmp.path() / "config/veldrask/settings";
+    fs::create_directories(settings.parent_path());
+    write_file(settings, text);
+    ASSERT_EQ(read_file(settings), text);
+    // Where a settings text puts the window: its size, and its place if it has one.
+    auto within_screen = [&](const std::string& saved) {
+      int w = 0, h = 0, x = 0, y = 0;
+      const size_t size = saved.find("window-size = ");
+      if (size == std::string::npos || std::sscanf(saved.c_str() + size, "window-size = %dx%d", &w, &h) != 2)
+        return false;
+      const size_t at = saved.find("window-position = ");
+      if (at != std::string::npos && std::sscanf(saved.c_str() + at, "window-position = %d,%d", &x, &y) != 2)
+        return false;
+      return w >= 320 && h >= 240 && w <= screen_w && h <= screen_h && x >= 0 && y >= 0 &&
+             x + w <= screen_w && y + h <= screen_h;
+    };
+    e2e::Desktop w(demo_dir, tmp.path());
+    ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
+    ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
+    EXPECT_TRUE(within_screen(read_file(settings))) << "at the start: " << read_file(settings);
+    w.keys("key F10");
+    std::this_thread::sleep_for(300ms);
+    w.keys("key y");
+    EXPECT_EQ(w.wait_exit(), 0) << w.log();
+    EXPECT_TRUE(within_screen(read_file(settings))) << "at the end: " << read_file(settings);
+    EXPECT_EQ(w.output(), "");
+  }
+}

@@ -441,7 +441,10 @@ struct WindowPlace {
 
 // The remembered window when it still fits a screen that is there (one may
 // have been unplugged since), else the largest whole scale that fits the
-// desktop, centred.
+// desktop, centred. Either way no larger than the usable part of its screen
+// and wholly on it: a size or a place from a larger screen, or typed into the
+// settings file, would otherwise open the window past the screen's edges, or
+// open none at all.
 WindowPlace window_place() {
   const sdl_settings::Settings& s = display.settings;
   WindowPlace place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 0, 0};
@@ -453,6 +456,7 @@ WindowPlace window_place() {
     place.w = WIDTH * scale;
     place.h = SHOWN_HEIGHT * scale;
   }
+  int screen = 0;
   if (s.has_position) {
     SDL_Rect window{s.x, s.y, place.w, place.h};
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
@@ -462,11 +466,41 @@ WindowPlace window_place() {
           common.w >= 64 && common.h >= 32) {
         place.x = s.x;
         place.y = s.y;
+        screen = i;
         break;
       }
     }
   }
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(screen, &usable) == 0) {
+    place.w = std::clamp(place.w, WIDTH, std::max(WIDTH, usable.w));
+    place.h = std::clamp(place.h, SHOWN_HEIGHT, std::max(SHOWN_HEIGHT, usable.h - DECORATION_ALLOWANCE));
+    if (place.x != int(SDL_WINDOWPOS_CENTERED)) {
+      place.x = std::max(usable.x, std::min(place.x, usable.x + usable.w - place.w));
+      place.y = std::max(usable.y, std::min(place.y, usable.y + usable.h - place.h));
+    }
+  }
   return place;
+}
+
+// Settings that window_place had to repair are saved repaired, so that the
+// file no longer holds a window that cannot be opened.
+void keep_repaired_place(const WindowPlace& place) {
+  sdl_settings::Settings& s = display.settings;
+  const bool centred = place.x == int(SDL_WINDOWPOS_CENTERED);
+  const bool size_repaired = s.width > 0 && (s.width != place.w || s.height != place.h);
+  const bool place_repaired = s.has_position && (centred || s.x != place.x || s.y != place.y);
+  if (!size_repaired && !place_repaired) return;
+  if (s.width > 0) {
+    s.width = place.w;
+    s.height = place.h;
+  }
+  s.has_position = !centred;
+  if (!centred) {
+    s.x = place.x;
+    s.y = place.y;
+  }
+  save_settings();
 }
 
 // Machine time since platform_init.
@@ -500,6 +534,7 @@ void platform_init() {
   if (is_invisible_driver()) no_display("no X11 or Wayland display and no graphics console found");
 
   WindowPlace place = window_place();
+  keep_repaired_place(place);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (display.settings.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   display.window = SDL_CreateWindow(TITLE, place.x, place.y, place.w, place.h, flags);
