@@ -42,17 +42,26 @@
   // build of the demo).
   const written = new WeakMap();
 
+  // Far deeper and longer than any project's pictures need, so that a
+  // crafted project cannot make each build walk a tree of a thousand folders.
+  const MAX_NAME_DEPTH = 8;
+  const MAX_NAME_LENGTH = 240;
+
   // Why a project's file names cannot all be files of one folder, or null:
-  // { name, leaves: true } for a name that leaves the project, { name,
-  // leaves: false } for a name that another one needs as its folder.
+  // { name, kind } where kind is 'leaves' for a name that leaves the project,
+  // 'folder' for a name that another one needs as its folder, and 'odd' for
+  // one that is no plain path (empty, with empty or '.' parts, too deep or
+  // too long).
   function nameProblem(names) {
     const all = new Set(names);
     for (const name of names) {
-      if (name.startsWith('/') || name.includes('\\') || name.split('/').includes('..')) return { name, leaves: true };
+      if (name.startsWith('/') || name.includes('\\') || name.split('/').includes('..')) return { name, kind: 'leaves' };
       const parts = name.split('/');
+      if (parts.some((p) => p === '' || p === '.') || parts.length > MAX_NAME_DEPTH + 1 ||
+          name.length > MAX_NAME_LENGTH) return { name, kind: 'odd' };
       for (let i = 1; i < parts.length; i++) {
         const folder = parts.slice(0, i).join('/');
-        if (all.has(folder)) return { name: folder, leaves: false };
+        if (all.has(folder)) return { name: folder, kind: 'folder' };
       }
     }
     return null;
@@ -65,8 +74,11 @@
     source = source || 'game.vgs';
     const problem = nameProblem(Object.keys(files));
     if (problem) {
-      const why = problem.leaves ? ' leaves the project' : ' is also the folder of other files';
-      return { ok: false, messages: 'studio: the file name ' + problem.name + why + '\n', files: {} };
+      const why = { leaves: ' leaves the project', folder: ' is also the folder of other files',
+        odd: ' is not a plain file name (no empty parts, at most ' + MAX_NAME_DEPTH + ' folders deep and ' +
+          MAX_NAME_LENGTH + ' characters)' }[problem.kind];
+      return { ok: false, messages: 'studio: the file name ' +
+        (problem.kind === 'odd' ? JSON.stringify(problem.name) : problem.name) + why + '\n', files: {} };
     }
     FS.chdir('/');  // the output of the last build is removed next
     removeTree(FS, OUT);
@@ -171,7 +183,7 @@
     };
   }
 
-  const api = { GAME_FILES, BUILT_FILES, nameProblem, build, parseMessages, worldMap, linesRun, pngPalette };
+  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, worldMap, linesRun, pngPalette };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;
 })(this);

@@ -55,34 +55,58 @@ export function gameZip(folder, built) {
 
 // The largest file a project may hold: a picture of 320x200 is far below it.
 const MAX_FILE_BYTES = 32 << 20;
+// And the most all of them may hold, uncompressed: a zip of a few MB could
+// otherwise inflate to gigabytes.
+const MAX_PROJECT_BYTES = 64 << 20;
 
 function namesError(names) {
   const p = window.StudioKit.nameProblem(names);
   if (!p) return null;
-  return p.leaves ? 'it holds a file outside its own folder (' + p.name + ')'
-    : 'it holds ' + p.name + ' both as a file and as a folder';
+  if (p.kind === 'leaves') return 'it holds a file outside its own folder (' + p.name + ')';
+  if (p.kind === 'folder') return 'it holds ' + p.name + ' both as a file and as a folder';
+  return 'it holds a file name that is not a plain path (' + JSON.stringify(p.name) + '): no empty parts, at most ' +
+    window.StudioKit.MAX_NAME_DEPTH + ' folders deep and ' + window.StudioKit.MAX_NAME_LENGTH + ' characters';
 }
+
+// A zip entry's name as a project keeps it: doubled slashes and '.' parts
+// taken out, so that art//key.png and art/key.png are seen as the one file
+// they would be on disk.
+function plainName(name) { return name.split('/').filter((p) => p !== '' && p !== '.').join('/'); }
 
 // A zip back into { files, built }, or { error } saying what is wrong with it.
 // A zip of the project's folder (one folder at the top holding it all) is
 // read as if it had been zipped from inside.
 export function readProjectZip(bytes) {
-  // Only what a project can hold is inflated, and nothing larger than a
-  // project's file can be.
+  // Only what a project can hold is inflated, nothing larger than a
+  // project's file can be, and nothing past the project's whole size; the
+  // sizes are the zip's own, and the inflater writes no more than they say.
   const wanted = (n) => !n.endsWith('/') && !n.startsWith('__MACOSX/') && !n.split('/').pop().startsWith('.');
-  let entries, tooLarge = null;
+  let entries, tooLarge = null, total = 0, twice = null;
+  const seen = new Map();  // plain name -> the entry's own
   try {
     entries = unzipSync(bytes, {
       filter(file) {
         if (!wanted(file.name)) return false;
+        const plain = plainName(file.name);
+        if (seen.has(plain)) twice = twice || [seen.get(plain), file.name];
+        seen.set(plain, file.name);
         if (file.originalSize > MAX_FILE_BYTES) tooLarge = tooLarge || file.name;
-        return file.originalSize <= MAX_FILE_BYTES;
+        total += file.originalSize;
+        return file.originalSize <= MAX_FILE_BYTES && total <= MAX_PROJECT_BYTES;
       },
     });
   } catch (e) {
     return { error: 'it is not a zip file that can be read (' + (e.message || e) + ')' };
   }
   if (tooLarge) return { error: 'it holds a file larger than ' + (MAX_FILE_BYTES >> 20) + ' MB (' + tooLarge + ')' };
+  if (total > MAX_PROJECT_BYTES) {
+    return { error: 'its files come to more than ' + (MAX_PROJECT_BYTES >> 20) + ' MB uncompressed' };
+  }
+  if (twice) {
+    return { error: twice[0] === twice[1] ? 'it holds ' + twice[0] + ' twice'
+      : 'it holds ' + twice[0] + ' and ' + twice[1] + ', which are the same file' };
+  }
+  entries = Object.fromEntries(Object.entries(entries).map(([n, d]) => [plainName(n), d]));
   let names = Object.keys(entries);
   const isSource = (n) => !n.includes('/') && n.toLowerCase().endsWith('.vgs');
   if (!names.some(isSource)) {

@@ -100,6 +100,13 @@ function buildNative(files) {
   const clash = studioKit.build(kit, { ...project, 'art/hall.png/x': new Uint8Array(1) });
   check(!clash.ok && /also the folder/.test(clash.messages), 'a file name that is another one\'s folder is refused',
     clash.messages);
+  // A project kept from before these were refused at import: each build says
+  // why, and none throws.
+  for (const odd of ['', 'art//hall2.png', './x.png', 'd/'.repeat(20) + 'x.png']) {
+    const r = studioKit.build(kit, { ...project, [odd]: new Uint8Array(1) });
+    check(!r.ok && r.messages.startsWith('studio: the file name ' + JSON.stringify(odd) + ' is not a plain file name'),
+      'a file name that is no plain path (' + JSON.stringify(odd).slice(0, 20) + ') is refused', r.messages);
+  }
   check(studioKit.build(kit, project).ok, 'and the next build works');
 
   // The map pane's DOT is `veldrask-kit map`'s, from the same code.

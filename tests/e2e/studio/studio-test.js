@@ -201,6 +201,13 @@ async function studioPage(context, base, scratch) {
     ['pictures.zip', zipSync({ 'art/room.png': exported.entries['art/room.png'] }), 'it holds no game source'],
     ['two.zip', zipSync({ 'a.vgs': text('verb go "GO"'), 'b.vgs': text('verb go "GO"') }), 'none of them is game.vgs'],
     ['escape.zip', zipSync({ 'game.vgs': text(''), 'art/../../x.png': text('') }), 'outside its own folder'],
+    // 96 MB of pictures in a zip of a few hundred KB
+    ['huge.zip', zipSync({ 'game.vgs': text(''), 'a.png': new Uint8Array(32 << 20), 'b.png': new Uint8Array(32 << 20),
+      'c.png': new Uint8Array(32 << 20) }, { level: 1 }), 'more than 64 MB uncompressed'],
+    ['deep.zip', zipSync({ 'game.vgs': text(''), ['d/'.repeat(40) + 'x.png']: text('') }), 'not a plain path'],
+    ['nameless.zip', zipSync({ 'game.vgs': text(''), '': text('') }), 'not a plain path ("")'],
+    ['twice.zip', zipSync({ 'game.vgs': text(''), 'art//key.png': text('a'), 'art/key.png': text('b') }),
+      'art//key.png and art/key.png, which are the same file'],
   ];
   for (const [name, bytes, reason] of bad) {
     await page.setInputFiles('#project-import', { name, mimeType: 'application/zip', buffer: Buffer.from(bytes) });
