@@ -17,7 +17,8 @@ constexpr int16_t LOAD_BAD_MAGIC = 3;  // not D and S, or a header no game can h
 constexpr int16_t LOAD_NO_MEMORY = 4;
 constexpr int16_t LOAD_FONT_SHORT = 5;
 constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
-constexpr int16_t LOAD_BAD_TEXTS = 7;  // GAME.TXT breaks a rule: see TextsError
+constexpr int16_t LOAD_BAD_TEXTS = 7;      // GAME.TXT breaks a rule: see TextsError
+constexpr int16_t LOAD_TEXTS_REFUSED = 8;  // something that is no file is there: see TextsError
 
 // Also fades to the game's palette in mode 0x13 unless keep_display, which
 // leaves the screen and the DAC alone (a reload that puts the player's place
@@ -29,7 +30,9 @@ void release_database();  // GAME.TXT's texts go with the tables
 // GAME.TXT, when the game has one, into database.texts; after load_database,
 // whose screen count its entry texts are checked against. A file that
 // breaks a rule gives LOAD_BAD_TEXTS and the first rule in error; no file
-// at all is LOAD_OK with no texts.
+// at all is LOAD_OK with no texts, and something in its place that is no
+// file to read (platform.h, file_open) LOAD_TEXTS_REFUSED with no texts and
+// why in the error (line 0).
 struct TextsError {
   unsigned line;  // 0: about the whole file
   char message[200];

@@ -19,7 +19,13 @@ bool keep_first(void* context, unsigned line, const char* message) {
 int16_t load_game_texts(TextsError& error) {
   mem_free(database.texts);
   database.texts = nullptr;
-  PlatformFile* file = file_open(format::TEXT_FILE_NAME);
+  const char* refused = nullptr;
+  PlatformFile* file = file_open(format::TEXT_FILE_NAME, &refused);
+  if (!file && refused) {
+    error.line = 0;
+    std::snprintf(error.message, sizeof error.message, "%s", refused);
+    return LOAD_TEXTS_REFUSED;
+  }
   if (!file) return LOAD_OK;
   // One byte more than a file may hold tells a file that is too large.
   const size_t limit = format::MAX_TEXT_FILE_BYTES + 1;

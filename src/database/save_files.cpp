@@ -28,6 +28,16 @@ Names names_of(int slot) {
 const size_t LARGEST_SAVE =
     format::save_layout(format::MAX_TABLE_ENTRIES, format::MAX_TABLE_ENTRIES).file_size;
 
+// The slot's file, or null; refusal then names what is in its place, if
+// anything is.
+PlatformFile* open_slot(const Names& n, char* refusal) {
+  const char* why = nullptr;
+  PlatformFile* f = save_open(n.folder, n.file, &why);
+  if (refusal)
+    std::snprintf(refusal, REFUSAL_TEXT, "%s%s%s", why ? n.file : "", why ? ": " : "", why ? why : "");
+  return f;
+}
+
 bool read_header(PlatformFile* f, format::SaveHeader& h) {
   uint8_t bytes[format::SAVE_HEADER_SIZE];
   return file_read(bytes, sizeof bytes, 1, f) == 1 && format::read_save_header({bytes, sizeof bytes}, h);
@@ -37,10 +47,10 @@ bool read_header(PlatformFile* f, format::SaveHeader& h) {
 
 SlotInfo slot_info(int slot) {
   const Names n = names_of(slot);
-  PlatformFile* f = save_open(n.folder, n.file);
   SlotInfo info{};
+  PlatformFile* f = open_slot(n, info.refusal);
   format::SaveHeader h{};
-  info.present = f != nullptr;
+  info.present = f != nullptr || info.refusal[0] != 0;
   if (f && read_header(f, h)) {
     info.readable = true;
     info.when = WallClock{h.year, h.month, h.day, h.hour, h.minute};
@@ -54,6 +64,8 @@ bool any_save() {
     if (slot_info(slot).present) return true;
   return false;
 }
+
+void clear_save_leftovers() { save_clear_leftovers(names_of(AUTOSAVE_SLOT).folder); }
 
 bool write_slot(int slot, uint8_t* save, size_t size) {
   seal_saved_game(save, size);
@@ -71,12 +83,14 @@ bool save_to_slot(int slot) {
   return written;
 }
 
-SlotRead read_slot(int slot, uint8_t*& save, size_t& size) {
+SlotRead read_slot(int slot, uint8_t*& save, size_t& size, char* refusal) {
   save = nullptr;
   size = 0;
   const Names n = names_of(slot);
-  PlatformFile* f = save_open(n.folder, n.file);
-  if (!f) return SlotRead::NONE;
+  char why[REFUSAL_TEXT];
+  PlatformFile* f = open_slot(n, why);
+  if (!f && why[0] && refusal) std::snprintf(refusal, REFUSAL_TEXT, "%s", why);
+  if (!f) return why[0] ? SlotRead::REFUSED : SlotRead::NONE;
   format::SaveHeader h{};
   SlotRead result = SlotRead::DAMAGED;
   if (!read_header(f, h)) {

@@ -12,10 +12,15 @@
 constexpr int AUTOSAVE_SLOT = 0;
 constexpr int SAVE_SLOTS = 9;  // 1..9, the player's own
 
+// What stands at a slot's place when it is no file to read (platform.h,
+// save_open): its name and why, as "slot4.sav: a folder".
+constexpr size_t REFUSAL_TEXT = 64;
+
 struct SlotInfo {
-  bool present;   // there is a file
+  bool present;   // there is a file, or something in its place
   bool readable;  // it starts with a save's header, which gives when
   WallClock when;
+  char refusal[REFUSAL_TEXT];  // empty unless something is in its place
 };
 SlotInfo slot_info(int slot);  // reads the header only
 bool any_save();               // the autosave or a slot
@@ -28,7 +33,12 @@ bool save_to_slot(int slot);
 // after the next command.
 bool write_slot(int slot, uint8_t* save, size_t size);
 
-enum class SlotRead { GOOD, NONE, DAMAGED, OTHER_GAME, OTHER_VERSION, NO_MEMORY };
+enum class SlotRead { GOOD, NONE, DAMAGED, OTHER_GAME, OTHER_VERSION, NO_MEMORY, REFUSED };
 // Reads and checks slot. GOOD hands over the save in a block from mem_alloc,
-// which the caller frees; otherwise save is null.
-SlotRead read_slot(int slot, uint8_t*& save, size_t& size);
+// which the caller frees; otherwise save is null. REFUSED puts the reason
+// into refusal (REFUSAL_TEXT bytes) when it is given.
+SlotRead read_slot(int slot, uint8_t*& save, size_t& size, char* refusal = nullptr);
+
+// Takes away the temporary files that saves of this game cut short left
+// (platform.h: save_clear_leftovers); once for each game loaded.
+void clear_save_leftovers();

@@ -137,7 +137,17 @@ void start_game() {
     if (bad.line == 0) fatal_errorf("%s: %s\n", format::TEXT_FILE_NAME, bad.message);
     fatal_errorf("%s:%u: %s\n", format::TEXT_FILE_NAME, bad.line, bad.message);
   }
-  if (texts != LOAD_OK) fatal_error(" Not enough memory to initialise....exiting\n");
+  if (texts == LOAD_TEXTS_REFUSED) {
+    // Unlike a file that breaks a rule, nothing of the author's is there to
+    // mend: the game is played with the engine's own texts.
+    char line[sizeof bad.message + 64];
+    std::snprintf(line, sizeof line, "%s: %s; playing without the game's own texts\n", format::TEXT_FILE_NAME,
+                  bad.message);
+    console_write(line);
+  } else if (texts != LOAD_OK) {
+    fatal_error(" Not enough memory to initialise....exiting\n");
+  }
+  clear_save_leftovers();
   present_game();
 }
 

@@ -28,6 +28,15 @@ std::string host_utf8(const std::filesystem::path& path);
 // the system lists them; false when the folder cannot be read.
 bool host_list_folder(const std::string& folder, std::vector<std::string>& names);
 
+// Opens path for reading when it is a regular file, following links; never
+// waits on what it finds (a pipe with no writer would keep an ordinary open
+// waiting for good) and never reads past a file's end (a link to /dev/zero
+// has none). Null when there is nothing to read: refused then says why
+// ("not a regular file", "a folder", "a link to nothing", or the system's
+// reason, which a missing permission gives), and stays null when there is
+// simply no file of that name.
+std::FILE* host_open_regular(const std::string& path, const char*& refused);
+
 // Makes the folder the current one; false (errno set) when it cannot.
 bool host_change_dir(const std::string& dir);
 
@@ -41,6 +50,8 @@ bool host_flush_to_disk(std::FILE* file);
 
 // This process's number, for names that no other process uses at once.
 int host_process_id();
+// Whether a process of that number is running on this machine now.
+bool host_process_alive(int pid);
 
 // The local time of t, as localtime would give it, without its shared
 // buffer.

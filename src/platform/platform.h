@@ -75,8 +75,14 @@ void delay_units(unsigned units);
 // Read-only binary files named relative to the current directory. A name
 // that no file has exactly finds the one whose name differs only in the case
 // of its letters (the first in byte order, should there be several).
+//
+// Only a regular file is opened (a link to one counts), and never by waiting
+// on it: anything else there gives null, and when refused is given it says
+// why in a few words ("not a regular file", "a folder", "a link to
+// nothing", a system's reason such as a missing permission). *refused is
+// null when there is no file of that name at all, or the file was opened.
 struct PlatformFile;
-PlatformFile* file_open(const char* name);  // null when it cannot be opened
+PlatformFile* file_open(const char* name, const char** refused = nullptr);
 // Reads up to count items of size bytes; returns the number of whole items
 // read, like the C library.
 size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file);
@@ -102,8 +108,12 @@ void file_close(PlatformFile* file);
 // save through a power cut but takes milliseconds: worth it for a save the
 // player asked for, not for the autosave after every command.
 bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk);
-// A save for file_read, file_seek and file_close; null when there is none.
-PlatformFile* save_open(const char* folder, const char* name);
+// A save for file_read, file_seek and file_close; null when there is none,
+// or (as with file_open, refused saying why) something that is no file.
+PlatformFile* save_open(const char* folder, const char* name, const char** refused = nullptr);
+// Takes away what saves cut short left in the game's folder: the temporary
+// files of save_write whose process has ended. Once, before the first save.
+void save_clear_leftovers(const char* folder);
 // Whether a save after every command is wanted: not by a replay that was
 // given no folder for its saves.
 bool autosave_wanted();

@@ -1,10 +1,12 @@
 #include "platform/save_places.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -15,20 +17,52 @@ std::string path_in(const std::string& base, const char* folder, const char* nam
   return host_utf8(host_path(base) / folder / name);
 }
 
-std::string desktop_place() {
-  const char* own = std::getenv("VELDRASK_SAVE_DIR");
-  if (own && *own) return own;
-  return host_user_folder(HostFolder::data);
+namespace {
+
+const char TEMPORARY_MARK[] = ".tmp";
+
+// The process number of a temporary file of write_whole's, as it names
+// them (a save's name, the mark, the number); 0 for any other name.
+int writer_of(const std::string& name) {
+  const size_t mark = name.rfind(TEMPORARY_MARK);
+  if (mark == std::string::npos || mark < 5 || name.compare(mark - 4, 4, ".sav") != 0) return 0;
+  const std::string digits = name.substr(mark + sizeof TEMPORARY_MARK - 1);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return std::stoi(digits);
 }
 
-bool write_whole(const std::string& path, const void* bytes, size_t size, bool to_disk) {
-  if (path.empty()) return false;
+}  // namespace
+
+std::string desktop_place() {
+  const char* own = std::getenv("VELDRASK_SAVE_DIR");
+  const std::string place = own && *own ? own : host_user_folder(HostFolder::data);
+  if (place.empty()) return "";
   std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(host_path(place), ec);
+  return ec ? place : host_utf8(absolute);
+}
+
+std::FILE* open_save(const std::string& path, const char** refused) {
+  const char* why = nullptr;
+  std::FILE* file = path.empty() ? nullptr : host_open_regular(path, why);
+  if (refused) *refused = why;
+  return file;
+}
+
+bool write_whole(const std::string& given, const void* bytes, size_t size, bool to_disk) {
+  if (given.empty()) return false;
+  std::error_code ec;
+  std::string path = given;
+  if (std::filesystem::is_symlink(host_path(given), ec)) {
+    const std::filesystem::path target = std::filesystem::canonical(host_path(given), ec);
+    if (!ec && std::filesystem::is_regular_file(target, ec)) path = host_utf8(target);
+  }
   std::filesystem::create_directories(host_path(path).parent_path(), ec);
   if (ec) return false;
   // Another process saving the same game at the same moment gets a
   // temporary file of its own; the last rename wins, and each file is whole.
-  const std::string temporary = path + ".tmp" + std::to_string(host_process_id());
+  const std::string temporary = path + TEMPORARY_MARK + std::to_string(host_process_id());
   FILE* f = std::fopen(temporary.c_str(), "wb");
   if (!f) return false;
   bool written = std::fwrite(bytes, 1, size, f) == size;
@@ -37,6 +71,22 @@ bool write_whole(const std::string& path, const void* bytes, size_t size, bool t
   written = written && host_replace_file(temporary, path);
   if (!written) std::filesystem::remove(host_path(temporary), ec);
   return written;
+}
+
+void clear_leftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  if (folder.empty() || !host_list_folder(folder, names)) return;
+  const auto too_old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(LEFTOVER_MINUTES);
+  for (const std::string& name : names) {
+    const int writer = writer_of(name);
+    if (writer == 0) continue;
+    const std::filesystem::path file = host_path(folder) / host_path(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) continue;
+    const bool gone = writer == host_process_id() || !host_process_alive(writer);
+    const auto written = std::filesystem::last_write_time(file, ec);
+    if (gone || (!ec && written < too_old)) std::filesystem::remove(file, ec);
+  }
 }
 
 WallClock local_clock() {

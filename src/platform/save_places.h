@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
@@ -16,14 +17,27 @@ std::string path_in(const std::string& base, const char* folder, const char* nam
 // The desktop's place for saves: $VELDRASK_SAVE_DIR, else the program's data
 // folder (host_user_folder: $XDG_DATA_HOME/veldrask when that is an absolute
 // path, else $HOME/.local/share/veldrask; on Windows the roaming AppData's
-// Veldrask). Empty when there is none.
+// Veldrask), made absolute from the current folder. Empty when there is
+// none. The programs ask once, at the start: a live reload changes the
+// current folder, and a relative place would move with it.
 std::string desktop_place();
+
+// The save at path, opened as file_open opens a file (platform.h); null for
+// an empty path.
+std::FILE* open_save(const std::string& path, const char** refused);
 
 // Writes path through a temporary file beside it, which (to_disk) is flushed
 // to the disk before it is renamed over path, and makes the folders on the
 // way. On any failure the temporary file is removed and path is left as it
-// was.
+// was. A link to a regular file stays: the file it leads to is replaced.
 bool write_whole(const std::string& path, const void* bytes, size_t size, bool to_disk);
+
+// Removes from folder the temporary files of write_whole that a process
+// killed while saving left behind: those of a process no longer running (or
+// of this one, which is saving nothing while it looks), and any older than
+// LEFTOVER_MINUTES, whose number another program may have been given since.
+constexpr int LEFTOVER_MINUTES = 10;
+void clear_leftovers(const std::string& folder);
 
 WallClock local_clock();
 

@@ -4,17 +4,18 @@
 #include <string>
 
 #include "platform/file_names.h"
+#include "platform/host.h"
 
 namespace stdio_files {
 
-FILE* open(const char* name) {
-  // The folder is read only when the name as given finds nothing.
-  if (FILE* f = std::fopen(name, "rb")) return f;
+FILE* open(const char* name, const char*& refused) {
+  // The folder is read only when the name as given finds nothing; not when
+  // something of that exact name is there but cannot be opened: a namesake
+  // in another case is not the file that was asked for.
+  if (FILE* f = host_open_regular(name, refused); f || refused) return f;
   std::string found = file_names::find(name);
-  // Also when the file of that exact name is there but cannot be opened: a
-  // namesake in another case is not the file that was asked for.
   if (found == name) return nullptr;
-  return std::fopen(found.c_str(), "rb");
+  return host_open_regular(found, refused);
 }
 
 size_t read(void* buffer, size_t size, size_t count, FILE* file) {

@@ -11,8 +11,9 @@ namespace stdio_files {
 
 // Opens name for reading; when no file has that exact name, the one of its
 // folder whose name differs only in letter case (file_names::choose). Null
-// when there is none or it cannot be opened.
-FILE* open(const char* name);
+// when there is none or it cannot be opened, and then, when something that
+// is no regular file is there, refused says why (platform.h, file_open).
+FILE* open(const char* name, const char*& refused);
 
 // Null files read nothing and do not seek; zero-sized requests read nothing.
 size_t read(void* buffer, size_t size, size_t count, FILE* file);

@@ -35,7 +35,7 @@ void print_at(int16_t x, int16_t y, const char* text) {
 // One line at the foot of the box, over whatever stood there before.
 void show_message(const char* text) {
   char line[MESSAGE_COLUMNS + 1];
-  std::snprintf(line, sizeof line, "%-*s", MESSAGE_COLUMNS, text);
+  std::snprintf(line, sizeof line, "%-*.*s", MESSAGE_COLUMNS, MESSAGE_COLUMNS, text);
   print_at(ROWS_X, MESSAGE_Y, line);
 }
 
@@ -47,7 +47,9 @@ void print_slot_row(int row, int slot, const SlotInfo& info) {
     std::snprintf(label, sizeof label, "SLOT %d", slot);
   }
   char text[80];
-  if (info.present && !info.readable) {
+  if (info.refusal[0]) {
+    std::snprintf(text, sizeof text, "%d  %-9s UNREADABLE", slot, label);
+  } else if (info.present && !info.readable) {
     std::snprintf(text, sizeof text, "%d  %-9s DAMAGED", slot, label);
   } else if (info.present) {
     const WallClock& w = info.when;
@@ -148,10 +150,11 @@ bool load_menu() {
     }
     uint8_t* save = nullptr;
     size_t size = 0;
-    const SlotRead read = read_slot(slot, save, size);
+    char refused[REFUSAL_TEXT];
+    const SlotRead read = read_slot(slot, save, size, refused);
     if (read != SlotRead::GOOD) {
       // The game is as it was; another slot may still be chosen.
-      show_message(refusal(read));
+      show_message(read == SlotRead::REFUSED ? refused : refusal(read));
       continue;
     }
     close_box(box);

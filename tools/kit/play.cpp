@@ -195,9 +195,14 @@ int run_play(const PlayOptions& o, std::ostream& err) {
   if (!player.point_to(*first)) return fail("cannot write " + host_utf8(player.marker()));
 
   // Every build is another game to the saves, with a folder of its own: they
-  // stay in the scratch folder rather than pile up among the player's.
-  if (const char* set = std::getenv("VELDRASK_SAVE_DIR"); set == nullptr || *set == 0)
+  // stay in the scratch folder rather than pile up among the player's. A
+  // folder the author chose is named from here: the game starts in its
+  // build's folder.
+  if (const char* set = std::getenv("VELDRASK_SAVE_DIR"); set == nullptr || *set == 0) {
     set_environment("VELDRASK_SAVE_DIR", host_utf8(scratch.path() / "saves"));
+  } else if (const fs::path chosen = fs::absolute(host_path(set), ec); !ec) {
+    set_environment("VELDRASK_SAVE_DIR", host_utf8(chosen));
+  }
 
   // The game starts in its folder; the kit goes back where it was, so that
   // it holds none of the builds open.

@@ -1,8 +1,14 @@
 // veldrask-replay: the game on the headless backend, driven by a key script.
 // Standard output carries only what the game writes; everything the replay
 // itself has to say goes to standard error.
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "base/state.h"
 #include "coverage.h"
@@ -49,7 +56,7 @@ bool read_all(const std::string& name, std::string& text) {
 
 // Saves made without --save-dir live as long as the replay, so that a replay
 // never touches the player's own; std::exit, which every ending of the game
-// goes through, runs this.
+// goes through, runs this, and so does an interrupt or a request to end.
 std::filesystem::path temporary_saves;
 
 void remove_temporary_saves() {
@@ -57,9 +64,42 @@ void remove_temporary_saves() {
   if (!temporary_saves.empty()) std::filesystem::remove_all(temporary_saves, ec);
 }
 
+#ifdef _WIN32
+// Windows runs a console's interrupt handler on a thread of its own.
+void end_on_signal(int signal) {
+  remove_temporary_saves();
+  std::_Exit(128 + signal);
+}
+
+void remove_temporary_saves_on_signals() {
+  std::signal(SIGINT, end_on_signal);
+  std::signal(SIGTERM, end_on_signal);
+}
+#else
+// Removing a folder takes more than a signal handler may do (the signal
+// may come in the middle of an allocation), so the signals wait for a
+// thread of their own, which then ends the process as the signal would.
+void remove_temporary_saves_on_signals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  if (pthread_sigmask(SIG_BLOCK, &ending, nullptr) != 0) return;
+  std::thread([ending] {
+    int signal = 0;
+    if (sigwait(&ending, &signal) != 0) return;
+    remove_temporary_saves();
+    std::signal(signal, SIG_DFL);
+    pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+    raise(signal);
+  }).detach();
+}
+#endif
+
 bool make_temporary_saves() {
   std::error_code ec;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  // Absolute, as a reload changes the current folder.
+  const std::filesystem::path base = std::filesystem::absolute(std::filesystem::temp_directory_path(ec), ec);
   if (ec) return false;
   // A name of its own: the folder is made only where none was, so two
   // replays at once never share one.
@@ -70,6 +110,7 @@ bool make_temporary_saves() {
     if (std::filesystem::create_directory(candidate, ec) && !ec) {
       temporary_saves = candidate;
       std::atexit(remove_temporary_saves);
+      remove_temporary_saves_on_signals();
       return true;
     }
   }
@@ -125,6 +166,8 @@ int main(int argc, char** argv) {
   for (headless::ScriptItem& item : script)
     if (item.kind == headless::ScriptItem::RELOAD)
       item.name = host_utf8(std::filesystem::absolute(host_path(item.name), ec));
+  if (save_dir.empty() && !make_temporary_saves())
+    return fail("cannot make a temporary folder for the saves");
   if (!options.dir.empty() && !host_change_dir(options.dir))
     return fail("cannot change to directory " + options.dir + ": " + std::strerror(errno));
   if (!snap_dir.empty()) {
@@ -136,8 +179,6 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(save_dir, ec);
     if (ec || !std::filesystem::is_directory(save_dir))
       return fail("cannot use save folder " + options.save_dir + (ec ? ": " + ec.message() : ""));
-  } else if (!make_temporary_saves()) {
-    return fail("cannot make a temporary folder for the saves");
   }
   if (!trace.empty() && !headless::set_trace_file(host_utf8(trace)))
     return fail("cannot write trace file " + options.trace + ": " + std::strerror(errno));

@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
                  std::strerror(errno));
     return BAD_COMMAND_LINE;
   }
+  // The player's own saves, the same as the window's, found from where the
+  // player started the program.
+  headless::set_save_dir(save_places::desktop_place(), true);
   if (!dir.empty() && chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "veldrask-text: cannot change to directory %s: %s\n", dir.c_str(),
                  std::strerror(errno));
@@ -167,8 +170,6 @@ int main(int argc, char** argv) {
   for (uint16_t& w : words) w = uint16_t(entropy());
   headless::set_random_words(words);
   headless::set_out_of_keys_handler(next_key);
-  // The player's own saves, the same as the window's.
-  headless::set_save_dir(save_places::desktop_place(), true);
   headless::set_real_wall_clock(true);
   add_text_listener(print_line, nullptr);
   platform_hooks::waiting = [] { text_stream_flush(); };

@@ -289,14 +289,16 @@ struct PlatformFile {
   std::string name;
 };
 
-PlatformFile* file_open(const char* name) {
+PlatformFile* file_open(const char* name, const char** refused) {
   FILE* f = nullptr;
   headless::MemFile* held = nullptr;
+  const char* why = nullptr;
   if (state.memory_files) {
     held = headless::memfs_open(name);
   } else {
-    f = stdio_files::open(name);
+    f = stdio_files::open(name, why);
   }
+  if (refused) *refused = why;
   if (!f && !held) return nullptr;
   ++state.open_files;
   headless_trace::begin_event(ms_of(state.clock), "open");
@@ -338,15 +340,18 @@ bool save_write(const char* folder, const char* name, const void* bytes, size_t 
   return true;
 }
 
-PlatformFile* save_open(const char* folder, const char* name) {
-  const std::string path = save_places::path_in(state.save_dir, folder, name);
-  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+PlatformFile* save_open(const char* folder, const char* name, const char** refused) {
+  FILE* f = save_places::open_save(save_places::path_in(state.save_dir, folder, name), refused);
   if (!f) return nullptr;
   ++state.open_files;
   headless_trace::begin_event(ms_of(state.clock), "open");
   headless_trace::field("file", name);
   headless_trace::end_event();
   return new PlatformFile{f, nullptr, name};
+}
+
+void save_clear_leftovers(const char* folder) {
+  save_places::clear_leftovers(save_places::path_in(state.save_dir, folder, ""));
 }
 
 bool autosave_wanted() { return state.autosave; }

@@ -2,10 +2,14 @@
 // and the user's folders follow the XDG base directory conventions.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -24,11 +28,54 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
   return true;
 }
 
+std::FILE* host_open_regular(const std::string& path, const char*& refused) {
+  refused = nullptr;
+  // Looked at before it is opened, so that a device is never opened at all
+  // (opening some does something); and again once open, as it may have
+  // been replaced in between.
+  struct stat before {};
+  if (stat(path.c_str(), &before) != 0) {
+    struct stat link {};
+    if (errno == ENOENT && lstat(path.c_str(), &link) == 0) {
+      refused = "a link to nothing";
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      refused = std::strerror(errno);
+    }
+    return nullptr;
+  }
+  auto kind_refused = [](const struct stat& st) -> const char* {
+    if (S_ISREG(st.st_mode)) return nullptr;
+    return S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
+  };
+  if ((refused = kind_refused(before))) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    refused = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat now {};
+  if (fstat(fd, &now) != 0) {
+    refused = std::strerror(errno);
+  } else {
+    refused = kind_refused(now);
+  }
+  std::FILE* file = refused ? nullptr : fdopen(fd, "rb");
+  if (!file) {
+    if (!refused) refused = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}
+
 bool host_change_dir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
 
 bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 int host_process_id() { return int(getpid()); }
+
+// A process of another user's is there all the same, though no signal may
+// be sent to it.
+bool host_process_alive(int pid) { return pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
 bool host_replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;

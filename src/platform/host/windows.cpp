@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shlobj.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/host.h"
 
@@ -59,11 +62,49 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
   return true;
 }
 
+// Windows keeps no pipes among the files, but a name may still stand for a
+// device, and a folder is no file to read.
+std::FILE* host_open_regular(const std::string& path, const char*& refused) {
+  refused = nullptr;
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) refused = "cannot be read";
+    return nullptr;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    refused = "a folder";
+    return nullptr;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    refused = errno == ENOENT ? "a link to nothing" : std::strerror(errno);
+    return nullptr;
+  }
+  struct _stat64 st {};
+  if (_fstat64(_fileno(file), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    std::fclose(file);
+    refused = "not a regular file";
+    return nullptr;
+  }
+  return file;
+}
+
 bool host_change_dir(const std::string& dir) { return _wchdir(wide(dir).c_str()) == 0; }
 
 bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
 int host_process_id() { return int(GetCurrentProcessId()); }
+
+bool host_process_alive(int pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+  // One that may not even be asked about is there.
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return alive;
+}
 
 bool host_replace_file(const std::string& from, const std::string& to) {
   return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;

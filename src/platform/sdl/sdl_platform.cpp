@@ -98,6 +98,7 @@ struct Display {
   sdl_keys::KeyAssembler keys;
   sdl_settings::Settings settings;
   std::string settings_path;
+  std::string save_place;                           // absolute, from the start on
   std::optional<Clock::time_point> notice_until;    // a notice is in the title
   std::optional<Clock::time_point> alt_text_until;  // an Alt press waits for its text
   bool reloads_taken = false;                       // the game could take a reload now
@@ -427,12 +428,17 @@ void load_settings() {
   display.settings_path = sdl_settings::settings_path();
   if (display.settings_path.empty()) return;
   std::string problem;
-  if (sdl_settings::load(display.settings_path, display.settings, problem) ==
-      sdl_settings::LoadResult::DAMAGED) {
+  const sdl_settings::LoadResult loaded =
+      sdl_settings::load(display.settings_path, display.settings, problem);
+  if (loaded == sdl_settings::LoadResult::DAMAGED) {
     std::fprintf(stderr, "veldrask: %s is damaged (%s); starting with the default settings\n",
                  display.settings_path.c_str(), problem.c_str());
-    save_settings();
+  } else if (loaded == sdl_settings::LoadResult::REFUSED) {
+    std::fprintf(stderr, "veldrask: %s: %s; starting with the default settings\n",
+                 display.settings_path.c_str(), problem.c_str());
   }
+  if (loaded == sdl_settings::LoadResult::DAMAGED || loaded == sdl_settings::LoadResult::REFUSED)
+    save_settings();
 }
 
 struct WindowPlace {
@@ -525,6 +531,7 @@ void platform_init() {
   // A text adventure waits for typing like any other program; the screen
   // saver may start meanwhile.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  display.save_place = save_places::desktop_place();
   load_settings();
   SDL_SetMainReady();
   sdl_start_up::before_video();
@@ -667,16 +674,17 @@ void wait_ms(unsigned ms) {
 
 void delay_units(unsigned units) { wait_ms(units); }
 
-// The place is looked up at each use; the environment does not change while
-// the game runs, and a save is rare.
 bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk) {
-  const std::string path = save_places::path_in(save_places::desktop_place(), folder, name);
+  const std::string path = save_places::path_in(display.save_place, folder, name);
   return save_places::write_whole(path, bytes, size, to_disk);
 }
 
-PlatformFile* save_open(const char* folder, const char* name) {
-  const std::string path = save_places::path_in(save_places::desktop_place(), folder, name);
-  return path.empty() ? nullptr : adopt_file(std::fopen(path.c_str(), "rb"));
+PlatformFile* save_open(const char* folder, const char* name, const char** refused) {
+  return adopt_file(save_places::open_save(save_places::path_in(display.save_place, folder, name), refused));
+}
+
+void save_clear_leftovers(const char* folder) {
+  save_places::clear_leftovers(save_places::path_in(display.save_place, folder, ""));
 }
 
 bool autosave_wanted() { return true; }

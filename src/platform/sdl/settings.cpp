@@ -116,11 +116,17 @@ std::string format(const Settings& s) {
 
 LoadResult load(const std::string& path, Settings& settings, std::string& problem) {
   settings = Settings{};
-  std::ifstream in(host_path(path), std::ios::binary);
-  if (!in) return LoadResult::MISSING;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), settings, problem) ? LoadResult::LOADED : LoadResult::DAMAGED;
+  const char* refused = nullptr;
+  std::FILE* in = host_open_regular(path, refused);
+  if (!in) {
+    problem = refused ? refused : "";
+    return refused ? LoadResult::REFUSED : LoadResult::MISSING;
+  }
+  std::string text;
+  char piece[4096];
+  for (size_t got; (got = std::fread(piece, 1, sizeof piece, in)) > 0;) text.append(piece, got);
+  std::fclose(in);
+  return parse(text, settings, problem) ? LoadResult::LOADED : LoadResult::DAMAGED;
 }
 
 bool save(const std::string& path, const Settings& settings) {

@@ -37,7 +37,9 @@ std::string settings_path();
 bool parse(const std::string& text, Settings& settings, std::string& problem);
 std::string format(const Settings& settings);
 
-enum class LoadResult { LOADED, MISSING, DAMAGED };
+// REFUSED: something that is no file to read is in its place (host.h,
+// host_open_regular), which problem names; the defaults are in settings.
+enum class LoadResult { LOADED, MISSING, DAMAGED, REFUSED };
 LoadResult load(const std::string& path, Settings& settings, std::string& problem);
 // Writes through a temporary file renamed over the old one, so a crash in
 // the middle never leaves half a file. Creates the folder when needed.

@@ -12,7 +12,12 @@ struct PlatformFile {
 
 PlatformFile* adopt_file(FILE* file) { return file ? new PlatformFile{file} : nullptr; }
 
-PlatformFile* file_open(const char* name) { return adopt_file(stdio_files::open(name)); }
+PlatformFile* file_open(const char* name, const char** refused) {
+  const char* why = nullptr;
+  PlatformFile* file = adopt_file(stdio_files::open(name, why));
+  if (refused) *refused = why;
+  return file;
+}
 
 size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
   return stdio_files::read(buffer, size, count, file ? file->file : nullptr);

@@ -166,8 +166,12 @@ bool save_write(const char* folder, const char* name, const void* bytes, size_t 
   return true;
 }
 
-PlatformFile* save_open(const char* folder, const char* name) {
-  return adopt_file(std::fopen(save_places::path_in(SAVE_PLACE, folder, name).c_str(), "rb"));
+PlatformFile* save_open(const char* folder, const char* name, const char** refused) {
+  return adopt_file(save_places::open_save(save_places::path_in(SAVE_PLACE, folder, name), refused));
+}
+
+void save_clear_leftovers(const char* folder) {
+  save_places::clear_leftovers(save_places::path_in(SAVE_PLACE, folder, ""));
 }
 
 bool autosave_wanted() { return true; }
