@@ -5,13 +5,20 @@
 // and leave the game alone.
 #include "format/save.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "demo_support.h"
 #include "key_script.h"
+#include "support/special_files.h"
 
 using namespace demo_test;
 
@@ -20,8 +27,8 @@ namespace {
 constexpr const char* RANDOM = "--random 7";
 
 std::string replay_command(const fs::path& keys, const fs::path& saves, const fs::path& snaps,
-                           const fs::path& trace) {
-  return quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(demo_dir) + " --keys " + quoted(keys) +
+                           const fs::path& trace, const fs::path& game = demo_dir) {
+  return quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(game) + " --keys " + quoted(keys) +
          " --save-dir " + quoted(saves) + " --snap-dir " + quoted(snaps) + " --trace " + quoted(trace) + " " +
          RANDOM;
 }
@@ -243,17 +250,39 @@ std::vector<uint8_t> sealed(std::vector<uint8_t> save) {
   return save;
 }
 
+struct GoodSave {
+  fs::path folder;  // the demo's among the saves
+  std::vector<uint8_t> slot1;
+};
+
+// A game saved after one command.
+const GoodSave& good_save() {
+  static const GoodSave g = [] {
+    TempDir tmp;
+    write_file(tmp.path() / "save.keys", "Enter \"look\" Enter F7 \"1\"");
+    EXPECT_EQ(run(replay_command(tmp.path() / "save.keys", tmp.path() / "good", tmp.path(), tmp.path() / "t"))
+                  .status,
+              3);
+    GoodSave g;
+    for (const auto& entry : fs::directory_iterator(tmp.path() / "good")) g.folder = entry.path().filename();
+    g.slot1 = test_support::read_bytes(tmp.path() / "good" / g.folder / "slot1.sav");
+    return g;
+  }();
+  return g;
+}
+
+// The message row of the save lists in a snapshot, up to the frame.
+std::string list_message(const Letters& letters, const fs::path& snapshot) {
+  std::string message = letters.line(read_snapshot(snapshot), 168, 28).substr(0, 33);
+  message.erase(message.find_last_not_of(' ') + 1);
+  return message;
+}
+
 // A save that cannot be trusted is refused with one line in the list, and the
 // game goes on as if F8 had never been pressed.
 TEST(BadSaves, AreRefusedWithOneLineAndTheGameStaysAsItWas) {
-  TempDir tmp;
-  write_file(tmp.path() / "save.keys", "Enter \"look\" Enter F7 \"1\"");
-  ASSERT_EQ(
-      run(replay_command(tmp.path() / "save.keys", tmp.path() / "good", tmp.path(), tmp.path() / "t")).status,
-      3);
-  fs::path folder;
-  for (const auto& entry : fs::directory_iterator(tmp.path() / "good")) folder = entry.path().filename();
-  const std::vector<uint8_t> good = test_support::read_bytes(tmp.path() / "good" / folder / "slot1.sav");
+  const fs::path folder = good_save().folder;
+  const std::vector<uint8_t>& good = good_save().slot1;
   format::SaveHeader h{};
   ASSERT_TRUE(format::read_save_header({good.data(), good.size()}, h));
   const format::SaveLayout l = format::save_layout(h.SCR_NO, h.OBJ_NO);
@@ -298,12 +327,125 @@ TEST(BadSaves, AreRefusedWithOneLineAndTheGameStaysAsItWas) {
     Result r = run(replay_command(run_dir.path() / "load.keys", run_dir.path() / "saves", run_dir.path(),
                                   run_dir.path() / "trace"));
     ASSERT_EQ(r.status, 3) << r.output;
-    // The message row, up to the frame.
-    std::string message = letters.line(read_snapshot(run_dir.path() / "refused.png"), 168, 28).substr(0, 33);
-    message.erase(message.find_last_not_of(' ') + 1);
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(list_message(letters, run_dir.path() / "refused.png"), c.message);
     EXPECT_TRUE(read_file(run_dir.path() / "after.png") == read_file(run_dir.path() / "before.png"));
   }
+}
+
+// What stands in a file's place and is no file keeps nothing waiting: a save
+// is refused by its name and why, in the title's LOAD GAME and in F8's list
+// after F7's, and the game plays on; a GAME.TXT is said to be left out.
+TEST(BadSaves, AnythingButAFileInASavesPlaceIsRefusedByNameAndWhy) {
+  const fs::path folder = good_save().folder;
+  Letters letters(demo_dir / "CHAR.DAT");
+  const std::pair<const char*, const char*> places[] = {{"slot4.sav", "4"}, {"autosave.sav", "0"}};
+  for (const test_support::SpecialFile& kind : test_support::special_files()) {
+    for (const auto& [file, digit] : places) {
+      SCOPED_TRACE(std::string(kind.what) + " as " + file);
+      TempDir run_dir;
+      fs::create_directories(run_dir.path() / "saves" / folder);
+      ASSERT_TRUE(test_support::make_special_file(run_dir.path() / "saves" / folder / file, kind));
+      const std::string d = std::string("\"") + digit + "\"";
+      write_file(run_dir.path() / "load.keys", "Down Enter " + d + " snap title Esc Up Enter F7 Esc F8 " + d +
+                                                   " snap game Esc \"look\" Enter");
+      Result r = run("timeout 20 " + replay_command(run_dir.path() / "load.keys", run_dir.path() / "saves",
+                                                    run_dir.path(), run_dir.path() / "trace"));
+      ASSERT_EQ(r.status, 3) << "124: the game hung\n" << r.output;
+      const std::string said = std::string(file) + ": " + kind.reason;
+      EXPECT_EQ(list_message(letters, run_dir.path() / "title.png"), said);
+      EXPECT_EQ(list_message(letters, run_dir.path() / "game.png"), said);
+    }
+    SCOPED_TRACE(std::string(kind.what) + " as GAME.TXT");
+    TempDir run_dir;
+    fs::copy(demo_dir, run_dir.path() / "game");
+    ASSERT_TRUE(test_support::make_special_file(run_dir.path() / "game" / "GAME.TXT", kind));
+    write_file(run_dir.path() / "play.keys", "Enter \"look\" Enter");
+    Result r = run("timeout 20 " + replay_command(run_dir.path() / "play.keys", run_dir.path() / "saves",
+                                                  run_dir.path(), run_dir.path() / "trace",
+                                                  run_dir.path() / "game"));
+    ASSERT_EQ(r.status, 3) << "124: the game hung\n" << r.output;
+    EXPECT_NE(
+        r.output.find(std::string("GAME.TXT: ") + kind.reason + "; playing without the game's own texts"),
+        std::string::npos)
+        << r.output;
+  }
+}
+
+// ---- saves killed midway ------------------------------------------------------------
+
+// The replay started without a shell, its output thrown away, so that it can
+// be killed at once.
+pid_t start_replay(const fs::path& keys, const fs::path& saves) {
+  const std::string program = (bin_dir / "veldrask-replay").string();
+  std::vector<std::string> args = {program,      "--dir",        demo_dir.string(), "--keys", keys.string(),
+                                   "--save-dir", saves.string(), "--random",        "7"};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::vector<std::string> temporary_files(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "slot1.sav" && name != "autosave.sav") names.push_back(name);
+  }
+  return names;
+}
+
+// However early or late a save is killed, the slot and the autosave are
+// each the save they were or the one they were becoming, and the next
+// start takes away what the killed saves left.
+TEST(KilledSaves, LeaveEachSaveOldOrNewAndTheNextStartTidiesUp) {
+  const fs::path folder = good_save().folder;
+  TempDir tmp;
+  const fs::path saves = tmp.path() / "saves", games = saves / folder;
+  // The old saves after one command; the new ones after two, the slot last.
+  write_file(tmp.path() / "old.keys", "Enter \"look\" Enter F7 \"1\"");
+  write_file(tmp.path() / "new.keys", "Enter \"look\" Enter \"look\" Enter F7 \"1\"");
+  const auto made_by = [&](const char* keys) {
+    fs::remove_all(saves);
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    waitpid(start_replay(tmp.path() / keys, saves), &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    return std::pair{std::chrono::steady_clock::now() - start,
+                     std::pair{read_file(games / "slot1.sav"), read_file(games / "autosave.sav")}};
+  };
+  const auto [new_run, fresh] = made_by("new.keys");
+  const auto old = made_by("old.keys").second;
+  ASSERT_FALSE(old.first.empty() || old.second.empty() || fresh.first.empty() || fresh.second.empty());
+  ASSERT_NE(old.first, fresh.first);
+  ASSERT_NE(old.second, fresh.second);
+
+  for (int kill_at = 0; kill_at < 200; ++kill_at) {
+    SCOPED_TRACE("kill " + std::to_string(kill_at));
+    write_file(games / "slot1.sav", old.first);
+    write_file(games / "autosave.sav", old.second);
+    // Spread over the whole run, in an order that jumps about.
+    const auto delay = new_run * double((kill_at * 37) % 200) / 200;
+    const pid_t replay = start_replay(tmp.path() / "new.keys", saves);
+    std::this_thread::sleep_for(delay);
+    kill(replay, SIGKILL);
+    waitpid(replay, nullptr, 0);
+    const std::string slot = read_file(games / "slot1.sav"), autosave = read_file(games / "autosave.sav");
+    ASSERT_TRUE(slot == old.first || slot == fresh.first) << "slot1.sav is neither save";
+    ASSERT_TRUE(autosave == old.second || autosave == fresh.second) << "autosave.sav is neither save";
+  }
+  write_file(tmp.path() / "none.keys", "");
+  int status = 0;
+  waitpid(start_replay(tmp.path() / "none.keys", saves), &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(temporary_files(games), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/host/xdg.h"
 #include "platform/sdl/screenshot.h"
 #include "support/files.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 using sdl_settings::LoadResult;
@@ -103,6 +105,29 @@ TEST(Settings, ADamagedFileGivesTheDefaultsAndSaysWhere) {
     EXPECT_FALSE(sdl_settings::parse(c.text, s, problem)) << c.text;
     EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
     EXPECT_EQ(sdl_settings::format(s), sdl_settings::format(Settings{})) << c.text;
+  }
+}
+
+// Loaded in a child that an alarm ends, so that a load that waits fails the
+// test instead of holding it up.
+TEST(SettingsDeathTest, AnythingButAFileIsRefusedWithoutWaiting) {
+  for (const test_support::SpecialFile& kind : test_support::special_files()) {
+    SCOPED_TRACE(kind.what);
+    test_support::TempDir dir;
+    const std::string path = (dir.path() / "settings").string();
+    ASSERT_TRUE(test_support::make_special_file(path, kind));
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          Settings s;
+          s.volume = 5;
+          std::string problem;
+          const bool refused = sdl_settings::load(path, s, problem) == LoadResult::REFUSED &&
+                               problem == kind.reason && s.volume == Settings{}.volume;
+          std::fprintf(stderr, "%s", problem.c_str());
+          std::exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 
