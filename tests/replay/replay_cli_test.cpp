@@ -1,11 +1,16 @@
 // veldrask-replay as a program: exit codes and what goes to which stream.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/files.h"
@@ -117,4 +122,31 @@ TEST_F(ReplayCli, SavesStayInTheSaveFolderOrLeaveNothingBehind) {
   const int raw = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
   EXPECT_TRUE(std::filesystem::is_empty(dir + "/tmp"));
+
+  // Ended by a signal while it runs: held up, once its folder is made, by
+  // opening its trace, a pipe that nobody reads.
+  ASSERT_EQ(mkfifo((dir + "/trace").c_str(), 0644), 0);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const pid_t replay = fork();
+    if (replay == 0) {
+      setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+      execl(VELDRASK_BIN_DIR "/veldrask-replay", "veldrask-replay", "--dir", VELDRASK_DEMO_DIR, "--keys",
+            (dir + "/save.keys").c_str(), "--trace", (dir + "/trace").c_str(), nullptr);
+      _exit(127);
+    }
+    for (int tries = 0; tries < 1000 && std::filesystem::is_empty(dir + "/tmp"); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(std::filesystem::is_empty(dir + "/tmp"));
+    kill(replay, signal);
+    int ended = 0;
+    for (int tries = 0; tries < 1000 && waitpid(replay, &ended, WNOHANG) == 0; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (waitpid(replay, &ended, WNOHANG) == 0) {
+      kill(replay, SIGKILL);  // the signal did not end it
+      waitpid(replay, &ended, 0);
+    }
+    EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == signal) << "as the signal ends a program";
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/tmp"));
+  }
 }

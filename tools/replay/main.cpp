@@ -71,21 +71,34 @@ void end_on_signal(int signal) {
   std::_Exit(128 + signal);
 }
 
-void remove_temporary_saves_on_signals() {
+void hold_ending_signals() {}
+
+void end_on_signals() {
   std::signal(SIGINT, end_on_signal);
   std::signal(SIGTERM, end_on_signal);
 }
 #else
-// Removing a folder takes more than a signal handler may do (the signal
-// may come in the middle of an allocation), so the signals wait for a
-// thread of their own, which then ends the process as the signal would.
-void remove_temporary_saves_on_signals() {
+sigset_t ending_signals() {
   sigset_t ending;
   sigemptyset(&ending);
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
-  if (pthread_sigmask(SIG_BLOCK, &ending, nullptr) != 0) return;
-  std::thread([ending] {
+  return ending;
+}
+
+// From before the folder is made, so that no signal comes in between.
+void hold_ending_signals() {
+  const sigset_t ending = ending_signals();
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+}
+
+// Removing a folder takes more than a signal handler may do (the signal
+// may come in the middle of an allocation), so the signals, held in every
+// thread, wait for a thread of their own, which then ends the process as
+// the signal would have.
+void end_on_signals() {
+  std::thread([] {
+    const sigset_t ending = ending_signals();
     int signal = 0;
     if (sigwait(&ending, &signal) != 0) return;
     remove_temporary_saves();
@@ -98,9 +111,12 @@ void remove_temporary_saves_on_signals() {
 
 bool make_temporary_saves() {
   std::error_code ec;
-  // Absolute, as a reload changes the current folder.
-  const std::filesystem::path base = std::filesystem::absolute(std::filesystem::temp_directory_path(ec), ec);
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
   if (ec) return false;
+  // Absolute, as a reload changes the current folder.
+  const std::filesystem::path base = std::filesystem::absolute(temporary, ec);
+  if (ec) return false;
+  hold_ending_signals();
   // A name of its own: the folder is made only where none was, so two
   // replays at once never share one.
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -110,7 +126,7 @@ bool make_temporary_saves() {
     if (std::filesystem::create_directory(candidate, ec) && !ec) {
       temporary_saves = candidate;
       std::atexit(remove_temporary_saves);
-      remove_temporary_saves_on_signals();
+      end_on_signals();
       return true;
     }
   }
