@@ -1,7 +1,9 @@
 // The author's loop in a real window: veldrask-kit play on a copy of the
 // demo's source, one command, a text changed in the source, and the same
 // command in the same window answering with the new text, without the title.
-// What the window printed is read from its transcript.
+// What the window printed is read from its transcript. A save made in the
+// first build, in a folder the author named from where the kit was started,
+// is still there after two more builds and the kit's end.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,6 +45,13 @@ TEST(KitPlay, ASavedChangeShowsInTheRunningGame) {
   e2e::Child::Environment env = e2e::Desktop::linux_environment(tmp.path());
   env.emplace_back("VELDRASK_TRANSCRIPT", words.string());
   env.emplace_back("TMPDIR", scratch.string());  // the kit's builds, to see them go
+  env.emplace_back("VELDRASK_SAVE_DIR", "mysaves");
+  const auto saved = [&] {
+    std::error_code ec;
+    for (const auto& folder : fs::directory_iterator(game / "mysaves", ec))
+      if (fs::exists(folder.path() / "slot1.sav")) return true;
+    return false;
+  };
   e2e::Desktop desktop(game, tmp.path(),
                        {std::string(VELDRASK_BIN_DIR) + "/veldrask-kit", "play", "game.vgs"}, env);
   ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
@@ -53,27 +62,35 @@ TEST(KitPlay, ASavedChangeShowsInTheRunningGame) {
   desktop.keys("key Return");
   ASSERT_TRUE(becomes([&] { return read_file(words).find("stone in the wall") != std::string::npos; }, 20s))
       << read_file(words) << desktop.log();
+  desktop.keys("key F7");
+  std::this_thread::sleep_for(300ms);
+  desktop.keys("type 1");
+  ASSERT_TRUE(becomes(saved, 20s)) << desktop.log();
 
-  std::string text = read_file(source);
-  const size_t at = text.find(before);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, before.size(), after);
-  std::ofstream(source, std::ios::binary) << text;
-  ASSERT_TRUE(
-      becomes([&] { return desktop.output().find("goes on where it was") != std::string::npos; }, 20s))
-      << desktop.log();
+  const auto change = [&](const std::string& from, const std::string& to, size_t builds) {
+    std::string text = read_file(source);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+    std::ofstream(source, std::ios::binary) << text;
+    ASSERT_TRUE(becomes([&] { return count_of(desktop.output(), "goes on where it was") == builds; }, 20s))
+        << desktop.log();
+  };
+  change(before, after, 1);
 
   desktop.keys("type --delay 40 'search cell'");
   desktop.keys("key Return");
   ASSERT_TRUE(becomes([&] { return read_file(words).find("wet moss") != std::string::npos; }, 20s))
       << read_file(words) << desktop.log();
   EXPECT_EQ(count_of(read_file(words), "LOAD GAME"), 1u) << "the title came again";
+  change("wet moss", "dry moss", 2);
 
   desktop.keys("key F10");
   std::this_thread::sleep_for(300ms);
   desktop.keys("key y");
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
   EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";
+  EXPECT_TRUE(saved()) << "the save went with a build";
 }
 
 }  // namespace
