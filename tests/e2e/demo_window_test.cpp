@@ -1,8 +1,10 @@
 // The demo in a real window: its title, its first room after START GAME,
-// a command, the inventory and a confirmed exit; and a game saved with F7,
-// left, and loaded again from the title.
+// a command, the inventory and a confirmed exit; a game saved with F7,
+// left, and loaded again from the title; and pipes in place of a slot and
+// of the settings, which keep nothing waiting.
 #include <gtest/gtest.h>
 #include <spng.h>
+#include <sys/stat.h>
 
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
@@ -81,6 +83,58 @@ TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
   std::this_thread::sleep_for(300ms);
   again.keys("key y");
   EXPECT_EQ(again.wait_exit(), 0) << again.log();
+}
+
+// The demo's folder among the saves, as the game names it.
+fs::path save_folder_of_demo(const fs::path& scratch) {
+  write_file(scratch / "save.keys", "Enter F7 \"1\"");
+  run(quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(demo_dir) + " --keys " +
+      quoted(scratch / "save.keys") + " --save-dir " + quoted(scratch / "found"));
+  for (const auto& entry : fs::directory_iterator(scratch / "found")) return entry.path().filename();
+  return {};
+}
+
+TEST(DemoWindow, PipesInPlaceOfASlotAndTheSettingsKeepNothingWaiting) {
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+
+  TempDir tmp;
+  const fs::path slots = tmp.path() / "data/veldrask" / save_folder_of_demo(tmp.path()),
+                 settings = tmp.path() / "config/veldrask/settings", words = tmp.path() / "words.txt";
+  fs::create_directories(slots);
+  fs::create_directories(settings.parent_path());
+  ASSERT_EQ(mkfifo((slots / "slot4.sav").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(settings.c_str(), 0644), 0);
+  e2e::Child::Environment env = e2e::Desktop::linux_environment(tmp.path());
+  env.emplace_back("VELDRASK_TRANSCRIPT", words.string());
+  e2e::Desktop desktop(demo_dir, tmp.path(), {std::string(VELDRASK_BIN_DIR) + "/veldrask"}, env);
+  ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
+  EXPECT_NE(desktop.output().find("veldrask: " + settings.string() +
+                                  ": not a regular file; starting with the default settings"),
+            std::string::npos)
+      << desktop.log();
+  e2e::start_game(desktop, tmp.path());
+  const fs::path room = tmp.path() / "room.png", list = tmp.path() / "list.png",
+                 back = tmp.path() / "back.png";
+  desktop.shot(room);
+  desktop.keys("key F8");  // the list, with slot 4 in it
+  std::this_thread::sleep_for(300ms);
+  desktop.keys("key 4");
+  const auto said = [&] {
+    return read_file(words).find("slot4.sav: not a regular file") != std::string::npos;
+  };
+  for (int tries = 0; tries < 100 && !said(); ++tries) std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(said()) << read_file(words) << desktop.log();
+  desktop.shot(list);
+  EXPECT_FALSE(rgba(list) == rgba(room)) << "no list over the room";
+  desktop.keys("key Escape");
+  desktop.shot_until(
+      back, [&](double) { return rgba(back) == rgba(room); }, 10s);
+  EXPECT_TRUE(rgba(back) == rgba(room)) << "Esc did not close the list";
+  desktop.keys("key F10");
+  std::this_thread::sleep_for(300ms);
+  desktop.keys("key y");
+  EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
 }
 
 }  // namespace
