@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/state.h"
+#include "display/fatal.h"
 #include "format/format.h"
 #include "platform/platform.h"
 
@@ -39,12 +40,23 @@ struct TextsError {
 };
 int16_t load_game_texts(TextsError& error);
 int16_t load_resident_objects(int16_t screen);
+// Reads the block of a file table's entry from GAME.DAT into memory of its
+// own (null and the result code when it cannot): the one reader of the
+// blocks, whoever keeps them.
+int16_t read_block(const format::FileEntry& e, uint8_t*& data, uint32_t& size);
 // Reads object k's block and sets its FLG_RESIDENT; file2mempnt must check
 // it before anything reads it.
 int16_t load_object_block(uint16_t k);
 // Checks and resolves every resident block; ends the program (text mode,
 // one message, exit 1) on the first reference the data gets wrong.
 void file2mempnt();
+// The test of a screen's picture block that loading it makes.
+bool check_screen_picture(int16_t screen, format::ByteView block, Fault& fault);
+// Reads every object's and every screen's block of the loaded tables, one at
+// a time and through the checks of loading them and of file2mempnt, and keeps
+// none: what a screen change could meet later, found now. False, with the
+// first fault and nothing kept, when one would end the game.
+bool check_every_block(Fault& fault);
 void free_screen();
 int16_t change_screen(int16_t screen);
 void redraw_screen();

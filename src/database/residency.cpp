@@ -48,15 +48,15 @@ constexpr const char* NAMES_OUTSIDE =
     "Data file error: object %d: name list is not closed inside its block\n";
 
 // The argument offset of a procedure entry whose number is not 0.
-uint32_t argument_of(int k, ByteView b, size_t entry, uint16_t i, size_t p) {
-  uint32_t args = 0;
-  if (!format::read_u32(b, entry + 2, args)) fatal_errorf(ENTRY_OUTSIDE, k, int(i), int(p));
-  return args;
+bool argument_of(int k, ByteView b, size_t entry, uint16_t i, size_t p, uint32_t& args, Fault& fault) {
+  args = 0;
+  return format::read_u32(b, entry + 2, args) || fail_with(fault, ENTRY_OUTSIDE, k, int(i), int(p));
 }
 
 // Calls visit(command, proc, number, entry position) for every entry of
 // every command's own list, stopping each list at its 0 entry, of which only
-// the number is read.
+// the number is read; false as soon as a visit or the walk itself finds a
+// fault.
 //
 // Commands may share a record, or start inside another's list, and then
 // their lists end alike: walking each one whole would take time that grows
@@ -68,78 +68,104 @@ uint32_t argument_of(int k, ByteView b, size_t entry, uint16_t i, size_t p) {
 uint8_t seen[(size_t(UINT16_MAX) * format::PARAGRAPH + 7) / 8];
 
 template <typename Visit>
-void walk_commands(int k, ByteView b, uint32_t list, uint16_t count, Visit visit) {
+bool walk_commands(int k, ByteView b, uint32_t list, uint16_t count, Fault& fault, Visit visit) {
   std::memset(seen, 0, (b.size + 7) / 8);
   for (uint16_t i = 0; i < count; ++i) {
     uint16_t rel = 0;
     format::read_u16(b, list + 2 + 2 * size_t(i), rel);
     size_t record = size_t(list) + rel;
-    if (!b.contains(record, format::COMMAND_RECORD_HEADER)) fatal_errorf(RECORD_OUTSIDE, k, int(i));
+    if (!b.contains(record, format::COMMAND_RECORD_HEADER))
+      return fail_with(fault, RECORD_OUTSIDE, k, int(i));
     for (size_t p = 0;; ++p) {
       size_t entry = record + format::COMMAND_RECORD_HEADER + format::PROCEDURE_ENTRY_SIZE * p;
       uint16_t number = 0;
-      if (!format::read_u16(b, entry, number)) fatal_errorf(ENTRY_OUTSIDE, k, int(i), int(p));
+      if (!format::read_u16(b, entry, number)) return fail_with(fault, ENTRY_OUTSIDE, k, int(i), int(p));
       if (number == 0) break;
       const uint8_t bit = uint8_t(1u << (entry % 8));
       if (seen[entry / 8] & bit) break;
       seen[entry / 8] = uint8_t(seen[entry / 8] | bit);
-      visit(i, p, number, entry);
+      if (!visit(i, p, number, entry)) return false;
     }
   }
+  return true;
 }
 
-void documented_checks(int k, LoadedBlock& lb) {
+bool documented_checks(int k, LoadedBlock& lb, Fault& fault) {
   ByteView b = view_of(lb);
   uint16_t max_cond = 0;
   uint32_t comm_ptr = 0;
   // A block is at least one paragraph, so these two always lie inside it.
   format::read_u16(b, format::OB_MAX_COND, max_cond);
   format::read_u32(b, format::OB_COMM_PTR, comm_ptr);
-  if (comm_ptr > lb.size - 1) fatal_errorf("COMM_PTR too long for object %d\n", k);
+  if (comm_ptr > lb.size - 1) return fail_with(fault, "COMM_PTR too long for object %d\n", k);
 
   for (uint32_t c = 0; c <= max_cond; ++c) {
     uint32_t scr_ptr = 0;
     if (!format::read_u32(b, format::OB_SCR_PTR + 4 * size_t(c), scr_ptr))
-      fatal_errorf(TABLE_OUTSIDE, k, int(c));
-    if (scr_ptr > lb.size - 1) fatal_errorf("SCR_PTR too long for object %d, Condition %d\n", k, int(c));
+      return fail_with(fault, TABLE_OUTSIDE, k, int(c));
+    if (scr_ptr > lb.size - 1)
+      return fail_with(fault, "SCR_PTR too long for object %d, Condition %d\n", k, int(c));
   }
 
   uint16_t count = 0;
   if (!format::read_u16(b, comm_ptr, count) || !b.contains(size_t(comm_ptr) + 2, 2 * size_t(count))) {
-    fatal_errorf(LIST_OUTSIDE, k);
+    return fail_with(fault, LIST_OUTSIDE, k);
   }
-  walk_commands(k, b, comm_ptr, count, [&](uint16_t i, size_t p, uint16_t number, size_t entry) {
-    if (number > format::MAX_COMMAND_PROC) {
-      fatal_errorf("COMM_NO too large for object %d, command %d, proc %d\n", k, int(i), int(p));
-    }
-    if (argument_of(k, b, entry, i, p) & format::ARG_OFFSET_LIMIT) {
-      fatal_errorf("COMM_PTR too large for object %d, command %d, proc %d\n", k, int(i), int(p));
-    }
-  });
+  const bool passed =
+      walk_commands(k, b, comm_ptr, count, fault, [&](uint16_t i, size_t p, uint16_t number, size_t entry) {
+        if (number > format::MAX_COMMAND_PROC) {
+          return fail_with(fault, "COMM_NO too large for object %d, command %d, proc %d\n", k, int(i),
+                           int(p));
+        }
+        uint32_t args = 0;
+        if (!argument_of(k, b, entry, i, p, args, fault)) return false;
+        if (args & format::ARG_OFFSET_LIMIT) {
+          return fail_with(fault, "COMM_PTR too large for object %d, command %d, proc %d\n", k, int(i),
+                           int(p));
+        }
+        return true;
+      });
+  if (!passed) return false;
   lb.comm_ptr = comm_ptr;
   lb.max_cond = max_cond;
   lb.commands = count;
+  return true;
 }
 
-void containment_checks(int k, LoadedBlock& lb) {
+bool containment_checks(int k, const LoadedBlock& lb, Fault& fault) {
   ByteView b = view_of(lb);
   for (uint32_t c = 0; c <= lb.max_cond; ++c) {
     uint32_t scr_ptr = 0;
     format::read_u32(b, format::OB_SCR_PTR + 4 * size_t(c), scr_ptr);
-    if (!format::picture_fits(b.from(scr_ptr))) fatal_errorf(PICTURE_OUTSIDE, k, int(c));
+    if (!format::picture_fits(b.from(scr_ptr))) return fail_with(fault, PICTURE_OUTSIDE, k, int(c));
   }
   size_t at = format::name_list_offset(lb.max_cond), length = 0;
   do {
-    if (!format::string_length(b, at, length)) fatal_errorf(NAMES_OUTSIDE, k);
+    if (!format::string_length(b, at, length)) return fail_with(fault, NAMES_OUTSIDE, k);
     at += length + 1;
   } while (length != 0);
-  walk_commands(k, b, lb.comm_ptr, lb.commands, [&](uint16_t i, size_t p, uint16_t, size_t entry) {
-    uint32_t args = argument_of(k, b, entry, i, p);
-    if (args >= lb.size) fatal_errorf(ARGS_OUTSIDE, k, int(i), int(p), args, lb.size);
-  });
+  return walk_commands(
+      k, b, lb.comm_ptr, lb.commands, fault, [&](uint16_t i, size_t p, uint16_t, size_t entry) {
+        uint32_t args = 0;
+        if (!argument_of(k, b, entry, i, p, args, fault)) return false;
+        return args < lb.size || fail_with(fault, ARGS_OUTSIDE, k, int(i), int(p), args, lb.size);
+      });
 }
 
 }  // namespace
+
+int16_t read_block(const format::FileEntry& e, uint8_t*& data, uint32_t& size) {
+  size = uint32_t(e.paragraphs) * format::PARAGRAPH;
+  data = static_cast<uint8_t*>(mem_alloc(size));
+  if (!data) return LOAD_NO_MEMORY;
+  if (!file_seek(database.game_file, e.offset) ||
+      file_read(data, format::PARAGRAPH, e.paragraphs, database.game_file) != e.paragraphs) {
+    mem_free(data);
+    data = nullptr;
+    return LOAD_READ_FAILED;
+  }
+  return LOAD_OK;
+}
 
 int16_t load_object_block(uint16_t k) {
   if (!object_exists(k)) return LOAD_READ_FAILED;
@@ -150,15 +176,10 @@ int16_t load_object_block(uint16_t k) {
   lb = LoadedBlock{};
   s.FLG = uint16_t(s.FLG & ~format::FLG_RESIDENT);
 
-  const format::FileEntry& e = database.object_files[i];
-  uint32_t size = uint32_t(e.paragraphs) * format::PARAGRAPH;
-  auto* data = static_cast<uint8_t*>(mem_alloc(size));
-  if (!data) return LOAD_NO_MEMORY;
-  if (!file_seek(database.game_file, e.offset) ||
-      file_read(data, format::PARAGRAPH, e.paragraphs, database.game_file) != e.paragraphs) {
-    mem_free(data);
-    return LOAD_READ_FAILED;
-  }
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  const int16_t r = read_block(database.object_files[i], data, size);
+  if (r != LOAD_OK) return r;
   lb.data = data;
   lb.size = size;
   s.FLG = uint16_t(s.FLG | format::FLG_RESIDENT);
@@ -176,15 +197,53 @@ int16_t load_resident_objects(int16_t screen) {
 }
 
 void file2mempnt() {
+  Fault fault;
   for (size_t i = 0; i < object_count(); ++i) {
-    if (is_resident(uint16_t(i + 1))) documented_checks(int(i + 1), database.object_blocks[i]);
+    if (is_resident(uint16_t(i + 1)) && !documented_checks(int(i + 1), database.object_blocks[i], fault))
+      fatal_error(fault.message);
   }
   for (size_t i = 0; i < object_count(); ++i) {
     if (is_resident(uint16_t(i + 1))) {
-      containment_checks(int(i + 1), database.object_blocks[i]);
+      if (!containment_checks(int(i + 1), database.object_blocks[i], fault)) fatal_error(fault.message);
       database.object_blocks[i].resolved = true;
     }
   }
+}
+
+namespace {
+
+// Reads a block as loading it would and hands it to check, then lets it go.
+template <typename Check>
+bool check_block(const format::FileEntry& e, const char* what, int number, Fault& fault, Check check) {
+  LoadedBlock lb{};
+  const int16_t r = read_block(e, lb.data, lb.size);
+  if (r != LOAD_OK) {
+    return fail_with(fault, "the %s %d (%" PRIu32 " bytes) %s\n", what, number, lb.size,
+                     r == LOAD_NO_MEMORY ? "finds no memory" : "cannot be read");
+  }
+  const bool passed = check(lb);
+  mem_free(lb.data);
+  return passed;
+}
+
+}  // namespace
+
+bool check_every_block(Fault& fault) {
+  for (size_t i = 0; i < object_count(); ++i) {
+    const int k = int(i + 1);
+    const bool passed = check_block(
+        database.object_files[i], "block of object", k, fault,
+        [&](LoadedBlock& lb) { return documented_checks(k, lb, fault) && containment_checks(k, lb, fault); });
+    if (!passed) return false;
+  }
+  const int screens = database.screen_files ? int(database.game_header.SCR_NO) : 0;
+  for (int screen = 0; screen < screens; ++screen) {
+    const bool passed = check_block(
+        database.screen_files[screen], "picture block of screen", screen, fault,
+        [&](LoadedBlock& lb) { return check_screen_picture(int16_t(screen), view_of(lb), fault); });
+    if (!passed) return false;
+  }
+  return true;
 }
 
 void free_screen() {

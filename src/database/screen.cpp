@@ -31,25 +31,23 @@ bool anything_in_memory() {
 }
 
 int16_t load_screen_picture(int16_t screen) {
-  const format::FileEntry& e = database.screen_files[screen];
-  uint32_t size = uint32_t(e.paragraphs) * format::PARAGRAPH;
-  scene.screen_picture = static_cast<uint8_t*>(mem_alloc(size));
-  if (!scene.screen_picture) return LOAD_NO_MEMORY;
-  // Kept on a failed read as well: free_screen gives it back.
-  scene.screen_picture_size = size;
-  if (!file_seek(database.game_file, e.offset) ||
-      file_read(scene.screen_picture, size, 1, database.game_file) != 1) {
-    return LOAD_READ_FAILED;
-  }
-  // The room picture is copied from again and again (redraws, objects taken
-  // off); one that its block cannot hold is refused rather than drawn in part.
-  if (!format::picture_fits(background())) {
-    fatal_errorf("Data file error: the picture of screen %d runs past the end of its block\n", screen);
-  }
+  const int16_t r =
+      read_block(database.screen_files[screen], scene.screen_picture, scene.screen_picture_size);
+  if (r != LOAD_OK) return r;
+  Fault fault;
+  if (!check_screen_picture(screen, background(), fault)) fatal_error(fault.message);
   return LOAD_OK;
 }
 
 }  // namespace
+
+// The room picture is copied from again and again (redraws, objects taken
+// off); one that its block cannot hold is refused rather than drawn in part.
+bool check_screen_picture(int16_t screen, format::ByteView block, Fault& fault) {
+  return format::picture_fits(block) ||
+         fail_with(fault, "Data file error: the picture of screen %d runs past the end of its block\n",
+                   screen);
+}
 
 int16_t change_screen(int16_t screen) {
   if (!database.screen_files || screen < 0 || screen >= int(database.game_header.SCR_NO)) {

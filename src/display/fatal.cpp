@@ -14,10 +14,18 @@ void fatal_error(const char* message) {
 }
 
 void fatal_errorf(const char* format, ...) {
-  char message[512];
+  Fault fault;
   va_list ap;
   va_start(ap, format);
-  vsnprintf(message, sizeof message, format, ap);
+  vsnprintf(fault.message, sizeof fault.message, format, ap);
   va_end(ap);
-  fatal_error(message);
+  fatal_error(fault.message);
+}
+
+bool fail_with(Fault& fault, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(fault.message, sizeof fault.message, format, ap);
+  va_end(ap);
+  return false;
 }

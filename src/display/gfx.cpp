@@ -30,24 +30,58 @@ const GfxKind& kind_of(format::GameFile file) {
   return END_MESSAGE;
 }
 
+enum class GfxRead { OK, NO_MEMORY, NO_FILE, SHORT };
+
+// On OK the picture is the caller's to free; on any other result there is none.
+GfxRead read_gfx(const GfxKind& kind, format::GameFile file, uint8_t*& picture) {
+  picture = static_cast<uint8_t*>(mem_alloc(kind.item * kind.items));
+  if (!picture) return GfxRead::NO_MEMORY;
+  GfxRead result = GfxRead::OK;
+  PlatformFile* f = file_open(format::GAME_FILE_NAMES[file]);
+  if (!f) {
+    result = GfxRead::NO_FILE;
+  } else {
+    if (file_read(picture, kind.item, kind.items, f) < kind.items) result = GfxRead::SHORT;
+    file_close(f);
+  }
+  if (result != GfxRead::OK) {
+    mem_free(picture);
+    picture = nullptr;
+  }
+  return result;
+}
+
 }  // namespace
 
 void load_gfx(format::GameFile file) {
   const GfxKind& kind = kind_of(file);
-  const size_t bytes = kind.item * kind.items;
-  auto* picture = static_cast<uint8_t*>(mem_alloc(bytes));
-  if (!picture) fatal_error(kind.no_memory);
-  PlatformFile* f = file_open(format::GAME_FILE_NAMES[file]);
-  if (!f) {
-    mem_free(picture);
-    fatal_error(kind.no_file);
+  uint8_t* picture = nullptr;
+  switch (read_gfx(kind, file, picture)) {
+    case GfxRead::OK:
+      break;
+    case GfxRead::NO_MEMORY:
+      fatal_error(kind.no_memory);
+    case GfxRead::NO_FILE:
+      fatal_error(kind.no_file);
+    case GfxRead::SHORT:
+      fatal_error(kind.short_file);
   }
-  const size_t items = file_read(picture, kind.item, kind.items, f);
-  file_close(f);
-  if (items < kind.items) {
-    mem_free(picture);
-    fatal_error(kind.short_file);
-  }
-  draw_picture(format::ByteView{picture, bytes});
+  draw_picture(format::ByteView{picture, kind.item * kind.items});
   mem_free(picture);
+}
+
+bool check_gfx_files(Fault& fault) {
+  for (unsigned i = format::GF_TITLE; i < format::GAME_FILE_COUNT; ++i) {
+    const auto file = format::GameFile(i);
+    const GfxKind& kind = kind_of(file);
+    uint8_t* picture = nullptr;
+    const GfxRead r = read_gfx(kind, file, picture);
+    mem_free(picture);
+    const char* name = format::GAME_FILE_NAMES[file];
+    if (r == GfxRead::NO_MEMORY) return fail_with(fault, "%s: no memory to read it\n", name);
+    if (r == GfxRead::NO_FILE) return fail_with(fault, "%s: cannot be opened\n", name);
+    if (r == GfxRead::SHORT)
+      return fail_with(fault, "%s: holds fewer than the %zu bytes read\n", name, kind.item * kind.items);
+  }
+  return true;
 }

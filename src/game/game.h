@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "display/fatal.h"
+
 [[noreturn]] void game_loop();
 
 // The pieces of game_loop, in the order it runs them.
@@ -25,11 +27,12 @@ int16_t handle_key(uint16_t code);
 bool keeping_key(uint16_t code);
 
 // ---- live reload (platform.h, take_reloads) ----------------------------------
-// Reads the game's files now in place into a database of their own, and only
-// once all of them could be read lets go of the old one (its tables, blocks,
-// screen and undo history; the screen is not cleared). False, and the game
-// as it was, when they could not be read.
-bool swap_in_new_files();
+// Reads the game's files now in place into a database of their own, checks
+// every block and picture of them as loading it would, and only once all of
+// them passed lets go of the old one (its tables, blocks, screen and undo
+// history; the screen is not cleared). False, the game as it was, and the
+// file and its fault in one line, when any did not.
+bool swap_in_new_files(Fault& fault);
 // key::RELOAD in the key loop: the state is taken as a save, the new files
 // come in, and the save is put back at once when it fits them (same screens
 // and objects), with a fresh way back; else the new game starts from its

@@ -160,8 +160,9 @@ void present_game() {
     if (choice == TitleChoice::START_GAME) break;
     // New files while the title waits: nothing of the player's to keep, so
     // the title comes again, of the new game when its files could be read.
-    const bool swapped = swap_in_new_files();
-    reload_done(swapped ? ReloadOutcome::ON_TITLE : ReloadOutcome::FAILED);
+    Fault fault{};
+    const bool swapped = swap_in_new_files(fault);
+    reload_done(swapped ? ReloadOutcome::ON_TITLE : ReloadOutcome::FAILED, fault.message);
     clear_video(WHOLE_SCREEN_CLEAR);
     start_game_display();
     if (swapped) {

@@ -1,10 +1,13 @@
 // New files of the game taken while it is being played, for authors who
 // change their game and want to go on where they were.
+#include <cstring>
 #include <vector>
 
 #include "base/state.h"
 #include "database/database.h"
 #include "database/saved_game.h"
+#include "display/fatal.h"
+#include "display/gfx.h"
 #include "display/picture.h"
 #include "display/text_stream.h"
 #include "format/save.h"
@@ -12,15 +15,67 @@
 #include "game/undo.h"
 #include "platform/platform.h"
 
-bool swap_in_new_files() {
+namespace {
+
+// What a build taken while playing gets wrong, as its author needs to hear
+// it: the file and the fault, on one line.
+bool tables_read(Fault& fault) {
+  const char* const game = format::GAME_FILE_NAMES[format::GF_GAME_DAT];
+  const char* const letters = format::GAME_FILE_NAMES[format::GF_CHAR_DAT];
+  switch (load_database(true)) {
+    case LOAD_OK:
+      break;
+    case LOAD_OPEN_FAILED:
+      return fail_with(fault, "%s: cannot be opened", game);
+    case LOAD_BAD_MAGIC:
+      return fail_with(fault, "%s: not a game's data file, or its header is damaged", game);
+    case LOAD_NO_MEMORY:
+      return fail_with(fault, "%s: no memory for its tables", game);
+    case LOAD_FONT_OPEN_FAILED:
+      return fail_with(fault, "%s: cannot be opened", letters);
+    case LOAD_FONT_SHORT:
+      return fail_with(fault, "%s: holds fewer than the %zu bytes read", letters, format::FONT_BYTES);
+    default:  // LOAD_READ_FAILED
+      return fail_with(fault, "%s: ends before its header and tables do", game);
+  }
+  TextsError bad{};
+  switch (load_game_texts(bad)) {
+    case LOAD_OK:
+      return true;
+    case LOAD_BAD_TEXTS:
+      if (bad.line == 0) return fail_with(fault, "%s: %s", format::TEXT_FILE_NAME, bad.message);
+      return fail_with(fault, "%s:%u: %s", format::TEXT_FILE_NAME, bad.line, bad.message);
+    default:
+      return fail_with(fault, "%s: no memory for its texts", format::TEXT_FILE_NAME);
+  }
+}
+
+// The checks of the blocks and pictures speak as the game would when it met
+// the fault, one line each; the pictures name their files, and the blocks
+// are all GAME.DAT's.
+bool blocks_and_pictures_read(Fault& fault) {
+  Fault found;
+  const bool blocks = check_every_block(found);
+  if (blocks && check_gfx_files(found)) return true;
+  found.message[std::strcspn(found.message, "\n")] = 0;
+  if (blocks) {
+    fault = found;
+  } else {
+    fail_with(fault, "%s: %s", format::GAME_FILE_NAMES[format::GF_GAME_DAT], found.message);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool swap_in_new_files(Fault& fault) {
   // Database is plain values and pointers: the old game's record waits aside
   // while the new files are read, untouched, so a failure can put it back.
+  // Everything the new build could be asked for later is read now, so that
+  // nothing it holds can end the game once the old one is gone.
   const Database old = database;
   database = Database{};
-  int16_t loaded = load_database(true);
-  TextsError bad{};
-  if (loaded == LOAD_OK) loaded = load_game_texts(bad);
-  if (loaded != LOAD_OK) {
+  if (!tables_read(fault) || !blocks_and_pictures_read(fault)) {
     release_database();
     database = old;
     return false;
@@ -40,8 +95,9 @@ void reload_in_key_loop() {
   std::vector<uint8_t> save(saved_game_size());
   save_game_state(save.data(), wall_clock());
   format::store_u32(save.data() + format::SH_CHECKSUM, format::save_checksum({save.data(), save.size()}));
-  if (!swap_in_new_files()) {
-    reload_done(ReloadOutcome::FAILED);
+  Fault fault{};
+  if (!swap_in_new_files(fault)) {
+    reload_done(ReloadOutcome::FAILED, fault.message);
     return;
   }
   const format::ByteView view{save.data(), save.size()};

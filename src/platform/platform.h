@@ -35,9 +35,10 @@ void take_reloads(bool ready);
 // What became of the reload the engine just took, for whoever asked for it:
 // the player's place kept; the new game started from its title, the place
 // not fitting it; the files could not be read and the game goes on as it
-// was; or the title was showing and now shows the new game's.
+// was; or the title was showing and now shows the new game's. A failure
+// comes with why, one line that names the file and its fault.
 enum class ReloadOutcome { KEPT, TITLE, FAILED, ON_TITLE };
-void reload_done(ReloadOutcome outcome);
+void reload_done(ReloadOutcome outcome, const char* why = nullptr);
 
 // ---- video ----------------------------------------------------------------
 // Modes 0x13 (320x200, 256 colours), 3 (80x25 colour text) and 2 (80x25 grey

@@ -54,7 +54,7 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
     // %s stands for the new build's folder; the game starts on the title.
     const char* script;
     const char* outcome;
-    size_t titles;           // begin.gfx read
+    size_t titles;           // title screens shown
     const char* last_reply;  // to the last LOOK BOX
   };
   const Case cases[] = {
@@ -94,11 +94,74 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
     EXPECT_EQ(count_of(r.trace, "\"ev\":\"reload\""), 1u) << r.trace;
     EXPECT_NE(r.trace.find(std::string("\"ev\":\"reload\",\"outcome\":\"") + c.outcome + "\""),
               std::string::npos);
-    EXPECT_EQ(count_of(r.trace, "\"file\":\"begin.gfx\"") / 2, c.titles) << "an open and a close each";
+    EXPECT_EQ(count_of(r.transcript, "LOAD GAME"), c.titles) << r.transcript;
     const size_t last = r.transcript.rfind("A plain box");
     ASSERT_NE(last, std::string::npos) << r.transcript;
     EXPECT_EQ(r.transcript.compare(last, std::strlen(c.last_reply), c.last_reply), 0) << r.transcript;
     EXPECT_EQ(r.transcript.find("LOOK\n"), std::string::npos) << "the typed line was cut in two";
+  }
+}
+
+// A build whose tables read but whose blocks or pictures the game could not
+// use later is refused whole: the old build plays on, as the same command
+// shows, and a good build after it is taken.
+TEST(Reload, RefusesABuildThatWouldEndTheGameLater) {
+  struct Case {
+    const char* name;
+    bool on_title;                                       // the bad build comes while the title is showing
+    void (*spoil_data)(test_support::GameFiles&);        // before the folder is written, or
+    void (*spoil_folder)(const test_support::GameDir&);  // after
+    const char* why;
+  };
+  const Case cases[] = {
+      {"an object block's command list outside it", false,
+       [](test_support::GameFiles& f) {
+         format::Bytes block = f.game.objects[0].block.bytes();
+         format::put_u32(block, format::OB_COMM_PTR, uint32_t(block.size()));
+         f.game.objects[0].raw_block = block;
+       },
+       nullptr, "GAME.DAT: COMM_PTR too long for object 1"},
+      // Screen 1 is never entered before the second reload.
+      {"a screen picture longer than its block", false,
+       [](test_support::GameFiles& f) {
+         f.game.screens[1] = format::Picture{109, 320, 0, 0, {}};
+       },
+       nullptr, "GAME.DAT: Data file error: the picture of screen 1 runs past the end of its block"},
+      {"no title picture, on the title", true, nullptr,
+       [](const test_support::GameDir& d) { d.remove("begin.gfx"); }, "begin.gfx: cannot be opened"},
+      {"no end-message picture", false, nullptr, [](const test_support::GameDir& d) { d.remove("end3.gfx"); },
+       "end3.gfx: cannot be opened"},
+      {"a final picture cut short", false, nullptr,
+       [](const test_support::GameDir& d) {
+         d.write("END.gfx", format::Bytes(format::TITLE_GFX_BYTES - 1, 0));
+       },
+       "END.gfx: holds fewer than the 32008 bytes read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::GameDir old_build, bad_build, good_build;
+    old_build.write_all(small_game());
+    const test_support::GameFiles good = with_reply(std::string(NEW_REPLY).append("\n\r").c_str());
+    good_build.write_all(good);
+    test_support::GameFiles bad = good;
+    if (c.spoil_data) c.spoil_data(bad);
+    bad_build.write_all(bad);
+    if (c.spoil_folder) c.spoil_folder(bad_build);
+
+    const std::string script = std::string(c.on_title ? "" : "Enter ") + "reload " +
+                               bad_build.path().string() + (c.on_title ? " Enter" : "") +
+                               " \"look box\" Enter reload " + good_build.path().string() +
+                               " \"look box\" Enter Alt-X \"y\"\n";
+    const ReplayRun r = replay(old_build, script);
+    EXPECT_EQ(r.status, 0) << r.trace;
+    const size_t failed =
+        r.trace.find(std::string("\"ev\":\"reload\",\"outcome\":\"failed\",\"why\":\"") + c.why + "\"");
+    EXPECT_NE(failed, std::string::npos) << r.trace;
+    EXPECT_NE(r.trace.find("\"ev\":\"reload\",\"outcome\":\"kept\"", failed), std::string::npos) << r.trace;
+    const size_t old_reply = r.transcript.find(OLD_REPLY), new_reply = r.transcript.find(NEW_REPLY);
+    EXPECT_NE(old_reply, std::string::npos) << r.transcript;
+    EXPECT_NE(new_reply, std::string::npos) << r.transcript;
+    EXPECT_LT(old_reply, new_reply) << r.transcript;
   }
 }
 

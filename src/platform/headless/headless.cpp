@@ -222,10 +222,11 @@ uint16_t read_key() {
 
 void take_reloads(bool ready) { state.reloads_taken = ready; }
 
-void reload_done(ReloadOutcome outcome) {
+void reload_done(ReloadOutcome outcome, const char* why) {
   if (outcome == ReloadOutcome::FAILED) live::back_from_failed_build();
   headless_trace::begin_event(ms_of(state.clock), "reload");
   headless_trace::field("outcome", outcome_name(outcome));
+  if (outcome == ReloadOutcome::FAILED && why) headless_trace::field("why", why);
   headless_trace::end_event();
 }
 

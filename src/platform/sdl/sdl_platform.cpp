@@ -617,7 +617,7 @@ uint16_t read_key() {
 
 void take_reloads(bool ready) { display.reloads_taken = ready; }
 
-void reload_done(ReloadOutcome outcome) {
+void reload_done(ReloadOutcome outcome, const char* why) {
   // The author watches the terminal the build tool runs in, and the window.
   switch (outcome) {
     case ReloadOutcome::KEPT:
@@ -634,7 +634,8 @@ void reload_done(ReloadOutcome outcome) {
       break;
     case ReloadOutcome::FAILED:
       live::back_from_failed_build();
-      std::fputs("veldrask: the new build's files cannot be read: the game goes on as it was\n", stderr);
+      std::fprintf(stderr, "veldrask: the new build cannot be read (%s): the game goes on as it was\n",
+                   why ? why : "no reason given");
       show_notice("new build not readable");
       break;
   }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/hooks.h"
 #include "platform/keys.h"
@@ -119,8 +120,16 @@ uint16_t read_key() {
 }
 
 void take_reloads(bool ready) { web.reloads_taken = ready; }
-void reload_done(ReloadOutcome outcome) {
-  if (outcome == ReloadOutcome::FAILED) live::back_from_failed_build();
+void reload_done(ReloadOutcome outcome, const char* why) {
+  if (outcome == ReloadOutcome::FAILED) {
+    live::back_from_failed_build();
+    // The author reads it in the page's console, beside the studio's word
+    // that the build did not take.
+    if (why && *why) {
+      std::string line = std::string("The new build cannot be read: ") + why + "\n";
+      vk_console(line.c_str());
+    }
+  }
   vk_reload_done(int(outcome));
 }
 
