@@ -3,7 +3,9 @@
 // command in the same window answering with the new text, without the title.
 // What the window printed is read from its transcript. A save made in the
 // first build, in a folder the author named from where the kit was started,
-// is still there after two more builds and the kit's end.
+// is still there after two more builds and the kit's end. And without a
+// window, on the title: a build the game cannot read leaves the kit and its
+// game running.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -91,6 +93,53 @@ TEST(KitPlay, ASavedChangeShowsInTheRunningGame) {
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
   EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";
   EXPECT_TRUE(saved()) << "the save went with a build";
+}
+
+// The game waits on its title, drawn into memory (SDL's offscreen driver),
+// and is handed builds without a key pressed: one put in place by hand
+// without its title picture, then a good one from the kit.
+TEST(KitPlay, ABuildThatCannotBeReadLeavesTheKitAndItsGameRunning) {
+  TempDir tmp;
+  const fs::path game = tmp.path() / "game", scratch = tmp.path() / "tmp", log = tmp.path() / "kit.log",
+                 words = tmp.path() / "words.txt";
+  fs::create_directories(scratch);
+  fs::copy(source_dir / "games" / "demo", game, fs::copy_options::recursive);
+  const fs::path source = game / "game.vgs";
+
+  e2e::Child::Environment env = e2e::Desktop::linux_environment(tmp.path());
+  env.emplace_back("SDL_VIDEODRIVER", "offscreen");
+  env.emplace_back("VELDRASK_TRANSCRIPT", words.string());
+  env.emplace_back("TMPDIR", scratch.string());
+  {
+    e2e::Child kit({std::string(VELDRASK_BIN_DIR) + "/veldrask-kit", "play", "game.vgs"}, game, log, env);
+    ASSERT_TRUE(kit.started());
+    // A game that ended says no more: the wait stops with it.
+    auto shows = [&](const fs::path& file, const std::string& what) {
+      becomes([&] { return read_file(file).find(what) != std::string::npos || !kit.running(); }, 60s);
+      return read_file(file).find(what) != std::string::npos;
+    };
+    // On the title the game watches the kit's marker.
+    ASSERT_TRUE(shows(words, "LOAD GAME")) << kit.ending() << "\n" << read_file(log);
+
+    fs::path builds;
+    for (const auto& entry : fs::directory_iterator(scratch)) builds = entry.path();
+    const fs::path bad = tmp.path() / "bad";
+    fs::copy(builds / "build-1", bad);
+    fs::remove(bad / "begin.gfx");
+    std::ofstream(builds / "newest.next", std::ios::binary) << bad.string() << "\n";
+    fs::rename(builds / "newest.next", builds / "newest");
+    EXPECT_TRUE(shows(log, "(begin.gfx: cannot be opened): the game goes on as it was"))
+        << kit.ending() << "\n"
+        << read_file(log);
+
+    std::string text = read_file(source);
+    const size_t at = text.find("damp straw");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(source, std::ios::binary) << text.replace(at, 10, "wet straw!");
+    EXPECT_TRUE(shows(log, "new build taken, on its title")) << kit.ending() << "\n" << read_file(log);
+    EXPECT_TRUE(kit.running()) << kit.ending() << "\n" << read_file(log);
+  }
+  EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";
 }
 
 }  // namespace
