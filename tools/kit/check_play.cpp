@@ -8,6 +8,7 @@
 #include "procedures.h"
 #include "shared_names.h"
 #include "text.h"
+#include "walk_steps.h"
 
 namespace kit {
 
@@ -73,6 +74,7 @@ class Findings {
   // long for the window, and what the name check needs.
   void list(const DObject& o, const std::vector<DProc>& procs, const std::string& where) {
     for (size_t i = 0; i < procs.size(); ++i) {
+      ++walk_steps;
       const DProc& p = procs[i];
       if (i > 0 && stops(procs[i - 1].number))
         warn(where + std::to_string(i) + ": never runs; procedure " + std::to_string(i - 1) + " (" +
@@ -91,6 +93,7 @@ class Findings {
   }
 
   void dialog(const DObject& o, size_t d, const std::string& where) {
+    ++walk_steps;
     const DDialog& dd = o.dialogs[d];
     list(o, dd.records, where + ", record ");
     paths(dd.records, true, where + ", record ");
@@ -108,6 +111,7 @@ class Findings {
   // again at once). A path that ends the command counts as changed.
   bool paths(const std::vector<DProc>& procs, bool changed, const std::string& where) {
     for (size_t i = 0; i < procs.size(); ++i) {
+      ++walk_steps;
       const uint16_t n = procs[i].number;
       if (n == format::P_ENDMSG) {
         if (!changed)

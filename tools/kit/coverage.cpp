@@ -12,6 +12,7 @@
 #include "platform/file_names.h"
 #include "procedures.h"
 #include "text.h"
+#include "walk_steps.h"
 
 namespace kit {
 namespace fs = std::filesystem;
@@ -101,6 +102,7 @@ class Numberer {
       // Dialogs belong to the command that opens them first; a block is read
       // once however many answers lead to it.
       for (const DDialog& d : o.dialogs) {
+        ++walk_steps;
         const int owner = dialog_owner_.count(d.at) ? dialog_owner_[d.at] : -1;
         command_ = owner;
         const int block = add(MapItem::BLOCK, owner,
@@ -138,6 +140,7 @@ class Numberer {
   }
 
   void proc(const DProc& p) {
+    ++walk_steps;
     if (!seen_.insert({object_, p.at, p.number}).second) return;
     const std::string at = "procedure at " + std::to_string(p.at) + ": " + procedure_name(p.number);
     if (p.number == format::P_DIALOG) {
@@ -298,6 +301,7 @@ std::vector<ItemCoverage> item_coverage(const SourceMap& map, const CoverageRuns
     return f == runs.procs.end() ? std::pair<unsigned long, unsigned long>{0, 0} : f->second;
   };
   for (const MapPlace& p : map.places) {
+    ++walk_steps;
     const size_t i = size_t(p.item);
     const MapItem& it = map.items[i];
     switch (p.kind) {
@@ -384,9 +388,25 @@ void coverage_text(const SourceMap& map, const std::vector<ItemCoverage>& items,
   for (const std::string& l : lines) out << l << "\n";
   if (lines.empty()) out << "  nothing\n";
 
+  // Each command's own branches and answers, and how many of them ran.
+  std::vector<std::pair<size_t, size_t>> branches_of(map.items.size());
+  for (size_t j = 0; j < map.items.size(); ++j) {
+    ++walk_steps;
+    const MapItem& it = map.items[j];
+    if (it.command < 0 || size_t(it.command) >= map.items.size()) continue;
+    auto& [branches, run] = branches_of[size_t(it.command)];
+    if (it.kind == MapItem::IF) {
+      branches += 2;
+      run += size_t(items[j].then_ran) + size_t(items[j].else_ran);
+    } else if (it.kind == MapItem::ANSWER) {
+      ++branches;
+      run += items[j].runs > 0;
+    }
+  }
   out << "\nBy object and command:\n";
   uint16_t object = 0;
   for (size_t i = 0; i < map.items.size(); ++i) {
+    ++walk_steps;
     const MapItem& it = map.items[i];
     if (it.kind != MapItem::COMMAND) continue;
     if (it.object != object) {
@@ -394,18 +414,7 @@ void coverage_text(const SourceMap& map, const std::vector<ItemCoverage>& items,
       auto name = map.objects.find(object);
       out << "  " << (name == map.objects.end() ? "object " + std::to_string(object) : name->second) << "\n";
     }
-    // The command's own gaps: branches and answers that never ran inside it.
-    size_t branches = 0, run = 0;
-    for (size_t j = 0; j < map.items.size(); ++j) {
-      if (map.items[j].command != int(i)) continue;
-      if (map.items[j].kind == MapItem::IF) {
-        branches += 2;
-        run += size_t(items[j].then_ran) + size_t(items[j].else_ran);
-      } else if (map.items[j].kind == MapItem::ANSWER) {
-        ++branches;
-        run += items[j].runs > 0;
-      }
-    }
+    const auto [branches, run] = branches_of[i];
     std::string line = "    " + (it.line > 0 ? where(map, it, source_name) + " " : std::string()) + it.text;
     line += ": ran " + plural(items[i].runs, "time", "times");
     if (branches) line += ", branches and answers " + percent_text(run, branches);

@@ -8,10 +8,13 @@
 #include "platform/file_names.h"
 #include "platform/host.h"
 #include "procedures.h"
+#include "walk_steps.h"
 
 namespace kit {
 namespace fs = std::filesystem;
 using format::ByteView;
+
+size_t walk_steps = 0;
 
 namespace {
 
@@ -363,6 +366,7 @@ class Reader {
       r[format::P_DELAY] = &Reader::read_delay;
       return r;
     }();
+    ++walk_steps;
     DProc p;
     p.number = num;
     p.at = at;
@@ -483,6 +487,7 @@ class Reader {
   // counts as in the engine: the block at that of the procedure that opens it,
   // its records and its answers' blocks one deeper.
   int dialog(size_t at, const std::string& where, int depth) {
+    ++walk_steps;
     auto found = cur_->dialog_at.find(at);
     if (found != cur_->dialog_at.end()) return found->second;
     if (depth > int(format::MAX_NESTING)) {

@@ -13,14 +13,17 @@
 #include "procedures.h"
 #include "scratch.h"
 #include "text.h"
+#include "walk_steps.h"
 
 namespace kit {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Dialog trees that share sub-dialogs have many paths; past this many steps
-// in one object the walk stops rather than spell out every one.
+// A command walks its own list and each dialog block it leads to once, so an
+// object takes at most (commands) x (its procedures, dialog blocks and
+// answers) steps; past this many the rest of the object is left out, and
+// the map says so.
 constexpr size_t MAX_STEPS_PER_OBJECT = 100000;
 // The backgrounds in the nodes, at this fraction of their size.
 constexpr uint32_t SHRINK = 2;
@@ -70,9 +73,10 @@ class Walker {
       steps_ = 0;
       for (const DCommand& c : g_.objects[k].commands) {
         std::vector<std::string> tests;
-        std::set<int> path;
-        walk(c.procs, command_label(k, c), tests, path);
+        std::set<int> seen;
+        walk(c.procs, command_label(k, c), tests, seen);
       }
+      if (steps_ > MAX_STEPS_PER_OBJECT) w_.cut_short.push_back(name);
     }
     std::sort(w_.edges.begin(), w_.edges.end(), [](const WorldEdge& a, const WorldEdge& b) {
       return std::tie(a.from, a.to, a.label) < std::tie(b.from, b.to, b.label);
@@ -190,31 +194,41 @@ class Walker {
         w_.edges.push_back(WorldEdge{from, target, text});
   }
 
+  // One more step of the object's walk; false once it has taken too many.
+  bool step() {
+    ++walk_steps;
+    return ++steps_ <= MAX_STEPS_PER_OBJECT;
+  }
+
+  // seen: the dialog blocks this command has walked. A block that several
+  // answers lead to is walked the first way the command reaches it, and its
+  // edges are labelled with that way only: spelling out every way through
+  // blocks that share their sub-dialogs would take as many steps as there
+  // are paths, which doubles with every level.
   void walk(const std::vector<DProc>& procs, const std::string& label, std::vector<std::string>& tests,
-            std::set<int>& path) {
+            std::set<int>& seen) {
     for (const DProc& p : procs) {
-      if (++steps_ > MAX_STEPS_PER_OBJECT) return;
+      if (!step()) return;
       if (p.number == format::P_GOSCR && !p.words.empty()) {
         edge(int16_t(p.words[0]), label, tests);
       } else if (is_test(p.number)) {
         const std::string t = test_text(p);
         if (!t.empty()) tests.push_back(t);
-        walk(p.nested, label, tests, path);
+        walk(p.nested, label, tests, seen);
         if (!t.empty()) tests.pop_back();
       } else if (p.number == format::P_DIALOG) {
-        dialog(p.dialog, label, tests, path);
+        dialog(p.dialog, label, tests, seen);
       }
     }
   }
 
-  void dialog(int d, const std::string& label, std::vector<std::string>& tests, std::set<int>& path) {
+  void dialog(int d, const std::string& label, std::vector<std::string>& tests, std::set<int>& seen) {
     const DObject& o = g_.objects[object_];
-    if (d < 0 || size_t(d) >= o.dialogs.size() || !path.insert(d).second) return;
+    if (!step() || d < 0 || size_t(d) >= o.dialogs.size() || !seen.insert(d).second) return;
     const DDialog& block = o.dialogs[size_t(d)];
-    walk(block.records, label, tests, path);
+    walk(block.records, label, tests, seen);
     for (size_t a = 0; a < block.answers.size() && a < block.targets.size(); ++a)
-      dialog(block.targets[a], label + ", answer \"" + printable(block.answers[a]) + "\"", tests, path);
-    path.erase(d);
+      dialog(block.targets[a], label + ", answer \"" + printable(block.answers[a]) + "\"", tests, seen);
   }
 
   const DGame& g_;
@@ -365,6 +379,9 @@ int run_map(const std::string& input, const std::string& out, std::ostream& err)
   }
 
   const World world = world_of(game, map);
+  for (const std::string& name : world.cut_short)
+    err << "veldrask-kit map: " << name << ": its commands lead through more than " << MAX_STEPS_PER_OBJECT
+        << " procedures and dialog blocks; the rest of its edges are left out\n";
   try {
     if (format == ".dot") {
       write_file(out, world_dot(world));

@@ -36,6 +36,9 @@ struct World {
   std::vector<WorldScreen> screens;
   std::vector<WorldEdge> edges;
   Palette palette{};
+  // Objects whose walk took more steps than a map spends on one object: some
+  // of their edges are missing.
+  std::vector<std::string> cut_short;
 };
 
 // map: the game's source map, when it has one.
