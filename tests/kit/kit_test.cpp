@@ -68,6 +68,13 @@ TEST(Compiler, ReportsEveryErrorWithItsPlace) {
        "t.vgs:6:15: error: condition 'a' of 'lamp': position 330, 0 is outside the 320x200 screen"},
       {game("  condition a \"missing.png\"\n"), "t.vgs:6:15: error: cannot open"},
       {game("  condition a \".\"\n"), "is a folder, not a file"},
+      // A source from anyone reads nothing outside its own folder.
+      {game("  condition a \"/etc/passwd\"\n"),
+       "t.vgs:6:15: error: '/etc/passwd' is not a file inside the source's folder"},
+      {"palette \"../offpalette.png\"\nscreen s none\nobject o { }\n",
+       "t.vgs:1:9: error: '../offpalette.png' is not a file inside the source's folder"},
+      {"font \"data/../../big.bdf\"\nscreen s none\nobject o { }\n",
+       "'data/../../big.bdf' is not a file inside"},
       {game("  condition a \"offpalette.png\"\n"),
        "t.vgs:6:15: error: offpalette.png: pixel (2, 1) has colour #010203, which is not in the palette"},
       {game("  on look { print \"\\q\" }\n"), "t.vgs:6:20: error: unknown escape \\q"},

@@ -65,8 +65,8 @@ std::string many_objects(size_t n) {
   std::string s = HEAD;
   for (size_t i = 0; i < n; ++i)
     s += "object o" + std::to_string(i) + " { name \"THING " + std::to_string(i) +
-         "\" screen hall on talk { dialog { text \"Hm.\" answer \"Go.\" { do { goscr yard } } answer \"Stay.\" { "
-         "} } } }\n";
+         "\" screen hall on talk { dialog { text \"Hm.\" answer \"Go.\" { do { goscr yard } }"
+         " answer \"Stay.\" { } } } }\n";
   return s;
 }
 

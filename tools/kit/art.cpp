@@ -81,6 +81,22 @@ std::string join_path(const std::string& dir, const std::string& name) {
   return last == '/' || last == '\\' ? dir + name : dir + "/" + name;
 }
 
+std::string file_in_folder(const std::string& dir, const std::string& name, const std::string& folder) {
+  // Either slash, and a drive letter, count on every system: a game made on
+  // one is built and reported on on the others.
+  bool outside = name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
+  for (size_t at = 0; !outside && at <= name.size();) {
+    size_t end = name.find_first_of("/\\", at);
+    if (end == std::string::npos) end = name.size();
+    outside = name.compare(at, end - at, "..") == 0;
+    at = end + 1;
+  }
+  if (outside)
+    throw Failure{"'" + name + "' is not a file inside " + folder +
+                  " (no absolute path, no '..'); only files inside it are read"};
+  return join_path(dir, name);
+}
+
 namespace {
 struct CtxFree {
   void operator()(spng_ctx* c) const { spng_ctx_free(c); }

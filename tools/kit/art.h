@@ -58,5 +58,10 @@ void write_file(const std::string& path, const std::string& text);
 // names a file alike everywhere, in its messages too. An empty folder is
 // the current one.
 std::string join_path(const std::string& dir, const std::string& name);
+// A file that a game's source or its source map names, inside dir, the
+// folder it is named from (folder says which, for the message): a source or
+// a map may come from anyone, and so reads nothing outside its own folder.
+// Throws Failure for an absolute name or one with a ".." part.
+std::string file_in_folder(const std::string& dir, const std::string& name, const std::string& folder);
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "compile_parts.h"
 #include "platform/file_names.h"
@@ -51,6 +52,11 @@ class Compiler {
         format::fingerprint_text(format::fingerprint({out.game_dat.data(), out.game_dat.size()}));
     std::error_code ec;
     map_.map().source = fs::absolute(src_.file, ec).lexically_normal().string();
+    std::istringstream lines(src_.text);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      map_.map().lines.push_back(line);
+    }
     out.source_map = source_map_text(map_.map());
     return true;
   }

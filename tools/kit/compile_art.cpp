@@ -10,6 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long TEXT_WINDOW_TOP = 109;
+const char* const SOURCE_FOLDER = "the source's folder";
 
 }  // namespace
 
@@ -17,8 +18,8 @@ void Art::load_palette() {
   palette_ = default_palette();
   if (!src_.palette) return;
   const Str& p = *src_.palette;
-  std::string path = join_path(src_.dir, p.text);
   try {
+    const std::string path = file_in_folder(src_.dir, p.text, SOURCE_FOLDER);
     Bytes head = read_file(path);
     if (head.size() >= 8 && head[0] == 0x89 && head[1] == 'P') {
       Image img = read_png(path);
@@ -42,8 +43,8 @@ format::Picture Art::picture(const PictureRef& ref, const std::string& what) {
   pic.x = uint16_t(ref.x);
   pic.y = uint16_t(ref.y);
   if (ref.none) return pic;
-  std::string path = join_path(src_.dir, ref.file);
   try {
+    const std::string path = file_in_folder(src_.dir, ref.file, SOURCE_FOLDER);
     Image img = read_png(path);
     Bytes px;
     MapResult m = map_to_palette(img, palette_, px, ref.nearest || src_.nearest);
@@ -93,7 +94,7 @@ format::Bytes Art::letters() {
     ink = uint8_t(f.ink);
     paper = uint8_t(f.paper);
     try {
-      set = read_letters(join_path(src_.dir, f.file));
+      set = read_letters(file_in_folder(src_.dir, f.file, SOURCE_FOLDER));
       std::string missing;
       for (int k = 0; k < 91; ++k)
         if (!set.glyphs[size_t(k)].present) missing += char(32 + k);

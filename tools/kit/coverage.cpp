@@ -572,12 +572,23 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
   const std::vector<ItemCoverage> items = item_coverage(map, runs);
   coverage_text(map, items, runs, source_name, out);
   if (!o.html.empty()) {
-    if (!map.source.empty()) {
+    for (const std::string& line : map.lines) source += line + "\n";
+    if (map.lines.empty() && !map.source.empty()) {
+      // A map that does not carry its source names it; it is taken only from
+      // the map's own folder, or a map from anyone could put any file of
+      // this machine into a page that is then passed around.
+      std::string file;
       try {
-        Bytes text = read_file(map.source);
+        file =
+            file_in_folder(fs::path(map_file).parent_path().string(), map.source, "the source map's folder");
+      } catch (Failure& f) {
+        return fail(map_file + ": its source " + f.message);
+      }
+      try {
+        Bytes text = read_file(file);
         source.assign(text.begin(), text.end());
       } catch (Failure&) {
-        return fail(map.source + ": cannot read the source the map names, for the HTML page");
+        return fail(file + ": cannot read the source the map names, for the HTML page");
       }
     }
     try {

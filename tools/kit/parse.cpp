@@ -924,6 +924,7 @@ class Parser {
 
 void parse_source(const std::string& file, const std::string& text, Source& out, Diagnostics& diags) {
   out.file = file;
+  out.text = text;
   Lexer lexer(file, text, diags);
   Parser parser(file, lexer.run(), diags);
   parser.run(out);

@@ -48,8 +48,12 @@ std::vector<std::string> files_read(const std::string& path) {
   parse_source(path, text, src, ignored);
   std::string dir = host_utf8(host_path(path).parent_path());
   if (dir.empty()) dir = ".";
+  // A name outside the source's folder is refused by the build, and not watched.
   auto add = [&](const std::string& name) {
-    if (!name.empty()) files.push_back(join_path(dir, name));
+    try {
+      if (!name.empty()) files.push_back(file_in_folder(dir, name, "the source's folder"));
+    } catch (Failure&) {
+    }
   };
   if (src.palette) add(src.palette->text);
   if (src.font) add(src.font->file);

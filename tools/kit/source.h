@@ -168,6 +168,7 @@ struct FontDecl {
 
 struct Source {
   std::string file;      // as given, for messages
+  std::string text;      // all of it, which the source map carries
   std::string dir;       // folder that file names are relative to
   bool nearest = false;  // every picture maps its colours to the palette's nearest
   std::optional<Str> palette;

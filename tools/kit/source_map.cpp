@@ -34,6 +34,7 @@ int kind_of(const std::string& word, const char* const (&names)[N]) {
 std::string source_map_text(const SourceMap& m) {
   std::ostringstream o;
   o << "veldrask-source-map 1\ngame " << m.fingerprint << "\nsource " << one_line(m.source) << "\n";
+  for (const std::string& line : m.lines) o << "text " << one_line(line) << "\n";
   for (const auto& [n, name] : m.verbs) o << "verb " << n << " " << name << "\n";
   for (const auto& [n, name] : m.screens) o << "screen " << n << " " << name << "\n";
   for (const auto& [n, name] : m.objects) o << "object " << n << " " << name << "\n";
@@ -62,6 +63,8 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
   bool have_game = false;
   while (std::getline(lines, line)) {
     ++number;
+    // The same map, with the line ends of another system.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream in(line);
     std::string word;
     in >> word;
@@ -80,6 +83,9 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
       have_game = !m.fingerprint.empty();
     } else if (word == "source") {
       m.source = rest();
+    } else if (word == "text") {
+      // Kept as it stands, its indentation too.
+      m.lines.push_back(line.size() > 5 ? line.substr(5) : "");
     } else if (word == "verb" || word == "screen" || word == "object") {
       int n = 0;
       if (!(in >> n)) return bad("a " + word + " without its number");

@@ -9,7 +9,8 @@
 //
 //   veldrask-source-map 1
 //   game FINGERPRINT                   of the GAME.DAT it was written with
-//   source PATH                        the source file, absolute
+//   source PATH                        the source file, absolute, as reports name it
+//   text LINE                          the source, one of these for each of its lines
 //   verb|screen|object N NAME          the names by number
 //   condition OBJECT N NAME
 //   item ID KIND LINE COLUMN OBJECT COMMAND TESTS ELSE_LINE TEXT
@@ -52,6 +53,9 @@ struct MapPlace {
 struct SourceMap {
   std::string fingerprint;  // format::fingerprint_text of GAME.DAT
   std::string source;
+  // The source's text, line by line. A map without it (not written by
+  // build) has its source read from `source`, inside the map's folder.
+  std::vector<std::string> lines;
   std::map<int, std::string> verbs, screens, objects;
   std::map<std::pair<int, int>, std::string> conditions;
   std::vector<MapItem> items;
