@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "game/engine_fixture.h"
 
 using namespace engine_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,7 +47,9 @@ test_support::GameFiles with_reply(const char* reply) {
 constexpr const char* OLD_REPLY = "A plain box.";
 constexpr const char* NEW_REPLY = "A plain box, with a lid that does not open.";
 
-enum class NewFiles { LONGER_TEXT, ONE_MORE_OBJECT, UNREADABLE };
+// IN_A_SPACED_FOLDER: the longer text, reached by a name with spaces in it;
+// MISSING: no folder at all.
+enum class NewFiles { LONGER_TEXT, ONE_MORE_OBJECT, UNREADABLE, IN_A_SPACED_FOLDER, MISSING };
 
 TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
   struct Case {
@@ -53,9 +57,10 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
     NewFiles files;
     // %s stands for the new build's folder; the game starts on the title.
     const char* script;
-    const char* outcome;
+    const char* outcome;     // null: no reload happens
     size_t titles;           // title screens shown
     const char* last_reply;  // to the last LOOK BOX
+    int status = 0;          // a reload that fails is a failed action of the script
   };
   const Case cases[] = {
       // The line being typed survives too: " box" completes it.
@@ -71,7 +76,11 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
       // The end message's picture is read by name, from the old build's folder.
       {"files that cannot be read leave the game as it was", NewFiles::UNREADABLE,
        "Enter \"look box\" Enter reload %s \"look box\" Enter \"end game\" Enter Down Enter", "failed", 2,
-       OLD_REPLY},
+       OLD_REPLY, 5},
+      {"a folder with spaces in quotes", NewFiles::IN_A_SPACED_FOLDER,
+       "Enter \"look box\" Enter reload \"%s\" \"look box\" Enter", "kept", 1, NEW_REPLY},
+      {"a folder that is not there is a failed action", NewFiles::MISSING,
+       "Enter \"look box\" Enter reload %s \"look box\" Enter", nullptr, 1, OLD_REPLY, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,15 +94,23 @@ TEST(Reload, TakesTheNewBuildWhereTheGameCan) {
       new_build.write("GAME.DAT", format::Bytes{'D', 'S', 0, 1});
     else
       new_build.write_all(files);
+    fs::path folder = new_build.path();
+    if (c.files == NewFiles::IN_A_SPACED_FOLDER) {
+      folder = old_build.path() / "the new build";
+      fs::create_directory_symlink(new_build.path(), folder);
+    }
+    if (c.files == NewFiles::MISSING) folder /= "missing";
     char script[512];
-    std::snprintf(script, sizeof script, c.script, new_build.path().c_str());
+    std::snprintf(script, sizeof script, c.script, folder.c_str());
     const std::string keys = std::string(script) + "\nAlt-X \"y\"\n";
 
     const ReplayRun r = replay(old_build, keys);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(count_of(r.trace, "\"ev\":\"reload\""), 1u) << r.trace;
-    EXPECT_NE(r.trace.find(std::string("\"ev\":\"reload\",\"outcome\":\"") + c.outcome + "\""),
-              std::string::npos);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(count_of(r.trace, "\"ev\":\"reload\""), c.outcome ? 1u : 0u) << r.trace;
+    if (c.outcome) {
+      EXPECT_NE(r.trace.find(std::string("\"ev\":\"reload\",\"outcome\":\"") + c.outcome + "\""),
+                std::string::npos);
+    }
     EXPECT_EQ(count_of(r.transcript, "LOAD GAME"), c.titles) << r.transcript;
     const size_t last = r.transcript.rfind("A plain box");
     ASSERT_NE(last, std::string::npos) << r.transcript;

@@ -17,7 +17,8 @@ using test_support::write_file;
 
 namespace {
 
-const char* const GAME = "verb look \"LOOK\"\nscreen hall none\nobject lamp { name \"LAMP\" on look { print \"Lit.\" } }\n";
+const char* const GAME =
+    "verb look \"LOOK\"\nscreen hall none\nobject lamp { name \"LAMP\" on look { print \"Lit.\" } }\n";
 
 // The map as build wrote it, with its source named `source`, its own copy of
 // the source's text kept (keep_text) or left out, and its lines ended by
@@ -44,7 +45,8 @@ TEST(CoveragePaths, TheHtmlPageTakesTheSourceOnlyFromTheMapOrItsFolder) {
   kit::write_game(game.string(), files);
   write_file(game / "inside.vgs", "INSIDE THE GAME FOLDER");
   write_file(tmp.path() / "secret.vgs", "A SECRET OUTSIDE");
-  write_file(tmp.path() / "run.cov", "veldrask-coverage 1\ngame " + kit::folder_fingerprint(game.string()) + "\n");
+  write_file(tmp.path() / "run.cov",
+             "veldrask-coverage 1\ngame " + kit::folder_fingerprint(game.string()) + "\n");
 
   struct Case {
     std::string source;
@@ -69,8 +71,8 @@ TEST(CoveragePaths, TheHtmlPageTakesTheSourceOnlyFromTheMapOrItsFolder) {
     const fs::path page = tmp.path() / "page.html";
     fs::remove(page);
     std::ostringstream out, err;
-    const int status = kit::run_coverage({game.string(), {(tmp.path() / "run.cov").string()}, "", page.string()},
-                                         out, err);
+    const int status =
+        kit::run_coverage({game.string(), {(tmp.path() / "run.cov").string()}, "", page.string()}, out, err);
     EXPECT_EQ(status, c.status) << c.source << ": " << err.str();
     const std::string said = c.status == 0 ? read_file(page) : err.str();
     EXPECT_NE(said.find(c.in_page_or_message), std::string::npos) << c.source << ":\n" << said;

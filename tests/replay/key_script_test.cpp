@@ -57,7 +57,7 @@ TEST(KeyScript, TokensGiveTheirKeyCodes) {
 TEST(KeyScript, SnapAndWaitKeepTheirPlaceAmongTheKeys) {
   std::vector<ScriptItem> items;
   std::string error;
-  ASSERT_TRUE(key_script::parse("snap title Enter wait\n250 \"x\" snap end-1.b", "s.keys", items, error))
+  ASSERT_TRUE(key_script::parse("snap title Enter wait 250\n\"x\" snap end-1.b", "s.keys", items, error))
       << error;
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[0].kind, ScriptItem::SNAP);
@@ -120,6 +120,13 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"0x1C0G", "s.keys:1:1: raw key code '0x1C0G' is not 0x with four hex digits (0xSSCC)"},
       {"Enter snap", "s.keys:1:7: snap needs a file name"},
       {"snap # no name\n", "s.keys:1:1: snap needs a file name"},
+      // An argument stands on its token's line; the next line's key is no name.
+      {"snap\nF10", "s.keys:1:1: snap needs a file name"},
+      {"Enter reload\r\nEnter", "s.keys:1:7: reload needs the folder of the new game files"},
+      {"reload \"\"", "s.keys:1:8: reload needs the folder of the new game files"},
+      {"reload \"a folder", "s.keys:1:8: unterminated text"},
+      {"expect\n\"x\"", "s.keys:1:1: expect needs a text in quotes"},
+      {"  expect-screen\n1", "s.keys:1:3: expect-screen needs a screen number"},
       {"snap ../up",
        "s.keys:1:6: snapshot name '../up' may hold only letters, digits, '-', '_' and '.', and may not start "
        "with "
@@ -129,7 +136,8 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
        "with "
        "'.'"},
       {"wait", "s.keys:1:1: wait needs a number of milliseconds"},
-      {"wait\n\n  -5", "s.keys:3:3: wait needs a number of milliseconds, not '-5'"},
+      {"wait\n\n  -5", "s.keys:1:1: wait needs a number of milliseconds"},
+      {"wait  -5", "s.keys:1:7: wait needs a number of milliseconds, not '-5'"},
       {"wait 99999999999999999999", "s.keys:1:6: wait of '99999999999999999999' ms is longer than a day"},
       {"expect", "s.keys:1:1: expect needs a text in quotes"},
       {"expect Taken", "s.keys:1:8: expect needs a text in quotes, not 'Taken'"},

@@ -53,6 +53,9 @@ std::string failure(const Script& s) {
     case 4:
       why = "an expectation failed";
       break;
+    case 5:
+      why = "an action of the key script failed (a snapshot or a reload)";
+      break;
     case -1:
       why = "veldrask-replay was ended by signal " + std::to_string(s.signal);
       break;

@@ -151,11 +151,25 @@ class Reader {
     return true;
   }
 
-  // The argument of snap or wait: the next word, which may stand on a later line.
-  bool argument(const Token& keyword, const char* what, Token& arg) {
-    skip_space_and_comments();
-    if (pos_ >= text_.size() || text_[pos_] == '"') return fail(keyword.line, keyword.column, what);
-    arg = word();
+  // A token's argument stands on its line: one missing there is reported at
+  // the token, rather than the next line's key taken for it.
+  bool at_line_end() {
+    while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r' && is_space(text_[pos_]))
+      advance();
+    return pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '#';
+  }
+
+  // The argument of snap, wait and the like: the next word on the line, or
+  // (quotes) a text in quotes, for a name with spaces.
+  bool argument(const Token& keyword, const char* what, Token& arg, bool quotes = false) {
+    if (at_line_end() || (!quotes && text_[pos_] == '"')) return fail(keyword.line, keyword.column, what);
+    if (text_[pos_] != '"') {
+      arg = word();
+      return true;
+    }
+    arg = Token{"", line_, column_};
+    if (!string(arg.text, nullptr)) return false;
+    if (arg.text.empty()) return fail(arg.line, arg.column, what);
     return true;
   }
 
@@ -180,7 +194,7 @@ class Reader {
 
   bool reload(const Token& keyword) {
     Token arg;
-    if (!argument(keyword, "reload needs the folder of the new game files", arg)) return false;
+    if (!argument(keyword, "reload needs the folder of the new game files", arg, true)) return false;
     headless::ScriptItem item;
     item.kind = headless::ScriptItem::RELOAD;
     item.name = arg.text;
@@ -217,8 +231,7 @@ class Reader {
 
   bool expect_text(const Token& keyword, headless::ScriptItem::Expect what) {
     const std::string usage = keyword.text + " needs a text in quotes";
-    skip_space_and_comments();
-    if (pos_ >= text_.size()) return fail(keyword.line, keyword.column, usage);
+    if (at_line_end()) return fail(keyword.line, keyword.column, usage);
     if (text_[pos_] != '"') {
       Token arg = word();
       return fail(arg.line, arg.column, usage + ", not '" + arg.text + "'");

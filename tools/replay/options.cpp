@@ -38,16 +38,20 @@ const char HELP[] =
     "  snap NAME           writes NAME.png while the game waits for a key\n"
     "  wait MS             advances the virtual clock\n"
     "  reload DIR          the game takes the build in DIR, as from kit play\n"
+    "                      (\"DIR\" in quotes for a name with spaces)\n"
     "  expect \"TEXT\"       TEXT was printed since the previous check\n"
     "  expect-not \"TEXT\"   TEXT was not printed since the previous check\n"
     "  expect-screen N     the game is on screen N\n"
     "  expect-end death    the end-message box opened since the previous check\n"
     "  expect-end victory  the game was won since the previous check\n"
+    "A token's argument stands on the token's line.\n"
     "Expectations are checked when the game next waits for a key, or exits.\n"
     "\n"
     "Exit status: the game's own; 3 when the script ran out of keys; 4 when an\n"
-    "expectation failed (one line on standard error names it); 2 for a bad\n"
-    "command line or key script.\n";
+    "expectation failed (one line on standard error names it); 5 instead of 0\n"
+    "or 3 when a snapshot could not be written or a reload was not taken (the\n"
+    "game plays on; standard error names each); 2 for a bad command line or\n"
+    "key script.\n";
 
 namespace {
 

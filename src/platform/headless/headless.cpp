@@ -74,6 +74,7 @@ struct State {
   bool reloads_taken = false;  // the game reads a key where it can take a reload
   bool reload_pending = false;
   std::string reload_folder;
+  unsigned failed_actions = 0;  // snapshots not written, reloads not taken
 };
 
 State state;
@@ -112,8 +113,10 @@ std::string snap_path(const std::string& name) {
 void snap(const std::string& name) {
   if (state.snap_dir.empty()) return;
   std::string path = snap_path(name);
-  if (!headless::write_snapshot(path))
+  if (!headless::write_snapshot(path)) {
     std::fprintf(stderr, "veldrask-replay: cannot write %s\n", path.c_str());
+    ++state.failed_actions;
+  }
 }
 
 void default_out_of_keys() {
@@ -160,6 +163,7 @@ bool take_pending_reload() {
   if (live::enter_build(state.reload_folder)) return true;
   std::fprintf(stderr, "veldrask-replay: cannot change to directory %s for the reload\n",
                state.reload_folder.c_str());
+  ++state.failed_actions;
   return false;
 }
 
@@ -223,7 +227,13 @@ uint16_t read_key() {
 void take_reloads(bool ready) { state.reloads_taken = ready; }
 
 void reload_done(ReloadOutcome outcome, const char* why) {
-  if (outcome == ReloadOutcome::FAILED) live::back_from_failed_build();
+  if (outcome == ReloadOutcome::FAILED) {
+    live::back_from_failed_build();
+    std::fprintf(stderr, "veldrask-replay: the reload of %s failed%s%s%s; the game plays on with the files it had
+",
+                 state.reload_folder.c_str(), why ? " (" : "", why ? why : "", why ? ")" : "");
+    ++state.failed_actions;
+  }
   headless_trace::begin_event(ms_of(state.clock), "reload");
   headless_trace::field("outcome", outcome_name(outcome));
   if (outcome == ReloadOutcome::FAILED && why) headless_trace::field("why", why);
@@ -412,6 +422,13 @@ void exit_process(int code) {
   if (!state.exiting) {
     state.exiting = true;
     if (!pending_expectations_hold()) code = headless::EXPECTATION_FAILED;
+    // The game played on past an action of the script that failed; the
+    // replay as a whole did not do what the script asked.
+    if ((code == 0 || code == 3) && state.failed_actions > 0) {
+      std::fprintf(stderr, "veldrask-replay: %u action%s of the key script failed\n", state.failed_actions,
+                   state.failed_actions == 1 ? "" : "s");
+      code = headless::ACTION_FAILED;
+    }
   }
   finish_tone();
   headless_trace::begin_event(ms_of(state.clock), "exit");

@@ -28,6 +28,10 @@ struct ScriptItem {
 
 // The exit status of a replay stopped by an expectation that failed.
 constexpr int EXPECTATION_FAILED = 4;
+// The exit status of a replay that would have ended well (0, or 3 when out
+// of keys) but where a snapshot could not be written or a reload was not
+// taken; the game plays on after such an action.
+constexpr int ACTION_FAILED = 5;
 
 struct Tone {
   double t_ms;  // virtual time at tone_on
