@@ -54,14 +54,15 @@ class Reader {
       fail(0, "the file is larger than 65,535 bytes");
       return false;
     }
+    // A line ends at LF, CR LF or a CR alone, whichever the editor wrote.
     size_t at = 0;
     while (at < file_.size && going_on_) {
       size_t end = at;
-      while (end < file_.size && file_.data[end] != '\n') ++end;
+      while (end < file_.size && file_.data[end] != '\n' && file_.data[end] != '\r') ++end;
       ++line_;
       read_line(reinterpret_cast<const char*>(file_.data) + at,
                 reinterpret_cast<const char*>(file_.data) + end);
-      at = end + 1;
+      at = end + (end + 1 < file_.size && file_.data[end] == '\r' && file_.data[end + 1] == '\n' ? 2 : 1);
     }
     if (going_on_) check_opening();
     return ok_;
@@ -74,7 +75,7 @@ class Reader {
   }
 
   void failf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    char message[200];
+    char message[320];
     va_list ap;
     va_start(ap, format);
     std::vsnprintf(message, sizeof message, format, ap);
@@ -83,6 +84,24 @@ class Reader {
   }
 
   static bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+  // Bytes of the file as a message may show them: at most `most` of them,
+  // those that are no printable ASCII as \xNN, so that a message never
+  // sends control bytes to the terminal it is printed on.
+  struct Shown {
+    char text[4 * 40 + 1];
+    Shown(const char* p, size_t n, size_t most) {
+      size_t at = 0;
+      for (size_t i = 0; i < n && i < most; ++i) {
+        const uint8_t b = uint8_t(p[i]);
+        if (b >= 0x20 && b < 0x7F)
+          text[at++] = char(b);
+        else
+          at += size_t(std::snprintf(text + at, sizeof text - at, "\\x%02X", unsigned(b)));
+      }
+      text[at] = 0;
+    }
+  };
 
   void read_line(const char* p, const char* end) {
     while (end > p && blank(end[-1])) --end;
@@ -173,8 +192,8 @@ class Reader {
       skipping_ = false;
       return;
     }
-    failf("unknown name '%.*s' (the names are in docs/texts.md: title, window, intro, victory, ...)",
-          int(length > 40 ? 40 : length), name);
+    failf("unknown name '%s' (the names are in docs/texts.md: title, window, intro, victory, ...)",
+          Shown(name, length, 40).text);
   }
 
   static const char* skip_blanks(const char* p, const char* end) {
@@ -193,9 +212,12 @@ class Reader {
       failf("'%s' is followed by a screen number, as in '%s 2: ...'", SCREEN_TEXT_NAME, SCREEN_TEXT_NAME);
       return;
     }
+    // The number as written, however long: one too large for any screen
+    // stopped counting above, and is out of range all the same.
     if (screen >= screens_) {
-      failf("%s %lu: the game has no screen %lu (its screens are 0 to %d)", SCREEN_TEXT_NAME, screen, screen,
-            int(screens_) - 1);
+      const Shown written(number, size_t(number_end - number), 40);
+      failf("%s %s: the game has no screen %s (its screens are 0 to %d)", SCREEN_TEXT_NAME, written.text,
+            written.text, int(screens_) - 1);
       return;
     }
     for (unsigned i = 0; i < out_.screen_texts; ++i) {
@@ -383,8 +405,8 @@ class Reader {
         if (same) a.key = uint8_t(k + 1);
       }
       if (a.key == 0) {
-        failf("an alias cannot stand for the key {%.*s}; the keys are {Esc}, {F1} to {F5} and {F10}",
-              int(length > 12 ? 12 : length), name);
+        failf("an alias cannot stand for the key {%s}; the keys are {Esc}, {F1} to {F5} and {F10}",
+              Shown(name, length, 12).text);
         return;
       }
     } else if (!typed_line(to, end, "the line an alias stands for", a.to)) {

@@ -102,7 +102,8 @@ class Player {
     const bool ok = compile_file(o_.source, diags, files, o_.nearest);
     err_ << diags.text();
     if (!ok) {
-      err_ << "veldrask-kit play: not built; the game plays on as it was\n";
+      err_ << "veldrask-kit play: not built; "
+           << (builds_ == 0 ? "no game was started\n" : "the game plays on as it was\n");
       err_.flush();
       return std::nullopt;
     }
