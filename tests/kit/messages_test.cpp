@@ -58,10 +58,11 @@ TEST(Messages, SayWhatIsTrueOfTheFilesAsTheyAre) {
        "enter 4294967296: the game has no screen 4294967296", "429496:"},
       {"CR line ends after a comment", check_with_texts("# mine\rtitel: X\r"), 1,
        "GAME.TXT:2: error: unknown name 'titel'", ""},
-      {"CR LF and CR line ends together", check_with_texts("# mine\r\ntitle: X\rnag: Y\r\n"), 0, "",
-       "error"},
+      {"CR LF and CR line ends together", check_with_texts("# mine\r\ntitle: X\rnag: Y\r\n"), 0, "", "error"},
       {"the first build fails",
-       [&](std::ostream& err) { return kit::run_play({(tmp.path() / "broken.vgs").string(), "/bin/true"}, err); },
+       [&](std::ostream& err) {
+         return kit::run_play({(tmp.path() / "broken.vgs").string(), "/bin/true"}, err);
+       },
        1, "veldrask-kit play: not built; no game was started", "plays on"},
       {"a source map with CR LF line ends",
        [&](std::ostream& err) {

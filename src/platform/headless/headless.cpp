@@ -229,8 +229,8 @@ void take_reloads(bool ready) { state.reloads_taken = ready; }
 void reload_done(ReloadOutcome outcome, const char* why) {
   if (outcome == ReloadOutcome::FAILED) {
     live::back_from_failed_build();
-    std::fprintf(stderr, "veldrask-replay: the reload of %s failed%s%s%s; the game plays on with the files it had
-",
+    std::fprintf(stderr,
+                 "veldrask-replay: the reload of %s failed%s%s%s; the game plays on with the files it had\n",
                  state.reload_folder.c_str(), why ? " (" : "", why ? why : "", why ? ")" : "");
     ++state.failed_actions;
   }
