@@ -170,7 +170,8 @@ TEST(Reload, RefusesABuildThatWouldEndTheGameLater) {
                                " \"look box\" Enter reload " + good_build.path().string() +
                                " \"look box\" Enter Alt-X \"y\"\n";
     const ReplayRun r = replay(old_build, script);
-    EXPECT_EQ(r.status, 0) << r.trace;
+    // The failed reload is a failed action of the script; the game played on.
+    EXPECT_EQ(r.status, 5) << r.trace;
     const size_t failed =
         r.trace.find(std::string("\"ev\":\"reload\",\"outcome\":\"failed\",\"why\":\"") + c.why + "\"");
     EXPECT_NE(failed, std::string::npos) << r.trace;
