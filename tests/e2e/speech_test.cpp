@@ -9,6 +9,8 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "e2e/x_window.h"
@@ -215,4 +217,78 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
   server.wait_for(0, said("of Veldrask?"));
   ASSERT_EQ(desktop.keys("type y"), 0) << desktop.log();
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
+}
+
+// With no speech server, the game makes the words itself and plays them on
+// its own sound device: SDL's disk driver writes what the device plays, in
+// real time, to a file (32-bit floats at 48 kHz, one channel).
+TEST(Speech, WithoutAServerTheGameSpeaksThroughItsOwnSound) {
+#ifndef VELDRASK_HAVE_ESPEAK
+  GTEST_SKIP() << "built without espeak-ng";
+#endif
+  if (const std::string tool = e2e::missing_x_tool(); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  test_support::TempDir scratch("veldrask-speech");
+  // Seconds of the written sound that are not silence.
+  const auto heard_seconds = [](const fs::path& raw) {
+    const std::string bytes = test_support::read_file(raw);
+    size_t loud = 0;
+    for (size_t at = 0; at + sizeof(float) <= bytes.size(); at += sizeof(float)) {
+      float sample;
+      std::memcpy(&sample, bytes.data() + at, sizeof sample);
+      if (std::fabs(sample) > 0.01f) ++loud;
+    }
+    return double(loud) / 48000;
+  };
+  // The device closes a second after the last sound, and the file with it.
+  const auto until_quiet = [](const fs::path& raw) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    std::error_code ec;
+    uintmax_t size = 0;
+    for (int still = 0; still < 15 && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(100ms)) {
+      const uintmax_t now = fs::file_size(raw, ec);
+      still = !ec && now > 0 && now == size ? still + 1 : 0;
+      size = ec ? 0 : now;
+    }
+  };
+  // Each start has a folder of its own; `cut` presses a key once the title
+  // has begun to be said.
+  const auto start = [&](const std::string& name, bool cut) {
+    const fs::path dir = scratch.path() / name, raw = dir / "sound.raw";
+    fs::create_directories(dir);
+    e2e::Child::Environment env = e2e::Desktop::linux_environment(dir);
+    env.emplace_back("SDL_AUDIODRIVER", "disk");
+    env.emplace_back("SDL_DISKAUDIOFILE", raw.string());
+    env.emplace_back("SPEECHD_ADDRESS", "unix_socket:" + (dir / "no-server").string());
+    // The synthesiser's audio library looks for a sound server, and without
+    // a runtime folder would leave its own folder in TMPDIR.
+    env.emplace_back("PULSE_RUNTIME_PATH", (dir / "pulse").string());
+    e2e::Desktop desktop(VELDRASK_DEMO_DIR, dir, {std::string(VELDRASK_BIN_DIR) + "/veldrask", "--speak"},
+                         env);
+    EXPECT_TRUE(desktop.ready()) << desktop.log();
+    EXPECT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
+    if (cut) {
+      const auto end = std::chrono::steady_clock::now() + 60s;
+      while (heard_seconds(raw) < 0.3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+      EXPECT_EQ(desktop.keys("key Down"), 0) << desktop.log();
+    }
+    until_quiet(raw);
+    const double heard = heard_seconds(raw);
+    desktop.keys("key F10");
+    std::this_thread::sleep_for(300ms);
+    desktop.keys("type y");
+    EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
+    // Speech that worked is not a thing to complain of.
+    EXPECT_EQ(desktop.output(), "");
+    return heard;
+  };
+  // The title and its menu, said whole; then cut short by Down after the
+  // first words, and only LOAD GAME said after it.
+  const double whole = start("whole", false);
+  EXPECT_GT(whole, 1.5) << "the title is said";
+  const double cut = start("cut", true);
+  EXPECT_GT(cut, 0.3);
+  EXPECT_LT(cut, whole * 0.7) << "a key stops the voice";
 }

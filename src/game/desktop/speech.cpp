@@ -1,17 +1,29 @@
 #include "game/desktop/speech.h"
 
-#ifdef VELDRASK_SPEECH
+#if defined(VELDRASK_SPEECH) || defined(VELDRASK_ESPEAK)
 
-#include <libspeechd.h>
 #include <signal.h>
 
+#include <clocale>
 #include <cstdlib>
 
 #include "display/text_stream.h"
 
+#ifdef VELDRASK_SPEECH
+#include <libspeechd.h>
+#endif
+#ifdef VELDRASK_ESPEAK
+#include <espeak-ng/speak_lib.h>
+
+#include "platform/sdl/sdl_audio.h"
+#endif
+
 namespace {
 
-SPDConnection* connection = nullptr;
+// The speech server when one answers, else the synthesiser in this process,
+// whose samples the game's own audio device plays.
+enum class Voice { NONE, SERVER, SYNTHESISER };
+Voice voice = Voice::NONE;
 // Lines wait here until the game waits, so that a sentence the game prints
 // in pieces is spoken as one and the synthesiser sees whole sentences.
 std::string pending;
@@ -24,9 +36,10 @@ void collect(void*, TextKind kind, const char* text, size_t length) {
   pending.append(text, length);
 }
 
-}  // namespace
+#ifdef VELDRASK_SPEECH
+SPDConnection* connection = nullptr;
 
-bool start_speech(std::string& reason) {
+bool open_server(std::string& reason) {
   // A server that goes away must not end the game with a broken pipe.
   signal(SIGPIPE, SIG_IGN);
   char* error = nullptr;
@@ -36,28 +49,96 @@ bool start_speech(std::string& reason) {
     std::free(error);
     return false;
   }
+  return true;
+}
+#else
+bool open_server(std::string& reason) {
+  reason = "this build has no speech-dispatcher client";
+  return false;
+}
+#endif
+
+#ifdef VELDRASK_ESPEAK
+int synthesiser_rate = 0;
+
+// The synthesiser hands its samples over as it makes them, so the first
+// words sound while the rest is still being made.
+int take_samples(short* samples, int count, espeak_EVENT*) {
+  if (samples != nullptr && count > 0) sdl_audio::queue_speech(samples, count, synthesiser_rate);
+  return 0;
+}
+
+bool open_synthesiser(std::string& reason) {
+  // The synthesiser sets a locale of its own, under which Xlib writes the
+  // window's title in an encoding that window managers and tools do not
+  // read; the game's texts are plain ASCII and need none.
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+  synthesiser_rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+  std::setlocale(LC_CTYPE, locale.c_str());
+  if (synthesiser_rate <= 0) {
+    reason = "espeak-ng could not start (is espeak-ng-data installed?)";
+    return false;
+  }
+  espeak_SetSynthCallback(take_samples);
+  return true;
+}
+#else
+bool open_synthesiser(std::string& reason) {
+  reason = "this build has no espeak-ng";
+  return false;
+}
+#endif
+
+}  // namespace
+
+bool start_speech(std::string& reason) {
+  std::string server_reason, synthesiser_reason;
+  if (open_server(server_reason)) {
+    voice = Voice::SERVER;
+  } else if (open_synthesiser(synthesiser_reason)) {
+    voice = Voice::SYNTHESISER;
+  } else {
+    reason = server_reason + "; " + synthesiser_reason;
+    return false;
+  }
   add_text_listener(collect, nullptr);
   return true;
 }
 
 void speak_pending() {
-  if (connection == nullptr || pending.empty()) return;
-  if (spd_say(connection, SPD_TEXT, pending.c_str()) >= 0) speaking = true;
+  if (voice == Voice::NONE || pending.empty()) return;
+#ifdef VELDRASK_SPEECH
+  if (voice == Voice::SERVER && spd_say(connection, SPD_TEXT, pending.c_str()) >= 0) speaking = true;
+#endif
+#ifdef VELDRASK_ESPEAK
+  // Synchronous: a text window's worth takes a few tens of milliseconds to
+  // make, and the samples play from the audio thread as they come.
+  if (voice == Voice::SYNTHESISER && espeak_Synth(pending.c_str(), pending.size() + 1, 0, POS_CHARACTER, 0,
+                                                  espeakCHARS_AUTO, nullptr, nullptr) == EE_OK)
+    speaking = true;
+#endif
   pending.clear();
 }
 
 void interrupt_speech() {
-  if (connection == nullptr) return;
+  if (voice == Voice::NONE) return;
   pending.clear();
   if (!speaking) return;
-  spd_cancel(connection);
+#ifdef VELDRASK_SPEECH
+  if (voice == Voice::SERVER) spd_cancel(connection);
+#endif
+#ifdef VELDRASK_ESPEAK
+  if (voice == Voice::SYNTHESISER) sdl_audio::stop_speech();
+#endif
   speaking = false;
 }
 
 #else
 
 bool start_speech(std::string& reason) {
-  reason = "this build has no speech (speech-dispatcher's libspeechd was not found when it was built)";
+  reason =
+      "this build has no speech (neither speech-dispatcher's libspeechd nor espeak-ng was found when it was "
+      "built)";
   return false;
 }
 

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "platform/host.h"
@@ -33,6 +35,10 @@ bool muted = false;
 Clock::time_point last_sound;                // the last start or end of a tone
 std::optional<Clock::time_point> failed_at;  // when no device could be opened
 std::atomic<unsigned> tone_hz{0};
+// Speech to play, at SAMPLE_RATE once SDL has converted it; written under
+// SDL_LockAudioDevice, read by the callback. speech_rate is its input rate.
+SDL_AudioStream* speech = nullptr;
+int speech_rate = 0;
 std::atomic<float> level{FULL_LEVEL};
 
 // Owned by the audio thread.
@@ -80,6 +86,23 @@ void callback(void*, Uint8* stream, int len) {
     voice.phase += dt;
     if (voice.phase >= 1) voice.phase -= 1;
   }
+  if (speech == nullptr) return;
+  float said[1024];
+  for (int done = 0; done < samples;) {
+    const int want = std::min(samples - done, int(std::size(said)));
+    const int got = SDL_AudioStreamGet(speech, said, want * int(sizeof(float))) / int(sizeof(float));
+    if (got <= 0) break;
+    for (int i = 0; i < got; ++i) out[done + i] += said[i];
+    done += got;
+  }
+}
+
+bool speech_queued() {
+  if (device == 0 || speech == nullptr) return false;
+  SDL_LockAudioDevice(device);
+  const bool queued = SDL_AudioStreamAvailable(speech) > 0;
+  SDL_UnlockAudioDevice(device);
+  return queued;
 }
 
 // The sound libraries below SDL complain on standard error when the machine
@@ -132,6 +155,8 @@ void close_device() {
   if (device == 0) return;
   SDL_CloseAudioDevice(device);
   device = 0;
+  if (speech != nullptr) SDL_FreeAudioStream(speech);
+  speech = nullptr;
   if (!subsystem_sleeps(SDL_GetCurrentAudioDriver())) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_up = false;
@@ -172,7 +197,10 @@ void set_muted(bool on) {
 
 int ms_until_release() {
   if (device == 0) return -1;
-  if (tone_hz.load(std::memory_order_relaxed)) return int(SILENCE_BEFORE_CLOSE.count());
+  if (tone_hz.load(std::memory_order_relaxed) || speech_queued()) {
+    last_sound = Clock::now();
+    return int(SILENCE_BEFORE_CLOSE.count());
+  }
   auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(last_sound + SILENCE_BEFORE_CLOSE - Clock::now());
   return left.count() > 0 ? int(left.count()) + 1 : 0;
@@ -180,6 +208,37 @@ int ms_until_release() {
 
 void release_if_idle() {
   if (ms_until_release() == 0) close_device();
+}
+
+void queue_speech(const int16_t* samples, int count, int rate) {
+  if (count <= 0 || rate <= 0) return;
+  last_sound = Clock::now();
+  if (device == 0) {
+    if (failed_at && last_sound - *failed_at < RETRY_AFTER) return;
+    if (!open_device()) {
+      failed_at = last_sound;
+      return;
+    }
+    failed_at.reset();
+  }
+  SDL_LockAudioDevice(device);
+  if (speech != nullptr && speech_rate != rate) {
+    SDL_FreeAudioStream(speech);
+    speech = nullptr;
+  }
+  if (speech == nullptr) {
+    speech = SDL_NewAudioStream(AUDIO_S16SYS, 1, rate, AUDIO_F32SYS, 1, SAMPLE_RATE);
+    speech_rate = rate;
+  }
+  if (speech != nullptr) SDL_AudioStreamPut(speech, samples, count * int(sizeof(int16_t)));
+  SDL_UnlockAudioDevice(device);
+}
+
+void stop_speech() {
+  if (device == 0 || speech == nullptr) return;
+  SDL_LockAudioDevice(device);
+  SDL_AudioStreamClear(speech);
+  SDL_UnlockAudioDevice(device);
 }
 
 void close() {

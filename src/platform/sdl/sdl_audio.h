@@ -1,4 +1,5 @@
-// The speaker: one square-wave voice through SDL's audio callback.
+// The speaker: one square-wave voice through SDL's audio callback, and a
+// stream of speech samples under it for spoken play without a speech server.
 //
 // The sound device is open only while the game makes sound: the first tone
 // opens it, and it is closed again once the speaker has been silent for a
@@ -25,6 +26,13 @@ void set_muted(bool muted);
 // come. Nothing else closes it before close().
 int ms_until_release();
 void release_if_idle();
+
+// Speech: 16-bit mono samples at `rate`, played after those queued before
+// and converted to the device's rate by SDL. The device opens for them as it
+// does for a tone (muting, which is about the game's beeps, leaves speech
+// alone). stop_speech drops what is still queued.
+void queue_speech(const int16_t* samples, int count, int rate);
+void stop_speech();
 
 void close();
 
