@@ -489,6 +489,7 @@
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
       title(text) { if (!r.stopped) document.title = text; },
+      notice(text) { if (!r.stopped) notice(text); },
       savesWritten() { if (!r.stopped) syncSaves(r); },
       reloadDone(outcome) { if (!r.stopped) reloaded(r, outcome); },
       exit(code) {

@@ -241,17 +241,42 @@ void take_state() {
   ++h.kept;
 }
 
-void autosave() {
-  if (!autosave_wanted()) return;
+// The player believes that closing the window loses nothing, so an autosave
+// that cannot be written (a full disk, a read-only folder, no memory) is told,
+// once: after every command again would bury the story. Once one has been
+// written, the next failure is news again. The process's, like the memory
+// above: a new game on the same full disk is no news either.
+bool autosave_failing = false;
+
+constexpr char AUTOSAVE_FAILED[] = "The autosave could not be written";
+static_assert(sizeof AUTOSAVE_FAILED - 1 <= LAST_LETTER_X / LETTER_STEP + 1, "one row of the text window");
+
+// One line in the text window, where the command line stood; the command
+// line goes on below it.
+void tell_autosave_failed() {
+  print_char('\r');
+  print_text(AUTOSAVE_FAILED);
+  print_text("\n\r");
+  player_notice(AUTOSAVE_FAILED);
+}
+
+bool write_autosave() {
   const size_t size = saved_game_size();
   if (blocks.autosave_size != size) {
     std::free(blocks.autosave);
     blocks.autosave = static_cast<uint8_t*>(std::malloc(size));
     blocks.autosave_size = blocks.autosave ? size : 0;
   }
-  if (!blocks.autosave) return;
+  if (!blocks.autosave) return false;
   save_game_state(blocks.autosave, wall_clock());
-  write_slot(AUTOSAVE_SLOT, blocks.autosave, size);
+  return write_slot(AUTOSAVE_SLOT, blocks.autosave, size);
+}
+
+void autosave() {
+  if (!autosave_wanted()) return;
+  const bool written = write_autosave();
+  if (!written && !autosave_failing) tell_autosave_failed();
+  autosave_failing = !written;
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ void platform_init();
 // The title of the desktop window and of the web page, "Veldrask" until a
 // game sets its own. The caller keeps its text.
 void set_window_title(const char* title);
+// A short notice beside the game, for what the player must know although it
+// is not the story's: after the title in the desktop window's title for a
+// few seconds, in the web page's notice line, as a "notice" event in the
+// replay's trace. The caller keeps its text.
+void player_notice(const char* text);
 
 // ---- keyboard -------------------------------------------------------------
 // Blocks until a key arrives; scan code in the high byte, character in the low

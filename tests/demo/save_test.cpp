@@ -446,6 +446,95 @@ TEST(KilledSaves, LeaveEachSaveOldOrNewAndTheNextStartTidiesUp) {
   waitpid(start_replay(tmp.path() / "none.keys", saves), &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(temporary_files(games), std::vector<std::string>{});
+// ---- the autosave on a disk that refuses it ---------------------------------------
+
+// The prefix that runs a command in a mount namespace of its own, where it may
+// mount a tmpfs: unshare -m as root (CI runs as root), in a user namespace of
+// its own for anyone else. Empty when the system allows neither.
+std::string private_mounts(const fs::path& scratch) {
+  fs::create_directories(scratch);
+  for (const std::string prefix : {"unshare -m", "unshare -r -m"})
+    if (run(prefix + " mount -t tmpfs tmpfs " + quoted(scratch)).status == 0) return prefix;
+  return "";
+}
+
+// $1 the replay, $2 the demo, in the folder of the key scripts. The saves
+// are on a tmpfs of 256 KB, room for three saves; $FAIL makes it refuse
+// writes, $WORK takes them again. The second replay waits at each pair of
+// snaps, which are FIFOs, while the disk is changed under it: at hold/go the
+// disk works again, at hold2/go2 it refuses again.
+constexpr const char* REFUSING_DISK = R"sh(
+R=$1 D=$2
+mkdir S snaps && mount -t tmpfs -o size=256k tmpfs S || exit 90
+"$R" --dir "$D" --keys old.keys --save-dir S >/dev/null; echo "old $?"
+cp S/*/autosave.sav old.sav
+sh -c "$FAIL"
+mkfifo snaps/hold.png snaps/go.png snaps/hold2.png snaps/go2.png
+snap() { cat "snaps/$1.png" >/dev/null & echo $! >reader; wait $!; }
+( snap hold; cp S/*/autosave.sav kept.sav; sh -c "$WORK"; snap go; snap hold2; sh -c "$FAIL"; snap go2 ) &
+helper=$!
+timeout 60 "$R" --dir "$D" --keys play.keys --save-dir S --snap-dir snaps --trace trace; echo "play $?"
+# A replay that stopped early left the helper reading a FIFO nobody writes.
+while kill -0 $helper 2>/dev/null; do kill "$(cat reader)" 2>/dev/null; sleep 0.05; done
+"$R" --dir "$D" --keys load.keys --save-dir S; echo "load $?"
+)sh";
+
+size_t notices_in(const fs::path& trace) {
+  size_t n = 0;
+  for (const std::string& line : lines_of(read_file(trace)))
+    n += line.find("\"ev\":\"notice\",\"text\":\"The autosave could not be written\"") != std::string::npos;
+  return n;
+}
+
+// A full disk and a read-only one, as CI (which runs as root) meets them
+// only on a mount of their own. The player is told at the first autosave
+// that fails and again after one has worked; the game goes on, and the
+// autosave on the disk is always the last one written, whole.
+TEST(Autosave, ThatCannotBeWrittenIsToldOnceAgainAfterOneWorkedAndTheOldOneStays) {
+  TempDir probe;
+  const std::string unshare = private_mounts(probe.path() / "mount");
+  if (unshare.empty())
+    GTEST_SKIP() << "this system lets no test mount a tmpfs of its own (unshare -m refused)";
+  struct Case {
+    const char* name;
+    const char* fail;
+    const char* work;
+  };
+  const Case cases[] = {
+      {"a full disk", "dd if=/dev/zero of=S/filler bs=4k 2>/dev/null; true", "rm S/filler"},
+      {"a read-only disk", "mount -o remount,ro S", "mount -o remount,rw S"},
+  };
+  constexpr const char* TOLD = "\"The autosave could not be written\"";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    // In the cell with its door unlocked, then up into the great hall (screen 1).
+    write_file(
+        tmp.path() / "old.keys",
+        "Enter \"pull stone\" Enter \"take key\" Enter \"open hand\" Enter \"unlock door with key\" Enter");
+    write_file(tmp.path() / "play.keys", std::string("Down Enter \"0\"\n") +  // LOAD GAME, the autosave
+                                             "\"look\" Enter expect " + TOLD + "\n" +
+                                             "\"look\" Enter expect-not " + TOLD + "\n" +
+                                             "snap hold snap go\n" +  // the disk works
+                                             "\"u\" Enter expect-not " + TOLD + " expect-screen 1\n" +
+                                             "snap hold2 snap go2\n" +  // and refuses again
+                                             "\"w\" Enter expect " + TOLD + "\n" + "\"e\" Enter expect-not " +
+                                             TOLD + " expect-screen 1\n");
+    write_file(tmp.path() / "load.keys", "Down Enter \"0\" expect-screen 1");
+    write_file(tmp.path() / "refusing.sh", REFUSING_DISK);
+    const Result r = run("cd " + quoted(tmp.path()) + " && FAIL=" + test_support::shell_quoted(c.fail) +
+                         " WORK=" + test_support::shell_quoted(c.work) + " " + unshare + " sh refusing.sh " +
+                         quoted(bin_dir / "veldrask-replay") + " " + quoted(demo_dir));
+    EXPECT_NE(r.output.find("old 3\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("play 3\n"), std::string::npos) << r.output;
+    EXPECT_EQ(notices_in(tmp.path() / "trace"), 2u) << "in the window's title";
+    // The failed writes left the old autosave as it was, and the one written
+    // in the great hall is the one that loads.
+    const std::string old_save = read_file(tmp.path() / "old.sav");
+    EXPECT_FALSE(old_save.empty());
+    EXPECT_TRUE(read_file(tmp.path() / "kept.sav") == old_save) << "the old autosave changed";
+    EXPECT_NE(r.output.find("load 3\n"), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace

@@ -155,6 +155,12 @@ void set_window_title(const char* title) {
   headless_trace::end_event();
 }
 
+void player_notice(const char* text) {
+  headless_trace::begin_event(ms_of(state.clock), "notice");
+  headless_trace::field("text", text);
+  headless_trace::end_event();
+}
+
 // A folder that cannot be made the current one leaves the request unanswered:
 // the game's files are still the old ones, and the reload never happens.
 bool take_pending_reload() {

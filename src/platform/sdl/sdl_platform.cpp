@@ -615,6 +615,8 @@ uint16_t read_key() {
   }
 }
 
+void player_notice(const char* text) { show_notice(text); }
+
 void take_reloads(bool ready) { display.reloads_taken = ready; }
 
 void reload_done(ReloadOutcome outcome, const char* why) {

@@ -70,6 +70,10 @@ mergeInto(LibraryManager.library, {
     Module['veldraskPage'].title(UTF8ToString(text));
   },
 
+  vk_notice: function (text) {
+    Module['veldraskPage'].notice(UTF8ToString(text));
+  },
+
   vk_saves_written: function () {
     Module['veldraskPage'].savesWritten();
   },

@@ -36,7 +36,8 @@ void vk_outside_key(int action);
 void vk_console(const char* text);
 void vk_fatal(const char* text);
 void vk_exit(int code);
-void vk_title(const char* text);  // the page's title
+void vk_title(const char* text);   // the page's title
+void vk_notice(const char* text);  // the page's notice line
 // A save has been written under SAVE_PLACE: the page copies the folder to
 // IndexedDB.
 void vk_saves_written();
@@ -85,6 +86,8 @@ void sleep_ms(double ms) {
 void platform_init() {}
 
 void set_window_title(const char* title) { vk_title(title); }
+
+void player_notice(const char* text) { vk_notice(text); }
 
 // The page queues raw key events; they become BIOS codes here, and events
 // that are no key for the game (Shift alone, a dead key) are passed over.
