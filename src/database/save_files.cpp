@@ -16,7 +16,9 @@ Names names_of(int slot) {
   Names n{};
   std::snprintf(n.folder, sizeof n.folder, "%016" PRIx64, game_id());
   if (slot == AUTOSAVE_SLOT) {
-    std::snprintf(n.file, sizeof n.file, "autosave.sav");
+    std::snprintf(n.file, sizeof n.file, "%s", format::AUTOSAVE_FILE_NAME);
+  } else if (slot == GAME_BEFORE_SLOT) {
+    std::snprintf(n.file, sizeof n.file, "%s", format::GAME_BEFORE_FILE_NAME);
   } else {
     std::snprintf(n.file, sizeof n.file, "slot%d.sav", slot);
   }
@@ -60,12 +62,20 @@ SlotInfo slot_info(int slot) {
 }
 
 bool any_save() {
-  for (int slot = AUTOSAVE_SLOT; slot <= SAVE_SLOTS; ++slot)
+  for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot)
     if (slot_info(slot).present) return true;
   return false;
 }
 
 void clear_save_leftovers() { save_clear_leftovers(names_of(AUTOSAVE_SLOT).folder); }
+
+void keep_game_before() {
+  uint8_t* save = nullptr;
+  size_t size = 0;
+  if (read_slot(AUTOSAVE_SLOT, save, size) != SlotRead::GOOD) return;
+  write_slot(GAME_BEFORE_SLOT, save, size);
+  mem_free(save);
+}
 
 bool write_slot(int slot, uint8_t* save, size_t size) {
   seal_saved_game(save, size);

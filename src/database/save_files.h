@@ -1,5 +1,5 @@
-// The save files of the game loaded now: the player's nine slots and the
-// autosave, in the game's own folder of the player's saves, named by the
+// The save files of the game loaded now: the player's nine slots, the
+// autosave and the game before, in the game's own folder of the player's saves, named by the
 // game's hash (platform.h: save_write, save_open).
 #pragma once
 
@@ -11,6 +11,8 @@
 
 constexpr int AUTOSAVE_SLOT = 0;
 constexpr int SAVE_SLOTS = 9;  // 1..9, the player's own
+// The autosave of the game that was played before the last new game began.
+constexpr int GAME_BEFORE_SLOT = SAVE_SLOTS + 1;
 
 // What stands at a slot's place when it is no file to read (platform.h,
 // save_open): its name and why, as "slot4.sav: a folder".
@@ -23,7 +25,13 @@ struct SlotInfo {
   char refusal[REFUSAL_TEXT];  // empty unless something is in its place
 };
 SlotInfo slot_info(int slot);  // reads the header only
-bool any_save();               // the autosave or a slot
+bool any_save();               // any of the files above
+
+// A new game begins: the autosave, which holds the game played until now and
+// which the new game's first command will overwrite, becomes the game before
+// (written whole, to the disk). An autosave that is missing or fails its
+// checks leaves the game before as it was.
+void keep_game_before();
 
 // The state now into slot; false when there was no memory for it or the
 // file could not be written (the slot's previous save is then still there).

@@ -80,6 +80,14 @@ constexpr size_t SAVE_SESSION_SIZE = SS_CONSECUTIVE_BEEPS + 2;
 
 constexpr size_t SAVE_VIDEO_BYTES = 65536;
 
+// ---- the files of a game's folder ------------------------------------------
+// Every one holds a save as above: the player's slots (slot1.sav ..
+// slot9.sav), the autosave, rewritten after every command, and the game
+// before, the autosave that a new game would otherwise have replaced, kept
+// until the next new game.
+constexpr const char* AUTOSAVE_FILE_NAME = "autosave.sav";
+constexpr const char* GAME_BEFORE_FILE_NAME = "before.sav";
+
 // Where each section starts in a save of a game with these counts.
 struct SaveLayout {
   size_t fit_table, session, states, video, dac, file_size;

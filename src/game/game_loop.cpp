@@ -157,7 +157,12 @@ void present_game() {
     const TitleChoice choice = title_screen();
     // A loaded game stands on the screen already, with its own command line.
     if (choice == TitleChoice::SAVE_LOADED) return;
-    if (choice == TitleChoice::START_GAME) break;
+    if (choice == TitleChoice::START_GAME) {
+      // The new game's first command will overwrite the autosave of the one
+      // played until now.
+      keep_game_before();
+      break;
+    }
     // New files while the title waits: nothing of the player's to keep, so
     // the title comes again, of the new game when its files could be read.
     Fault fault{};

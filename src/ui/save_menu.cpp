@@ -1,5 +1,5 @@
 // The lists of saves over the game: saving into one of nine slots, and
-// loading one of them or the autosave. Drawn like the game's own boxes, with
+// loading one of them, the autosave or the game before. Drawn like the game's own boxes, with
 // its letters, and the screen under them put back as it was.
 #include <cstdio>
 #include <cstring>
@@ -15,14 +15,21 @@ namespace {
 
 using key::chr;
 
-constexpr BoxGeometry SLOTS_BOX{20, 14, 281, 172};
+// Tall enough for the load list at its longest: the autosave, nine slots
+// and the game before.
+constexpr BoxGeometry SLOTS_BOX{20, 4, 281, 192};
 constexpr uint8_t SLOTS_FRAME = FRAME_ALERT;
-constexpr int16_t TITLE_Y = 18;
-constexpr int16_t RULE_Y = 28;
+constexpr int16_t TITLE_Y = 8;
+constexpr int16_t RULE_Y = 18;
 constexpr int16_t ROWS_X = 28;
-constexpr int16_t FIRST_ROW_Y = 34;
-constexpr int16_t MESSAGE_Y = 168;
+constexpr int16_t FIRST_ROW_Y = 24;
+constexpr int16_t MESSAGE_Y = 178;
 constexpr int MESSAGE_COLUMNS = 33;  // the box's width in letters, less a margin
+static_assert(box_holds(SLOTS_BOX, ROWS_X, FIRST_ROW_Y, GAME_BEFORE_SLOT + 1, MESSAGE_COLUMNS));
+static_assert(FIRST_ROW_Y + GAME_BEFORE_SLOT * LINE_STEP + LETTER_ROWS < MESSAGE_Y);
+static_assert(box_holds(SLOTS_BOX, ROWS_X, MESSAGE_Y, 1, MESSAGE_COLUMNS));
+// The key that loads the game before; the slots' keys are their digits.
+constexpr char GAME_BEFORE_KEY = 'B';
 // Long enough to read, short enough not to keep the player waiting.
 constexpr unsigned CONFIRMATION_MS = 800;
 
@@ -41,22 +48,26 @@ void show_message(const char* text) {
 
 void print_slot_row(int row, int slot, const SlotInfo& info) {
   char label[24];
+  char key = char('0' + slot);
   if (slot == AUTOSAVE_SLOT) {
     std::snprintf(label, sizeof label, "AUTOSAVE");
+  } else if (slot == GAME_BEFORE_SLOT) {
+    std::snprintf(label, sizeof label, "GAME BEFORE");
+    key = GAME_BEFORE_KEY;
   } else {
     std::snprintf(label, sizeof label, "SLOT %d", slot);
   }
   char text[80];
   if (info.refusal[0]) {
-    std::snprintf(text, sizeof text, "%d  %-9s UNREADABLE", slot, label);
+    std::snprintf(text, sizeof text, "%c  %-11s UNREADABLE", key, label);
   } else if (info.present && !info.readable) {
-    std::snprintf(text, sizeof text, "%d  %-9s DAMAGED", slot, label);
+    std::snprintf(text, sizeof text, "%c  %-11s DAMAGED", key, label);
   } else if (info.present) {
     const WallClock& w = info.when;
-    std::snprintf(text, sizeof text, "%d  %-9s %04u-%02u-%02u %02u:%02u", slot, label, unsigned(w.year),
+    std::snprintf(text, sizeof text, "%c  %-11s %04u-%02u-%02u %02u:%02u", key, label, unsigned(w.year),
                   unsigned(w.month), unsigned(w.day), unsigned(w.hour), unsigned(w.minute));
   } else {
-    std::snprintf(text, sizeof text, "%d  %-9s -", slot, label);
+    std::snprintf(text, sizeof text, "%c  %-11s -", key, label);
   }
   print_at(ROWS_X, int16_t(FIRST_ROW_Y + row * LINE_STEP), text);
 }
@@ -72,6 +83,12 @@ OpenBox open_slots_box(const char* title) {
 }
 
 int digit_of(uint16_t code) { return chr(code) >= '0' && chr(code) <= '9' ? chr(code) - '0' : -1; }
+
+// The file a key of the load list names, -1 for none.
+int loaded_slot_of(uint16_t code) {
+  if (chr(code) == GAME_BEFORE_KEY || chr(code) == GAME_BEFORE_KEY - 'A' + 'a') return GAME_BEFORE_SLOT;
+  return digit_of(code);
+}
 
 const char* refusal(SlotRead r) {
   switch (r) {
@@ -128,22 +145,23 @@ void save_menu() {
 }
 
 bool load_menu() {
-  SlotInfo slots[SAVE_SLOTS + 1];
+  SlotInfo slots[GAME_BEFORE_SLOT + 1];
   bool any = false;
-  for (int slot = AUTOSAVE_SLOT; slot <= SAVE_SLOTS; ++slot) {
+  for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot) {
     slots[slot] = slot_info(slot);
     any = any || slots[slot].present;
   }
   if (!any) return false;
   const OpenBox box = open_slots_box("*LOAD GAME*");
   int row = 0;
-  for (int slot = AUTOSAVE_SLOT; slot <= SAVE_SLOTS; ++slot)
+  for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot)
     if (slots[slot].present) print_slot_row(row++, slot, slots[slot]);
-  show_message("NUMBER: LOAD    ESC: CANCEL");
+  show_message(slots[GAME_BEFORE_SLOT].present ? "NUMBER OR B: LOAD  ESC: CANCEL"
+                                               : "NUMBER: LOAD    ESC: CANCEL");
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
-    const int slot = digit_of(code);
+    const int slot = loaded_slot_of(code);
     if (slot < 0 || !slots[slot].present) {
       beep_wrong_key();
       continue;

@@ -273,7 +273,7 @@ const GoodSave& good_save() {
 
 // The message row of the save lists in a snapshot, up to the frame.
 std::string list_message(const Letters& letters, const fs::path& snapshot) {
-  std::string message = letters.line(read_snapshot(snapshot), 168, 28).substr(0, 33);
+  std::string message = letters.line(read_snapshot(snapshot), 178, 28).substr(0, 33);
   message.erase(message.find_last_not_of(' ') + 1);
   return message;
 }
@@ -446,6 +446,30 @@ TEST(KilledSaves, LeaveEachSaveOldOrNewAndTheNextStartTidiesUp) {
   waitpid(start_replay(tmp.path() / "none.keys", saves), &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(temporary_files(games), std::vector<std::string>{});
+// ---- the game before -------------------------------------------------------------
+
+// START GAME after a game keeps that game's autosave, which the new game's
+// first command overwrites, as the game before: B in the load list brings
+// it back where it was, in the great hall (screen 1) with the ring in hand,
+// and it plays on into the library (screen 2).
+TEST(GameBefore, AGameLeftByStartGameLoadsAndPlaysOn) {
+  TempDir tmp;
+  write_file(
+      tmp.path() / "old.keys",
+      "Enter \"pull stone\" Enter \"take key\" Enter \"open hand\" Enter \"unlock door with key\" Enter "
+      "\"u\" Enter");
+  write_file(tmp.path() / "new.keys",
+             "Enter \"inventory\" Enter expect-not \"RING\" Esc expect-screen 0\n"  // a new game
+             "F8 \"b\" expect-screen 1 \"inventory\" Enter expect \"RING\" Esc\n"
+             "\"w\" Enter expect-screen 2");
+  const std::string replay = quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(demo_dir) +
+                             " --save-dir " + quoted(tmp.path() / "saves") + " --keys ";
+  Result old_game = run(replay + quoted(tmp.path() / "old.keys"));
+  ASSERT_EQ(old_game.status, 3) << old_game.output;
+  Result new_game = run(replay + quoted(tmp.path() / "new.keys"));
+  EXPECT_EQ(new_game.status, 3) << new_game.output;
+}
+
 // ---- the autosave on a disk that refuses it ---------------------------------------
 
 // The prefix that runs a command in a mount namespace of its own, where it may
