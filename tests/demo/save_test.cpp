@@ -397,7 +397,8 @@ std::vector<std::string> temporary_files(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name != "slot1.sav" && name != "autosave.sav") names.push_back(name);
+    // START GAME keeps the last game as before.sav
+    if (name != "slot1.sav" && name != "autosave.sav" && name != "before.sav") names.push_back(name);
   }
   return names;
 }
@@ -446,6 +447,8 @@ TEST(KilledSaves, LeaveEachSaveOldOrNewAndTheNextStartTidiesUp) {
   waitpid(start_replay(tmp.path() / "none.keys", saves), &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(temporary_files(games), std::vector<std::string>{});
+}
+
 // ---- the game before -------------------------------------------------------------
 
 // START GAME after a game keeps that game's autosave, which the new game's
