@@ -14,6 +14,7 @@
 #include "game/transcript.h"
 #include "platform/hooks.h"
 #include "platform/live.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -80,6 +81,21 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
   return true;
 }
 
+// A player who asked for speech may not see the screen, nor the terminal the
+// reason went to: the first time the game waits, the window's title says it
+// and a falling pair of tones is heard.
+bool speech_failed = false;
+
+void tell_no_speech() {
+  speech_failed = false;
+  player_notice("speech is not available");
+  tone_on(880);
+  wait_ms(150);
+  tone_on(440);
+  wait_ms(250);
+  tone_off();
+}
+
 }  // namespace
 
 int start_front_end(int argc, char** argv) {
@@ -107,10 +123,14 @@ int start_front_end(int argc, char** argv) {
   if (options.speak) {
     std::string reason;
     // The game is played all the same, silently.
-    if (!start_speech(reason)) std::fprintf(stderr, "veldrask: cannot speak: %s\n", reason.c_str());
+    if (!start_speech(reason)) {
+      std::fprintf(stderr, "veldrask: cannot speak: %s\n", reason.c_str());
+      speech_failed = true;
+    }
   }
   platform_hooks::waiting = [] {
     text_stream_flush();
+    if (speech_failed) tell_no_speech();
     speak_pending();
   };
   platform_hooks::key_came = [](uint16_t) { interrupt_speech(); };

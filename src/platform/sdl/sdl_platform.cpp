@@ -98,8 +98,9 @@ struct Display {
   sdl_keys::KeyAssembler keys;
   sdl_settings::Settings settings;
   std::string settings_path;
-  std::string save_place;                           // absolute, from the start on
-  std::optional<Clock::time_point> notice_until;    // a notice is in the title
+  std::string save_place;                         // absolute, from the start on
+  std::optional<Clock::time_point> notice_until;  // a notice is in the title
+  std::string notice;
   std::optional<Clock::time_point> alt_text_until;  // an Alt press waits for its text
   bool reloads_taken = false;                       // the game could take a reload now
 } display;
@@ -281,6 +282,7 @@ void toggle_fullscreen() {
 }
 
 void show_notice(const std::string& text) {
+  display.notice = text;
   SDL_SetWindowTitle(display.window, (window_title + " - " + text).c_str());
   display.notice_until = Clock::now() + NOTICE_TIME;
 }
@@ -575,7 +577,10 @@ void platform_init() {
 
 void set_window_title(const char* title) {
   window_title = title;
-  SDL_SetWindowTitle(display.window, title);
+  // A notice given before the game named its window stays its time.
+  SDL_SetWindowTitle(
+      display.window,
+      (window_title + (display.notice_until ? " - " + display.notice : std::string())).c_str());
 }
 
 uint16_t read_key() {
