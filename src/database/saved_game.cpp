@@ -6,6 +6,7 @@
 #include "database/database.h"
 #include "display/fatal.h"
 #include "display/palette.h"
+#include "display/picture.h"
 #include "format/save.h"
 #include "platform/platform.h"
 
@@ -238,7 +239,10 @@ void restore_state_parts(const Session& saved, const SavedStates& states, const 
   const int16_t loaded = reload_screen(saved.current_screen, states);
   if (loaded == LOAD_NO_MEMORY) fatal_error(" Not enough memory to load screen....exiting\n");
   if (loaded != LOAD_OK) fatal_error(" Error while reading main game file....exiting\n");
-  if (video) std::memcpy(video_memory(), video, SAVE_VIDEO_BYTES);
+  if (video) {
+    std::memcpy(video_memory(), video, SAVE_VIDEO_BYTES);
+    rows_drawn(0, SCREEN_H);
+  }
   session = saved;
   if (how == Arrival::FADE) {
     fade_to(saved_dac, 0);

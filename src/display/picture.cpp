@@ -31,17 +31,57 @@ Rect intersect(Rect a, Rect b) {
 
 constexpr Rect SCREEN{0, 0, SCREEN_W, SCREEN_H};
 
+struct RowRecord {
+  int16_t source[SCREEN_H];
+  int16_t changed_first, changed_end;  // the rows that may not be their own source
+  // Rows known_first .. known_end - 1 are all ROW_DRAWN already: the letters
+  // of a line mark the same rows one after another, and each then costs two
+  // comparisons.
+  long known_first, known_end;
+};
+
+constexpr RowRecord untouched_rows() {
+  RowRecord r{};
+  for (int i = 0; i < SCREEN_H; ++i) r.source[i] = int16_t(i);
+  r.changed_first = SCREEN_H;
+  return r;
+}
+constexpr RowRecord UNTOUCHED = untouched_rows();
+RowRecord rows = UNTOUCHED;
+
+void rows_changed(long first, long end) {
+  rows.changed_first = int16_t(std::min<long>(first, rows.changed_first));
+  rows.changed_end = int16_t(std::max<long>(end, rows.changed_end));
+}
+
+// Rows first .. end - 1, inside the picture.
+[[gnu::noinline]] void mark_rows(long first, long end) {
+  if (first >= end) return;
+  std::fill(rows.source + first, rows.source + end, ROW_DRAWN);
+  rows_changed(first, end);
+  if (first <= rows.known_end && end >= rows.known_first) {
+    rows.known_first = std::min(first, rows.known_first);
+    rows.known_end = std::max(end, rows.known_end);
+  } else {
+    rows.known_first = first;
+    rows.known_end = end;
+  }
+}
+
+inline void mark_drawn(long first, long end) {
+  if (first < rows.known_first || end > rows.known_end) mark_rows(first, end);
+}
+
 // Copies the part `clip` of a rectangle whose top left pixel (at screen
 // position origin_x, origin_y) is src's byte 0. Rows stop where src's bytes
 // end, so a short record draws only the pixels it has.
 void copy_out(Pixels src, long origin_x, long origin_y, Rect clip) {
-  uint8_t* screen = video_memory();
-  for (long r = 0; r < clip.h; ++r) {
-    size_t first = size_t(clip.y + r - origin_y) * src.stride + size_t(clip.x - origin_x);
-    if (first >= src.size) return;
-    size_t n = std::min(size_t(clip.w), src.size - first);
-    std::memcpy(screen + (clip.y + r) * SCREEN_W + clip.x, src.data + first, n);
-  }
+  if (clip.w <= 0 || clip.h <= 0) return;
+  mark_drawn(clip.y, clip.y + clip.h);
+  uint8_t* to = video_memory() + clip.y * SCREEN_W + clip.x;
+  size_t first = size_t(clip.y - origin_y) * src.stride + size_t(clip.x - origin_x);
+  for (long r = 0; r < clip.h && first < src.size; ++r, to += SCREEN_W, first += src.stride)
+    std::memcpy(to, src.data + first, std::min(size_t(clip.w), src.size - first));
 }
 
 // Draws a record whose pixels start at header bytes into the view, at (x, y).
@@ -77,12 +117,14 @@ void hline(int16_t x1, int16_t y, int16_t x2, uint8_t colour) {
   if (y < 0 || y >= SCREEN_H) return;
   long a = std::max<long>(x1, 0), b = std::min<long>(x2, SCREEN_W - 1);
   if (a > b) return;
+  mark_drawn(y, y + 1);
   std::memset(video_memory() + y * SCREEN_W + a, colour, size_t(b - a + 1));
 }
 
 void vline(int16_t x, int16_t y1, int16_t y2, uint8_t colour) {
   if (x < 0 || x >= SCREEN_W) return;
   long a = std::max<long>(y1, 0), b = std::min<long>(y2, SCREEN_H - 1);
+  mark_drawn(a, b + 1);
   uint8_t* screen = video_memory();
   for (long y = a; y <= b; ++y) screen[y * SCREEN_W + x] = colour;
 }
@@ -105,6 +147,7 @@ SavedRect* save_rect(int16_t x, int16_t y, uint16_t width, uint16_t rows) {
   rect->offset = uint16_t(r.y * SCREEN_W + r.x);
   rect->width = uint16_t(r.w);
   rect->rows = uint16_t(r.h);
+  if (r.w > 0) mark_drawn(r.y, r.y + r.h);
   uint8_t* screen = video_memory();
   uint8_t* saved = block + sizeof(SavedRect);
   for (long row = 0; row < r.h; ++row) {
@@ -117,6 +160,7 @@ SavedRect* save_rect(int16_t x, int16_t y, uint16_t width, uint16_t rows) {
 
 void restore_rect(SavedRect* rect) {
   if (!rect) return;
+  if (rect->width > 0) mark_drawn(rect->offset / SCREEN_W, rect->offset / SCREEN_W + rect->rows);
   uint8_t* screen = video_memory();
   const uint8_t* saved = reinterpret_cast<uint8_t*>(rect) + sizeof(SavedRect);
   for (unsigned row = 0; row < rect->rows; ++row) {
@@ -129,6 +173,16 @@ void scroll_up(int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t a
   Rect r = intersect(Rect{x, y, width, height}, SCREEN);
   if (r.w == 0 || r.h == 0) return;
   long shift = std::min<long>(amount, r.h);
+  if (r.w == SCREEN_W) {
+    // Whole rows move: each keeps the source it had, the rows cleared below
+    // are drawn.
+    std::memmove(rows.source + r.y, rows.source + r.y + shift, size_t(r.h - shift) * sizeof rows.source[0]);
+    rows_changed(r.y, r.y + r.h);
+    rows.known_first = rows.known_end = 0;
+    mark_drawn(r.y + r.h - shift, r.y + r.h);
+  } else {
+    mark_drawn(r.y, r.y + r.h);
+  }
   uint8_t* screen = video_memory();
   for (long j = 0; j + shift < r.h; ++j) {
     std::memmove(screen + (r.y + j) * SCREEN_W + r.x, screen + (r.y + j + shift) * SCREEN_W + r.x,
@@ -137,4 +191,13 @@ void scroll_up(int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t a
   for (long j = r.h - shift; j < r.h; ++j) std::memset(screen + (r.y + j) * SCREEN_W + r.x, 0, size_t(r.w));
 }
 
-void clear_video(unsigned bytes) { std::memset(video_memory(), 0, std::min<size_t>(bytes, 65536)); }
+void clear_video(unsigned bytes) {
+  rows_drawn(0, long((std::min<size_t>(bytes, format::SCREEN_BYTES) + SCREEN_W - 1) / SCREEN_W));
+  std::memset(video_memory(), 0, std::min<size_t>(bytes, 65536));
+}
+
+RowChanges row_changes() { return RowChanges{rows.source, rows.changed_first, rows.changed_end}; }
+
+void forget_row_changes() { rows = UNTOUCHED; }
+
+void rows_drawn(long first, long end) { mark_drawn(std::max(first, 0L), std::min(end, long(SCREEN_H))); }

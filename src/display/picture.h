@@ -27,3 +27,20 @@ void clear_video(unsigned bytes);
 // What every whole-screen clear of the game writes: one byte short of the
 // window, which still covers the 64,000-byte picture.
 constexpr unsigned WHOLE_SCREEN_CLEAR = 65535;
+
+// ---- what became of each row -------------------------------------------------
+// Since the last forget_row_changes(), row r of the picture shows what row
+// source[r] showed then: r itself while nothing wrote it, another row that
+// the text window's scroll moved there, or ROW_DRAWN for a row that
+// something was drawn into (which may have left it as it was). Every write
+// to the picture keeps it, the functions here and rows_drawn for a writer
+// that copies into video memory itself; the way back reads it after each
+// command instead of comparing the whole picture with the one before.
+constexpr int16_t ROW_DRAWN = -1;
+struct RowChanges {
+  const int16_t* source;  // format::SCREEN_H entries
+  int16_t first, end;     // every row outside first .. end - 1 is its own source
+};
+RowChanges row_changes();
+void forget_row_changes();
+void rows_drawn(long first, long end);  // rows first .. end - 1, clipped to the picture

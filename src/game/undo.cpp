@@ -1,5 +1,6 @@
 #include "game/undo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,7 +8,7 @@
 #include "database/save_files.h"
 #include "database/saved_game.h"
 #include "display/beep.h"
-#include "display/text.h"
+#include "display/picture.h"
 #include "format/save.h"
 #include "platform/platform.h"
 
@@ -16,8 +17,15 @@
 // fill, would add a fifth to a replay. Most of the picture is the same from
 // one state to the next (the room stays, the text window scrolls), so a
 // state keeps its 200 rows as numbers of rows in a shared pool, each counted
-// by the states that use it; a row is copied only when no row of the state
-// before looks the same.
+// by the states that use it. The display layer says what became of each row
+// since the state before (display/picture.h): a row nothing wrote, or that
+// the text window's scroll moved, is that state's row, without a look at its
+// pixels; only a row drawn into is compared, and copied when it is new. A
+// row of the pool counts its users by runs: one for each place at which
+// consecutive states hold it. A state that holds the row of the state before
+// at the same place, as most do, then counts nothing, and the places to look
+// at, when a state is taken or dropped, are only those the display layer
+// says were written.
 //
 // The memory is the process's, not a game's: it comes from the C library
 // rather than mem_alloc, like file2mempnt's record of entries seen, so that
@@ -62,26 +70,14 @@ uint16_t new_row() {
   return uint16_t(pool.made++);
 }
 
+// The row of the pool that holds a blank row, while a state uses it.
+uint16_t blank_row = NO_ROW;
+
 void let_go(uint16_t row) {
   if (--pool.users[row] != 0) return;
+  if (row == blank_row) blank_row = NO_ROW;
   pool.next_free[row] = pool.free_head;
   pool.free_head = row;
-}
-
-// A row of the text window that differs from the one at its place in the
-// state before is looked up by a hash among the text window's rows of that
-// state, which finds the rows that scrolled; a match is checked byte for
-// byte. The hash is cheap and weak, which costs at most a comparison that
-// fails.
-uint64_t row_hash(const uint8_t* pixels) {
-  uint64_t a = 0, b = 0;
-  for (size_t i = 0; i < ROW; i += 16) {
-    uint64_t w[2];
-    std::memcpy(w, pixels + i, sizeof w);
-    a ^= w[0];
-    b ^= w[1];
-  }
-  return a ^ (b << 1 | b >> 63);
 }
 
 // ---- the states ------------------------------------------------------------------
@@ -89,7 +85,9 @@ uint64_t row_hash(const uint8_t* pixels) {
 struct Kept {
   Session session;
   uint16_t row[ROWS];
-  uint64_t hash[ROWS];
+  // The rows that may differ from the state before's; every other one is
+  // the same row of the pool as there.
+  int16_t changed_first, changed_end;
   uint8_t tail[TAIL];
   uint8_t dac[format::PALETTE_SIZE];
 };
@@ -110,12 +108,34 @@ Kept& kept(int16_t i) { return *reinterpret_cast<Kept*>(blocks.block[i]); }
 ObjectState* states_of(int16_t i) { return reinterpret_cast<ObjectState*>(blocks.block[i] + sizeof(Kept)); }
 size_t states_size() { return sizeof(ObjectState) * database.game_header.OBJ_NO; }
 
-void drop(int16_t i) {
-  for (uint16_t row : kept(i).row) let_go(row);
+// The runs that end with a state dropped: where it differs from the state
+// beside it that stays, in the rows the later of the two may have changed;
+// every one when no state stays.
+void let_go_rows(const Kept& gone, const Kept* staying, const Kept& later) {
+  if (!staying) {
+    for (uint16_t row : gone.row) let_go(row);
+    return;
+  }
+  for (int r = later.changed_first; r < later.changed_end; ++r)
+    if (gone.row[r] != staying->row[r]) let_go(gone.row[r]);
+}
+
+void drop_oldest() {
+  const int16_t oldest = int16_t((h.newest + RING - h.kept + 1) % RING);
+  const Kept* next = h.kept > 1 ? &kept(after(oldest)) : nullptr;
+  let_go_rows(kept(oldest), next, next ? *next : kept(oldest));
+  --h.kept;
+}
+
+void drop_newest() {
+  const Kept& newest = kept(h.newest);
+  let_go_rows(newest, h.kept > 1 ? &kept(before(h.newest)) : nullptr, newest);
+  h.newest = before(h.newest);
+  --h.kept;
 }
 
 void forget_all() {
-  for (int16_t i = h.newest; h.kept > 0; i = before(i), --h.kept) drop(i);
+  while (h.kept > 0) drop_newest();
 }
 
 uint8_t* block_for(int16_t i) {
@@ -131,40 +151,6 @@ uint8_t* block_for(int16_t i) {
   return blocks.block[i];
 }
 
-// Rows already in the pool that a new state may share: those of the state
-// before, and the new state's own so far (the text window has many blank
-// rows). Each row of the pool goes in once, however many places use it.
-struct RowTable {
-  static constexpr size_t SIZE = 512;  // a power of two, over twice the rows a state has
-  uint64_t hash[SIZE];
-  uint16_t row[SIZE];
-  uint32_t in_table[MAX_ROWS];  // the table's generation when the row went in
-  uint32_t generation;
-
-  static size_t slot(uint64_t h) { return size_t((h * 0x9E3779B97F4A7C15ull) >> 55); }
-  void clear() {
-    std::memset(row, 0xFF, sizeof row);
-    ++generation;
-  }
-  void add(uint64_t h, uint16_t r) {
-    if (in_table[r] == generation) return;
-    in_table[r] = generation;
-    size_t at = slot(h);
-    while (row[at] != NO_ROW) at = (at + 1) & (SIZE - 1);
-    hash[at] = h;
-    row[at] = r;
-  }
-  uint16_t find(uint64_t h, const uint8_t* pixels) const {
-    for (size_t at = slot(h); row[at] != NO_ROW; at = (at + 1) & (SIZE - 1))
-      if (hash[at] == h && std::memcmp(pixels_of(row[at]), pixels, ROW) == 0) return row[at];
-    return NO_ROW;
-  }
-} table;
-
-// The picture of the newest state in one piece: comparing with it reads one
-// block that stays in the cache, where the pool's rows lie all over.
-uint8_t shadow[format::SCREEN_BYTES];
-
 // A new row of the pool holding pixels, or NO_ROW when the pool is full.
 uint16_t store_row(const uint8_t* pixels) {
   const uint16_t row = new_row();
@@ -174,46 +160,43 @@ uint16_t store_row(const uint8_t* pixels) {
   return row;
 }
 
+constexpr uint8_t BLANK[ROW] = {};
+
+// A row drawn into: the one at its place in the state before when it looks
+// the same (a line drawn again as it was), the blank row, which the text
+// window has many of, or a new one.
+uint16_t drawn_row(const uint8_t* pixels, const Kept* previous, int r) {
+  if (previous && std::memcmp(pixels_of(previous->row[r]), pixels, ROW) == 0) return previous->row[r];
+  if (std::memcmp(pixels, BLANK, ROW) != 0) return store_row(pixels);
+  if (blank_row == NO_ROW) blank_row = store_row(pixels);
+  return blank_row;
+}
+
 // Takes the rows of video memory into state to; false when the pool has no
 // room left, with nothing taken.
 bool take_rows(Kept& to, const Kept* previous) {
+  const RowChanges changes = row_changes();
+  int first = 0, end = ROWS;
+  if (previous) {
+    std::memcpy(to.row, previous->row, sizeof to.row);
+    first = changes.first;
+    end = std::max(changes.first, changes.end);
+  }
   const uint8_t* video = video_memory();
-  bool table_made = false;
-  for (int r = 0; r < ROWS; ++r) {
-    const uint8_t* pixels = video + size_t(r) * ROW;
-    uint8_t* seen = shadow + size_t(r) * ROW;
-    uint16_t row = NO_ROW;
-    uint64_t hash = 0;
-    if (previous && std::memcmp(seen, pixels, ROW) == 0) {
-      row = previous->row[r];
-      hash = previous->hash[r];
-    } else if (r < TEXT_WINDOW_TOP) {
-      // A room's rows do not move: one that changed is new.
-      row = store_row(pixels);
-    } else {
-      if (!table_made) {
-        table.clear();
-        if (previous)
-          for (int p = TEXT_WINDOW_TOP; p < ROWS; ++p) table.add(previous->hash[p], previous->row[p]);
-        for (int p = TEXT_WINDOW_TOP; p < r; ++p) table.add(to.hash[p], to.row[p]);
-        table_made = true;
-      }
-      hash = row_hash(pixels);
-      row = table.find(hash, pixels);
-      if (row == NO_ROW) {
-        row = store_row(pixels);
-        if (row != NO_ROW) table.add(hash, row);
-      }
-    }
+  for (int r = first; r < end; ++r) {
+    const int16_t source = changes.source[r];
+    const uint16_t row = previous && source != ROW_DRAWN ? previous->row[source]
+                                                         : drawn_row(video + size_t(r) * ROW, previous, r);
     if (row == NO_ROW) {
-      for (int p = 0; p < r; ++p) let_go(to.row[p]);
+      for (int p = first; p < r; ++p)
+        if (!previous || to.row[p] != previous->row[p]) let_go(to.row[p]);
       return false;
     }
-    std::memcpy(seen, pixels, ROW);
-    ++pool.users[row];
+    if (!previous || row != previous->row[r]) ++pool.users[row];
     to.row[r] = row;
-    to.hash[r] = hash;
   }
+  to.changed_first = int16_t(first);
+  to.changed_end = int16_t(end);
   return true;
 }
 
@@ -221,13 +204,12 @@ bool take_rows(Kept& to, const Kept* previous) {
 // are forgotten rather than leaving a gap.
 void take_state() {
   const int16_t next = h.kept == 0 ? 0 : after(h.newest);
-  if (h.kept == RING) {
-    drop(next);  // the oldest makes room
-    --h.kept;
-  }
+  if (h.kept == RING) drop_oldest();  // it makes room
   uint8_t* block = block_for(next);
   const Kept* previous = h.kept > 0 ? &kept(h.newest) : nullptr;
-  if (!block || !take_rows(*reinterpret_cast<Kept*>(block), previous)) {
+  const bool taken = block && take_rows(*reinterpret_cast<Kept*>(block), previous);
+  forget_row_changes();
+  if (!taken) {
     forget_all();
     return;
   }
@@ -296,13 +278,11 @@ void undo_command() {
     beep_edit_limit();
     return;
   }
-  drop(h.newest);
-  h.newest = before(h.newest);
-  --h.kept;
+  drop_newest();
   const Kept& k = kept(h.newest);
   uint8_t* video = video_memory();
   for (int r = 0; r < ROWS; ++r) std::memcpy(video + size_t(r) * ROW, pixels_of(k.row[r]), ROW);
-  std::memcpy(shadow, video, sizeof shadow);
+  forget_row_changes();
   std::memcpy(video + format::SCREEN_BYTES, k.tail, TAIL);
   restore_state_parts(k.session, SavedStates{{}, states_of(h.newest)}, nullptr, k.dac, Arrival::AT_ONCE);
   autosave();

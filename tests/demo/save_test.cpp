@@ -205,6 +205,49 @@ TEST(Undo, EveryCommandTakenBackAndEnteredAgainEndsAsStraightThrough) {
   EXPECT_TRUE(read_file(tmp.path() / "final.png") == a.final_png) << "the final screen differs";
 }
 
+headless::ScriptItem snap_of(const std::string& name) {
+  headless::ScriptItem item;
+  item.kind = headless::ScriptItem::SNAP;
+  item.name = name;
+  return item;
+}
+
+// Each command done, taken back and done again, as above, and the screen
+// looked at each time: what undo brings back is, pixel for pixel, the screen
+// the command before left. A part of the picture drawn without the way back
+// hearing of it would come back as it was a command earlier.
+TEST(Undo, AfterEveryCommandTheScreenOfTheCommandBeforeComesBack) {
+  const Straight& a = straight_through();
+  ASSERT_GE(a.ends.size(), 20u) << "the walkthrough's commands";
+  const std::vector<headless::ScriptItem> walk = walkthrough();
+  const size_t title = after_keys(walk, 1);
+  std::vector<headless::ScriptItem> script = keys_only({walk.begin(), walk.begin() + long(title)});
+  script.push_back(snap_of("done0"));
+  size_t from = title;
+  for (size_t i = 1; i <= a.ends.size(); ++i) {
+    const size_t to = after_keys(walk, a.ends[i - 1]);
+    const std::vector<headless::ScriptItem> command =
+        keys_only({walk.begin() + long(from), walk.begin() + long(to)});
+    script.insert(script.end(), command.begin(), command.end());
+    script.push_back(key_of(0x4300));  // F9
+    script.push_back(snap_of("undone" + std::to_string(i)));
+    script.insert(script.end(), command.begin(), command.end());
+    script.push_back(snap_of("done" + std::to_string(i)));
+    from = to;
+  }
+  TempDir tmp;
+  write_file(tmp.path() / "undo.keys", script_of(script));
+  Result r =
+      run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+  ASSERT_EQ(r.status, 3) << r.output;
+  for (size_t i = 1; i <= a.ends.size(); ++i) {
+    const std::string before = read_file(tmp.path() / ("done" + std::to_string(i - 1) + ".png"));
+    ASSERT_FALSE(before.empty()) << i;
+    EXPECT_TRUE(read_file(tmp.path() / ("undone" + std::to_string(i) + ".png")) == before)
+        << "command " << i << " taken back, after key " << a.ends[i - 1];
+  }
+}
+
 size_t tones_in(const fs::path& trace) {
   size_t n = 0;
   for (const std::string& line : lines_of(read_file(trace)))

@@ -187,3 +187,103 @@ TEST_F(DisplayTest, ClearVideoClearsTheGivenBytes) {
   EXPECT_TRUE(std::all_of(s.begin(), s.begin() + 65535, [](uint8_t p) { return p == 0; }));
   EXPECT_NE(s[65535], 0);
 }
+
+// ---- the record of rows ------------------------------------------------------------
+
+struct RowsCase {
+  const char* name;
+  void (*draw)();
+  void (*before)();  // run before the screen is taken and the record forgotten; may be null
+  int first, end;    // the rows the drawing may report drawn; every other one must be kept or moved
+};
+static void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
+
+static SavedRect* saved;  // a case's rectangle, given back after it
+
+class RecordOfRows : public DisplayTest, public ::testing::WithParamInterface<RowsCase> {};
+
+// A row the record does not call drawn shows what its source row showed
+// before, pixel for pixel: a write left out of the record would let the way
+// back keep a row it no longer has. Drawn rows stay within what was written.
+TEST_P(RecordOfRows, EveryRowNotReportedDrawnShowsItsSource) {
+  const RowsCase& c = GetParam();
+  fill_pattern();
+  if (c.before) c.before();
+  const std::vector<uint8_t> before = screen();
+  forget_row_changes();
+  c.draw();
+  const std::vector<uint8_t> after = screen();
+  const RowChanges changes = row_changes();
+  for (int r = 0; r < 200; ++r) {
+    SCOPED_TRACE(r);
+    const int16_t source = changes.source[r];
+    if (source == ROW_DRAWN) {
+      EXPECT_TRUE(r >= c.first && r < c.end) << "reported drawn";
+      continue;
+    }
+    ASSERT_TRUE(source >= 0 && source < 200);
+    EXPECT_TRUE(
+        std::equal(after.begin() + r * 320, after.begin() + r * 320 + 320, before.begin() + source * 320));
+    if (r < changes.first || r >= changes.end) {
+      EXPECT_EQ(source, r) << "outside the changed rows";
+    }
+  }
+  restore_rect(saved);
+  saved = nullptr;
+}
+
+static Bytes picture_at(uint16_t x, uint16_t y, uint16_t width, uint16_t rows) {
+  return striped(x, y, width, rows).bytes();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RecordOfRows,
+    ::testing::Values(
+        RowsCase{"Nothing", [] {}, nullptr, 0, 0},
+        RowsCase{"Picture", [] { draw_picture(view(picture_at(10, 20, 30, 40))); }, nullptr, 20, 60},
+        RowsCase{"PictureLeavingTheBottom", [] { draw_picture(view(picture_at(5, 190, 4, 30))); }, nullptr,
+                 190, 200},
+        RowsCase{"Glyph",
+                 [] {
+                   draw_glyph(8, 50, ByteView{database.font + 33 * format::FONT_SLOT, format::FONT_SLOT});
+                 },
+                 nullptr, 50, 63},
+        RowsCase{"PicturePart",
+                 [] {
+                   const Bytes bg = picture_at(0, 0, 320, 109);
+                   draw_picture_part(view(bg), 25, 20, 40, 60);
+                 },
+                 nullptr, 20, 60},
+        RowsCase{"Lines",
+                 [] {
+                   hline(5, 7, 50, 1);
+                   vline(9, 30, 33, 2);
+                   hline(0, 200, 10, 5);
+                   vline(320, 0, 10, 5);
+                   hline(-20, -1, 10, 5);
+                 },
+                 nullptr, 7, 34},
+        RowsCase{"SavedRectangle", [] { saved = save_rect(77, 54, 165, 20); }, nullptr, 54, 74},
+        RowsCase{"RestoredRectangle",
+                 [] {
+                   restore_rect(saved);
+                   saved = nullptr;
+                 },
+                 [] { saved = save_rect(300, 190, 100, 100); }, 190, 200},
+        RowsCase{"TextWindowScrolledTwice",
+                 [] {
+                   scroll_up(0, 109, 320, 91, 13);
+                   scroll_up(0, 109, 320, 91, 13);
+                 },
+                 nullptr, 174, 200},
+        RowsCase{"LinesPrintedAndScrolled",
+                 [] {
+                   session.text_x = 0;
+                   session.text_y = 174;
+                   print_text("ONE\nTWO\nTHREE\nFOUR");
+                 },
+                 nullptr, 135, 200},
+        RowsCase{"PartOfTheWindowScrolled", [] { scroll_up(10, 109, 100, 91, 13); }, nullptr, 109, 200},
+        RowsCase{"ClearedInPart", [] { clear_video(641); }, nullptr, 0, 3},
+        RowsCase{"Cleared", [] { clear_video(WHOLE_SCREEN_CLEAR); }, nullptr, 0, 200}),
+    [](const auto& info) { return std::string(info.param.name); });

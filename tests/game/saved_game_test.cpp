@@ -2,9 +2,11 @@
 // which builds of a game a save fits.
 #include "database/saved_game.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/palette.h"
+#include "display/picture.h"
 #include "format/save.h"
 #include "game/engine_fixture.h"
 
@@ -56,7 +58,11 @@ TEST(SavedGame, PutBackInAFreshProcessItIsTheStateThatWasSaved) {
     fresh_process();
     ASSERT_EQ(load_database(), LOAD_OK);
     ASSERT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::SAME_GAME), SaveCheck::GOOD);
+    forget_row_changes();
     restore_game_state({save.data(), save.size()}, how);
+    const int16_t* source = row_changes().source;
+    EXPECT_TRUE(std::all_of(source, source + 200, [](int16_t s) { return s == ROW_DRAWN; }))
+        << "the picture put back is drawn, as far as the way back knows";
     EXPECT_EQ(std::memcmp(&session, &kept_session, sizeof session), 0);
     for (size_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
