@@ -162,14 +162,17 @@ uint16_t store_row(const uint8_t* pixels) {
 
 constexpr uint8_t BLANK[ROW] = {};
 
-// A row drawn into: the one at its place in the state before when it looks
-// the same (a line drawn again as it was), the blank row, which the text
-// window has many of, or a new one.
+// A row drawn into: the blank row, which the text window has many of; the
+// one at its place in the state before when it looks the same (a box
+// closed over what it covered); or a new one. NO_ROW when the pool is full.
 uint16_t drawn_row(const uint8_t* pixels, const Kept* previous, int r) {
-  if (previous && std::memcmp(pixels_of(previous->row[r]), pixels, ROW) == 0) return previous->row[r];
-  if (std::memcmp(pixels, BLANK, ROW) != 0) return store_row(pixels);
-  if (blank_row == NO_ROW) blank_row = store_row(pixels);
-  return blank_row;
+  if (std::memcmp(pixels, BLANK, ROW) == 0) {
+    if (blank_row == NO_ROW) blank_row = store_row(pixels);
+    return blank_row;
+  }
+  if (previous && previous->row[r] != blank_row && std::memcmp(pixels_of(previous->row[r]), pixels, ROW) == 0)
+    return previous->row[r];
+  return store_row(pixels);
 }
 
 // Takes the rows of video memory into state to; false when the pool has no
