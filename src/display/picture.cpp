@@ -80,8 +80,14 @@ void copy_out(Pixels src, long origin_x, long origin_y, Rect clip) {
   mark_drawn(clip.y, clip.y + clip.h);
   uint8_t* to = video_memory() + clip.y * SCREEN_W + clip.x;
   size_t first = size_t(clip.y - origin_y) * src.stride + size_t(clip.x - origin_x);
-  for (long r = 0; r < clip.h && first < src.size; ++r, to += SCREEN_W, first += src.stride)
-    std::memcpy(to, src.data + first, std::min(size_t(clip.w), src.size - first));
+  for (long r = 0; r < clip.h && first < src.size; ++r, to += SCREEN_W, first += src.stride) {
+    const size_t n = std::min(size_t(clip.w), src.size - first);
+    // A letter's rows are 8 pixels: a copy of that size is a move, not a call.
+    if (n == 8)
+      std::memcpy(to, src.data + first, 8);
+    else
+      std::memcpy(to, src.data + first, n);
+  }
 }
 
 // Draws a record whose pixels start at header bytes into the view, at (x, y).
