@@ -16,16 +16,15 @@
 // whole copy of video memory for each, and the fresh pages a hundred of them
 // fill, would add a fifth to a replay. Most of the picture is the same from
 // one state to the next (the room stays, the text window scrolls), so a
-// state keeps its 200 rows as numbers of rows in a shared pool, each counted
-// by the states that use it. The display layer says what became of each row
-// since the state before (display/picture.h): a row nothing wrote, or that
-// the text window's scroll moved, is that state's row, without a look at its
-// pixels; only a row drawn into is compared, and copied when it is new. A
-// row of the pool counts its users by runs: one for each place at which
-// consecutive states hold it. A state that holds the row of the state before
-// at the same place, as most do, then counts nothing, and the places to look
-// at, when a state is taken or dropped, are only those the display layer
-// says were written.
+// state keeps its 200 rows as numbers of rows in a shared pool. The display
+// layer says what became of each row since the state before
+// (display/picture.h): a row nothing wrote, or that the text window's
+// scroll moved, is that state's row, without a look at its pixels; only a
+// row drawn into is compared, and copied when it is new. A row of the pool
+// counts its users by runs, one for each place at which consecutive states
+// hold it: a state that holds the row of the state before at the same
+// place, as most do, counts nothing, so taking or dropping a state looks
+// only at the places the display layer says were written.
 //
 // The memory is the process's, not a game's: it comes from the C library
 // rather than mem_alloc, like file2mempnt's record of entries seen, so that
