@@ -23,7 +23,7 @@ Folder unpack_folder(const uint8_t* data, size_t size, const Folder& defaults) {
                     size_t(data[at + 4]) << 24;
     at += 5;
     if (length > size - at) length = size - at;
-    folder.files[file] = Bytes(data + at, data + at + length);
+    folder.files[file] = std::make_shared<const Bytes>(data + at, data + at + length);
     at += length;
   }
   return folder;
@@ -50,11 +50,11 @@ Folder compile_folder(const std::string& source) {
     std::abort();
   }
   Folder f;
-  f.files[0] = files.game_dat;
-  f.files[1] = files.char_dat;
-  f.files[2] = files.begin_gfx;
-  f.files[3] = files.end_gfx;
-  for (int i = 0; i < 5; ++i) f.files[size_t(4 + i)] = files.endmsg_gfx[i];
+  f.files[0] = std::make_shared<const Bytes>(files.game_dat);
+  f.files[1] = std::make_shared<const Bytes>(files.char_dat);
+  f.files[2] = std::make_shared<const Bytes>(files.begin_gfx);
+  f.files[3] = std::make_shared<const Bytes>(files.end_gfx);
+  for (int i = 0; i < 5; ++i) f.files[size_t(4 + i)] = std::make_shared<const Bytes>(files.endmsg_gfx[i]);
   return f;
 }
 

@@ -12,7 +12,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +24,11 @@ constexpr int FILE_COUNT = 9;
 extern const char* const FILE_NAMES[FILE_COUNT];  // GAME.DAT, CHAR.DAT, begin.gfx, END.gfx, end1..end5.gfx
 constexpr uint16_t ALL_FILES = (1u << FILE_COUNT) - 1;
 
+// Files are shared, not copied: a folder made from the defaults holds the
+// defaults' own bytes, and the engine's file store takes only a file it does
+// not hold already (support/engine.h).
 struct Folder {
-  std::array<std::optional<Bytes>, FILE_COUNT> files;
+  std::array<std::shared_ptr<const Bytes>, FILE_COUNT> files;
 };
 
 Folder unpack_folder(const uint8_t* data, size_t size, const Folder& defaults);

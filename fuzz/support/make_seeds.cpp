@@ -164,7 +164,7 @@ fuzz::Folder compile_text(const std::string& name, const std::string& text, cons
     std::exit(1);
   }
   fuzz::Folder f;
-  f.files[0] = files.game_dat;
+  f.files[0] = std::make_shared<const Bytes>(files.game_dat);
   if (texts) *texts = files.game_txt;
   return f;
 }

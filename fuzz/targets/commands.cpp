@@ -33,7 +33,9 @@ std::vector<uint16_t> key_script() {
 }
 
 void run_everything() {
-  if (load_database() != LOAD_OK) return;
+  // As start_game loads a game but without the start's fades, which in a
+  // fresh process leave the same palettes as showing the game's at once.
+  if (load_database(true) != LOAD_OK || start_game_display() != LOAD_OK) return;
   int runs = 0;
   const int screens = database.game_header.SCR_NO < MAX_SCREENS ? database.game_header.SCR_NO : MAX_SCREENS;
   for (int s = 0; s < screens; ++s) {
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::Folder& demo = fuzz::demo_folder();
   static const std::vector<uint16_t> keys = key_script();
   fuzz::Folder folder = demo;
-  folder.files[0] = fuzz::Bytes(data, data + size);
+  folder.files[0] = std::make_shared<const fuzz::Bytes>(data, data + size);
   fuzz::run_engine(folder, keys, run_everything);
   return 0;
 }

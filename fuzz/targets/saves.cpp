@@ -1,7 +1,7 @@
-// Saves from the fuzzer's bytes against the demo game: the check that must
-// refuse whatever was not made by the engine, and for what it lets through,
-// putting the state back and playing on from it (typing, the history, a
-// command, undo).
+// Saves from the fuzzer's bytes against the demo game in its first room: the
+// check that must refuse whatever was not made by the engine, and for what
+// it lets through, putting the state back and playing on from it (typing,
+// the history, a command, undo).
 //
 // A random file would almost never get past the checksum, so most inputs
 // are changes to a real save of the demo, sealed again afterwards, which
@@ -25,11 +25,10 @@
 namespace {
 
 // The demo two commands in, as the key loop holds it when F7 is pressed.
-std::vector<uint8_t> demo_save(const fuzz::Folder& game) {
+std::vector<uint8_t> demo_save(const fuzz::Folder& game, const fuzz::Start& start) {
   std::vector<uint8_t> save;
-  std::vector<uint16_t> keys = {key::ENTER};  // START GAME
-  fuzz::run_engine(game, keys, [&] {
-    start_game();
+  fuzz::run_engine(game, {}, [&] {
+    fuzz::resume(start);
     for (const char* line : {"pull stone", "take key"}) {
       for (const char* c = line; *c; ++c) handle_key(fuzz::key_of_char(*c));
       handle_key(key::ENTER);
@@ -64,8 +63,7 @@ std::vector<uint8_t> save_of(const uint8_t* data, size_t size, const std::vector
 // What is typed after a save was put back: a line, the history, a command,
 // and undo further than the loaded game goes.
 std::vector<uint16_t> play_on() {
-  return {key::ENTER /* START GAME */,
-          fuzz::key_of_char('l'),
+  return {fuzz::key_of_char('l'),
           fuzz::key_of_char('o'),
           key::UP,
           key::HOME,
@@ -87,13 +85,14 @@ std::vector<uint16_t> play_on() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::Folder& game = fuzz::demo_folder();
-  static const std::vector<uint8_t> base = demo_save(game);
+  static const fuzz::Start& start = fuzz::demo_start();
+  static const std::vector<uint8_t> base = demo_save(game, start);
   if (size == 0) return 0;
   const std::vector<uint8_t> save = save_of(data, size, base);
   const SaveMatch match = data[0] & 4 ? SaveMatch::FITTING : SaveMatch::SAME_GAME;
   const Arrival how = data[0] & 8 ? Arrival::FADE : Arrival::AT_ONCE;
   fuzz::run_engine(game, play_on(), [&] {
-    start_game();
+    fuzz::resume(start);
     const format::ByteView view{save.data(), save.size()};
     if (check_saved_game(view, match) != SaveCheck::GOOD) return;
     restore_game_state(view, how);

@@ -1,6 +1,7 @@
-// Keys from the fuzzer's bytes against the demo game: the title, then the
-// key loop with its editor, history, pop-ups, debug commands, parser and
-// dispatcher, and whatever the commands the lines reach go on to do.
+// Keys from the fuzzer's bytes against the demo game, from its first room:
+// the key loop with its editor, history, pop-ups, debug commands, parser and
+// dispatcher, whatever the commands the lines reach go on to do, and after
+// the game's end the title and the next game.
 //
 // Bytes ' '..'~' type their character, '\n' is Enter, and every other byte
 // picks one of the other keys the game knows.
@@ -26,8 +27,15 @@ uint16_t key_of_byte(uint8_t b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::Folder& game = fuzz::demo_folder();
-  std::vector<uint16_t> keys = {key::ENTER};  // START GAME
+  static const fuzz::Start& start = fuzz::demo_start();
+  std::vector<uint16_t> keys;
   for (size_t i = 0; i < size; ++i) keys.push_back(key_of_byte(data[i]));
-  fuzz::run_engine(game, keys, [] { game_loop(); });
+  fuzz::run_engine(game, keys, [] {
+    fuzz::resume(start);
+    // game_loop from where start_game has left it.
+    play_game();
+    end_game();
+    game_loop();
+  });
   return 0;
 }
