@@ -1,9 +1,18 @@
 #include "support/engine.h"
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
 #include "base/state.h"
 #include "database/database.h"
 #include "database/saved_game.h"
+#include "format/game_texts.h"
 #include "game/game.h"
+#include "key_script.h"
 #include "platform/headless/headless.h"
 #include "platform/keymap.h"
 #include "platform/keys.h"
@@ -15,8 +24,18 @@ namespace {
 void throw_out_of_keys() { throw fuzz::OutOfKeys{}; }
 
 // The files in the store, held here too so that a file's address cannot
-// come back as another file's while the store still has the first.
-std::array<std::shared_ptr<const fuzz::Bytes>, fuzz::FILE_COUNT> stored;
+// come back as another file's while the store still has the first; GAME.TXT
+// last.
+constexpr size_t STORED = fuzz::FILE_COUNT + 1;
+std::array<std::shared_ptr<const fuzz::Bytes>, STORED> stored;
+
+const char* stored_name(size_t i) {
+  return i < fuzz::FILE_COUNT ? fuzz::FILE_NAMES[i] : format::TEXT_FILE_NAME;
+}
+
+const std::shared_ptr<const fuzz::Bytes>& file_of(const fuzz::Folder& folder, size_t i) {
+  return i < fuzz::FILE_COUNT ? folder.files[i] : folder.texts;
+}
 
 }  // namespace
 
@@ -30,14 +49,15 @@ void engine_begin(const Folder& folder, const std::vector<uint16_t>& keys) {
   headless::set_exit_handler(throw_exit);
   for (uint16_t k : keys) headless::push_key(k);
   headless::memfs_use(true);
-  for (size_t i = 0; i < size_t(FILE_COUNT); ++i) {
-    if (folder.files[i] == stored[i]) continue;
-    if (folder.files[i]) {
-      headless::memfs_put(FILE_NAMES[i], *folder.files[i]);
+  for (size_t i = 0; i < STORED; ++i) {
+    const std::shared_ptr<const Bytes>& file = file_of(folder, i);
+    if (file == stored[i]) continue;
+    if (file) {
+      headless::memfs_put(stored_name(i), *file);
     } else {
-      headless::memfs_remove(FILE_NAMES[i]);
+      headless::memfs_remove(stored_name(i));
     }
-    stored[i] = folder.files[i];
+    stored[i] = file;
   }
 
   engine_reset();
@@ -60,27 +80,74 @@ void engine_end() {
   // it found is taken for a leak and run again to make sure.
   headless::reset();
   const Folder& demo = demo_folder();
-  for (size_t i = 0; i < size_t(FILE_COUNT); ++i) {
-    if (!stored[i] || stored[i] == demo.files[i]) continue;
-    headless::memfs_remove(FILE_NAMES[i]);
+  for (size_t i = 0; i < STORED; ++i) {
+    if (!stored[i] || stored[i] == file_of(demo, i)) continue;
+    headless::memfs_remove(stored_name(i));
     stored[i] = nullptr;
   }
 }
 
-const Start& demo_start() {
-  static const Start start = [] {
-    Start s{};
-    run_engine(demo_folder(), {key::ENTER /* START GAME */}, [&] {
+namespace {
+
+// The keys of the demo's walkthrough, from its title to the victory.
+std::vector<uint16_t> walkthrough_keys() {
+  const std::string path = source_dir() + "/games/demo/walkthrough.keys";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<headless::ScriptItem> items;
+  std::string error;
+  if (!key_script::parse(text.str(), path, items, error)) {
+    std::fprintf(stderr, "fuzz: %s\n", error.c_str());
+    std::abort();
+  }
+  std::vector<uint16_t> keys;
+  for (const headless::ScriptItem& item : items)
+    if (item.kind == headless::ScriptItem::KEY) keys.push_back(item.code);
+  return keys;
+}
+
+}  // namespace
+
+const std::vector<Start>& demo_starts() {
+  static const std::vector<Start> starts = [] {
+    std::vector<Start> taken;
+    run_engine(demo_folder(), walkthrough_keys(), [&] {
+      auto take = [&] {
+        Start s{std::vector<uint8_t>(saved_game_size()), game_id()};
+        save_game_state(s.save.data(), WallClock{});
+        seal_saved_game(s.save.data(), s.save.size());
+        taken.push_back(std::move(s));
+      };
       start_game();
-      s.save.resize(saved_game_size());
-      save_game_state(s.save.data(), WallClock{});
-      s.game_id = game_id();
+      take();
+      // The key loop as play_game runs it, without the way back, with its
+      // keys read here so that a state can be taken between two commands;
+      // a dialog still reads its answers itself.
+      for (int16_t room = session.current_screen;;) {
+        const uint16_t code = read_key();
+        if (session.beep_recency > 0) --session.beep_recency;
+        const int16_t result = handle_key(code);
+        if (result == KEY_GAME_OVER) return;
+        if (result == KEY_LINE_ENTERED && session.current_screen != room) {
+          room = session.current_screen;
+          take();
+        }
+      }
     });
-    // The demo that the targets play must come this far.
-    if (s.save.empty() || s.game_id == 0) __builtin_trap();
-    return s;
+    // The demo that the targets play must come this far, in states its
+    // own check takes.
+    if (taken.size() < 2) __builtin_trap();
+    for (const Start& s : taken) {
+      run_engine(demo_folder(), {}, [&] {
+        resume(s);
+        if (check_saved_game({s.save.data(), s.save.size()}, SaveMatch::SAME_GAME) != SaveCheck::GOOD)
+          __builtin_trap();
+      });
+    }
+    return taken;
   }();
-  return start;
+  return starts;
 }
 
 void resume(const Start& start) {

@@ -4,8 +4,9 @@
 // blocks, open boxes, GAME.DAT) is given back before the next one.
 //
 // A target that plays the demo starts each input past the title, from a
-// state taken once (demo_start): the title, the start's fades and the
-// loading of the first room would otherwise take most of every run.
+// state taken once (demo_starts): the title, the start's fades and the
+// loading of the first room would otherwise take most of every run, and
+// the walk to a later room most of a run that plays there.
 #pragma once
 
 #include <cstdint>
@@ -52,15 +53,17 @@ End run_engine(const Folder& folder, const std::vector<uint16_t>& keys, Body bod
 // The key a US keyboard gives for a character ' '..'~'.
 uint16_t key_of_char(char c);
 
-// The demo as start_game leaves it: the key loop in the first room, the
-// command line empty. Made at the first call by playing the demo's title
-// from a fresh start, the same in every process, so that whatever an input
-// does from it replays from that input alone.
+// States of the demo's key loop between two commands: first as start_game
+// leaves it (the first room, the command line empty), then after each line
+// of the demo's walkthrough that takes the player into another room. Made
+// at the first call by playing the title and the walkthrough from a fresh
+// start, the same in every process, so that whatever an input does from
+// one of them replays from that input alone.
 struct Start {
   Bytes save;        // the state as a save (database/saved_game.h)
   uint64_t game_id;  // worked out once, not at every input that saves
 };
-const Start& demo_start();
+const std::vector<Start>& demo_starts();
 
 // In the body of a run on the demo's folder: the tables loaded without the
 // start's fades and the state put back at once, so the key loop can go on

@@ -55,6 +55,7 @@ Folder compile_folder(const std::string& source) {
   f.files[2] = std::make_shared<const Bytes>(files.begin_gfx);
   f.files[3] = std::make_shared<const Bytes>(files.end_gfx);
   for (int i = 0; i < 5; ++i) f.files[size_t(4 + i)] = std::make_shared<const Bytes>(files.endmsg_gfx[i]);
+  if (files.game_txt) f.texts = std::make_shared<const Bytes>(*files.game_txt);
   return f;
 }
 

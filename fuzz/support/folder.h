@@ -1,5 +1,7 @@
 // A game folder packed into one fuzz input, and the good folder whose files
-// stand in for the ones an input does not carry.
+// stand in for the ones an input does not carry. GAME.TXT is not among the
+// files an input packs: the demo's is there for the targets that play the
+// demo as it is shipped (its aliases, its own texts).
 //
 // Layout of an input: a 16-bit little-endian mask, then records. Bit i of
 // the mask gives file i its default contents; a record gives it its own:
@@ -29,6 +31,7 @@ constexpr uint16_t ALL_FILES = (1u << FILE_COUNT) - 1;
 // not hold already (support/engine.h).
 struct Folder {
   std::array<std::shared_ptr<const Bytes>, FILE_COUNT> files;
+  std::shared_ptr<const Bytes> texts;  // GAME.TXT
 };
 
 Folder unpack_folder(const uint8_t* data, size_t size, const Folder& defaults);
@@ -42,7 +45,7 @@ Bytes pack_folder(uint16_t default_mask, const std::vector<Record>& records);
 // A game folder compiled by the kit from its source; aborts with a message
 // when it does not compile (the harness cannot work without it).
 Folder compile_folder(const std::string& source);
-// The demo game, compiled once.
+// The demo game with its GAME.TXT, compiled once.
 const Folder& demo_folder();
 
 std::string source_dir();  // the project's root

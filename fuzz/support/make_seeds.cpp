@@ -53,9 +53,11 @@ std::vector<fs::path> files_in(const fs::path& dir, const std::string& extension
   return found;
 }
 
-// The bytes typed_lines turns back into the script's keys.
+// The bytes typed_lines turns back into the script's keys, from the first
+// room (whose state comes after the title's Enter: the script's own Enter
+// there types an empty line).
 std::string typed_bytes(const std::vector<headless::ScriptItem>& items) {
-  std::string s;
+  std::string s(1, '\0');
   for (const auto& item : items) {
     if (item.kind != headless::ScriptItem::KEY) continue;
     uint8_t c = key::chr(item.code);
@@ -271,8 +273,15 @@ int main(int argc, char** argv) {
                files.source_map + "\fveldrask-coverage 1\ngame 0123456789abcdef\ncommand 1 1 2\n");
     }
   }
-  put_text("typed_lines", "editing",
-           "look\n\x80\x81\x82 take\x83\x84\x85\x86\x87\x88\nACG 1\nACF 1\nACC 2\nACS 3\n");
+  put_text(
+      "typed_lines", "editing",
+      std::string(1, '\0') + "look\n\x80\x81\x82 take\x83\x84\x85\x86\x87\x88\nACG 1\nACF 1\nACC 2\nACS 3\n");
+  // A look round in each room the walkthrough comes to (the target takes
+  // the first byte modulo the number of its states, so a few too many only
+  // repeat).
+  for (int start = 1; start < 16; ++start)
+    put_text("typed_lines", "room-" + std::to_string(start),
+             std::string(1, char(start)) + "look\ninventory\n");
 
   for (const fs::path& dir : {root / "tests/games/art", root / "games/demo/art"})
     for (const fs::path& png : files_in(dir, ".png")) {

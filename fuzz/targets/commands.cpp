@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<uint16_t> keys = key_script();
   fuzz::Folder folder = demo;
   folder.files[0] = std::make_shared<const fuzz::Bytes>(data, data + size);
+  folder.texts = nullptr;  // the demo's texts are for the demo's screens
   fuzz::run_engine(folder, keys, run_everything);
   return 0;
 }

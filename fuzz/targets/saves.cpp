@@ -85,7 +85,7 @@ std::vector<uint16_t> play_on() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::Folder& game = fuzz::demo_folder();
-  static const fuzz::Start& start = fuzz::demo_start();
+  static const fuzz::Start& start = fuzz::demo_starts()[0];
   static const std::vector<uint8_t> base = demo_save(game, start);
   if (size == 0) return 0;
   const std::vector<uint8_t> save = save_of(data, size, base);

@@ -1,10 +1,13 @@
-// Keys from the fuzzer's bytes against the demo game, from its first room:
-// the key loop with its editor, history, pop-ups, debug commands, parser and
-// dispatcher, whatever the commands the lines reach go on to do, and after
-// the game's end the title and the next game.
+// Keys from the fuzzer's bytes against the demo game: the key loop with its
+// editor, history, pop-ups, debug commands, parser and dispatcher, whatever
+// the commands the lines reach go on to do, and after the game's end the
+// title and the next game.
 //
-// Bytes ' '..'~' type their character, '\n' is Enter, and every other byte
-// picks one of the other keys the game knows.
+// Byte 0 picks where the game stands when the keys begin (modulo the
+// number of states, support/engine.h): 0 in the first room, as START GAME
+// leaves it, the others where the walkthrough has come into another room.
+// Of the bytes after it, ' '..'~' type their character, '\n' is Enter, and
+// every other byte picks one of the other keys the game knows.
 #include "game/game.h"
 #include "platform/keys.h"
 #include "support/engine.h"
@@ -27,10 +30,12 @@ uint16_t key_of_byte(uint8_t b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::Folder& game = fuzz::demo_folder();
-  static const fuzz::Start& start = fuzz::demo_start();
+  static const std::vector<fuzz::Start>& starts = fuzz::demo_starts();
+  if (size == 0) return 0;
+  const fuzz::Start& start = starts[data[0] % starts.size()];
   std::vector<uint16_t> keys;
-  for (size_t i = 0; i < size; ++i) keys.push_back(key_of_byte(data[i]));
-  fuzz::run_engine(game, keys, [] {
+  for (size_t i = 1; i < size; ++i) keys.push_back(key_of_byte(data[i]));
+  fuzz::run_engine(game, keys, [&] {
     fuzz::resume(start);
     // game_loop from where start_game has left it.
     play_game();
