@@ -9,6 +9,7 @@
 #include "database/saved_game.h"
 #include "display/beep.h"
 #include "display/picture.h"
+#include "display/text.h"
 #include "format/save.h"
 #include "platform/platform.h"
 
