@@ -81,7 +81,8 @@ bool check_gfx_files(Fault& fault) {
     if (r == GfxRead::NO_MEMORY) return fail_with(fault, "%s: no memory to read it\n", name);
     if (r == GfxRead::NO_FILE) return fail_with(fault, "%s: cannot be opened\n", name);
     if (r == GfxRead::SHORT)
-      return fail_with(fault, "%s: holds fewer than the %zu bytes read\n", name, kind.item * kind.items);
+      return fail_with(fault, "%s: holds fewer than the %lu bytes read\n", name,
+                       static_cast<unsigned long>(kind.item * kind.items));
   }
   return true;
 }

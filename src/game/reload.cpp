@@ -34,7 +34,8 @@ bool tables_read(Fault& fault) {
     case LOAD_FONT_OPEN_FAILED:
       return fail_with(fault, "%s: cannot be opened", letters);
     case LOAD_FONT_SHORT:
-      return fail_with(fault, "%s: holds fewer than the %zu bytes read", letters, format::FONT_BYTES);
+      return fail_with(fault, "%s: holds fewer than the %lu bytes read", letters,
+                       static_cast<unsigned long>(format::FONT_BYTES));
     default:  // LOAD_READ_FAILED
       return fail_with(fault, "%s: ends before its header and tables do", game);
   }
