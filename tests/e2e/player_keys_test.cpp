@@ -161,3 +161,36 @@ TEST(DemoWindow, ASettingsWindowTooLargeOrOffTheScreenIsBroughtWithinIt) {
     EXPECT_EQ(w.output(), "");
   }
 }
+
+// Under a window manager the window comes back where it was left, and as
+// large: the place kept is the frame's, where the manager puts it at the
+// next start (the picture's place, kept before, sank by a title bar each
+// time).
+TEST(DemoWindow, ItsPlaceAndSizeComeBackExactlyUnderAWindowManager) {
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  if (!test_support::installed("openbox"))
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  TempDir tmp;
+  const fs::path settings = tmp.path() / "config/veldrask/settings";
+  fs::create_directories(settings.parent_path());
+  write_file(settings, "window-size = 640x480\nwindow-position = 100,80\n");
+  auto place_of = [](const std::string& saved) {
+    const size_t size = saved.find("window-size"), at = saved.find("window-position");
+    return (size == std::string::npos ? std::string("no size")
+                                      : saved.substr(size, saved.find('\n', size) - size)) +
+           ", " +
+           (at == std::string::npos ? std::string("no place") : saved.substr(at, saved.find('\n', at) - at));
+  };
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    e2e::Desktop w(demo_dir, tmp.path(), e2e::Desktop::WithWindowManager{});
+    ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
+    ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
+    w.keys("key F10");
+    std::this_thread::sleep_for(300ms);
+    w.keys("key y");
+    EXPECT_EQ(w.wait_exit(), 0) << w.log();
+    EXPECT_EQ(place_of(read_file(settings)), "window-size = 640x480, window-position = 100,80");
+  }
+}

@@ -180,6 +180,29 @@ class Desktop {
       : Desktop(game_dir, scratch, {std::string(VELDRASK_BIN_DIR) + "/veldrask"},
                 linux_environment(scratch)) {}
 
+  // veldrask under a window manager (openbox), which frames the window and
+  // places the frame where the program asks; the game starts once the
+  // manager has taken the screen.
+  struct WithWindowManager {};
+  Desktop(const fs::path& game_dir, const fs::path& scratch, WithWindowManager)
+      : scratch_(scratch), server_(scratch) {
+    if (server_.display().empty()) return;
+    manager_.emplace(std::vector<std::string>{"openbox"}, "", scratch / "openbox.log",
+                     Child::Environment{{"DISPLAY", server_.display()}});
+    const fs::path check = scratch / "wm.txt";
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end && manager_->running()) {
+      if (x("xprop -root _NET_SUPPORTING_WM_CHECK", check) == 0 &&
+          test_support::read_file(check).find("window id") != std::string::npos)
+        break;
+      std::this_thread::sleep_for(50ms);
+    }
+    Child::Environment env = linux_environment(scratch);
+    env.emplace_back("DISPLAY", server_.display());
+    game_.emplace(std::vector<std::string>{std::string(VELDRASK_BIN_DIR) + "/veldrask"}, game_dir,
+                  scratch / "veldrask.log", env);
+  }
+
   // Another program that opens a window titled Veldrask (the Windows player
   // under Wine), with env beside DISPLAY.
   Desktop(const fs::path& game_dir, const fs::path& scratch, const std::vector<std::string>& argv,
@@ -305,6 +328,7 @@ class Desktop {
 
   fs::path scratch_;
   XServer server_;
+  std::optional<Child> manager_;
   std::optional<Child> game_;
   std::string window_;
 };

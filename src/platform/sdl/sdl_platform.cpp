@@ -268,7 +268,14 @@ void note_window_geometry() {
   Uint32 flags = SDL_GetWindowFlags(display.window);
   if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
   SDL_GetWindowSize(display.window, &display.settings.width, &display.settings.height);
-  SDL_GetWindowPosition(display.window, &display.settings.x, &display.settings.y);
+  // The position asked for at the next start is the frame's, where a window
+  // manager draws one, while SDL tells the picture's: without the frame the
+  // window would come back a title bar lower each time.
+  int x = 0, y = 0, top = 0, left = 0;
+  SDL_GetWindowPosition(display.window, &x, &y);
+  if (SDL_GetWindowBordersSize(display.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  display.settings.x = x - left;
+  display.settings.y = y - top;
   display.settings.has_position = true;
 }
 
