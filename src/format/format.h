@@ -54,6 +54,11 @@ constexpr size_t PARAGRAPH = 16;
 constexpr unsigned MAX_SCREEN_PARAGRAPHS = 4095;
 constexpr unsigned MAX_TABLE_ENTRIES = 10922;
 constexpr size_t MAX_COMM_SIZE = 65535;
+// What the tools read of any one file of a game, its source or its art.
+// The tables could point further, but a game of thousands of screens
+// stays within a few megabytes; a larger file is refused before it is
+// read whole.
+constexpr size_t MAX_TOOL_INPUT_BYTES = size_t(64) << 20;
 
 struct Header {
   uint32_t COMM_SIZE;

@@ -37,6 +37,13 @@ bool host_list_folder(const std::string& folder, std::vector<std::string>& names
 // simply no file of that name.
 std::FILE* host_open_regular(const std::string& path, const char*& refused);
 
+// Opens path for reading when it is a pipe that something writes to (as
+// the shell's <(...) hands one), without waiting for a writer; reads from it
+// wait for what the writer sends. Null with refused null when path is no
+// pipe; refused says why a pipe cannot be read ("a pipe that nothing writes
+// to"). Windows keeps no pipes among the files: always null there.
+std::FILE* host_open_pipe(const std::string& path, const char*& refused);
+
 // Makes the folder the current one; false (errno set) when it cannot.
 bool host_change_dir(const std::string& dir);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -12,13 +13,14 @@ std::string marker_path;
 std::string taken;
 std::filesystem::path left;  // the folder the last reload left
 
+// The marker names a folder, so a page of it is more than any holds; what
+// is not a regular file (a pipe would keep the game waiting) names none.
 bool read_marker(std::string& folder) {
-  std::FILE* f = std::fopen(marker_path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[4096];
-  const size_t got = std::fread(buffer, 1, sizeof buffer, f);
-  std::fclose(f);
-  folder.assign(buffer, got);
+  std::string why;
+  if (!whole_file::read(marker_path, 4096, whole_file::Pipe::refused, folder, why)) {
+    folder.clear();
+    return false;
+  }
   while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
   return !folder.empty();
 }

@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "diag.h"
+#include "format/format.h"
 #include "platform/host.h"
+#include "platform/whole_file.h"
 
 namespace kit {
 
@@ -40,29 +42,20 @@ const Palette& default_palette() {
   return pal;
 }
 
+bool read_input(const std::string& path, Bytes& data, std::string& why) {
+  std::string bytes;
+  data.clear();
+  if (!whole_file::read(path, format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused, bytes, why))
+    return false;
+  data.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 Bytes read_file(const std::string& path) {
-  // A folder opens as a stream too, and then reports a size of 2^63 - 1.
-  std::error_code ec;
-  if (std::filesystem::is_directory(host_path(path), ec)) throw Failure{path + " is a folder, not a file"};
-  std::ifstream in(host_path(path), std::ios::binary | std::ios::ate);
-  if (!in) throw Failure{"cannot open " + path};
-  // Straight into a buffer of the file's size: a game's GAME.DAT runs to
-  // megabytes, and copying it through a growing string stream took longer
-  // than checking it.
-  std::streamoff size = in.tellg();
-  if (size >= 0 && in.seekg(0)) {
-    Bytes data(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(data.data()), size);
-    data.resize(static_cast<size_t>(in.gcount()));
-    if (!in.bad()) return data;
-  }
-  // A file whose size cannot be told beforehand (a pipe) is read as a stream.
-  std::ifstream again(host_path(path), std::ios::binary);
-  if (!again) throw Failure{"cannot open " + path};
-  std::ostringstream ss;
-  ss << again.rdbuf();
-  std::string s = ss.str();
-  return Bytes(s.begin(), s.end());
+  Bytes data;
+  std::string why;
+  if (!read_input(path, data, why)) throw Failure{path + ": " + why};
+  return data;
 }
 
 void write_file(const std::string& path, const Bytes& data) {

@@ -51,7 +51,12 @@ MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bo
 Palette read_gpl(const std::string& path);  // throws Failure
 std::string gpl_text(const Palette& pal, const std::string& name);
 
-Bytes read_file(const std::string& path);  // throws Failure
+// Every file the kit reads (a source, its art, a game's files, a source
+// map, a coverage record) is a regular file of at most
+// format::MAX_TOOL_INPUT_BYTES; pipes, devices and folders are refused.
+// False with why ("a folder", "larger than 64 MB", ...) when path cannot be read.
+bool read_input(const std::string& path, Bytes& data, std::string& why);
+Bytes read_file(const std::string& path);  // throws Failure, "PATH: why"
 void write_file(const std::string& path, const Bytes& data);
 void write_file(const std::string& path, const std::string& text);
 // A file in a folder, joined with '/', which every system takes: the kit

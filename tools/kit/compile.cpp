@@ -289,10 +289,9 @@ bool compile_text(const std::string& name, const std::string& text, const std::s
 
 bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out, bool nearest) {
   Bytes data;
-  try {
-    data = read_file(path);
-  } catch (Failure& f) {
-    diags.error(path, {}, f.message);
+  std::string why;
+  if (!read_input(path, data, why)) {
+    diags.error(path, {}, why);
     return false;
   }
   std::string dir = host_utf8(host_path(path).parent_path());

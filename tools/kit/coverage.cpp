@@ -518,15 +518,15 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
     err << "veldrask-kit coverage: " << m << "\n";
     return 1;
   };
-  const std::string fingerprint = folder_fingerprint(o.game_dir);
-  if (fingerprint.empty())
-    return fail(o.game_dir + ": no GAME.DAT to report on (give the folder the game was built into)");
+  std::string why;
+  const std::string fingerprint = folder_fingerprint(o.game_dir, &why);
+  if (fingerprint.empty()) return fail(why + " (give the folder the game was built into)");
 
   SourceMap map;
   std::string source_name, source;
   const std::string map_file = o.map.empty() ? (fs::path(o.game_dir) / SOURCE_MAP_NAME).string() : o.map;
   std::error_code ec;
-  if (!o.map.empty() || fs::exists(map_file, ec)) {
+  if (!o.map.empty() || fs::exists(fs::symlink_status(map_file, ec))) {
     std::string error;
     if (!load_source_map(map_file, fingerprint, map, error)) return fail(error);
     source_name = map.source;
@@ -559,11 +559,8 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
   if (files.empty()) return fail("no coverage records given (the files veldrask-replay --coverage wrote)");
   for (const std::string& f : files) {
     Bytes text;
-    try {
-      text = read_file(f);
-    } catch (Failure&) {
-      return fail(f + ": cannot read the coverage record");
-    }
+    if (std::string why; !read_input(f, text, why))
+      return fail(f + ": cannot read the coverage record: " + why);
     std::string error;
     if (!add_coverage_record(std::string(text.begin(), text.end()), fingerprint, runs, error))
       return fail(f + ": " + error);
@@ -584,12 +581,10 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
       } catch (Failure& f) {
         return fail(map_file + ": its source " + f.message);
       }
-      try {
-        Bytes text = read_file(file);
-        source.assign(text.begin(), text.end());
-      } catch (Failure&) {
-        return fail(file + ": cannot read the source the map names, for the HTML page");
-      }
+      Bytes text;
+      if (std::string why; !read_input(file, text, why))
+        return fail(file + ": cannot read the source the map names, for the HTML page: " + why);
+      source.assign(text.begin(), text.end());
     }
     try {
       write_file(o.html, coverage_html(map, items, runs, source_name, source));

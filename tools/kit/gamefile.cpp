@@ -53,7 +53,8 @@ class Reader {
     // Without these two the other files would be looked for in the current
     // folder, and their findings would name files the author never meant.
     std::error_code ec;
-    if (!fs::exists(dat, ec)) {
+    // A link to nothing is there, and reading it says so.
+    if (!fs::exists(fs::symlink_status(dat, ec))) {
       diags_.error(input, {}, "no such game folder or file");
       return g;
     }
@@ -63,7 +64,7 @@ class Reader {
                        " -o DIR) and give the folder DIR");
       return g;
     }
-    if (fs::is_directory(dat)) {
+    if (fs::is_directory(dat, ec)) {
       dir_ = input;
       dat_name_ = file_names::find(join_path(input, format::GAME_FILE_NAMES[format::GF_GAME_DAT]));
     } else {
@@ -71,10 +72,8 @@ class Reader {
       dat_name_ = input;
     }
     g.dat_name = dat_name_;
-    try {
-      data_ = read_file(dat_name_);
-    } catch (Failure& f) {
-      diags_.error(dat_name_, {}, "cannot be read");
+    if (std::string why; !read_input(dat_name_, data_, why)) {
+      diags_.error(dat_name_, {}, why);
       others(g);
       return g;
     }
@@ -602,8 +601,10 @@ class Reader {
 
   void others(DGame& g) {
     std::string fname = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[format::GF_CHAR_DAT]));
-    try {
-      g.char_dat = read_file(fname);
+    std::string why;
+    if (!read_input(fname, g.char_dat, why)) {
+      diags_.error(fname, {}, why);
+    } else {
       g.have_font = true;
       if (g.char_dat.size() < format::FONT_BYTES)
         diags_.error(fname, {},
@@ -617,8 +618,6 @@ class Reader {
                        "letter " + std::to_string(32 + k) + " ('" + char(32 + k) + "') is " +
                            std::to_string(width) + "x" + std::to_string(rows) + ", more than 96 pixels");
       }
-    } catch (Failure&) {
-      diags_.error(fname, {}, "cannot be read");
     }
     for (unsigned i = 0; i < GFX_FILES; ++i) {
       const unsigned file = format::GF_TITLE + i;
@@ -626,10 +625,8 @@ class Reader {
       g.gfx_names[i] = name;
       size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
-      try {
-        d = read_file(name);
-      } catch (Failure&) {
-        diags_.error(name, {}, "cannot be read");
+      if (!read_input(name, d, why)) {
+        diags_.error(name, {}, why);
         continue;
       }
       if (d.size() < need) {
@@ -652,12 +649,10 @@ class Reader {
   void texts(DGame& g) {
     std::error_code ec;
     const std::string name = file_names::find(join_path(dir_, format::TEXT_FILE_NAME));
-    if (!fs::exists(host_path(name), ec)) return;
+    if (!fs::exists(fs::symlink_status(host_path(name), ec))) return;
     Bytes data;
-    try {
-      data = read_file(name);
-    } catch (Failure&) {
-      diags_.error(name, {}, "cannot be read");
+    if (std::string why; !read_input(name, data, why)) {
+      diags_.error(name, {}, why);
       return;
     }
     Texts t;

@@ -40,9 +40,10 @@ extern "C" void on_interrupt(int) { interrupted = true; }
 // parse is watched alone, with the files the last good parse named.
 std::vector<std::string> files_read(const std::string& path) {
   std::vector<std::string> files{path};
-  std::ifstream in(host_path(path), std::ios::binary);
-  if (!in) return files;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes bytes;
+  std::string why;
+  if (!read_input(path, bytes, why)) return files;
+  const std::string text(bytes.begin(), bytes.end());
   Source src;
   Diagnostics ignored;
   parse_source(path, text, src, ignored);

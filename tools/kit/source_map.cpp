@@ -130,22 +130,22 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
   return true;
 }
 
-std::string folder_fingerprint(const std::string& dir) {
-  try {
-    const Bytes dat = read_file(file_names::find((std::filesystem::path(dir) / "GAME.DAT").string()));
-    return format::fingerprint_text(format::fingerprint({dat.data(), dat.size()}));
-  } catch (Failure&) {
+std::string folder_fingerprint(const std::string& dir, std::string* why) {
+  const std::string name = file_names::find((std::filesystem::path(dir) / "GAME.DAT").string());
+  Bytes dat;
+  std::string reason;
+  if (!read_input(name, dat, reason)) {
+    if (why) *why = name + ": " + reason;
     return "";
   }
+  return format::fingerprint_text(format::fingerprint({dat.data(), dat.size()}));
 }
 
 bool load_source_map(const std::string& path, const std::string& fingerprint, SourceMap& map,
                      std::string& error) {
   Bytes text;
-  try {
-    text = read_file(path);
-  } catch (Failure&) {
-    error = path + ": cannot read the source map";
+  if (std::string why; !read_input(path, text, why)) {
+    error = path + ": cannot read the source map: " + why;
     return false;
   }
   if (!parse_source_map(std::string(text.begin(), text.end()), map, error)) {

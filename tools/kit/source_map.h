@@ -67,8 +67,8 @@ std::string source_map_text(const SourceMap& map);
 bool parse_source_map(const std::string& text, SourceMap& map, std::string& error);
 
 // The fingerprint of the GAME.DAT in folder dir, whatever the case of its
-// name; empty when there is none to read.
-std::string folder_fingerprint(const std::string& dir);
+// name; empty when there is none to read, and then why says "PATH: reason".
+std::string folder_fingerprint(const std::string& dir, std::string* why = nullptr);
 // Reads the map at path and checks that it belongs to the GAME.DAT with the
 // given fingerprint; false with one message starting "PATH: " when it cannot
 // be read, is no source map or belongs to another build.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +76,18 @@ std::string failure(const Script& s) {
   return text;
 }
 
+// The replay reads a pipe for its key script, as one named on a command
+// line may be; a script found by its name here is a regular file or refused.
+bool regular_script(const fs::path& p, std::string& error) {
+  const char* refused = nullptr;
+  if (std::FILE* f = host_open_regular(p.string(), refused)) {
+    std::fclose(f);
+    return true;
+  }
+  error = p.string() + ": " + (refused ? refused : "no such key script");
+  return false;
+}
+
 // The scripts to run: those named (as files, or names in tests/), or all of tests/.
 bool find_scripts(const TestOptions& o, std::vector<Script>& scripts, std::string& error) {
   const fs::path tests = fs::path(o.dir) / "tests";
@@ -85,8 +98,10 @@ bool find_scripts(const TestOptions& o, std::vector<Script>& scripts, std::strin
       return false;
     }
     for (const auto& e : fs::directory_iterator(tests, ec))
-      if (e.path().extension() == ".keys" && e.is_regular_file(ec))
+      if (e.path().extension() == ".keys") {
+        if (!regular_script(e.path(), error)) return false;
         scripts.push_back({e.path().string(), e.path()});
+      }
     std::sort(scripts.begin(), scripts.end(),
               [](const Script& a, const Script& b) { return a.shown < b.shown; });
     if (scripts.empty()) {
@@ -98,14 +113,15 @@ bool find_scripts(const TestOptions& o, std::vector<Script>& scripts, std::strin
   for (const std::string& name : o.scripts) {
     fs::path p = name;
     for (const fs::path& candidate : {fs::path(name), tests / name, tests / (name + ".keys")})
-      if (fs::is_regular_file(candidate, ec)) {
+      if (fs::exists(fs::symlink_status(candidate, ec))) {
         p = candidate;
         break;
       }
-    if (!fs::is_regular_file(p, ec)) {
+    if (!fs::exists(fs::symlink_status(p, ec))) {
       error = name + ": no such key script (looked in " + tests.string() + " too)";
       return false;
     }
+    if (!regular_script(p, error)) return false;
     scripts.push_back({p.string(), p});
   }
   return true;

@@ -9,6 +9,7 @@
 
 #include "format/format.h"
 #include "platform/file_names.h"
+#include "platform/whole_file.h"
 
 namespace coverage {
 
@@ -30,9 +31,11 @@ Record record;
 
 // The game folder is the current one by the time the game runs.
 std::string game_fingerprint() {
-  std::ifstream in(file_names::find(format::GAME_FILE_NAMES[format::GF_GAME_DAT]), std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return format::fingerprint_text(format::fingerprint({bytes.data(), bytes.size()}));
+  std::string bytes, why;
+  whole_file::read(file_names::find(format::GAME_FILE_NAMES[format::GF_GAME_DAT]),
+                   format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused, bytes, why);
+  return format::fingerprint_text(
+      format::fingerprint({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
 }
 
 }  // namespace

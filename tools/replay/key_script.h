@@ -9,6 +9,10 @@
 
 namespace key_script {
 
+// No script of keys that a person or a test writes comes near this; one
+// larger is refused before it is read whole.
+constexpr size_t MAX_SCRIPT_BYTES = size_t(16) << 20;
+
 // Reads a whole script. On success fills items and returns true; otherwise
 // returns false with error set to "FILE:LINE:COLUMN: message" for the first
 // bad token (lines and columns count from 1, columns in bytes).

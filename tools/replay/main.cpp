@@ -32,6 +32,7 @@
 #include "platform/hooks.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 #include "story_events.h"
 
 namespace {
@@ -41,17 +42,6 @@ constexpr int BAD_INPUT = 2;
 int fail(const std::string& message) {
   std::fprintf(stderr, "veldrask-replay: %s\n", message.c_str());
   return BAD_INPUT;
-}
-
-bool read_all(const std::string& name, std::string& text) {
-  if (name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(host_path(name), std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 // Saves made without --save-dir live as long as the replay, so that a replay
@@ -157,9 +147,9 @@ int main(int argc, char** argv) {
   std::vector<headless::ScriptItem> script;
   const std::string script_name = options.keys == "-" ? "<stdin>" : options.keys;
   if (!options.keys.empty()) {
-    std::string text;
-    if (!read_all(options.keys, text))
-      return fail("cannot read key script " + options.keys + ": " + std::strerror(errno));
+    std::string text, why;
+    if (!whole_file::read(options.keys, key_script::MAX_SCRIPT_BYTES, whole_file::Pipe::read, text, why))
+      return fail("cannot read key script " + options.keys + ": " + why);
     if (!key_script::parse(text, script_name, script, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return BAD_INPUT;

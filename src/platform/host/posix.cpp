@@ -67,6 +67,38 @@ std::FILE* host_open_regular(const std::string& path, const char*& refused) {
   return file;
 }
 
+std::FILE* host_open_pipe(const std::string& path, const char*& refused) {
+  refused = nullptr;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return nullptr;
+  // Opened without waiting, a pipe with no writer reads as ended at once,
+  // and one whose writer has sent nothing yet as "try again": only the
+  // first has nothing to give.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    refused = std::strerror(errno);
+    return nullptr;
+  }
+  char first = 0;
+  const ssize_t got = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) ? ::read(fd, &first, 1) : -2;
+  if (got == 0 || got == -2 || (got < 0 && errno != EAGAIN)) {
+    refused = got == 0    ? "a pipe that nothing writes to"
+              : got == -2 ? "not a regular file"
+                          : std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    refused = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  if (got == 1) std::ungetc(static_cast<unsigned char>(first), file);
+  return file;
+}
+
 bool host_change_dir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
 
 bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }

@@ -90,6 +90,11 @@ std::FILE* host_open_regular(const std::string& path, const char*& refused) {
   return file;
 }
 
+std::FILE* host_open_pipe(const std::string&, const char*& refused) {
+  refused = nullptr;
+  return nullptr;
+}
+
 bool host_change_dir(const std::string& dir) { return _wchdir(wide(dir).c_str()) == 0; }
 
 bool host_flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
