@@ -10,7 +10,8 @@
 namespace whole_file {
 
 std::string limit_text(size_t limit) {
-  if (limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0) return std::to_string(limit >> 20) + " MB";
+  if (limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0)
+    return std::to_string(limit >> 20) + " MB";
   if (limit >= 1024 && limit % 1024 == 0) return std::to_string(limit >> 10) + " KB";
   return std::to_string(limit) + " bytes";
 }
