@@ -17,8 +17,8 @@
 
 namespace fs = std::filesystem;
 using test_support::run;
-using test_support::TempDir;
 using test_support::shell_quoted;
+using test_support::TempDir;
 
 namespace {
 
@@ -72,7 +72,8 @@ struct Place {
 
 std::string kit(const std::string& args) { return shell_quoted(BIN + "/veldrask-kit") + " " + args; }
 std::string replay(const fs::path& dir, const std::string& args) {
-  return shell_quoted(BIN + "/veldrask-replay") + " --dir " + shell_quoted((dir / "game").string()) + " " + args;
+  return shell_quoted(BIN + "/veldrask-replay") + " --dir " + shell_quoted((dir / "game").string()) + " " +
+         args;
 }
 std::string q(const fs::path& p) { return shell_quoted(p.string()); }
 
@@ -112,7 +113,7 @@ class SpecialInputs : public ::testing::Test {
     const auto built = run(kit("build " + q(dir.path() / "src/game.vgs") + " -o " + q(dir.path() / "game")));
     ASSERT_EQ(built.status, 0) << built.output;
     const auto played = run(replay(dir.path(), "--keys " + q(dir.path() / "src/tests/way_out.keys") +
-                                                 " --coverage " + q(dir.path() / "run.cov")));
+                                                   " --coverage " + q(dir.path() / "run.cov")));
     ASSERT_TRUE(fs::exists(dir.path() / "run.cov")) << played.output;
     // Everything must be open to the unprivileged user that reads the
     // unreadable file.
@@ -142,7 +143,8 @@ TEST_F(SpecialInputs, EveryPlaceRefusesEveryKindNamingTheFile) {
       make(file, kind.what);
       std::string command = place.command(dir.path());
       if (unreadable && as_nobody)
-        command = "env TMPDIR=" + q(dir.path()) + " setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+        command =
+            "env TMPDIR=" + q(dir.path()) + " setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
       const auto r = run("timeout 20 " + command);
       const std::string where = std::string(place.name) + ", " + kind.what + ":\n" + r.output;
       EXPECT_NE(r.status, 0) << where;

@@ -66,8 +66,9 @@ TEST(Compiler, ReportsEveryErrorWithItsPlace) {
       {game("  condition a = b\n"), "t.vgs:6:17: error: object 'lamp' has no condition 'b'"},
       {game("  condition a none at 330, 0\n"),
        "t.vgs:6:15: error: condition 'a' of 'lamp': position 330, 0 is outside the 320x200 screen"},
-      {game("  condition a \"missing.png\"\n"), "t.vgs:6:15: error: cannot open"},
-      {game("  condition a \".\"\n"), "is a folder, not a file"},
+      {game("  condition a \"missing.png\"\n"), "t.vgs:6:15: error: " + std::string(VELDRASK_SOURCE_DIR) +
+                                                    "/tests/kit/data/missing.png: no such file"},
+      {game("  condition a \".\"\n"), "data/.: a folder"},
       // A source from anyone reads nothing outside its own folder.
       {game("  condition a \"/etc/passwd\"\n"),
        "t.vgs:6:15: error: '/etc/passwd' is not a file inside the source's folder"},
@@ -585,7 +586,7 @@ TEST(Check, FindsBrokenLetterSetsAndPictureFiles) {
       << out;
   EXPECT_NE(out.find("begin.gfx: error: holds 32007 bytes, fewer than the 32008 read"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("end3.gfx: error: cannot be read"), std::string::npos) << out;
+  EXPECT_NE(out.find("end3.gfx: error: no such file"), std::string::npos) << out;
 
   font = format::test_font();
   font[10 * 100] = 13;  // letter '*' becomes 13 rows of 8

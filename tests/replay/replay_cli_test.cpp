@@ -81,7 +81,7 @@ TEST_F(ReplayCli, ABadKeyScriptExitsWith2NamingFileLineAndColumn) {
 
   r = run("--keys missing.keys");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "veldrask-replay: cannot read key script missing.keys: No such file or directory\n");
+  EXPECT_EQ(r.err, "veldrask-replay: cannot read key script missing.keys: no such file\n");
 }
 
 TEST_F(ReplayCli, UnusableFoldersAndFilesExitWith2) {
