@@ -135,6 +135,7 @@
     lines: [],   // the session's transcript, as the desktop's file has it
     fresh: [],   // to be announced at the next wait
     readAloud: false,
+    voiceError: '',  // why the voice stopped reading, until the player asks again
     spoken: [],  // what was given to the voice, and each interruption as null
   };
 
@@ -144,22 +145,80 @@
       two(date.getHours()) + ':' + two(date.getMinutes()) + ':' + two(date.getSeconds());
   }
 
-  function addLine(kind, text) {
-    const el = $('transcript');
-    // Only a reader who has not scrolled back is carried along.
-    const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 4;
-    const line = kind === 'game' ? '=== A new game, ' + stamp(new Date()) + ' ===' : PREFIXES[kind] + text;
+  // A line of the transcript in the pane and in the session's text; a new
+  // game's header is set off from what came before by an empty line.
+  function showLine(kind, line) {
     if (kind === 'game' && words.lines.length) words.lines.push('');
     words.lines.push(line);
     const div = document.createElement('div');
     div.className = kind;
     div.textContent = line;
-    el.appendChild(div);
+    $('transcript').appendChild(div);
+  }
+
+  function addLine(kind, text) {
+    const el = $('transcript');
+    // Only a reader who has not scrolled back is carried along.
+    const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 4;
+    const line = kind === 'game' ? '=== A new game, ' + stamp(new Date()) + ' ===' : PREFIXES[kind] + text;
+    showLine(kind, line);
+    keepLine(kind, line);
     if (atEnd) el.scrollTop = el.scrollHeight;
     if (kind !== 'command' && kind !== 'game' && text !== '') words.fresh.push(text);
   }
 
+  // Each game's transcript stays in the browser's storage, its newest lines
+  // as [kind, line], so that a reload of the page finds it in the pane and in
+  // the download. Not inside the studio: each of its builds is a game of its
+  // own, and its transcripts would pile up.
+  const TRANSCRIPT_KEY = 'veldrask.transcript.';  // and the game's id
+  const TRANSCRIPT_KEPT = 2000;  // lines of each game
+  const kept = { id: null, lines: [], changed: false };
+
+  function keptOf(id) {
+    try {
+      const lines = JSON.parse(localStorage.getItem(TRANSCRIPT_KEY + id) || '[]');
+      if (Array.isArray(lines) && lines.every((l) => Array.isArray(l) && l.length === 2 &&
+          KINDS.includes(l[0]) && typeof l[1] === 'string')) return lines;
+    } catch (e) {
+      // storage turned off or a damaged entry: nothing kept
+    }
+    return [];
+  }
+
+  // The transcript is kept for the game about to be played; on the page's
+  // first start, what it kept before comes back into the pane.
+  function keepFor(id, restore) {
+    if (EMBEDDED || id === kept.id) return;
+    keepNow();
+    kept.id = id;
+    kept.lines = keptOf(id);
+    if (restore) {
+      for (const [kind, line] of kept.lines) showLine(kind, line);
+      $('transcript').scrollTop = $('transcript').scrollHeight;
+    }
+  }
+
+  function keepLine(kind, line) {
+    if (kept.id === null) return;
+    kept.lines.push([kind, line]);
+    if (kept.lines.length > TRANSCRIPT_KEPT) kept.lines.splice(0, kept.lines.length - TRANSCRIPT_KEPT);
+    kept.changed = true;
+  }
+
+  // Written when the game waits, a batch of lines at a time.
+  function keepNow() {
+    if (!kept.changed) return;
+    kept.changed = false;
+    try {
+      localStorage.setItem(TRANSCRIPT_KEY + kept.id, JSON.stringify(kept.lines));
+    } catch (e) {
+      // storage full or turned off: the pane and the download still have it
+    }
+  }
+
   function announce() {
+    keepNow();
     if (!words.fresh.length) return;
     const said = words.fresh.join('\n');
     words.fresh = [];
@@ -170,15 +229,84 @@
     while (live.childNodes.length > LIVE_KEPT) live.removeChild(live.firstChild);
     if (words.readAloud) {
       words.spoken.push(said);
-      if (window.speechSynthesis) window.speechSynthesis.speak(new SpeechSynthesisUtterance(said));
+      speak(said);
     }
+  }
+
+  const hasVoice = () => !!window.speechSynthesis && typeof window.SpeechSynthesisUtterance === 'function';
+
+  // The errors of an utterance cut short by a key are no failure.
+  const NOT_FAILED = new Set(['canceled', 'interrupted']);
+  const NO_VOICE = new Set(['synthesis-unavailable', 'synthesis-failed', 'voice-unavailable', 'language-unavailable']);
+
+  function speak(text) {
+    if (!hasVoice()) {
+      voiceFailed('synthesis-unavailable');
+      return;
+    }
+    const utterance = new SpeechSynthesisUtterance(text);
+    utterance.addEventListener('error', (ev) => {
+      // Before the player has pressed anything the browser may refuse to
+      // speak; it will once they have.
+      const early = ev.error === 'not-allowed' && navigator.userActivation && !navigator.userActivation.hasBeenActive;
+      if (!NOT_FAILED.has(ev.error) && !early) voiceFailed(ev.error);
+    });
+    window.speechSynthesis.speak(utterance);
+  }
+
+  // A browser without a voice would take every text and say none of it: the
+  // player is told, and reading is off (and kept off, so that the next
+  // visit does not fail the same way) until they ask for it again.
+  function voiceFailed(error) {
+    if (!words.readAloud) return;  // the rest of the queue failing too
+    setReadAloud(false);
+    words.voiceError = error;
+    showReadAloud();
+    notice('Read aloud: ' + voiceProblem());
+  }
+
+  function voiceProblem() {
+    return NO_VOICE.has(words.voiceError) ? 'this browser has no voice' : 'the browser\'s voice failed (' + words.voiceError + ')';
+  }
+
+  function showReadAloud() {
+    const b = $('read-aloud');
+    const why = !words.voiceError ? '' : NO_VOICE.has(words.voiceError) ? ', no voice' : ', voice failed';
+    b.textContent = 'Read aloud: ' + (words.readAloud ? 'on' : 'off' + why);
+    b.setAttribute('aria-pressed', String(words.readAloud));
+    b.title = words.voiceError ? 'Read aloud: ' + voiceProblem() + '; press to try again'
+      : 'Speak new text with the browser\'s voice; any key stops it';
+  }
+
+  // Read aloud stays with the page, as the sound's settings do.
+  const READ_ALOUD_KEY = 'veldrask.readAloud';
+  function loadReadAloud() {
+    try {
+      const saved = JSON.parse(localStorage.getItem(READ_ALOUD_KEY) || '{}');
+      if (typeof saved.on === 'boolean') words.readAloud = saved.on;
+    } catch (e) {
+      // storage turned off or a damaged entry: off
+    }
+  }
+
+  function setReadAloud(on) {
+    words.readAloud = on;
+    words.voiceError = '';
+    if (!on && hasVoice()) window.speechSynthesis.cancel();
+    showReadAloud();
+    try {
+      localStorage.setItem(READ_ALOUD_KEY, JSON.stringify({ on }));
+    } catch (e) {
+      // not kept, but still in effect
+    }
+    if (on && !hasVoice()) voiceFailed('synthesis-unavailable');
   }
 
   // A key stops the voice, as it stops a screen reader.
   function interruptVoice() {
     if (!words.readAloud) return;
     words.spoken.push(null);
-    if (window.speechSynthesis) window.speechSynthesis.cancel();
+    if (hasVoice()) window.speechSynthesis.cancel();
   }
 
   function downloadTranscript() {
@@ -352,6 +480,15 @@
 
   function folderOf(r) { return SAVE_PLACE + '/' + r.gameId; }
 
+  // A game's name as a file's: lower case letters and digits, the rest as
+  // single dashes.
+  function slug(name) {
+    return (name || '').toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '') || 'veldrask';
+  }
+
+  // YYYY-MM-DD-HHMM
+  const fileStamp = (date) => stamp(date).slice(0, 16).replace(' ', '-').replace(':', '');
+
   function exportSave() {
     const r = run;
     const FS = r && r.module && r.module.FS;
@@ -363,7 +500,7 @@
     const blob = new Blob([FS.readFile(file)], { type: 'application/octet-stream' });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
-    link.download = 'veldrask-' + r.gameId + '.sav';
+    link.download = slug(r.title) + '-autosave-' + fileStamp(new Date()) + '.sav';
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     notice('The game as it stands saved to your downloads as ' + link.download);
@@ -488,7 +625,11 @@
       outsideKey(action) { if (!r.stopped) outsideKey(r, action); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
-      title(text) { if (!r.stopped) document.title = text; },
+      title(text) {
+        if (r.stopped) return;
+        r.title = text;
+        document.title = text;
+      },
       notice(text) { if (!r.stopped) notice(text); },
       savesWritten() { if (!r.stopped) syncSaves(r); },
       reloadDone(outcome) { if (!r.stopped) reloaded(r, outcome); },
@@ -522,8 +663,9 @@
     $('ended').hidden = true;
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null,
       gameId: gameId(files.get('GAME.DAT') || new Uint8Array()), savesMounted: false, syncing: false, syncAgain: false, synced: 0,
-      quickStart: EMBEDDED };
+      quickStart: EMBEDDED, title: '' };
     run = r;
+    keepFor(r.gameId, runs === 0);
     runs++;
     performance.mark('game: start');
     document.title = PAGE_TITLE;  // until the game names itself
@@ -752,6 +894,7 @@
       }
     });
     window.addEventListener('pointerdown', () => sound.unlock());
+    window.addEventListener('pagehide', keepNow);
     window.addEventListener('error', (ev) => { if (run) crashed(run, ev.message); });
     window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);
@@ -776,12 +919,9 @@
     });
     $('fullscreen').addEventListener('click', toggleFullscreen);
     $('download').addEventListener('click', downloadTranscript);
-    $('read-aloud').addEventListener('click', () => {
-      words.readAloud = !words.readAloud;
-      if (!words.readAloud && window.speechSynthesis) window.speechSynthesis.cancel();
-      $('read-aloud').textContent = 'Read aloud: ' + (words.readAloud ? 'on' : 'off');
-      $('read-aloud').setAttribute('aria-pressed', String(words.readAloud));
-    });
+    loadReadAloud();
+    showReadAloud();
+    $('read-aloud').addEventListener('click', () => setReadAloud(!words.readAloud));
     loadSound();
     setSound(sound.on, sound.volume);
     $('sound').addEventListener('click', () => setSound(!sound.on, sound.volume));
