@@ -2,14 +2,16 @@
 // headless against the pages of BUILD/web and BUILD/web-check served on
 // localhost.
 //
-//   node tests/e2e/browser/browser-test.js BUILD [check|game]...
+//   node tests/e2e/browser/browser-test.js BUILD [check|game|keeps]...
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
 // START GAME, a command and its reply, F10 Y, then its whole walkthrough),
 // reads its words in the transcript, the live region and the voice, and
 // loads other game folders. Where the engine's screen matters it is compared
-// with what veldrask-replay shows after the same keys. Both by default.
+// with what veldrask-replay shows after the same keys. "keeps" checks what
+// the page keeps across a reload and says when the browser has no voice.
+// All three by default.
 // Prints one line per check and "N passed, N failed".
 'use strict';
 
@@ -20,7 +22,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
-const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game'];
+const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'keeps'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { loadFont, textAt, TEXT_ROWS, until, withChromium, checks } = require('./helpers.js');
 
@@ -492,6 +494,102 @@ async function gamePage(context, base) {
   await page.close();
 }
 
+// ---- what the page keeps across a reload ----------------------------------------
+
+// Read aloud without a voice, Read aloud and the transcript after a reload,
+// and the name of an exported save, each on a page of its own.
+async function pageKeeps(context, base) {
+  if (!fs.existsSync(path.join(build, 'web', 'game', 'GAME.DAT'))) {
+    console.log('skip what the page keeps: this build has no demo game');
+    return;
+  }
+  const open = async (stub) => {
+    const page = await context.newPage();
+    if (stub) await page.addInitScript(stub);
+    page.on('dialog', (d) => d.accept());  // leaving a game being played
+    await page.goto(base + '/web/');
+    return page;
+  };
+  const waitKey = (page) => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const button = (page) => page.evaluate(() => document.getElementById('read-aloud').textContent);
+
+  const noVoice = [
+    ['an utterance that fails', () => {
+      window.speechSynthesis.speak = (u) => setTimeout(() =>
+        u.dispatchEvent(new SpeechSynthesisErrorEvent('error', { utterance: u, error: 'synthesis-failed' })), 0);
+    }],
+    ['no speechSynthesis', () => {
+      Object.defineProperty(window, 'speechSynthesis', { value: undefined, configurable: true });
+    }],
+  ];
+  for (const [what, stub] of noVoice) {
+    const page = await open(stub);
+    await waitKey(page);
+    if (!(await page.evaluate(() => document.getElementById('read-aloud').getAttribute('aria-pressed') === 'true'))) await page.click('#read-aloud');
+    await page.keyboard.press('Enter');  // START GAME, whose opening is read
+    const said = await until('word of no voice', () => page.evaluate(() =>
+      window.veldrask.status() === 'Read aloud: this browser has no voice')).catch(() => false);
+    check(said && (await button(page)) === 'Read aloud: off, no voice',
+      what + ': Read aloud says that the browser has no voice', (await page.evaluate(() => window.veldrask.status())) +
+      ' / ' + (await button(page)));
+    await waitKey(page);
+    await page.keyboard.type('look around');
+    await page.keyboard.press('Enter');
+    const goesOn = await until('the reply', () => page.evaluate(() => window.veldrask.waiting() &&
+      window.veldrask.transcript().includes('> look around\n'))).catch(() => false);
+    check(goesOn, what + ': and the game goes on');
+    await page.close();
+  }
+
+  // Read aloud on and off, each kept across a reload, with a voice that
+  // takes the words and says nothing.
+  const quiet = await open(() => {
+    window.speechSynthesis.speak = () => {};
+    window.speechSynthesis.cancel = () => {};
+  });
+  for (const on of [true, false]) {
+    await waitKey(quiet);
+    if ((await quiet.evaluate(() => document.getElementById('read-aloud').getAttribute('aria-pressed') === 'true')) !== on) await quiet.click('#read-aloud');
+    await quiet.reload();
+    await waitKey(quiet);
+    const kept = await quiet.evaluate(() => document.getElementById('read-aloud').getAttribute('aria-pressed') === 'true');
+    const shown = await button(quiet);
+    check(kept === on && shown === 'Read aloud: ' + (on ? 'on' : 'off'), 'Read aloud stays ' + (on ? 'on' : 'off') + ' across a reload', shown);
+  }
+  await quiet.close();
+
+  // The transcript comes back after a reload and goes on from there; the
+  // download has all of it.
+  const page = await open();
+  await waitKey(page);
+  await page.keyboard.press('Enter');
+  await waitKey(page);
+  await page.keyboard.type('look around');
+  await page.keyboard.press('Enter');
+  await until('the autosave in IndexedDB', () => page.evaluate(() => window.veldrask.waiting() &&
+    window.veldrask.transcript().includes('> look around\n') && window.veldrask.savesKept())).catch(() => null);
+  const [exported] = await Promise.all([page.waitForEvent('download'), page.click('#export-save')]);
+  check(/^the-keep-of-veldrask-autosave-\d{4}-\d\d-\d\d-\d{4}\.sav$/.test(exported.suggestedFilename()),
+    'an exported save is named by game, slot and date', exported.suggestedFilename());
+  const before = await page.evaluate(() => window.veldrask.transcript());
+  await page.reload();
+  await waitKey(page);
+  const after = await page.evaluate(() => window.veldrask.transcript());
+  const pane = await page.evaluate(() => Array.from(document.getElementById('transcript').children, (d) => d.textContent));
+  // The new run's title follows what was kept, in the pane as in the text.
+  check(before.includes('> look around\n') && undated(after).startsWith(undated(before) + '\n=== A new game ===\n') &&
+    JSON.stringify(pane) === JSON.stringify(after.trimEnd().split('\n').filter((l) => l !== '')),
+  'the transcript is in the pane again after a reload, and goes on', '\n' + after + 'expected first\n' + before);
+  await page.keyboard.press('Enter');
+  await waitKey(page);
+  const more = await page.evaluate(() => window.veldrask.transcript());
+  const [saving] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const saved = fs.readFileSync(await saving.path(), 'utf8');
+  check(saved === more && more.startsWith(after) && more.length > after.length,
+    'Download transcript saves the lines from before the reload, and the new ones');
+  await page.close();
+}
+
 // ---- main ----------------------------------------------------------------------
 
 (async () => {
@@ -501,6 +599,7 @@ async function gamePage(context, base) {
         try {
           if (part === 'check') await checkPage(context, base);
           else if (part === 'game') await gamePage(context, base);
+          else if (part === 'keeps') await pageKeeps(context, base);
           else throw new Error('no such part: ' + part);
         } catch (e) {
           check(false, part, e.stack || e);
