@@ -268,6 +268,7 @@ async function gamePage(context, base) {
   if (!check(fs.existsSync(path.join(gameDir, 'CHAR.DAT')), 'the demo game is part of the web build', gameDir)) return;
   const font = loadFont(path.join(gameDir, 'CHAR.DAT'));
   const page = await context.newPage();
+  await page.addInitScript(quietVoice);
   await page.goto(base + '/web/');
   const rows = async () => {
     const s = await screenOf(page);
@@ -496,6 +497,13 @@ async function gamePage(context, base) {
 
 // ---- what the page keeps across a reload ----------------------------------------
 
+// A voice that takes the words and says nothing. Headless Chromium has no
+// voice of its own, and the page turns Read aloud off when speaking fails.
+function quietVoice() {
+  window.speechSynthesis.speak = () => {};
+  window.speechSynthesis.cancel = () => {};
+}
+
 // Read aloud without a voice, Read aloud and the transcript after a reload,
 // and the name of an exported save, each on a page of its own.
 async function pageKeeps(context, base) {
@@ -541,12 +549,8 @@ async function pageKeeps(context, base) {
     await page.close();
   }
 
-  // Read aloud on and off, each kept across a reload, with a voice that
-  // takes the words and says nothing.
-  const quiet = await open(() => {
-    window.speechSynthesis.speak = () => {};
-    window.speechSynthesis.cancel = () => {};
-  });
+  // Read aloud on and off, each kept across a reload.
+  const quiet = await open(quietVoice);
   for (const on of [true, false]) {
     await waitKey(quiet);
     if ((await quiet.evaluate(() => document.getElementById('read-aloud').getAttribute('aria-pressed') === 'true')) !== on) await quiet.click('#read-aloud');
@@ -576,9 +580,13 @@ async function pageKeeps(context, base) {
   await waitKey(page);
   const after = await page.evaluate(() => window.veldrask.transcript());
   const pane = await page.evaluate(() => Array.from(document.getElementById('transcript').children, (d) => d.textContent));
-  // The new run's title follows what was kept, in the pane as in the text.
-  check(before.includes('> look around\n') && undated(after).startsWith(undated(before) + '\n=== A new game ===\n') &&
-    JSON.stringify(pane) === JSON.stringify(after.trimEnd().split('\n').filter((l) => l !== '')),
+  // What was kept (the newest lines, should the session have been long)
+  // and the new run's title after it, in the pane as in the text; the pane
+  // has no empty line between games.
+  const restored = after.slice(0, after.lastIndexOf('\n=== A new game'));
+  const full = (lines) => lines.filter((l) => l !== '');
+  check(restored.includes('> look around\n') && before.endsWith(restored) &&
+    JSON.stringify(full(pane)) === JSON.stringify(full(after.split('\n'))),
   'the transcript is in the pane again after a reload, and goes on', '\n' + after + 'expected first\n' + before);
   await page.keyboard.press('Enter');
   await waitKey(page);
