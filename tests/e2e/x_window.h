@@ -187,16 +187,14 @@ class Desktop {
   Desktop(const fs::path& game_dir, const fs::path& scratch, WithWindowManager)
       : scratch_(scratch), server_(scratch) {
     if (server_.display().empty()) return;
-    manager_.emplace(std::vector<std::string>{"openbox"}, "", scratch / "openbox.log",
-                     Child::Environment{{"DISPLAY", server_.display()}});
-    const fs::path check = scratch / "wm.txt";
+    // openbox runs its startup command once it manages the screen; the
+    // property it sets on the root comes earlier, while it is still starting.
+    const fs::path ready = scratch / "wm-ready";
+    manager_.emplace(std::vector<std::string>{"openbox", "--startup", "touch " + shell_quoted(ready)}, "",
+                     scratch / "openbox.log", Child::Environment{{"DISPLAY", server_.display()}});
     const auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end && manager_->running()) {
-      if (x("xprop -root _NET_SUPPORTING_WM_CHECK", check) == 0 &&
-          test_support::read_file(check).find("window id") != std::string::npos)
-        break;
+    while (std::chrono::steady_clock::now() < end && manager_->running() && !fs::exists(ready))
       std::this_thread::sleep_for(50ms);
-    }
     Child::Environment env = linux_environment(scratch);
     env.emplace_back("DISPLAY", server_.display());
     game_.emplace(std::vector<std::string>{std::string(VELDRASK_BIN_DIR) + "/veldrask"}, game_dir,

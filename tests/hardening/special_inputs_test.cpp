@@ -131,8 +131,16 @@ class SpecialInputs : public ::testing::Test {
 TEST_F(SpecialInputs, EveryPlaceRefusesEveryKindNamingTheFile) {
   // As root every file can be read: the unreadable ones are read as nobody.
   const bool as_nobody = geteuid() == 0;
-  const bool setpriv = test_support::installed("setpriv");
+  bool setpriv = test_support::installed("setpriv");
   if (as_nobody && !setpriv) std::printf("setpriv is missing: the unreadable files are not tried\n");
+  // Nobody must reach the test's folder for an unreadable file to mean
+  // anything: a build under /root is closed to it.
+  if (as_nobody && setpriv &&
+      run("setpriv --reuid=65534 --regid=65534 --clear-groups test -r " + q(dir.path() / "src/game.vgs"))
+              .status != 0) {
+    std::printf("%s is closed to nobody: the unreadable files are not tried\n", dir.path().c_str());
+    setpriv = false;
+  }
   for (const Place& place : PLACES) {
     for (const Kind& kind : KINDS) {
       if (place.takes_folder && std::string(kind.what) == "folder") continue;
