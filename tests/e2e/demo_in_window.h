@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "e2e/x_window.h"
 
 namespace e2e {
@@ -23,13 +21,11 @@ struct Started {
 inline Started start_game(Desktop& desktop, const fs::path& scratch) {
   // the title: the keep under the moon and the menu
   Started seen{};
-  seen.title = desktop.shot_until(
-      scratch / "title.png", [](double b) { return b > 4; }, 60s);
+  seen.title = desktop.shot_until(scratch / "title.png", [](double b) { return b > 4; });
   // START GAME: the title fades out and the cell fades in, lighter than the
   // night sky of the title
   desktop.keys("key Return");
-  seen.cell = desktop.shot_until(
-      scratch / "cell.png", [&](double b) { return b > seen.title * 1.3; }, 60s);
+  seen.cell = desktop.shot_until(scratch / "cell.png", [&](double b) { return b > seen.title * 1.3; });
   return seen;
 }
 
@@ -40,14 +36,13 @@ inline int play_title_to_exit(Desktop& desktop, const fs::path& scratch) {
   EXPECT_GT(title, 4) << "the title screen stays black";
   EXPECT_GT(cell, title * 1.3) << "the first screen did not appear (brightness " << cell << ")";
 
+  // The keys wait in the window's queue until the game reads them, however
+  // long the reply, the box or the confirmation takes to appear.
   desktop.keys("type --delay 40 'look around'");
   desktop.keys("key Return");
-  desktop.keys("key F5");  // the inventory...
-  std::this_thread::sleep_for(300ms);
+  desktop.keys("key F5");      // the inventory...
   desktop.keys("key Escape");  // ...closes on any key
-  std::this_thread::sleep_for(300ms);
-  desktop.keys("key F10");  // leave: the exit confirmation
-  std::this_thread::sleep_for(300ms);
+  desktop.keys("key F10");     // leave: the exit confirmation
   desktop.keys("key y");
   return desktop.wait_exit();
 }

@@ -3,14 +3,12 @@
 // left, and loaded again from the title; and pipes in place of a slot and
 // of the settings, which keep nothing waiting.
 #include <gtest/gtest.h>
-#include <spng.h>
 #include <sys/stat.h>
 
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
 
 using namespace demo_test;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -27,21 +25,6 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   EXPECT_EQ(e2e::play_title_to_exit(desktop, tmp.path()), 0) << desktop.log();
 }
 
-// The RGBA pixels of a PNG screenshot; empty when it cannot be read.
-std::vector<uint8_t> rgba(const fs::path& png) {
-  const std::string file = read_file(png);
-  std::vector<uint8_t> px;
-  spng_ctx* ctx = spng_ctx_new(0);
-  size_t size = 0;
-  if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
-      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0 && size > 0) {
-    px.resize(size);
-    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) != 0) px.clear();
-  }
-  spng_ctx_free(ctx);
-  return px;
-}
-
 // Both starts keep their saves in the scratch folder's data folder.
 TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
   const std::string missing = e2e::missing_x_tool();
@@ -49,38 +32,41 @@ TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
 
   TempDir tmp;
   const fs::path played = tmp.path() / "played.png", loaded = tmp.path() / "loaded.png";
+  const fs::path words = tmp.path() / "words.txt";
   {
-    e2e::Desktop desktop(demo_dir, tmp.path());
+    e2e::Child::Environment env = e2e::Desktop::linux_environment(tmp.path());
+    env.emplace_back("VELDRASK_TRANSCRIPT", words.string());
+    e2e::Desktop desktop(demo_dir, tmp.path(), {(bin_dir / "veldrask").string()}, env);
     ASSERT_TRUE(desktop.ready() && desktop.find_window("The Keep of Veldrask")) << desktop.log();
     e2e::start_game(desktop, tmp.path());
     desktop.keys("type --delay 40 'look around'");
     desktop.keys("key Return");
-    std::this_thread::sleep_for(1000ms);
-    desktop.shot(played);
+    // The reply's last line is written down as the game comes to wait for
+    // the next key; the picture saved is the one it then shows.
+    ASSERT_TRUE(e2e::until([&] {
+      return read_file(words).find("The DOOR is oak and iron.") != std::string::npos;
+    })) << read_file(words)
+        << desktop.log();
+    ASSERT_TRUE(desktop.settle(played)) << desktop.log();
+    // The keys wait in the window's queue while the slots, the confirmation
+    // and the exit box come and go.
     desktop.keys("key F7");  // the slots
-    std::this_thread::sleep_for(300ms);
-    desktop.keys("key 1");  // saved, a moment's confirmation, and back
-    std::this_thread::sleep_for(1500ms);
+    desktop.keys("key 1");   // saved, a moment's confirmation, and back
     desktop.keys("key F10");
-    std::this_thread::sleep_for(300ms);
     desktop.keys("key y");
     ASSERT_EQ(desktop.wait_exit(), 0) << desktop.log();
   }
   e2e::Desktop again(demo_dir, tmp.path());
   ASSERT_TRUE(again.ready() && again.find_window("The Keep of Veldrask")) << again.log();
-  again.shot_until(
-      tmp.path() / "title.png", [](double b) { return b > 4; }, 60s);
+  again.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; });
   again.keys("key Down");
   again.keys("key Return");  // LOAD GAME
-  std::this_thread::sleep_for(300ms);
   again.keys("key 1");
-  const std::vector<uint8_t> saved = rgba(played);
+  const std::vector<uint8_t> saved = e2e::rgba(played);
   ASSERT_FALSE(saved.empty());
-  again.shot_until(
-      loaded, [&](double) { return rgba(loaded) == saved; }, 30s);
-  EXPECT_TRUE(rgba(loaded) == saved) << "the loaded game does not look as it was saved";
+  again.shot_until(loaded, [&](double) { return e2e::rgba(loaded) == saved; });
+  EXPECT_TRUE(e2e::rgba(loaded) == saved) << "the loaded game does not look as it was saved";
   again.keys("key F10");
-  std::this_thread::sleep_for(300ms);
   again.keys("key y");
   EXPECT_EQ(again.wait_exit(), 0) << again.log();
 }
@@ -118,22 +104,18 @@ TEST(DemoWindow, PipesInPlaceOfASlotAndTheSettingsKeepNothingWaiting) {
                  back = tmp.path() / "back.png";
   desktop.shot(room);
   desktop.keys("key F8");  // the list, with slot 4 in it
-  std::this_thread::sleep_for(300ms);
-  desktop.keys("key 4");
+  desktop.keys("key 4");   // waits in the queue while the list opens
   const auto said = [&] {
     return read_file(words).find("slot4.sav: not a regular file") != std::string::npos;
   };
-  for (int tries = 0; tries < 100 && !said(); ++tries) std::this_thread::sleep_for(100ms);
-  EXPECT_TRUE(said()) << read_file(words) << desktop.log();
-  desktop.shot(list);
-  EXPECT_FALSE(rgba(list) == rgba(room)) << "no list over the room";
+  EXPECT_TRUE(e2e::until(said)) << read_file(words) << desktop.log();
+  desktop.settle(list);
+  EXPECT_FALSE(e2e::rgba(list) == e2e::rgba(room)) << "no list over the room";
   desktop.keys("key Escape");
-  desktop.shot_until(
-      back, [&](double) { return rgba(back) == rgba(room); }, 10s);
-  EXPECT_TRUE(rgba(back) == rgba(room)) << "Esc did not close the list";
+  desktop.shot_until(back, [&](double) { return e2e::rgba(back) == e2e::rgba(room); });
+  EXPECT_TRUE(e2e::rgba(back) == e2e::rgba(room)) << "Esc did not close the list";
   desktop.keys("key F10");
-  std::this_thread::sleep_for(300ms);
-  desktop.keys("key y");
+  desktop.keys("key y");  // waits in the queue while the confirmation opens
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
 }
 

@@ -39,7 +39,7 @@ int differing(const Image& a, const Image& b) {
 // differ at the limit.
 int wait_for(e2e::Desktop& desktop, const fs::path& shot, const Image& expected) {
   int differ = 64000;
-  const auto limit = std::chrono::steady_clock::now() + 60s;
+  const auto limit = std::chrono::steady_clock::now() + e2e::LIMIT;
   while (std::chrono::steady_clock::now() < limit) {
     if (desktop.shot(shot)) {
       differ = differing(unscaled(read_png(shot)), expected);

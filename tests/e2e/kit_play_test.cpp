@@ -9,24 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
 
 using namespace demo_test;
-using namespace std::chrono_literals;
 
 namespace {
-
-bool becomes(const std::function<bool()>& ok, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ok()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return ok();
-}
 
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -62,12 +51,11 @@ TEST(KitPlay, ASavedChangeShowsInTheRunningGame) {
   const std::string before = "Cold stone, damp straw, old bones.", after = "Cold stone, wet moss, old bones.";
   desktop.keys("type --delay 40 'search cell'");
   desktop.keys("key Return");
-  ASSERT_TRUE(becomes([&] { return read_file(words).find("stone in the wall") != std::string::npos; }, 20s))
+  ASSERT_TRUE(e2e::until([&] { return read_file(words).find("stone in the wall") != std::string::npos; }))
       << read_file(words) << desktop.log();
   desktop.keys("key F7");
-  std::this_thread::sleep_for(300ms);
-  desktop.keys("type 1");
-  ASSERT_TRUE(becomes(saved, 20s)) << desktop.log();
+  desktop.keys("type 1");  // waits in the queue while the slots open
+  ASSERT_TRUE(e2e::until(saved)) << desktop.log();
 
   const auto change = [&](const std::string& from, const std::string& to, size_t builds) {
     std::string text = read_file(source);
@@ -75,21 +63,20 @@ TEST(KitPlay, ASavedChangeShowsInTheRunningGame) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, from.size(), to);
     std::ofstream(source, std::ios::binary) << text;
-    ASSERT_TRUE(becomes([&] { return count_of(desktop.output(), "goes on where it was") == builds; }, 20s))
+    ASSERT_TRUE(e2e::until([&] { return count_of(desktop.output(), "goes on where it was") == builds; }))
         << desktop.log();
   };
   change(before, after, 1);
 
   desktop.keys("type --delay 40 'search cell'");
   desktop.keys("key Return");
-  ASSERT_TRUE(becomes([&] { return read_file(words).find("wet moss") != std::string::npos; }, 20s))
+  ASSERT_TRUE(e2e::until([&] { return read_file(words).find("wet moss") != std::string::npos; }))
       << read_file(words) << desktop.log();
   EXPECT_EQ(count_of(read_file(words), "LOAD GAME"), 1u) << "the title came again";
   change("wet moss", "dry moss", 2);
 
   desktop.keys("key F10");
-  std::this_thread::sleep_for(300ms);
-  desktop.keys("key y");
+  desktop.keys("key y");  // waits in the queue while the confirmation opens
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
   EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";
   EXPECT_TRUE(saved()) << "the save went with a build";
@@ -115,7 +102,7 @@ TEST(KitPlay, ABuildThatCannotBeReadLeavesTheKitAndItsGameRunning) {
     ASSERT_TRUE(kit.started());
     // A game that ended says no more: the wait stops with it.
     auto shows = [&](const fs::path& file, const std::string& what) {
-      becomes([&] { return read_file(file).find(what) != std::string::npos || !kit.running(); }, 60s);
+      e2e::until([&] { return read_file(file).find(what) != std::string::npos || !kit.running(); });
       return read_file(file).find(what) != std::string::npos;
     };
     // On the title the game watches the kit's marker.

@@ -13,7 +13,6 @@
 #include "e2e/x_window.h"
 
 using namespace demo_test;
-using namespace std::chrono_literals;
 using test_support::installed;
 
 namespace {
@@ -111,7 +110,6 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
                                                         << game.log();
   EXPECT_GT(game.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }), 4) << "no title";
   game.keys("key F10");
-  std::this_thread::sleep_for(300ms);
-  game.keys("key y");
+  game.keys("key y");  // waits in the queue while the confirmation opens
   EXPECT_EQ(game.wait_exit(), 0) << game.log();
 }

@@ -6,7 +6,6 @@
 #include "e2e/x_window.h"
 
 using namespace demo_test;
-using namespace std::chrono_literals;
 
 // Sound off, a step down in volume, a screenshot and the other scaling, all
 // in the title, which the game never sees; then they are there at the next
@@ -50,8 +49,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     w.keys("key alt+minus");
     EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - volume 90%")) << w.title();
     w.keys("key alt+p");
-    EXPECT_TRUE(
-        w.title_becomes("The Keep of Veldrask - screenshot " + (shots / "veldrask-").string(), 10s, true))
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot " + (shots / "veldrask-").string(), true))
         << w.title();
     ASSERT_EQ(pngs().size(), 1u);
     ASSERT_EQ(pngs(true).size(), 1u);
@@ -61,14 +59,13 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - picture fills the window")) << w.title();
     w.keys("key alt+p");
     // The notice comes once both files are written.
-    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot ", 10s, true)) << w.title();
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot ", true)) << w.title();
     ASSERT_EQ(pngs(true).size(), 2u);
     for (const fs::path& p : pngs(true))
       if (p != whole_steps) filled = read_file(p);
     EXPECT_NE(filled, read_file(whole_steps)) << "the other scaling looks different";
     w.keys("key F10");
-    std::this_thread::sleep_for(300ms);
-    w.keys("key y");
+    w.keys("key y");  // waits in the queue while the confirmation opens
     EXPECT_EQ(w.wait_exit(), 0) << w.log();
   }
   std::string saved = text_of(settings);
@@ -83,12 +80,11 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     w.shot_until(tmp.path() / "look.png", [](double b) { return b > 4; });
     fs::remove_all(shots);
     w.keys("key alt+p");
-    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot ", 10s, true)) << w.title();
+    EXPECT_TRUE(w.title_becomes("The Keep of Veldrask - screenshot ", true)) << w.title();
     ASSERT_EQ(pngs(true).size(), 1u);
     EXPECT_EQ(read_file(pngs(true)[0]), filled);
     w.keys("key F10");
-    std::this_thread::sleep_for(300ms);
-    w.keys("key y");
+    w.keys("key y");  // waits in the queue while the confirmation opens
     EXPECT_EQ(w.wait_exit(), 0) << w.log();
   }
 
@@ -101,8 +97,7 @@ TEST(DemoWindow, ThePlayersOwnKeysAndSettingsStayAcrossStarts) {
     ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
     ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
     w.keys("key F10");
-    std::this_thread::sleep_for(300ms);
-    w.keys("key y");
+    w.keys("key y");  // waits in the queue while the confirmation opens
     EXPECT_EQ(w.wait_exit(), 0) << w.log();
     *output = w.output();
   }

@@ -53,7 +53,7 @@ class FakeSpeechServer {
   // done; returns everything heard by then.
   template <typename Done>
   std::vector<std::string> wait_for(size_t count, Done done) {
-    const auto limit = std::chrono::steady_clock::now() + 60s;
+    const auto limit = std::chrono::steady_clock::now() + e2e::LIMIT;
     std::vector<std::string> now = heard();
     while (!(now.size() > count && done(now.back())) && std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(50ms);

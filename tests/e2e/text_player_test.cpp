@@ -106,6 +106,15 @@ TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
   ASSERT_EQ(tmux.tmux("new-session -d -s play -x 80 -y 50 " + shell_quoted(play)), 0)
       << read_file(scratch.path() / "tmux.log");
 
+  // veldrask-text takes the terminal over before it prints anything, and
+  // what was typed before that is dropped (and a Ctrl+Z would still stop
+  // it): the keys go once its title shows, however slowly it starts.
+  const auto limit = std::chrono::steady_clock::now() + 90s;
+  const auto printed = [&] { return tmux.pane().find_first_not_of(" \n") != std::string::npos; };
+  while (!printed() && !fs::exists(status) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(printed()) << "veldrask-text printed nothing; " << read_file(scratch.path() / "tmux.log");
+
   // At the title: Ctrl+Z must not suspend the program, and Ctrl+X and Alt+X
   // ask whether to leave, as in the game.
   std::vector<std::string> keys = {"C-z", "C-x", "n", "M-x", "n"};
@@ -114,7 +123,6 @@ TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
     keys.push_back(k);
   for (const std::string& k : keys) ASSERT_EQ(tmux.tmux("send-keys -t play " + k), 0) << k;
 
-  const auto limit = std::chrono::steady_clock::now() + 60s;
   while (!fs::exists(status) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(100ms);
   const std::string pane = tmux.pane();
   ASSERT_TRUE(fs::exists(status)) << "veldrask-text did not end; its terminal shows:\n" << pane;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,6 +35,10 @@ using namespace std::chrono_literals;
 
 using test_support::shell_quoted;
 
+// How long any wait here may take before the test gives up: far beyond what
+// a loaded two-core machine needs, and paid only by a test that fails.
+inline constexpr std::chrono::milliseconds LIMIT = 90s;
+
 // The first of the programs the window tests need that is not installed, or
 // empty when all are (scripts/install-deps installs them).
 inline std::string missing_x_tool() {
@@ -43,24 +48,40 @@ inline std::string missing_x_tool() {
   return "";
 }
 
-// Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
-// Judging a window by it keeps a test working when the art changes.
-inline double brightness(const fs::path& png) {
+// Polls ok until it holds; false when it still does not at LIMIT.
+inline bool until(const std::function<bool()>& ok) {
+  const auto end = std::chrono::steady_clock::now() + LIMIT;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return ok();
+}
+
+// The RGBA pixels of a PNG screenshot; empty when it cannot be read. The
+// pixels, not the file: import writes the time into it.
+inline std::vector<uint8_t> rgba(const fs::path& png) {
   const std::string file = test_support::read_file(png);
+  std::vector<uint8_t> px;
   spng_ctx* ctx = spng_ctx_new(0);
-  double mean = -1;
   size_t size = 0;
   if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
       spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0 && size > 0) {
-    std::vector<uint8_t> px(size);
-    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) == 0) {
-      double sum = 0;
-      for (size_t i = 0; i < size; i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
-      mean = sum / double(size / 4);
-    }
+    px.resize(size);
+    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) != 0) px.clear();
   }
   spng_ctx_free(ctx);
-  return mean;
+  return px;
+}
+
+// Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
+// Judging a window by it keeps a test working when the art changes.
+inline double brightness(const fs::path& png) {
+  const std::vector<uint8_t> px = rgba(png);
+  if (px.empty()) return -1;
+  double sum = 0;
+  for (size_t i = 0; i < px.size(); i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+  return sum / double(px.size() / 4);
 }
 
 // A program in a process group of its own, its output in a log file; the
@@ -126,11 +147,9 @@ class Child {
     return "exited with " + std::to_string(WEXITSTATUS(raw_));
   }
 
-  // The exit status once the program has ended within the limit, or -1.
-  int wait_exit(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-    return running() || !WIFEXITED(raw_) ? -1 : WEXITSTATUS(raw_);
+  // The exit status once the program has ended within LIMIT, or -1.
+  int wait_exit() {
+    return !until([&] { return !running(); }) || !WIFEXITED(raw_) ? -1 : WEXITSTATUS(raw_);
   }
 
  private:
@@ -158,7 +177,7 @@ class XServer {
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c;
-    while (poll(&p, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&p, 1, int(LIMIT.count())) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
   }
@@ -233,9 +252,9 @@ class Desktop {
 
   // Waits for the window with that title (letters, digits and spaces: it
   // goes into a pattern as it is).
-  bool find_window(const std::string& title = "Veldrask", std::chrono::milliseconds limit = 90s) {
+  bool find_window(const std::string& title = "Veldrask") {
     const fs::path id = scratch_ / "window.txt";
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + LIMIT;
     while (std::chrono::steady_clock::now() < end) {
       if (x("xdotool search --name '^" + title + "$'", id) == 0) {
         std::istringstream(test_support::read_file(id)) >> window_;
@@ -259,23 +278,44 @@ class Desktop {
   bool shot(const fs::path& png) { return x("import -window " + window_ + " " + shell_quoted(png)) == 0; }
 
   // Waits until the window shows a picture whose brightness passes ok, and
-  // returns the brightness of a look taken once a fade still under way has
-  // had time to end (or the last one seen at the limit).
+  // returns the brightness of the picture it settles on (or of the last one
+  // seen at the limit).
   template <class Test>
-  double shot_until(const fs::path& png, Test ok, std::chrono::milliseconds limit = 60s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+  double shot_until(const fs::path& png, Test ok) {
+    const auto end = std::chrono::steady_clock::now() + LIMIT;
     double b = -1;
     while (std::chrono::steady_clock::now() < end) {
       shot(png);
       b = brightness(png);
       if (ok(b)) {
-        std::this_thread::sleep_for(1500ms);
-        shot(png);
+        settle(png);
         return brightness(png);
       }
       std::this_thread::sleep_for(200ms);
     }
     return b;
+  }
+
+  // Waits until the window's picture has stayed the same for a second, so
+  // that a fade or a reply being printed has ended however slowly the
+  // machine runs the game, and leaves that picture in png; false when it
+  // still changed at the limit.
+  bool settle(const fs::path& png) {
+    const auto end = std::chrono::steady_clock::now() + LIMIT;
+    std::vector<uint8_t> last;
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+      const auto at = std::chrono::steady_clock::now();
+      std::vector<uint8_t> now = shot(png) ? rgba(png) : std::vector<uint8_t>{};
+      if (now.empty() || now != last) {
+        last = std::move(now);
+        since = at;
+      } else if (at - since >= 1s) {
+        return true;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return false;
   }
 
   // The window's title, empty when there is no window.
@@ -288,21 +328,18 @@ class Desktop {
 
   // Waits for the window's title to be want, or with prefix only to start
   // with it.
-  bool title_becomes(const std::string& want, std::chrono::milliseconds limit = 10s, bool prefix = false) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+  bool title_becomes(const std::string& want, bool prefix = false) {
+    return until([&] {
       const std::string t = title();
-      if (prefix ? t.rfind(want, 0) == 0 : t == want) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+      return prefix ? t.rfind(want, 0) == 0 : t == want;
+    });
   }
 
   // What veldrask printed, and nothing of the X tools'.
   std::string output() const { return test_support::read_file(scratch_ / "veldrask.log"); }
 
-  // The exit status of veldrask, or -1 when it has not ended within the limit.
-  int wait_exit(std::chrono::milliseconds limit = 60s) { return ready() ? game_->wait_exit(limit) : -1; }
+  // The exit status of veldrask, or -1 when it has not ended within LIMIT.
+  int wait_exit() { return ready() ? game_->wait_exit() : -1; }
 
   // How the game ended and what the server, the X tools and it printed.
   std::string log() {

@@ -24,7 +24,7 @@ const zlib = require('node:zlib');
 const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'keeps'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { loadFont, textAt, TEXT_ROWS, until, withChromium, checks } = require('./helpers.js');
+const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
@@ -138,7 +138,7 @@ function scriptKey(token) {
 // the game waits for one, snaps at that moment. Returns the snapped screens.
 async function playScript(page, text) {
   const tokens = text.split('\n').map((l) => l.replace(/#.*/, '')).join(' ').match(/"(?:[^"\\]|\\.)*"|\S+/g) || [];
-  const waiting = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const waiting = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: LIMIT });
   const snaps = {};
   for (let i = 0; i < tokens.length; ++i) {
     const t = tokens[i];
@@ -221,13 +221,13 @@ async function checkPage(context, base) {
   const got = await until('the keys to arrive', async () => {
     const t = (await consoleOf(page)).slice(before);
     return t.length >= expected.length ? t : null;
-  }, 10000).catch(async () => (await consoleOf(page)).slice(before));
+  }).catch(async () => (await consoleOf(page)).slice(before));
   check(got === expected, 'browser keys become BIOS codes', '\n' + got + 'expected\n' + expected);
 
   const tones = await until('the tone to end', async () => {
     const t = await page.evaluate(() => window.veldrask.tones());
     return t.recent.slice(-2).join() === '440,0' ? t : null;
-  }, 5000).catch(() => page.evaluate(() => window.veldrask.tones()));
+  }).catch(() => page.evaluate(() => window.veldrask.tones()));
   check(tones.recent.slice(-2).join() === '440,0' && tones.wave === 'square',
     'tone_on and tone_off play a square wave through WebAudio', JSON.stringify(tones));
 
@@ -252,7 +252,7 @@ async function checkPage(context, base) {
   const broke = await until('the crash report', () => page.evaluate(() => {
     const el = document.getElementById('fatal');
     return el.hidden ? null : el.textContent;
-  }), 5000).catch(() => null);
+  })).catch(() => null);
   check(broke && broke.startsWith('The program stopped: '), 'a program that breaks is reported on the page', broke);
   await page.close();
 }
@@ -278,7 +278,7 @@ async function gamePage(context, base) {
   const title = await until('the title menu', async () => {
     const r = await rows();
     return r && r.text[2].includes('START GAME') ? r : null;
-  }, 30000).catch(() => null);
+  }).catch(() => null);
   check(title, 'the title menu appears');
   if (!title) return;
 
@@ -290,7 +290,7 @@ async function gamePage(context, base) {
     const r = await rows();
     if (!r || !r.s.dac.some((c) => c !== 0)) return null;
     return r.s.pixels.every((p, i) => p === opening.pixels[i]) ? r : null;
-  }, 30000).catch(() => null);
+  }).catch(() => null);
   check(first, 'START GAME shows screen 0 with its opening text and the caret in the text window');
   if (!first) return;
   const pageTitle = await page.title();
@@ -351,7 +351,7 @@ async function gamePage(context, base) {
   const live = await until('the reply in the live region', async () => {
     const l = await page.evaluate(() => window.veldrask.live());
     return l.length && l[l.length - 1] === replyWords ? l : null;
-  }, 5000).catch(() => page.evaluate(() => window.veldrask.live()));
+  }).catch(() => page.evaluate(() => window.veldrask.live()));
   check(live[live.length - 1] === replyWords, 'the live region gets the reply, and not the command', JSON.stringify(live));
   check(await page.evaluate(() => document.getElementById('live').getAttribute('aria-live')) === 'polite',
     'the live region is polite');
@@ -360,7 +360,7 @@ async function gamePage(context, base) {
   check(readAt > 0 && spoken[readAt - 1] === null,
     'the reply is read aloud after the Enter key interrupted the voice', JSON.stringify(spoken));
   await page.keyboard.press('x');
-  await until('the voice to stop', async () => (await page.evaluate(() => window.veldrask.spoken())).length > spoken.length, 5000)
+  await until('the voice to stop', async () => (await page.evaluate(() => window.veldrask.spoken())).length > spoken.length)
     .catch(() => null);
   spoken = await page.evaluate(() => window.veldrask.spoken());
   check(spoken[spoken.length - 1] === null, 'the next key interrupts the voice', JSON.stringify(spoken.slice(-2)));
@@ -372,7 +372,7 @@ async function gamePage(context, base) {
   // bring the game back as it was.
   const samePicture = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]) &&
     a.dac.every((c, i) => c === b.dac[i]);
-  const waitKey = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const waitKey = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: LIMIT });
   const beforeSave = await screenOf(page);
   await page.keyboard.press('F7');
   await waitKey();
@@ -387,7 +387,7 @@ async function gamePage(context, base) {
   const titleAgain = await until('the title after the reload', async () => {
     const r = await rows();
     return r && r.text[2].includes('START GAME') ? r : null;
-  }, 30000).catch(() => null);
+  }).catch(() => null);
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');  // LOAD GAME
   await waitKey();
@@ -423,8 +423,7 @@ async function gamePage(context, base) {
     'Export save and Import save move a save through a file', magic + ' / ' + imported);
 
   await page.keyboard.press('F10');
-  await page.waitForTimeout(300);
-  await page.keyboard.press('y');
+  await page.keyboard.press('y');  // the page queues it while the confirmation opens
   await until('the end', () => page.evaluate(() => window.veldrask.ended() !== null)).catch(() => null);
   const status = await page.evaluate(() => window.veldrask.status());
   check(status === 'The game has ended (exit code 0)', 'F10 Y ends the game and the page says so', status);
@@ -486,7 +485,7 @@ async function gamePage(context, base) {
     if ((await page.evaluate(() => window.veldrask.runs())) === before) return null;
     const r = await rows();
     return r && r.text[2].includes('START GAME') ? r : null;
-  }, 30000).catch(() => null);
+  }).catch(() => null);
   check(again, 'dropping a complete game folder restarts at its title');
   const missing = await page.evaluate(() => document.getElementById('files').textContent);
   check(missing === ' Not used: game.dat.', 'all the files were taken, the namesake first in byte order', missing);

@@ -67,8 +67,13 @@ function textAt(screen, font, y) {
 
 const TEXT_ROWS = [109, 122, 135, 148, 161, 174, 187];
 
-async function until(what, fn, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
+// How long any wait of the browser tests may take before it gives up: far
+// beyond what a loaded two-core machine needs, and paid only by a check that
+// fails.
+const LIMIT = 90000;
+
+async function until(what, fn) {
+  const deadline = Date.now() + LIMIT;
   for (;;) {
     const last = await fn();
     if (last) return last;
@@ -101,6 +106,8 @@ async function withChromium(chromium, executable, build, body) {
   let context;
   try {
     context = await chromium.launchPersistentContext(profile, chromiumOptions(executable, profile));
+    // Playwright's own waits (a page loading, a download, a click) too.
+    context.setDefaultTimeout(LIMIT);
     await body(context, base);
   } finally {
     if (context) await context.close();
@@ -128,4 +135,4 @@ function checks() {
   };
 }
 
-module.exports = { serve, loadFont, textAt, TEXT_ROWS, until, chromiumOptions, withChromium, checks };
+module.exports = { serve, loadFont, textAt, TEXT_ROWS, LIMIT, until, chromiumOptions, withChromium, checks };

@@ -12,7 +12,7 @@ const path = require('node:path');
 
 const build = path.resolve(process.argv[2] || 'build');
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { until, withChromium, checks } = require('../browser/helpers.js');
+const { LIMIT, until, withChromium, checks } = require('../browser/helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const DEMO_SCREENS = ['cell', 'hall', 'library', 'chapel', 'crypt', 'tower', 'gate'];
@@ -23,14 +23,14 @@ async function panes(page) {
   const studio = (fn, arg) => page.evaluate(fn, arg);
   const game = () => page.frame({ url: /\/play\// });
   const lineOf = (source, text) => source.slice(0, source.indexOf(text)).split('\n').length;
-  const waiting = () => game().waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const waiting = () => game().waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: LIMIT });
 
   await until('the first build to start the game', () => studio(() => window.studio && window.studio.restarts() === 1));
   check(!(await studio(() => !!window.Viz)), 'Graphviz is not loaded before the map is opened');
 
   // ---- the map
   await page.click('#map-pane summary');
-  await until('the map', () => studio(() => window.studioPanes.mapDraws() > 0), 30000).catch(() => null);
+  await until('the map', () => studio(() => window.studioPanes.mapDraws() > 0)).catch(() => null);
   const names = await studio(() => Array.from(document.querySelectorAll('#map svg g.screen text:first-of-type'), (t) => t.textContent));
   check(DEMO_SCREENS.every((s) => names.includes(s)), 'the map pane shows an SVG with the demo\'s screens', JSON.stringify(names));
   await page.click('#map svg g.screen:has(title:text-is("screen2"))');

@@ -21,7 +21,7 @@ const path = require('node:path');
 const build = path.resolve(process.argv[2] || 'build');
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { unzipSync, zipSync } = require(path.join(build, 'web-node', 'studio', 'node_modules', 'fflate'));
-const { loadFont, textAt, TEXT_ROWS, until, withChromium, checks } = require('../browser/helpers.js');
+const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('../browser/helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx', 'end1.gfx', 'end2.gfx', 'end3.gfx',
@@ -56,11 +56,11 @@ async function studioPage(context, base, scratch) {
     const s = await game().evaluate(() => window.veldrask.screen());
     return s && s.mode === 0x13 ? TEXT_ROWS.map((y) => textAt(s, font, y)) : null;
   };
-  const waiting = () => game().waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const waiting = () => game().waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: LIMIT });
   const titleShown = () => until('the title menu', async () => {
     const r = await rows();
     return r && r[2].includes('START GAME');
-  }, 30000);
+  });
   const settled = (what, fn) => until(what, () => studio(fn)).catch(() => null);
   // Types a command into the game; the rows once one of them holds want, or
   // the last rows seen if none came to.
