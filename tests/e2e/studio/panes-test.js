@@ -63,7 +63,10 @@ async function panes(page) {
   await studio(() => window.studio.select('# ---- the cell'));
   await page.keyboard.press('Home');
   await page.keyboard.type('# one\n# two\n');
-  await until('the rebuild', () => studio(() => !window.studio.pending() && window.studio.builds() >= 2));
+  // A loaded machine may let the studio build between two keys: the rebuild
+  // waited for is the one with both lines in.
+  await until('the rebuild', () => studio(() => !window.studio.pending() && window.studio.builds() >= 2 &&
+    window.studio.source().includes('# one\n# two\n# ---- the cell')));
   const moved = await studio(() => window.studioPanes.linesRun());
   check(moved.includes(looked + 2) && !moved.includes(looked), 'a mark moves with its line through an edit and a rebuild', JSON.stringify(moved));
   check(await studio(() => window.studioPanes.mapDraws()) >= 2, 'the open map is drawn again after the rebuild');

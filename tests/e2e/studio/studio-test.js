@@ -72,6 +72,10 @@ async function studioPage(context, base, scratch) {
       return r && r.some((t) => t.includes(want)) ? r : null;
     }).catch(async () => rows());
   };
+  // A change of the source in one edit, as a paste makes it: typed key by
+  // key, a loaded machine lets the studio build the half-typed text between
+  // two keys, and undo take back only the last few.
+  const edit = (text) => page.keyboard.insertText(text);
   // The project list as the author sees it, the open one marked.
   const listed = () => studio(() => Array.from(document.querySelectorAll('#project-list option'),
     (o) => (o.selected ? '*' : '') + o.textContent).join(', '));
@@ -94,7 +98,7 @@ async function studioPage(context, base, scratch) {
 
   // A change of a text, typed over the old one.
   check(await studio(() => window.studio.select('A cell of grey stone')), 'the starter has the text to change');
-  await page.keyboard.type('A warm cell of red brick');
+  await edit('A warm cell of red brick');
   await until('the rebuild', async () => (await restarts()) === 3 && !(await studio(() => window.studio.pending())));
   await titleShown();
   console.log('     (the rebuild took ' + (await studio(() => window.studio.lastBuildMs())).toFixed(0) + ' ms)');
@@ -110,7 +114,7 @@ async function studioPage(context, base, scratch) {
   const source = await studio(() => window.studio.source());
   const line = source.slice(0, source.indexOf('setc door open')).split('\n').length;
   check(await studio(() => window.studio.select('setc door open')), 'the starter has the statement to break');
-  await page.keyboard.type('setc door ajar');
+  await edit('setc door ajar');
   await settled('the failed build', () => !window.studio.pending() && window.studio.marks() > 0);
   const messages = await studio(() => window.studio.messages());
   check(messages.startsWith('game.vgs:' + line + ':') && messages.includes("no condition 'ajar'"),
@@ -129,7 +133,7 @@ async function studioPage(context, base, scratch) {
 
   // A picture named in the source before it is in the project.
   check(await studio(() => window.studio.select('screen room "art/room.png"')), 'the starter has the screen to change');
-  await page.keyboard.type('screen room "art/dungeon.png"');
+  await edit('screen room "art/dungeon.png"');
   await settled('the build without the picture', () => !window.studio.pending() && window.studio.marks() > 0);
   const missing = await studio(() => window.studio.messages());
   check(/^game\.vgs:\d+:\d+: error: .*dungeon\.png/.test(missing), 'a picture not in the project is reported', missing);
@@ -147,7 +151,7 @@ async function studioPage(context, base, scratch) {
   const reloaded = (outcome) => settled('the build in the running game',
     () => !window.studio.pending() && window.studio.lastReload() !== null).then(() => studio(() => window.studio.lastReload()));
   check(await studio(() => window.studio.select('A stout door')), 'the starter has the text to change');
-  await page.keyboard.type('A stout oak door');
+  await edit('A stout oak door');
   const keptOutcome = await reloaded();
   const keptRows = await rows();
   check(keptOutcome === 'kept' && keptRows && !keptRows[2].includes('START GAME'),
@@ -158,9 +162,9 @@ async function studioPage(context, base, scratch) {
   check(oak && oak.some((t) => t.includes('A stout oak door')),
     'and the next command answers with the new text', JSON.stringify(oak));
 
-  // Typed before the brace that stays, so that the editor closes no bracket of its own.
+  // Put before the brace that stays, so that the source keeps its brackets paired.
   check(await studio(() => window.studio.select('object door ')), 'the starter has an object to put another before');
-  await page.keyboard.type('object pebble { name "PEBBLE" screen room } object door ');
+  await edit('object pebble { name "PEBBLE" screen room } object door ');
   const titleOutcome = await reloaded();
   const said = await page.textContent('#status');
   check(titleOutcome === 'title' && /does not fit the place you were at/.test(said),
@@ -256,7 +260,7 @@ async function studioPage(context, base, scratch) {
   // A last change, then straight away a reload: the change is kept as the
   // page goes, and the project opened last is the one that comes back.
   check(await studio(() => window.studio.select('A heavy iron key.')), 'the imported project has the text to change');
-  await page.keyboard.type('A small brass key.');
+  await edit('A small brass key.');
   await page.reload();
   await until('the reloaded studio', () => studio(() => window.studio && window.studio.restarts() === 1));
   check(await studio(() => window.studioProjects.state().current.name) === 'new-game' &&
