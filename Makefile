@@ -41,12 +41,13 @@ play:
 
 # The Windows programs are tested under Wine in the plain build only. Every
 # set is installed before the build is configured, since the configure step
-# looks for the tools the tests run (wine64 among them).
+# looks for the tools the tests run (wine64 among them). The zip is packed
+# from the demo of the build just made, without configuring it again.
 test:
 	@scripts/install-deps play test $(if $(SANITIZE),,windows)
 	$(call configure,-DVELDRASK_TESTS=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
-	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows-zip; fi
+	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows && $(pack_zip); fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every C++ file as .clang-format has it; scripts/format-check --fix formats them.
@@ -100,10 +101,11 @@ windows:
 
 # $(WINDOWS_BUILD)/veldrask-<version>-windows-x64.zip, with the demo game the
 # Linux kit builds.
+pack_zip = cmake --build $(WINDOWS_BUILD) --target zip
 windows-zip: windows
 	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target demo
-	@cmake --build $(WINDOWS_BUILD) --target zip
+	@$(pack_zip)
 
 clean:
 	rm -rf build build-sanitize build-fuzz

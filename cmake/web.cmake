@@ -10,5 +10,7 @@ endif()
 if(with_tests AND NOT SANITIZE)
   add_test(NAME web_browser COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/browser/run ${CMAKE_BINARY_DIR})
   # Both web tests build into the same BUILD/web-obj: one at a time.
-  set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500 RESOURCE_LOCK web_build ${TEST_PROPERTIES})
+  # The longest test, building the page first: started before the others.
+  set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500 RESOURCE_LOCK web_build COST 100
+    ${TEST_PROPERTIES})
 endif()
