@@ -199,7 +199,12 @@ TEST(Speech, TheDemoSpeaksAndAKeyInterrupts) {
   EXPECT_THAT(std::vector<std::string>(heard.begin() + long(before_down), heard.end()),
               ::testing::ElementsAre("cancel", "say LOAD GAME"));
 
+  const size_t before_start = heard.size();
   ASSERT_EQ(desktop.keys("key Up Return"), 0) << desktop.log();
+  // The first room is said before the command is typed, so that nothing
+  // said after the typing is anything but the reply.
+  heard = server.wait_for(before_start, said("THE CELL"));
+  ASSERT_TRUE(says(heard.back(), "THE CELL")) << heard.back();
   ASSERT_EQ(desktop.keys("type --delay 80 'take key'"), 0) << desktop.log();
   const size_t before_enter = server.heard().size();
   ASSERT_EQ(desktop.keys("key Return"), 0) << desktop.log();
