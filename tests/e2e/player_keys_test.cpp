@@ -149,8 +149,7 @@ TEST(DemoWindow, ASettingsWindowTooLargeOrOffTheScreenIsBroughtWithinIt) {
     ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
     EXPECT_TRUE(within_screen(read_file(settings))) << "at the start: " << read_file(settings);
     w.keys("key F10");
-    std::this_thread::sleep_for(300ms);
-    w.keys("key y");
+    w.keys("key y");  // waits in the queue while the confirmation opens
     EXPECT_EQ(w.wait_exit(), 0) << w.log();
     EXPECT_TRUE(within_screen(read_file(settings))) << "at the end: " << read_file(settings);
     EXPECT_EQ(w.output(), "");
@@ -183,8 +182,7 @@ TEST(DemoWindow, ItsPlaceAndSizeComeBackExactlyUnderAWindowManager) {
     ASSERT_TRUE(w.ready()) << "Xvfb or veldrask did not start\n" << w.log();
     ASSERT_TRUE(w.find_window("The Keep of Veldrask")) << w.log();
     w.keys("key F10");
-    std::this_thread::sleep_for(300ms);
-    w.keys("key y");
+    w.keys("key y");  // waits in the queue while the confirmation opens
     EXPECT_EQ(w.wait_exit(), 0) << w.log();
     EXPECT_EQ(place_of(read_file(settings)), "window-size = 640x480, window-position = 100,80");
   }

@@ -247,7 +247,7 @@ TEST(Speech, WithoutAServerTheGameSpeaksThroughItsOwnSound) {
   };
   // The device closes a second after the last sound, and the file with it.
   const auto until_quiet = [](const fs::path& raw) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
+    const auto end = std::chrono::steady_clock::now() + e2e::LIMIT;
     std::error_code ec;
     uintmax_t size = 0;
     for (int still = 0; still < 15 && std::chrono::steady_clock::now() < end;
@@ -274,7 +274,7 @@ TEST(Speech, WithoutAServerTheGameSpeaksThroughItsOwnSound) {
     EXPECT_TRUE(desktop.ready()) << desktop.log();
     EXPECT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
     if (cut) {
-      const auto end = std::chrono::steady_clock::now() + 60s;
+      const auto end = std::chrono::steady_clock::now() + e2e::LIMIT;
       while (heard_seconds(raw) < 0.3 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(20ms);
       EXPECT_EQ(desktop.keys("key Down"), 0) << desktop.log();
@@ -282,8 +282,7 @@ TEST(Speech, WithoutAServerTheGameSpeaksThroughItsOwnSound) {
     until_quiet(raw);
     const double heard = heard_seconds(raw);
     desktop.keys("key F10");
-    std::this_thread::sleep_for(300ms);
-    desktop.keys("type y");
+    desktop.keys("type y");  // waits in the queue while the confirmation opens
     EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
     // Speech that worked is not a thing to complain of.
     EXPECT_EQ(desktop.output(), "");

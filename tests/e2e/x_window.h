@@ -211,9 +211,7 @@ class Desktop {
     const fs::path ready = scratch / "wm-ready";
     manager_.emplace(std::vector<std::string>{"openbox", "--startup", "touch " + shell_quoted(ready)}, "",
                      scratch / "openbox.log", Child::Environment{{"DISPLAY", server_.display()}});
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end && manager_->running() && !fs::exists(ready))
-      std::this_thread::sleep_for(50ms);
+    until([&] { return !manager_->running() || fs::exists(ready); });
     Child::Environment env = linux_environment(scratch);
     env.emplace_back("DISPLAY", server_.display());
     game_.emplace(std::vector<std::string>{std::string(VELDRASK_BIN_DIR) + "/veldrask"}, game_dir,

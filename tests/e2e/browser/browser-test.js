@@ -517,7 +517,7 @@ async function pageKeeps(context, base) {
     await page.goto(base + '/web/');
     return page;
   };
-  const waitKey = (page) => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: 30000 });
+  const waitKey = (page) => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: LIMIT });
   const button = (page) => page.evaluate(() => document.getElementById('read-aloud').textContent);
 
   const noVoice = [
