@@ -30,6 +30,7 @@ class Diagnostics {
   std::string text() const;  // every finding, one per line
 
  private:
+  void add(const std::string& file, Loc loc, bool error, const std::string& message);
   std::vector<Diagnostic> list_;
   int errors_ = 0;
 };

@@ -28,9 +28,15 @@ const std::string TOO_DEEP =
 // many procedures in one object the rest are left unread.
 constexpr size_t MAX_PROCS_PER_OBJECT = 100000;
 
+// A word or name of the game file as a message quotes it: bytes outside
+// the letters escaped, and no longer than a typed line could match, since a
+// damaged file may hold a "name" the size of its block, and every message
+// about that object quotes it.
+constexpr size_t MAX_SHOWN_LETTERS = 64;
+
 std::string shown(const std::string& s) {
   std::string out;
-  for (unsigned char c : s) {
+  for (unsigned char c : s.substr(0, MAX_SHOWN_LETTERS)) {
     if (c == 0xFE)
       out += "...";
     else if (c < 0x20 || c >= 0x7F) {
@@ -40,6 +46,7 @@ std::string shown(const std::string& s) {
     } else
       out += char(c);
   }
+  if (s.size() > MAX_SHOWN_LETTERS) out += "...";
   return out;
 }
 
@@ -334,8 +341,13 @@ class Reader {
         if (off & format::ARG_OFFSET_LIMIT)
           err(where + ": argument offset " + std::to_string(off) + " has bit 15 set");
         c.procs.push_back(proc(num, off, where, 0));
+        // Commands may share one long list: past the object's limit its
+        // entries are not read at all, each of them would only repeat
+        // the limit's finding.
+        if (procs_read_ > MAX_PROCS_PER_OBJECT) break;
       }
       o.commands.push_back(std::move(c));
+      if (procs_read_ > MAX_PROCS_PER_OBJECT) break;
     }
     o.loaded = true;
   }
