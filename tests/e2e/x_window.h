@@ -210,7 +210,13 @@ class Desktop {
     // property it sets on the root comes earlier, while it is still starting.
     const fs::path ready = scratch / "wm-ready";
     manager_.emplace(std::vector<std::string>{"openbox", "--startup", "touch " + shell_quoted(ready)}, "",
-                     scratch / "openbox.log", Child::Environment{{"DISPLAY", server_.display()}});
+                     scratch / "openbox.log",
+                     Child::Environment{{"DISPLAY", server_.display()},
+                                        // its configuration and session files in the test's folder
+                                        {"HOME", scratch.string()},
+                                        {"XDG_CONFIG_HOME", (scratch / "config").string()},
+                                        {"XDG_CACHE_HOME", (scratch / "cache").string()},
+                                        {"XDG_DATA_HOME", (scratch / "data").string()}});
     until([&] { return !manager_->running() || fs::exists(ready); });
     Child::Environment env = linux_environment(scratch);
     env.emplace_back("DISPLAY", server_.display());
@@ -342,7 +348,9 @@ class Desktop {
   // How the game ended and what the server, the X tools and it printed.
   std::string log() {
     std::string all = "veldrask: " + (game_ ? game_->ending() : std::string("not started")) + "\n";
-    for (const char* name : {"xvfb.log", "x.log", "veldrask.log"}) {
+    // the windows on the server as they stand, with their names
+    if (!server_.display().empty()) x("xwininfo -root -tree", scratch_ / "windows.txt");
+    for (const char* name : {"xvfb.log", "x.log", "openbox.log", "windows.txt", "veldrask.log"}) {
       all += std::string("---- ") + name + "\n" + test_support::read_file(scratch_ / name);
     }
     return all;
