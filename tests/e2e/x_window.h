@@ -218,6 +218,27 @@ class Desktop {
                                         {"XDG_CACHE_HOME", (scratch / "cache").string()},
                                         {"XDG_DATA_HOME", (scratch / "data").string()}});
     until([&] { return !manager_->running() || fs::exists(ready); });
+    // Even then a window mapped while openbox finishes starting may be lost
+    // (seen on a loaded machine: SDL then waits for ever for the game's window
+    // to show). A small window of the X tools' goes first, mapped again until
+    // openbox has framed it.
+    const fs::path tree = scratch / "probe.txt";
+    until([&] {
+      Child probe({"xmessage", "-title", "framing-probe", "probe"}, "", scratch / "probe.log",
+                  Child::Environment{{"DISPLAY", server_.display()}});
+      const auto end = std::chrono::steady_clock::now() + 5s;
+      while (std::chrono::steady_clock::now() < end && manager_->running() && probe.running()) {
+        if (x("xwininfo -tree -name framing-probe", tree) == 0) {
+          const std::string t = test_support::read_file(tree);
+          const size_t parent = t.find("Parent window id");
+          if (parent != std::string::npos &&
+              t.substr(parent, t.find('\n', parent) - parent).find("(the root window)") == std::string::npos)
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+      }
+      return !manager_->running();
+    });
     Child::Environment env = linux_environment(scratch);
     env.emplace_back("DISPLAY", server_.display());
     game_.emplace(std::vector<std::string>{std::string(VELDRASK_BIN_DIR) + "/veldrask"}, game_dir,
