@@ -18,7 +18,7 @@
 
 #include "demo_support.h"
 #include "key_script.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 
 using namespace demo_test;
 
@@ -382,12 +382,12 @@ TEST(BadSaves, AnythingButAFileInASavesPlaceIsRefusedByNameAndWhy) {
   const fs::path folder = good_save().folder;
   Letters letters(demo_dir / "CHAR.DAT");
   const std::pair<const char*, const char*> places[] = {{"slot4.sav", "4"}, {"autosave.sav", "0"}};
-  for (const test_support::SpecialFile& kind : test_support::special_files()) {
+  for (const test_support::OddFile& kind : test_support::odd_files()) {
     for (const auto& [file, digit] : places) {
       SCOPED_TRACE(std::string(kind.what) + " as " + file);
       TempDir run_dir;
       fs::create_directories(run_dir.path() / "saves" / folder);
-      ASSERT_TRUE(test_support::make_special_file(run_dir.path() / "saves" / folder / file, kind));
+      ASSERT_TRUE(test_support::make_odd_file(run_dir.path() / "saves" / folder / file, kind));
       const std::string d = std::string("\"") + digit + "\"";
       write_file(run_dir.path() / "load.keys", "Down Enter " + d + " snap title Esc Up Enter F7 Esc F8 " + d +
                                                    " snap game Esc \"look\" Enter");
@@ -401,7 +401,7 @@ TEST(BadSaves, AnythingButAFileInASavesPlaceIsRefusedByNameAndWhy) {
     SCOPED_TRACE(std::string(kind.what) + " as GAME.TXT");
     TempDir run_dir;
     fs::copy(demo_dir, run_dir.path() / "game");
-    ASSERT_TRUE(test_support::make_special_file(run_dir.path() / "game" / "GAME.TXT", kind));
+    ASSERT_TRUE(test_support::make_odd_file(run_dir.path() / "game" / "GAME.TXT", kind));
     write_file(run_dir.path() / "play.keys", "Enter \"look\" Enter");
     Result r = run("timeout 20 " + replay_command(run_dir.path() / "play.keys", run_dir.path() / "saves",
                                                   run_dir.path(), run_dir.path() / "trace",

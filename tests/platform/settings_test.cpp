@@ -13,7 +13,7 @@
 #include "platform/host/xdg.h"
 #include "platform/sdl/screenshot.h"
 #include "support/files.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 #include "support/temp_dir.h"
 
 using sdl_settings::LoadResult;
@@ -111,11 +111,11 @@ TEST(Settings, ADamagedFileGivesTheDefaultsAndSaysWhere) {
 // Loaded in a child that an alarm ends, so that a load that waits fails the
 // test instead of holding it up.
 TEST(SettingsDeathTest, AnythingButAFileIsRefusedWithoutWaiting) {
-  for (const test_support::SpecialFile& kind : test_support::special_files()) {
+  for (const test_support::OddFile& kind : test_support::odd_files()) {
     SCOPED_TRACE(kind.what);
     test_support::TempDir dir;
     const std::string path = (dir.path() / "settings").string();
-    ASSERT_TRUE(test_support::make_special_file(path, kind));
+    ASSERT_TRUE(test_support::make_odd_file(path, kind));
     EXPECT_EXIT(
         {
           alarm(10);

@@ -12,13 +12,13 @@
 
 namespace test_support {
 
-struct SpecialFile {
+struct OddFile {
   const char* what;
   const char* reason;  // as the game says it
 };
 
-inline const std::vector<SpecialFile>& special_files() {
-  static const std::vector<SpecialFile> kinds = {
+inline const std::vector<OddFile>& odd_files() {
+  static const std::vector<OddFile> kinds = {
       {"a folder", "a folder"},
       {"a pipe", "not a regular file"},
       {"a link to /dev/zero", "not a regular file"},
@@ -27,9 +27,9 @@ inline const std::vector<SpecialFile>& special_files() {
   return kinds;
 }
 
-// Puts the special file `kind` (one of special_files()) at path, after
+// Puts the odd file `kind` (one of odd_files()) at path, after
 // removing what was there; false when it could not be made.
-inline bool make_special_file(const std::filesystem::path& path, const SpecialFile& kind) {
+inline bool make_odd_file(const std::filesystem::path& path, const OddFile& kind) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
   const std::string what = kind.what;

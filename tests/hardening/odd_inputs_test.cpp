@@ -106,7 +106,7 @@ const std::vector<Place> PLACES = {
      [](const fs::path& d) { return replay(d, "--keys " + q(d / "other.keys")); }},
 };
 
-class SpecialInputs : public ::testing::Test {
+class OddInputs : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy(TEMPLATE, dir.path() / "src", fs::copy_options::recursive);
@@ -128,7 +128,7 @@ class SpecialInputs : public ::testing::Test {
   TempDir dir, backup;
 };
 
-TEST_F(SpecialInputs, EveryPlaceRefusesEveryKindNamingTheFile) {
+TEST_F(OddInputs, EveryPlaceRefusesEveryKindNamingTheFile) {
   // As root every file can be read: the unreadable ones are read as nobody.
   const bool as_nobody = geteuid() == 0;
   bool setpriv = test_support::installed("setpriv");
