@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "built_game.h"
 #include "compile.h"
 #include "kit.h"
 #include "play.h"
@@ -29,10 +30,8 @@ const char* const GAME = "verb look \"LOOK\"\nscreen hall none\nobject lamp { na
 TEST(Messages, SayWhatIsTrueOfTheFilesAsTheyAre) {
   const test_support::TempDir tmp;
   const fs::path game = tmp.path() / "game";
-  kit::Diagnostics diags;
   kit::GameFiles files;
-  ASSERT_TRUE(kit::compile_text("t.vgs", GAME, ".", diags, files)) << diags.text();
-  kit::write_game(game.string(), files);
+  ASSERT_NO_FATAL_FAILURE(build_game(game, GAME, files));
   write_file(tmp.path() / "broken.vgs", "screen hall\nobject\n");
 
   auto check_with_texts = [&](const std::string& texts) {

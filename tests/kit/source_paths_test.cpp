@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "built_game.h"
 #include "compile.h"
 #include "coverage.h"
 #include "source_map.h"
@@ -39,10 +40,8 @@ std::string map_naming(const std::string& built, const std::string& source, bool
 TEST(CoveragePaths, TheHtmlPageTakesTheSourceOnlyFromTheMapOrItsFolder) {
   const test_support::TempDir tmp;
   const fs::path game = tmp.path() / "game";
-  kit::Diagnostics diags;
   kit::GameFiles files;
-  ASSERT_TRUE(kit::compile_text("t.vgs", GAME, ".", diags, files)) << diags.text();
-  kit::write_game(game.string(), files);
+  ASSERT_NO_FATAL_FAILURE(build_game(game, GAME, files));
   write_file(game / "inside.vgs", "INSIDE THE GAME FOLDER");
   write_file(tmp.path() / "secret.vgs", "A SECRET OUTSIDE");
   write_file(tmp.path() / "run.cov",
