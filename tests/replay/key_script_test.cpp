@@ -115,6 +115,7 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"\"a\\nb\"", "s.keys:1:3: unknown escape in text (only \\\" and \\\\ are known)"},
       {"\"a\tb\"", "s.keys:1:3: character 0x09 has no key on a US keyboard"},
       {"\"\xC3\xA9\"", "s.keys:1:2: character 0xC3 has no key on a US keyboard"},
+      {"\"\\\"x\t\"", "s.keys:1:5: character 0x09 has no key on a US keyboard"},
       {"\"ab\"Enter", "s.keys:1:5: white space expected after the closing quote"},
       {"0x1C0", "s.keys:1:1: raw key code '0x1C0' is not 0x with four hex digits (0xSSCC)"},
       {"0x1C0G", "s.keys:1:1: raw key code '0x1C0G' is not 0x with four hex digits (0xSSCC)"},
@@ -153,4 +154,30 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"expect-text \"a\"", "s.keys:1:1: unknown key name 'expect-text'"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.script), c.error) << c.script;
+}
+
+// What the programs that turn a script into another tool's keys read.
+TEST(KeyScript, TokensAreTheWordsAndTextsWithTheirPlaces) {
+  key_script::Tokens tokens("Enter # a comment\n  \"say \\\"hi\\\"\"#x\nsnap a \"open", "s.keys");
+  struct Expected {
+    const char* text;
+    bool quoted;
+    size_t line, column;
+  };
+  const Expected expected[] = {
+      {"Enter", false, 1, 1}, {"say \"hi\"", true, 2, 3}, {"snap", false, 3, 1}, {"a", false, 3, 6}};
+  key_script::Token token;
+  for (const Expected& e : expected) {
+    ASSERT_TRUE(tokens.next(token)) << e.text;
+    EXPECT_EQ(token.text, e.text);
+    EXPECT_EQ(token.quoted, e.quoted) << e.text;
+    EXPECT_EQ(token.line, e.line) << e.text;
+    EXPECT_EQ(token.column, e.column) << e.text;
+  }
+  EXPECT_FALSE(tokens.next(token));
+  EXPECT_EQ(tokens.error(), "s.keys:3:8: unterminated text");
+
+  EXPECT_TRUE(key_script::is_action("Expect-Not"));
+  EXPECT_TRUE(key_script::is_action("reload"));
+  EXPECT_FALSE(key_script::is_action("Enter"));
 }

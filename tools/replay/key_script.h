@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace key_script {
@@ -56,9 +58,11 @@ struct Token {
   size_t line = 0, column = 0;
 };
 
+// Reads text, which must outlive it; file_name names the script in the
+// messages.
 class Tokens {
  public:
-  Tokens(const std::string& text, const std::string& file_name) : text_(text), file_(file_name) {}
+  Tokens(std::string_view text, std::string file_name) : text_(text), file_(std::move(file_name)) {}
 
   // The next token; false at the end of the script, or at a bad text, with
   // error() set then.
@@ -77,8 +81,8 @@ class Tokens {
   void skip_space_and_comments();
   bool quoted(Token& token);
 
-  const std::string& text_;
-  const std::string& file_;
+  std::string_view text_;
+  std::string file_;
   size_t pos_ = 0, line_ = 1, column_ = 1;
   std::string error_;
 };
