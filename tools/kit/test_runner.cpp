@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "child_process.h"
 #include "compile.h"
 #include "platform/file_names.h"
 #include "platform/host.h"
@@ -33,7 +32,7 @@ std::string read_text(const fs::path& p) {
 struct Script {
   std::string shown;  // as the messages name it
   fs::path path;
-  ChildProcess child = {};
+  HostProcess child = {};
   int status = -1;  // the replay's exit status; -1 killed by a signal
   int signal = 0;
   std::string out = {}, err = {};
@@ -146,15 +145,15 @@ bool start(Script& s, const std::string& replay, const std::string& game, const 
     args.push_back("--coverage");
     args.push_back(host_utf8(fs::absolute(host_path(coverage)) / s.record));
   }
-  return start_child(args, host_utf8(output / (std::to_string(index) + ".out")),
-                     host_utf8(output / (std::to_string(index) + ".err")), s.child, error);
+  return host_spawn(args, host_utf8(output / (std::to_string(index) + ".out")),
+                    host_utf8(output / (std::to_string(index) + ".err")), s.child, error);
 }
 
 }  // namespace
 
 std::string find_replay(const std::string& given) {
-  if (!given.empty()) return is_program(host_path(given)) ? given : "";
-  return host_utf8(program_beside_or_on_path("veldrask-replay"));
+  if (!given.empty()) return host_is_program(host_path(given)) ? given : "";
+  return host_utf8(host_find_program("veldrask-replay"));
 }
 
 int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
@@ -219,8 +218,8 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   const unsigned jobs =
-      std::min(MAX_CHILDREN, std::max(1u, o.jobs ? o.jobs : std::thread::hardware_concurrency()));
-  std::vector<ChildProcess> running;
+      std::min(HOST_MAX_PROCESSES, std::max(1u, o.jobs ? o.jobs : std::thread::hardware_concurrency()));
+  std::vector<HostProcess> running;
   std::vector<size_t> running_script;
   size_t next = 0, done = 0, passed = 0;
   auto progress = [&](const Script* finished) {
@@ -249,7 +248,8 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
     if (running.empty()) continue;
     size_t which = 0;
     int status = 0, signal = 0;
-    if (!wait_any_child(running, which, status, signal, error)) return fail(error);
+    if (!host_wait(running, which, status, signal, error))
+      return fail("cannot wait for the replays: " + error);
     const size_t index = running_script[which];
     running.erase(running.begin() + long(which));
     running_script.erase(running_script.begin() + long(which));
