@@ -4,10 +4,12 @@ Session session;
 Database database;
 Scene scene;
 UndoHistory undo_history;
+TextLines text_lines;
 
 void engine_reset() {
   session = Session{};
   database = Database{};
   scene = Scene{};
   undo_history = UndoHistory{};
+  text_lines = TextLines{};
 }

@@ -178,4 +178,33 @@ TEST_F(TextStream, ListenersComeAndGo) {
   EXPECT_FALSE(add_text_listener(count, &second));
 }
 
+// A run cut short (a fuzz input, a test, a game the harness abandons) leaves
+// the stream anywhere; the next game's listener hears only the next game.
+TEST_F(TextStream, EngineResetForgetsWhatWasPrintedButKeepsListeners) {
+  const Case left[] = {
+      {"a line under way", [] { print_text("You see a"); }, {}},
+      {"a box's kind", [] { set_text_kind(B); }, {}},
+      {"a menu's rows",
+       [] {
+         const TextKind kind = set_text_kind(B);
+         at(0, 135);
+         print_text("    START GAME\n\r");
+         set_text_kind(kind);
+       },
+       {}},
+  };
+  for (const Case& c : left) {
+    SCOPED_TRACE(c.name);
+    text_stream_reset();
+    add_text_listener(record, nullptr);
+    at(0, TEXT_WINDOW_TOP);
+    c.print();
+    heard.clear();
+    engine_reset();
+    print_at(0, TEXT_WINDOW_TOP, "A new game\n\r");
+    text_stream_mark(135);
+    EXPECT_EQ(heard, (std::vector<Line>{{S, "A new game"}}));
+  }
+}
+
 }  // namespace
