@@ -266,8 +266,14 @@ void autosave() {
 
 }  // namespace
 
+// A new way back keeps nothing of an earlier one, so the whole pool is free
+// again: also the rows of a game that never reached end_game, whose history
+// engine_reset forgot without letting them go.
 void start_history() {
-  forget_all();
+  h = UndoHistory{};
+  pool.free_head = NO_ROW;
+  pool.made = 0;
+  blank_row = NO_ROW;
   take_state();
 }
 
