@@ -76,7 +76,7 @@ inline void fresh_process() {
   engine_reset();
   const format::Bytes letters = format::test_font();
   std::memcpy(database.font, letters.data(), sizeof database.font);
-  session.text_y = TEXT_WINDOW_TOP;
+  move_text_cursor(session.text_x, TEXT_WINDOW_TOP);
 }
 
 // The key loop on the given keys; returns true when the game ended before the
@@ -192,8 +192,7 @@ class LoadedGame {
     dir_.write_all(files);
     EXPECT_EQ(load_database(), LOAD_OK);
     EXPECT_EQ(change_screen(0), 0);
-    session.text_x = 0;
-    session.text_y = TEXT_WINDOW_TOP;
+    move_text_cursor(0, TEXT_WINDOW_TOP);
   }
   ~LoadedGame() {
     free_screen();

@@ -31,7 +31,7 @@ TEST_F(PopupTest, KeyLoopOpensEachWindowAndPutsTheCaretBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    session.text_y = TEXT_WINDOW_TOP;
+    move_text_cursor(session.text_x, TEXT_WINDOW_TOP);
     const auto seen = run_stages(play_game, {keys({keys_of("look"), {key::LEFT}}), {c.key}, {c.close}});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(pixel(seen[1], c.rect.x, c.rect.y), c.colour);
@@ -54,7 +54,7 @@ TEST_F(PopupTest, F2AndF3WriteTheirWordInTheCorner) {
   for (const Case& c : {Case{key::F2, "SAVE"}, Case{key::F3, "LOAD"}}) {
     SCOPED_TRACE(c.word);
     SetUp();
-    session.text_y = TEXT_WINDOW_TOP;
+    move_text_cursor(session.text_x, TEXT_WINDOW_TOP);
     play(keys({keys_of("go"), {c.key}}));
     const Capture now = capture_now();
     EXPECT_EQ(text_at(now, 1, 1, 4), c.word);

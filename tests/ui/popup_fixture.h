@@ -33,8 +33,7 @@ class PopupTest : public ::testing::Test {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) video_memory()[y * 320 + x] = pattern_at(x, y);
     picture.assign(video_memory(), video_memory() + format::SCREEN_BYTES);
-    session.text_x = 24;
-    session.text_y = 135;
+    move_text_cursor(24, 135);
   }
   bool screen_unchanged() const { return std::equal(picture.begin(), picture.end(), video_memory()); }
   std::vector<uint8_t> picture;
