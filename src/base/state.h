@@ -199,5 +199,6 @@ extern TextLines text_lines;
 
 // Every record as a fresh process has it. The blocks the pointers name are
 // forgotten, not freed: give them back first (release_database), or let the
-// backend take back everything at once.
+// backend take back everything at once. What the program around the engine
+// has set (the listeners of the text stream and of the story) stays.
 void engine_reset();
