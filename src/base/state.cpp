@@ -5,6 +5,7 @@ Database database;
 Scene scene;
 UndoHistory undo_history;
 TextLines text_lines;
+Notices notices;
 
 void engine_reset() {
   session = Session{};
@@ -12,4 +13,5 @@ void engine_reset() {
   scene = Scene{};
   undo_history = UndoHistory{};
   text_lines = TextLines{};
+  notices = Notices{};
 }

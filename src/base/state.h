@@ -5,6 +5,7 @@
 //   scene     one screen, from change_screen to free_screen
 //   undo_history  the way back through one game, for undo
 //   text_lines    what the text stream has made of the text printed so far
+//   notices   what the player has been told once and need not hear again
 //
 // The records are defined here, below every layer, so that each layer reaches
 // its own part and whatever needs all of it (engine_reset, a saved game)
@@ -191,11 +192,21 @@ struct TextLines {
   int next_row;
 };
 
+// ---- what the player has been told ---------------------------------------------
+// The process's, like session, but neither a save nor a state of the way back
+// holds it: a notice told once is news to the player, not part of the game.
+struct Notices {
+  // An autosave could not be written, and none has been since; the player
+  // was told (game/undo.cpp).
+  bool autosave_failing;
+};
+
 extern Session session;
 extern Database database;
 extern Scene scene;
 extern UndoHistory undo_history;
 extern TextLines text_lines;
+extern Notices notices;
 
 // Every record as a fresh process has it. The blocks the pointers name are
 // forgotten, not freed: give them back first (release_database), or let the

@@ -193,6 +193,7 @@ TEST_F(GameLoopTest, AfterEngineResetTheSameKeysPlayTheSameGame) {
     size_t history;
   };
   const auto run = [] {
+    headless::set_save_dir("", true);  // every autosave fails, and the first is told
     push_keys(
         keys({{key::ENTER}, keys_of("look box"), {key::ENTER}, repeat(0x1A7B, 12), {key::UP, key::HOME}}));
     try {
