@@ -129,20 +129,10 @@ int main(int argc, char** argv) {
   // What the game writes to standard output is passed on byte for byte.
   host_console_program(true);
   replay::Options options;
+  if (const int status = replay::read_options(argc, argv, "veldrask-replay " VELDRASK_VERSION, options);
+      status >= 0)
+    return status;
   std::string error;
-  if (!replay::parse_options(argc - 1, argv + 1, options, error)) {
-    std::fprintf(stderr, "veldrask-replay: %s\n%s", error.c_str(), replay::USAGE);
-    return BAD_INPUT;
-  }
-  if (options.help) {
-    std::fputs(replay::USAGE, stdout);
-    std::fputs(replay::HELP, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::puts("veldrask-replay " VELDRASK_VERSION);
-    return 0;
-  }
 
   std::vector<headless::ScriptItem> script;
   const std::string script_name = options.keys == "-" ? "<stdin>" : options.keys;
