@@ -30,7 +30,8 @@ inline int read(CLI::App& app, int argc, const char* const* argv, const std::str
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
     std::cerr << app.get_name() << ": " << e.what() << "\n"
-              << CLI::Formatter().make_usage(&app, app.get_name()) << "Run with --help for more information.\n";
+              << CLI::Formatter().make_usage(&app, app.get_name())
+              << "Run with --help for more information.\n";
     return BAD_COMMAND_LINE;
   }
   return GO_ON;
