@@ -71,6 +71,22 @@ void read_random(const std::string& text, std::vector<uint16_t>& words) {
   }
 }
 
+// An option of a whole number from min to max; what says what it is, for
+// the message that refuses any other value.
+void add_number(CLI::App& app, const char* name, unsigned long min, unsigned long max, const char* what,
+                unsigned& target, const char* help, const char* type) {
+  app.add_option_function<std::string>(
+         name,
+         [=, &target](const std::string& value) {
+           unsigned long number;
+           if (!parse_number(value, max, number) || number < min)
+             refuse(name, "'" + value + "' is not " + what);
+           target = unsigned(number);
+         },
+         help)
+      ->type_name(type);
+}
+
 }  // namespace
 
 int read_options(int argc, const char* const* argv, const std::string& version, Options& options) {
@@ -98,26 +114,10 @@ int read_options(int argc, const char* const* argv, const std::string& version, 
          "--random", [&](const std::string& value) { read_random(value, options.random); },
          "the values successive random words take, cycled")
       ->type_name("N,N,...");
-  app.add_option_function<std::string>(
-         "--fail-alloc",
-         [&](const std::string& value) {
-           unsigned long number;
-           if (!parse_number(value, 0xFFFFFFFFul, number) || number == 0)
-             refuse("--fail-alloc", "'" + value + "' is not a call number from 1 on");
-           options.fail_alloc = unsigned(number);
-         },
-         "the N-th memory request (from 1) fails")
-      ->type_name("N");
-  app.add_option_function<std::string>(
-         "--key-ms",
-         [&](const std::string& value) {
-           unsigned long number;
-           if (!parse_number(value, MAX_KEY_MS, number))
-             refuse("--key-ms", "'" + value + "' is not a number of milliseconds from 0 to 86400000");
-           options.key_ms = unsigned(number);
-         },
-         "virtual time each key takes (default 100)")
-      ->type_name("MS");
+  add_number(app, "--fail-alloc", 1, 0xFFFFFFFFul, "a call number from 1 on", options.fail_alloc,
+             "the N-th memory request (from 1) fails", "N");
+  add_number(app, "--key-ms", 0, MAX_KEY_MS, "a number of milliseconds from 0 to 86400000", options.key_ms,
+             "virtual time each key takes (default 100)", "MS");
   return program_options::read(app, argc, argv, version);
 }
 
