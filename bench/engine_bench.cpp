@@ -326,8 +326,7 @@ void BM_print_text_window(benchmark::State& state) {
     for (int c = 0; c < 40; ++c) text += char('A' + (line * 40 + c) % 26);
   }
   for (auto _ : state) {
-    session.text_x = 0;
-    session.text_y = TEXT_BOTTOM_LINE;
+    move_text_cursor(0, TEXT_BOTTOM_LINE);
     print_text(text.c_str());
     benchmark::ClobberMemory();
   }
@@ -484,8 +483,7 @@ void BM_undo_memory(benchmark::State& state) {
     for (int i = 1; i <= UNDO_STEPS; ++i) {
       if (i % 2 && change_screen(int16_t(i % f.shape.screens)) != LOAD_OK)
         state.SkipWithError("change_screen");
-      session.text_x = 0;
-      session.text_y = TEXT_BOTTOM_LINE;
+      move_text_cursor(0, TEXT_BOTTOM_LINE);
       print_text(
           ("\nCommand number " + std::to_string(i) + " has printed this line\n\rand this one").c_str());
       remember_command();

@@ -15,7 +15,15 @@ function(veldrask_sources out)
 endfunction()
 
 veldrask_sources(VELDRASK_FORMAT_SOURCES src/format)
-veldrask_sources(VELDRASK_ENGINE_SOURCES src/base src/display src/database src/language src/game src/ui)
+# The engine's layers, lowest first (docs/architecture.md): one list each,
+# VELDRASK_BASE_SOURCES ... VELDRASK_GAME_SOURCES, and all of them in one.
+set(VELDRASK_LAYERS base display database ui language game)
+set(VELDRASK_ENGINE_SOURCES "")
+foreach(layer ${VELDRASK_LAYERS})
+  string(TOUPPER ${layer} LAYER)
+  veldrask_sources(VELDRASK_${LAYER}_SOURCES src/${layer})
+  list(APPEND VELDRASK_ENGINE_SOURCES ${VELDRASK_${LAYER}_SOURCES})
+endforeach()
 # What the backends and the kit share: the key map, files on the C library,
 # the timer and frame arithmetic, the letter-case lookup of file names.
 veldrask_sources(VELDRASK_PLATFORM_SOURCES src/platform)

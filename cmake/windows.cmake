@@ -128,7 +128,7 @@ function(windows_tests)
   add_executable(test_windows ${windows_test_src})
   # The Windows build's folder is the Makefile's WINDOWS_BUILD.
   target_include_directories(test_windows PRIVATE tests)
-  target_link_libraries(test_windows PRIVATE PkgConfig::SPNG GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_windows PRIVATE veldrask_kitlib GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_windows PRIVATE
     VELDRASK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELDRASK_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     VELDRASK_DEMO_DIR="${DEMO_DIR}" VELDRASK_WINDOWS_DIR="${CMAKE_SOURCE_DIR}/build/windows"

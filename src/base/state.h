@@ -4,12 +4,15 @@
 //   database  one game, from load_database to release_database
 //   scene     one screen, from change_screen to free_screen
 //   undo_history  the way back through one game, for undo
+//   text_lines    what the text stream has made of the text printed so far
+//   notices   what the player has been told once and need not hear again
 //
 // The records are defined here, below every layer, so that each layer reaches
 // its own part and whatever needs all of it (engine_reset, a saved game)
 // reaches the rest; the operations on each part stay with the layer that owns
 // it (the text cursor with display/text.h, the tables with database/, the
-// command line with game/command_line.h).
+// command line with game/command_line.h, the lines with
+// display/text_stream.h).
 //
 // What the player sees lies outside these records: the video memory and the
 // DAC are the backend's (video_memory(), dac_read() and dac_write() of
@@ -25,6 +28,7 @@
 // memory until the next screen change.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -152,12 +156,60 @@ struct UndoHistory {
   int16_t kept;    // states held, the newest among them; a ring of UNDO_STEPS + 1
 };
 
+// ---- the lines of text ------------------------------------------------------
+// The text stream (display/text_stream.h) turns printed letters into lines;
+// between two prints it holds the line under way and the last few rows a menu
+// may name. Its listeners are the program's, not the engine's, and stay with
+// it.
+enum class TextKind : uint8_t;  // display/text_stream.h; the value 0 is STORY
+
+// A line longer than this (a paragraph without a line break) is delivered in
+// pieces of this size.
+constexpr size_t TEXT_LINE_BYTES = 1024;
+
+// Menus print their items and then put the marker beside one of them; the
+// stream keeps the last few lines by the row of their first letter to name
+// the marked item. A menu never has more items than this.
+constexpr int KNOWN_ROWS = 16;
+constexpr size_t ROW_TEXT_BYTES = 48;
+
+struct KnownRow {
+  int16_t y;
+  bool used;
+  char text[ROW_TEXT_BYTES];
+};
+
+struct TextLines {
+  TextKind kind;
+  char line[TEXT_LINE_BYTES + 1];
+  size_t length;
+  int16_t line_y;  // the row of the line's first letter
+  // Where the cursor stood after the last character observed; a character
+  // printed anywhere else starts a new line.
+  int16_t next_x = -1, next_y = -1;
+  bool returned;  // a carriage return since the last letter
+  KnownRow rows[KNOWN_ROWS];
+  int next_row;
+};
+
+// ---- what the player has been told ---------------------------------------------
+// The process's, like session, but neither a save nor a state of the way back
+// holds it: a notice told once is news to the player, not part of the game.
+struct Notices {
+  // An autosave could not be written, and none has been since; the player
+  // was told (game/undo.cpp).
+  bool autosave_failing;
+};
+
 extern Session session;
 extern Database database;
 extern Scene scene;
 extern UndoHistory undo_history;
+extern TextLines text_lines;
+extern Notices notices;
 
 // Every record as a fresh process has it. The blocks the pointers name are
 // forgotten, not freed: give them back first (release_database), or let the
-// backend take back everything at once.
+// backend take back everything at once. What the program around the engine
+// has set (the listeners of the text stream and of the story) stays.
 void engine_reset();

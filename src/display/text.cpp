@@ -36,6 +36,16 @@ void erase_caret() {
 
 }  // namespace
 
+void move_text_cursor(int16_t x, int16_t y) {
+  session.text_x = x;
+  session.text_y = y;
+}
+
+void print_at(int16_t x, int16_t y, const char* text) {
+  move_text_cursor(x, y);
+  print_text(text);
+}
+
 uint16_t print_text(const char* text) {
   hide_caret();
   size_t length = 0;

@@ -16,40 +16,16 @@ struct Slot {
   void* context;
 };
 
-// A line longer than this (a paragraph without a line break) is delivered in
-// pieces of this size.
-constexpr size_t LINE_BYTES = 1024;
+// Who listens is the program's business and outlives engine_reset; what has
+// been printed is in text_lines (base/state.h).
+Slot slots[MAX_TEXT_LISTENERS];
 
-// Menus print their items and then put the marker beside one of them; the
-// stream keeps the last few lines by the row of their first letter to name
-// the marked item. A menu never has more items than this.
-constexpr int KNOWN_ROWS = 16;
-constexpr size_t ROW_TEXT_BYTES = 48;
+static_assert(TextKind{} == TextKind::STORY, "a fresh TextLines prints story");
 
-struct KnownRow {
-  int16_t y;
-  bool used;
-  char text[ROW_TEXT_BYTES];
-};
-
-struct Stream {
-  Slot slots[MAX_TEXT_LISTENERS];
-  TextKind kind = TextKind::STORY;
-  char line[LINE_BYTES + 1];
-  size_t length = 0;
-  int16_t line_y = 0;  // the row of the line's first letter
-  // Where the cursor stood after the last character observed; a character
-  // printed anywhere else starts a new line.
-  int16_t next_x = -1, next_y = -1;
-  bool returned = false;  // a carriage return since the last letter
-  KnownRow rows[KNOWN_ROWS];
-  int next_row = 0;
-};
-
-Stream stream;
+TextLines& stream = text_lines;
 
 void deliver(TextKind kind, const char* text, size_t length) {
-  for (const Slot& slot : stream.slots) {
+  for (const Slot& slot : slots) {
     if (slot.listener != nullptr) slot.listener(slot.context, kind, text, length);
   }
 }
@@ -91,7 +67,7 @@ void flush() {
 }  // namespace
 
 bool add_text_listener(TextListener listener, void* context) {
-  for (Slot& slot : stream.slots) {
+  for (Slot& slot : slots) {
     if (slot.listener != nullptr) continue;
     slot = Slot{listener, context};
     ++text_stream::listeners;
@@ -101,7 +77,7 @@ bool add_text_listener(TextListener listener, void* context) {
 }
 
 void remove_text_listener(TextListener listener, void* context) {
-  for (Slot& slot : stream.slots) {
+  for (Slot& slot : slots) {
     if (slot.listener != listener || slot.context != context) continue;
     slot = Slot{};
     --text_stream::listeners;
@@ -127,8 +103,8 @@ void text_stream_line(TextKind kind, const char* text) {
   if (text_stream::listeners == 0) return;
   size_t length = std::strlen(text);
   while (length > 0 && text[length - 1] == ' ') --length;
-  if (length > LINE_BYTES) length = LINE_BYTES;
-  char line[LINE_BYTES + 1];
+  if (length > TEXT_LINE_BYTES) length = TEXT_LINE_BYTES;
+  char line[TEXT_LINE_BYTES + 1];
   std::memcpy(line, text, length);
   line[length] = 0;
   deliver(kind, line, length);
@@ -147,8 +123,9 @@ void text_stream_mark(int16_t y) {
 }
 
 void text_stream_reset() {
-  stream = Stream{};
+  for (Slot& slot : slots) slot = Slot{};
   text_stream::listeners = 0;
+  text_lines = TextLines{};
 }
 
 void text_stream::observe(uint8_t c, int16_t x_before, int16_t y_before) {
@@ -163,7 +140,7 @@ void text_stream::observe(uint8_t c, int16_t x_before, int16_t y_before) {
   } else if (c >= format::FONT_FIRST_CHAR && c <= format::FONT_LAST_CHAR) {
     // Letters after a carriage return overwrite the row from its start.
     if (stream.returned) flush();
-    if (stream.length == LINE_BYTES) end_line();
+    if (stream.length == TEXT_LINE_BYTES) end_line();
     // The letter is drawn once any wrap and scroll are done: its row is the
     // cursor's row now.
     if (stream.length == 0) stream.line_y = session.text_y;

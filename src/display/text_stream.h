@@ -56,6 +56,7 @@ void text_stream_line(TextKind kind, const char* text);
 void text_stream_mark(int16_t y);
 
 // No listeners, nothing under way, STORY: as at the start of the process.
+// engine_reset does the same but keeps the listeners.
 void text_stream_reset();
 
 namespace text_stream {

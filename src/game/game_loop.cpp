@@ -180,8 +180,7 @@ void present_game() {
     start_up_failure(shown == LOAD_NO_MEMORY ? " Not enough memory to load screen....exiting\n"
                                              : " Error while reading main game file....exiting\n");
   }
-  session.text_x = 0;
-  session.text_y = TEXT_WINDOW_TOP;
+  move_text_cursor(0, TEXT_WINDOW_TOP);
   if (const format::Rows* intro = own_text(format::TEXT_INTRO)) print_own_rows(*intro);
   if (const format::Rows* arrival = own_screen_text(0)) print_own_rows(*arrival);
   start_game_command_line();
@@ -193,7 +192,7 @@ void present_game() {
 void play_game() {
   start_history();
   for (;;) {
-    session.text_x = int16_t(session.command_line.cursor_column * LETTER_STEP);
+    move_text_cursor(int16_t(session.command_line.cursor_column * LETTER_STEP), session.text_y);
     show_caret();
     take_reloads(true);
     const uint16_t code = read_key();

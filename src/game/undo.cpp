@@ -229,9 +229,9 @@ void take_state() {
 // The player believes that closing the window loses nothing, so an autosave
 // that cannot be written (a full disk, a read-only folder, no memory) is told,
 // once: after every command again would bury the story. Once one has been
-// written, the next failure is news again. The process's, like the memory
-// above: a new game on the same full disk is no news either.
-bool autosave_failing = false;
+// written, the next failure is news again. Whether the player knows is the
+// process's (notices, base/state.h), like the memory above: a new game on
+// the same full disk is no news either.
 
 constexpr char AUTOSAVE_FAILED[] = "The autosave could not be written";
 static_assert(sizeof AUTOSAVE_FAILED - 1 <= LAST_LETTER_X / LETTER_STEP + 1, "one row of the text window");
@@ -260,14 +260,20 @@ bool write_autosave() {
 void autosave() {
   if (!autosave_wanted()) return;
   const bool written = write_autosave();
-  if (!written && !autosave_failing) tell_autosave_failed();
-  autosave_failing = !written;
+  if (!written && !notices.autosave_failing) tell_autosave_failed();
+  notices.autosave_failing = !written;
 }
 
 }  // namespace
 
+// A new way back keeps nothing of an earlier one, so the whole pool is free
+// again: also the rows of a game that never reached end_game, whose history
+// engine_reset forgot without letting them go.
 void start_history() {
-  forget_all();
+  h = UndoHistory{};
+  pool.free_head = NO_ROW;
+  pool.made = 0;
+  blank_row = NO_ROW;
   take_state();
 }
 

@@ -59,8 +59,7 @@ int16_t in_p_endmsg(const ArgBlock&) {
   hline(END_MESSAGE_BOX.x, END_MESSAGE_RULE_Y, rule_right, FRAME_ALERT);
   hline(END_MESSAGE_BOX.x, END_MESSAGE_RULE_Y + 1, rule_right, FRAME_ALERT);
 
-  session.text_y = END_MESSAGE_MENU.first_row;
-  put_marker(END_MESSAGE_MENU, '*');
+  mark_first_item(END_MESSAGE_MENU);
   for (;;) {
     const uint16_t code = read_key();
     if (key::scan(code) == key::scan(key::DOWN)) {
@@ -82,8 +81,7 @@ int16_t in_p_victory(const ArgBlock&) {
   story_end(StoryEnd::VICTORY);
   fade_out();
   clear_video(WHOLE_SCREEN_CLEAR);
-  session.text_x = 0;
-  session.text_y = 0;
+  move_text_cursor(0, 0);
   if (const format::Rows* own = own_text(format::TEXT_VICTORY)) {
     print_own_rows(*own);
   } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/whole_file.h"
 
 namespace save_places {
 
@@ -19,14 +20,12 @@ std::string path_in(const std::string& base, const char* folder, const char* nam
 
 namespace {
 
-const char TEMPORARY_MARK[] = ".tmp";
-
-// The process number of a temporary file of write_whole's, as it names
-// them (a save's name, the mark, the number); 0 for any other name.
+// The process number of a save's temporary file, as whole_file::write
+// names them (a save's name, the mark, the number); 0 for any other name.
 int writer_of(const std::string& name) {
-  const size_t mark = name.rfind(TEMPORARY_MARK);
+  const size_t mark = name.rfind(whole_file::TEMPORARY_MARK);
   if (mark == std::string::npos || mark < 5 || name.compare(mark - 4, 4, ".sav") != 0) return 0;
-  const std::string digits = name.substr(mark + sizeof TEMPORARY_MARK - 1);
+  const std::string digits = name.substr(mark + sizeof whole_file::TEMPORARY_MARK - 1);
   if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
     return 0;
   return std::stoi(digits);
@@ -48,29 +47,6 @@ std::FILE* open_save(const std::string& path, const char** refused) {
   std::FILE* file = path.empty() ? nullptr : host_open_regular(path, why);
   if (refused) *refused = why;
   return file;
-}
-
-bool write_whole(const std::string& given, const void* bytes, size_t size, bool to_disk) {
-  if (given.empty()) return false;
-  std::error_code ec;
-  std::string path = given;
-  if (std::filesystem::is_symlink(host_path(given), ec)) {
-    const std::filesystem::path target = std::filesystem::canonical(host_path(given), ec);
-    if (!ec && std::filesystem::is_regular_file(target, ec)) path = host_utf8(target);
-  }
-  std::filesystem::create_directories(host_path(path).parent_path(), ec);
-  if (ec) return false;
-  // Another process saving the same game at the same moment gets a
-  // temporary file of its own; the last rename wins, and each file is whole.
-  const std::string temporary = path + TEMPORARY_MARK + std::to_string(host_process_id());
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool written = std::fwrite(bytes, 1, size, f) == size;
-  written = (to_disk ? host_flush_to_disk(f) : std::fflush(f) == 0) && written;
-  written = std::fclose(f) == 0 && written;
-  written = written && host_replace_file(temporary, path);
-  if (!written) std::filesystem::remove(host_path(temporary), ec);
-  return written;
 }
 
 void clear_leftovers(const std::string& folder) {

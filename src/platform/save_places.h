@@ -1,6 +1,6 @@
 // What the backends that keep saves as real files share: where the desktop
-// keeps them, the write that replaces a file whole or not at all, and the
-// local time.
+// keeps them, the leftovers of writes cut short, and the local time. The
+// saves themselves are written with whole_file::write.
 #pragma once
 
 #include <cstddef>
@@ -26,13 +26,7 @@ std::string desktop_place();
 // an empty path.
 std::FILE* open_save(const std::string& path, const char** refused);
 
-// Writes path through a temporary file beside it, which (to_disk) is flushed
-// to the disk before it is renamed over path, and makes the folders on the
-// way. On any failure the temporary file is removed and path is left as it
-// was. A link to a regular file stays: the file it leads to is replaced.
-bool write_whole(const std::string& path, const void* bytes, size_t size, bool to_disk);
-
-// Removes from folder the temporary files of write_whole that a process
+// Removes from folder the temporary files of saves that a process
 // killed while saving left behind: those of a process no longer running (or
 // of this one, which is saving nothing while it looks), and any older than
 // LEFTOVER_MINUTES, whose number another program may have been given since.

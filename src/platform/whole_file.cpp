@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/host.h"
 
@@ -56,6 +58,27 @@ bool read(const std::string& path, size_t limit, Pipe pipe, std::string& bytes, 
   }
   bytes.clear();
   return false;
+}
+
+bool write(const std::string& given, const void* bytes, size_t size, bool to_disk) {
+  if (given.empty()) return false;
+  std::error_code ec;
+  std::string path = given;
+  if (std::filesystem::is_symlink(host_path(given), ec)) {
+    const std::filesystem::path target = std::filesystem::canonical(host_path(given), ec);
+    if (!ec && std::filesystem::is_regular_file(target, ec)) path = host_utf8(target);
+  }
+  std::filesystem::create_directories(host_path(path).parent_path(), ec);
+  if (ec) return false;
+  const std::string temporary = path + TEMPORARY_MARK + std::to_string(host_process_id());
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  bool written = std::fwrite(bytes, 1, size, f) == size;
+  written = (to_disk ? host_flush_to_disk(f) : std::fflush(f) == 0) && written;
+  written = std::fclose(f) == 0 && written;
+  written = written && host_replace_file(temporary, path);
+  if (!written) std::filesystem::remove(host_path(temporary), ec);
+  return written;
 }
 
 }  // namespace whole_file

@@ -4,8 +4,7 @@
 #include "platform/platform.h"
 
 OpenBox open_unframed_box(const BoxGeometry& box) {
-  return OpenBox{save_rect(box.x, box.y, box.width, box.height), session.text_x, session.text_y,
-                 set_text_kind(TextKind::BOX)};
+  return OpenBox{save_rect(box.x, box.y, box.width, box.height), text_cursor(), set_text_kind(TextKind::BOX)};
 }
 
 void draw_frame(const BoxGeometry& frame, uint8_t frame_colour) {
@@ -25,16 +24,13 @@ OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour) {
 
 void close_box(const OpenBox& box) {
   restore_rect(box.saved);
-  session.text_x = box.text_x;
-  session.text_y = box.text_y;
+  move_text_cursor(box.cursor);
   set_text_kind(box.text_kind);
 }
 
 void print_rows(int16_t x, int16_t y, const char* const* rows, int count) {
   for (int i = 0; i < count; ++i) {
-    session.text_x = x;
-    session.text_y = int16_t(y + i * LINE_STEP);
-    print_text(rows[i]);
+    print_at(x, int16_t(y + i * LINE_STEP), rows[i]);
     text_stream_flush();
   }
 }
@@ -57,27 +53,35 @@ void help_box(const BoxGeometry& geometry, int16_t x, int16_t y, const char* con
 }
 
 void put_marker(const MenuMarker& menu, char c) {
-  session.text_x = menu.marker_x;
+  move_text_cursor(menu.marker_x, session.text_y);
   const TextKind kind = set_text_kind(TextKind::SILENT);
   print_char(c);
   set_text_kind(kind);
-  session.text_x = menu.marker_x;
+  move_text_cursor(menu.marker_x, session.text_y);
   if (c != ' ') text_stream_mark(session.text_y);
 }
 
-void marker_down(const MenuMarker& menu) {
-  put_marker(menu, ' ');
-  session.text_y =
-      int16_t((session.text_y - (menu.first_row - LINE_STEP)) % (menu.items * LINE_STEP) + menu.first_row);
+void mark_first_item(const MenuMarker& menu) {
+  move_text_cursor(menu.marker_x, menu.first_row);
   put_marker(menu, '*');
 }
 
-void marker_up(const MenuMarker& menu) {
+namespace {
+void move_marker(const MenuMarker& menu, int16_t row) {
   put_marker(menu, ' ');
-  session.text_y = int16_t(session.text_y - LINE_STEP);
-  if (session.text_y < menu.first_row)
-    session.text_y = int16_t(menu.first_row + (menu.items - 1) * LINE_STEP);
+  move_text_cursor(menu.marker_x, row);
   put_marker(menu, '*');
+}
+}  // namespace
+
+void marker_down(const MenuMarker& menu) {
+  move_marker(menu, int16_t((session.text_y - (menu.first_row - LINE_STEP)) % (menu.items * LINE_STEP) +
+                            menu.first_row));
+}
+
+void marker_up(const MenuMarker& menu) {
+  const int16_t above = int16_t(session.text_y - LINE_STEP);
+  move_marker(menu, above < menu.first_row ? int16_t(menu.first_row + (menu.items - 1) * LINE_STEP) : above);
 }
 
 int marked_item(const MenuMarker& menu) { return (session.text_y - menu.first_row) / LINE_STEP; }

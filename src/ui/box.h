@@ -36,8 +36,8 @@ constexpr bool box_fits(const BoxGeometry& box, int16_t x, int16_t y, format::Te
 // What is printed while a box is open is BOX text.
 struct OpenBox {
   SavedRect* saved;
-  int16_t text_x, text_y;  // the caller's text cursor
-  TextKind text_kind;      // the caller's
+  TextCursor cursor;   // the caller's text cursor
+  TextKind text_kind;  // the caller's
 };
 OpenBox open_box(const BoxGeometry& box, uint8_t frame_colour);
 void close_box(const OpenBox& box);
@@ -46,7 +46,7 @@ void close_box(const OpenBox& box);
 OpenBox open_unframed_box(const BoxGeometry& box);
 void draw_frame(const BoxGeometry& frame, uint8_t frame_colour);
 
-// Prints rows at x, one every line step from y, setting text_x before each;
+// Prints rows at x, one every line step from y, each from the row's start;
 // each row is a line of the text stream.
 void print_rows(int16_t x, int16_t y, const char* const* rows, int count);
 
@@ -85,6 +85,7 @@ struct MenuMarker {
   int16_t items;
 };
 void put_marker(const MenuMarker& menu, char c);
-void marker_down(const MenuMarker& menu);  // the last item wraps to the first
-void marker_up(const MenuMarker& menu);    // the first item wraps to the last
-int marked_item(const MenuMarker& menu);   // 0 for the first item
+void mark_first_item(const MenuMarker& menu);  // the marker on the first item
+void marker_down(const MenuMarker& menu);      // the last item wraps to the first
+void marker_up(const MenuMarker& menu);        // the first item wraps to the last
+int marked_item(const MenuMarker& menu);       // 0 for the first item

@@ -52,14 +52,11 @@ static_assert(box_fits(DIALOG_HELP_BOX, 32, 68, format::TEXT_FITS[format::TEXT_H
 static_assert(box_fits(CONFIRM_BOX, CONFIRM_X, CONFIRM_Y, format::TEXT_FITS[format::TEXT_EXIT_QUESTION]));
 
 void print_label(const char* word) {
-  const int16_t kept_x = session.text_x, kept_y = session.text_y;
-  session.text_x = 1;
-  session.text_y = 1;
+  const TextCursor kept = text_cursor();
   const TextKind kind = set_text_kind(TextKind::BOX);
-  print_text(word);
+  print_at(1, 1, word);
   set_text_kind(kind);
-  session.text_x = kept_x;
-  session.text_y = kept_y;
+  move_text_cursor(kept);
 }
 
 // ---- inventory ----------------------------------------------------------------
@@ -89,9 +86,8 @@ uint16_t print_first_name(format::ByteView names, uint16_t limit) {
 }
 
 void list_carried_objects() {
-  int16_t column_x = INVENTORY_FIRST_COLUMN_X;
+  int16_t column_x = INVENTORY_FIRST_COLUMN_X, y = INVENTORY_FIRST_NAME_Y;
   uint16_t widest = 0;
-  session.text_y = INVENTORY_FIRST_NAME_Y;
   if (database.object_states == nullptr) return;
   for (uint16_t k = 1; k <= database.game_header.OBJ_NO; ++k) {
     if ((database.object_states[k - 1].FLG & LISTED_MASK) != LISTED) continue;
@@ -99,15 +95,15 @@ void list_carried_objects() {
     // store FLG_RESIDENT); without one there is no name to show.
     const format::ByteView names = name_list(k);
     if (names.empty()) continue;
-    session.text_x = column_x;
+    move_text_cursor(column_x, y);
     const uint16_t printed =
         print_first_name(names, uint16_t((INVENTORY_NAME_RIGHT - column_x) / LETTER_STEP));
     if (printed > widest) widest = printed;
-    session.text_y = int16_t(session.text_y + INVENTORY_NAME_STEP);
-    if (session.text_y >= INVENTORY_COLUMN_END_Y) {
+    y = int16_t(y + INVENTORY_NAME_STEP);
+    if (y >= INVENTORY_COLUMN_END_Y) {
       // The widest name counts over every column so far, never only this one.
       column_x = int16_t(column_x + widest * LETTER_STEP + INVENTORY_COLUMN_GAP);
-      session.text_y = INVENTORY_FIRST_NAME_Y;
+      y = INVENTORY_FIRST_NAME_Y;
       if (column_x > INVENTORY_LAST_COLUMN_X) return;
     }
   }
@@ -118,8 +114,7 @@ void list_carried_objects() {
 void options_menu() {
   const OpenBox box = open_box(OPTIONS_BOX, FRAME_PLAIN);
   print_rows(OPTIONS_ITEM_X, OPTIONS_MENU.first_row, options_items);
-  session.text_y = OPTIONS_MENU.first_row;
-  put_marker(OPTIONS_MENU, '*');
+  mark_first_item(OPTIONS_MENU);
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
@@ -170,9 +165,7 @@ void dialog_help_box() { help_box(DIALOG_HELP_BOX, 32, 68, dialog_help_rows, for
 
 void inventory_window() {
   const OpenBox box = open_box(INVENTORY_BOX, FRAME_ALERT);
-  session.text_x = INVENTORY_TITLE_X;
-  session.text_y = INVENTORY_TITLE_Y;
-  print_text("*INVENTORY*");
+  print_at(INVENTORY_TITLE_X, INVENTORY_TITLE_Y, "*INVENTORY*");
   const int16_t right = int16_t(INVENTORY_BOX.x + INVENTORY_BOX.width - 1);
   hline(INVENTORY_BOX.x, INVENTORY_RULE_Y, right, FRAME_ALERT);
   hline(INVENTORY_BOX.x, INVENTORY_RULE_Y + 1, right, FRAME_ALERT);

@@ -33,12 +33,6 @@ constexpr char GAME_BEFORE_KEY = 'B';
 // Long enough to read, short enough not to keep the player waiting.
 constexpr unsigned CONFIRMATION_MS = 800;
 
-void print_at(int16_t x, int16_t y, const char* text) {
-  session.text_x = x;
-  session.text_y = y;
-  print_text(text);
-}
-
 // One line at the foot of the box, over whatever stood there before.
 void show_message(const char* text) {
   char line[MESSAGE_COLUMNS + 1];

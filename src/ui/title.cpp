@@ -29,19 +29,15 @@ static_assert(box_fits(TITLE_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HE
 
 TitleChoice title_screen() {
   const TextKind kind = set_text_kind(TextKind::BOX);
-  session.text_x = 0;
-  session.text_y = 0;
+  move_text_cursor(0, 0);
   if (const format::Rows* own = own_text(format::TEXT_TITLE)) {
     print_own_rows(*own);
   } else {
     print_text("       VELDRASK\n\r");
   }
   load_gfx(format::GF_TITLE);
-  session.text_x = 0;
-  session.text_y = TITLE_MENU.first_row;
-  print_text("    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
-  session.text_y = TITLE_MENU.first_row;
-  put_marker(TITLE_MENU, '*');
+  print_at(0, TITLE_MENU.first_row, "    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
+  mark_first_item(TITLE_MENU);
   for (;;) {
     take_reloads(true);
     const uint16_t code = read_key();

@@ -2,14 +2,14 @@
 // and reading text off it with the demo's own letter set.
 #pragma once
 
-#include <spng.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "art.h"
+#include "diag.h"
 #include "support/files.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -32,23 +32,16 @@ using test_support::run;
 
 inline std::string quoted(const fs::path& p) { return test_support::shell_quoted(p.string()); }
 
-// The palette indices of an 8-bit indexed PNG, as the replay writes its
-// snapshots: 320 x 200, row after row. Empty when the file cannot be read.
+// The palette indices of an indexed PNG of 320 x 200, as the replay writes
+// its snapshots, row after row. Empty when the file cannot be read or is no
+// such picture.
 inline std::vector<uint8_t> read_snapshot(const fs::path& p) {
-  const std::string file = read_file(p);
-  std::vector<uint8_t> pixels;
-  spng_ctx* ctx = spng_ctx_new(0);
-  if (!ctx) return pixels;
-  spng_ihdr ihdr{};
-  size_t size = 0;
-  if (spng_set_png_buffer(ctx, file.data(), file.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
-      ihdr.width == 320 && ihdr.height == 200 && ihdr.color_type == SPNG_COLOR_TYPE_INDEXED &&
-      ihdr.bit_depth == 8 && spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size) == 0) {
-    pixels.resize(size);
-    if (spng_decode_image(ctx, pixels.data(), size, SPNG_FMT_PNG, 0) != 0) pixels.clear();
+  try {
+    const kit::Image image = kit::read_png(p.string());
+    if (image.width == 320 && image.height == 200 && image.plte) return image.index;
+  } catch (const kit::Failure&) {
   }
-  spng_ctx_free(ctx);
-  return pixels;
+  return {};
 }
 
 // Reads text off a screen by matching 8 x 12 cells against the glyphs of a

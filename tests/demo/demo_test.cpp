@@ -13,7 +13,7 @@ std::string replay(const fs::path& keys, const fs::path& snaps) {
          " --snap-dir " + quoted(snaps);
 }
 
-std::string kit() { return quoted(bin_dir / "veldrask-kit"); }
+std::string kit_program() { return quoted(bin_dir / "veldrask-kit"); }
 
 const char* const game_files[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",
                                   "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx", "GAME.TXT"};
@@ -79,12 +79,12 @@ TEST(Demo, FallingInTheDarkOffersRetry) {
 // of the game they reach; games/demo/README.md says why the rest cannot run.
 TEST(Demo, ItsKeyScriptsPassAndReachNineTenthsOfItsBranches) {
   TempDir runs;
-  Result tests = run("cd " + quoted(source_dir) + " && " + kit() + " test games/demo --game " +
+  Result tests = run("cd " + quoted(source_dir) + " && " + kit_program() + " test games/demo --game " +
                      quoted(demo_dir) + " --coverage " + quoted(runs.path()));
   ASSERT_EQ(tests.status, 0) << tests.output;
   EXPECT_NE(tests.output.find(" passed, 0 failed\n"), std::string::npos) << tests.output;
 
-  Result report = run(kit() + " coverage " + quoted(demo_dir) + " " + quoted(runs.path()));
+  Result report = run(kit_program() + " coverage " + quoted(demo_dir) + " " + quoted(runs.path()));
   ASSERT_EQ(report.status, 0) << report.output;
   unsigned reached = 0, all = 0;
   const size_t at = report.output.find("Branches and answers: ");
@@ -152,7 +152,7 @@ TEST(Demo, ANewPlayersFirstHabitsWork) {
 }
 
 TEST(Demo, CheckFindsNothingToReport) {
-  Result r = run(kit() + " check " + quoted(demo_dir));
+  Result r = run(kit_program() + " check " + quoted(demo_dir));
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
@@ -160,10 +160,10 @@ TEST(Demo, CheckFindsNothingToReport) {
 
 TEST(Demo, DumpThenBuildGivesTheSameFiles) {
   TempDir tmp;
-  Result dump = run(kit() + " dump " + quoted(demo_dir) + " -o " + quoted(tmp.path() / "src"));
+  Result dump = run(kit_program() + " dump " + quoted(demo_dir) + " -o " + quoted(tmp.path() / "src"));
   ASSERT_EQ(dump.status, 0) << dump.output;
-  Result build =
-      run(kit() + " build " + quoted(tmp.path() / "src/game.vgs") + " -o " + quoted(tmp.path() / "out"));
+  Result build = run(kit_program() + " build " + quoted(tmp.path() / "src/game.vgs") + " -o " +
+                     quoted(tmp.path() / "out"));
   ASSERT_EQ(build.status, 0) << build.output;
   for (const char* name : game_files) {
     const std::string original = read_file(demo_dir / name);

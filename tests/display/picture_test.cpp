@@ -278,8 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr, 174, 200},
         RowsCase{"LinesPrintedAndScrolled",
                  [] {
-                   session.text_x = 0;
-                   session.text_y = 174;
+                   move_text_cursor(0, 174);
                    print_text("ONE\nTWO\nTHREE\nFOUR");
                  },
                  nullptr, 135, 200},

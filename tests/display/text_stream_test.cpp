@@ -27,11 +27,6 @@ void record(void*, TextKind kind, const char* text, size_t length) {
   heard.push_back({kind, std::string(text, length)});
 }
 
-void at(int16_t x, int16_t y) {
-  session.text_x = x;
-  session.text_y = y;
-}
-
 constexpr TextKind S = TextKind::STORY, B = TextKind::BOX, M = TextKind::MARK, C = TextKind::COMMAND;
 
 struct Case {
@@ -66,10 +61,10 @@ const Case cases[] = {
      {{S, forty}}},
     {"scrolling keeps the lines whole",
      [] {
-       at(0, 174);
+       move_text_cursor(0, 174);
        print_text("upper\n\rlower\n\rthird ");
        print_text("part\n\r");
-       at(0, 187);
+       move_text_cursor(0, 187);
        print_text((forty + "wrapped at the bottom\n\r").c_str());
      },
      {{S, "upper"}, {S, "lower"}, {S, "third part"}, {S, forty + "wrapped at the bottom"}}},
@@ -79,7 +74,7 @@ const Case cases[] = {
     {"a jump of the cursor ends a line",
      [] {
        print_text("first");
-       at(0, 135);
+       move_text_cursor(0, 135);
        print_text("second\n");
      },
      {{S, "first"}, {S, "second"}}},
@@ -120,13 +115,13 @@ const Case cases[] = {
     {"the mark names the item on its row",
      [] {
        set_text_kind(TextKind::BOX);
-       at(115, 69);
+       move_text_cursor(115, 69);
        print_text("RETURN TO GAME\n");
-       at(115, 82);
+       move_text_cursor(115, 82);
        print_text("CREDITS\n");
        text_stream_mark(82);
        text_stream_mark(95);  // no item there
-       at(0, 135);
+       move_text_cursor(0, 135);
        print_text("    START GAME\n\r");
        text_stream_mark(135);
        set_text_kind(TextKind::STORY);
@@ -151,7 +146,7 @@ TEST_F(TextStream, PrintsBecomeLines) {
     text_stream_reset();
     add_text_listener(record, nullptr);
     heard.clear();
-    at(0, TEXT_WINDOW_TOP);
+    move_text_cursor(0, TEXT_WINDOW_TOP);
     c.print();
     EXPECT_EQ(heard, c.lines);
   }
@@ -176,6 +171,35 @@ TEST_F(TextStream, ListenersComeAndGo) {
   EXPECT_EQ(second, 2);
   for (int i = 1; i < MAX_TEXT_LISTENERS; ++i) EXPECT_TRUE(add_text_listener(count, &second));
   EXPECT_FALSE(add_text_listener(count, &second));
+}
+
+// A run cut short (a fuzz input, a test, a game the harness abandons) leaves
+// the stream anywhere; the next game's listener hears only the next game.
+TEST_F(TextStream, EngineResetForgetsWhatWasPrintedButKeepsListeners) {
+  const Case left[] = {
+      {"a line under way", [] { print_text("You see a"); }, {}},
+      {"a box's kind", [] { set_text_kind(B); }, {}},
+      {"a menu's rows",
+       [] {
+         const TextKind kind = set_text_kind(B);
+         move_text_cursor(0, 135);
+         print_text("    START GAME\n\r");
+         set_text_kind(kind);
+       },
+       {}},
+  };
+  for (const Case& c : left) {
+    SCOPED_TRACE(c.name);
+    text_stream_reset();
+    add_text_listener(record, nullptr);
+    move_text_cursor(0, TEXT_WINDOW_TOP);
+    c.print();
+    heard.clear();
+    engine_reset();
+    print_at(0, TEXT_WINDOW_TOP, "A new game\n\r");
+    text_stream_mark(135);
+    EXPECT_EQ(heard, (std::vector<Line>{{S, "A new game"}}));
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class Text : public DisplayTest {
 };
 
 TEST_F(Text, FortyLettersMakeALine) {
-  session.text_x = 0, session.text_y = 109;
+  move_text_cursor(0, 109);
   std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno";  // 41
   EXPECT_EQ(print_text(letters.c_str()), 42);
   EXPECT_EQ(line(109), letters.substr(0, 40));
@@ -27,7 +27,7 @@ TEST_F(Text, FortyLettersMakeALine) {
 }
 
 TEST_F(Text, LineBreakOnTheBottomLineScrollsTheWindow) {
-  session.text_x = 0, session.text_y = 174;
+  move_text_cursor(0, 174);
   print_text("upper\n\rlower");
   EXPECT_EQ(session.text_y, 187);
   EXPECT_EQ(line(187), "lower");
@@ -40,7 +40,7 @@ TEST_F(Text, LineBreakOnTheBottomLineScrollsTheWindow) {
 }
 
 TEST_F(Text, LineFeedAloneKeepsTheColumn) {
-  session.text_x = 16, session.text_y = 174;
+  move_text_cursor(16, 174);
   print_text("\n");
   EXPECT_EQ(session.text_x, 16);
   EXPECT_EQ(session.text_y, 187);
@@ -51,13 +51,13 @@ TEST_F(Text, LineFeedAloneKeepsTheColumn) {
 }
 
 TEST_F(Text, LettersOutsideTheSetDrawNothing) {
-  session.text_x = 40, session.text_y = 122;
+  move_text_cursor(40, 122);
   auto before = screen();
   EXPECT_EQ(print_text("{{|}~\x7f\x01\xff"), 9);
   EXPECT_EQ(screen(), before);
   EXPECT_EQ(session.text_x, 40);
   EXPECT_EQ(session.text_y, 122);
-  session.text_x = 320;
+  move_text_cursor(320, session.text_y);
   print_text("{");
   EXPECT_EQ(session.text_x, 0) << "a cursor beyond the edge still wraps";
   EXPECT_EQ(session.text_y, 135);
@@ -65,7 +65,7 @@ TEST_F(Text, LettersOutsideTheSetDrawNothing) {
 }
 
 TEST_F(Text, LineFeedAfterAFullLine) {
-  session.text_x = 0, session.text_y = 109;
+  move_text_cursor(0, 109);
   print_text(std::string(40, 'x').c_str());
   EXPECT_EQ(session.text_x, 320);
   print_text("\n");
@@ -78,7 +78,7 @@ TEST_F(Text, LineFeedAfterAFullLine) {
 }
 
 TEST_F(Text, PrintCharWrapsAfterControlCharactersToo) {
-  session.text_x = 320, session.text_y = 109;
+  move_text_cursor(320, 109);
   print_char('\n');
   EXPECT_EQ(session.text_x, 0);
   EXPECT_EQ(session.text_y, 135);
@@ -91,7 +91,7 @@ TEST_F(Text, PrintCharWrapsAfterControlCharactersToo) {
 }
 
 TEST_F(Text, PrintTextNStopsAtTheCountOrTheEnd) {
-  session.text_x = 0, session.text_y = 109;
+  move_text_cursor(0, 109);
   EXPECT_EQ(print_text_n("LAMP\0XX", 10), 5);
   EXPECT_EQ(print_text_n("ROPE", 2), 3);
   EXPECT_EQ(print_text_n("", 2), 1);
@@ -99,7 +99,7 @@ TEST_F(Text, PrintTextNStopsAtTheCountOrTheEnd) {
 }
 
 TEST_F(Text, EmptyTextOnlyHidesTheCaret) {
-  session.text_x = 24, session.text_y = 148;
+  move_text_cursor(24, 148);
   show_caret();
   auto with_caret = screen();
   EXPECT_EQ(print_text(""), 1);
@@ -116,9 +116,9 @@ TEST_F(Text, OneCaretAtATime) {
   auto blank = screen();
   hide_caret();
   EXPECT_EQ(screen(), blank) << "no caret, nothing to hide";
-  session.text_x = 0, session.text_y = 109;
+  move_text_cursor(0, 109);
   show_caret();
-  session.text_x = 80, session.text_y = 122;
+  move_text_cursor(80, 122);
   show_caret();
   std::vector<uint8_t> expected = blank;
   for (int x = 80; x <= 88; ++x) expected[size_t(134 * 320 + x)] = 15;
@@ -131,7 +131,7 @@ TEST_F(Text, OneCaretAtATime) {
 }
 
 TEST_F(Text, PrintingHidesTheCaretFirst) {
-  session.text_x = 0, session.text_y = 109;
+  move_text_cursor(0, 109);
   show_caret();
   print_text("A");
   EXPECT_EQ(session.caret_x, 0);

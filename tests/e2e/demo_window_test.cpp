@@ -62,10 +62,10 @@ TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
   again.keys("key Down");
   again.keys("key Return");  // LOAD GAME
   again.keys("key 1");
-  const std::vector<uint8_t> saved = e2e::rgba(played);
+  const std::vector<uint8_t> saved = e2e::rgb(played);
   ASSERT_FALSE(saved.empty());
-  again.shot_until(loaded, [&](double) { return e2e::rgba(loaded) == saved; });
-  EXPECT_TRUE(e2e::rgba(loaded) == saved) << "the loaded game does not look as it was saved";
+  again.shot_until(loaded, [&](double) { return e2e::rgb(loaded) == saved; });
+  EXPECT_TRUE(e2e::rgb(loaded) == saved) << "the loaded game does not look as it was saved";
   again.keys("key F10");
   again.keys("key y");
   EXPECT_EQ(again.wait_exit(), 0) << again.log();
@@ -110,10 +110,10 @@ TEST(DemoWindow, PipesInPlaceOfASlotAndTheSettingsKeepNothingWaiting) {
   };
   EXPECT_TRUE(e2e::until(said)) << read_file(words) << desktop.log();
   desktop.settle(list);
-  EXPECT_FALSE(e2e::rgba(list) == e2e::rgba(room)) << "no list over the room";
+  EXPECT_FALSE(e2e::rgb(list) == e2e::rgb(room)) << "no list over the room";
   desktop.keys("key Escape");
-  desktop.shot_until(back, [&](double) { return e2e::rgba(back) == e2e::rgba(room); });
-  EXPECT_TRUE(e2e::rgba(back) == e2e::rgba(room)) << "Esc did not close the list";
+  desktop.shot_until(back, [&](double) { return e2e::rgb(back) == e2e::rgb(room); });
+  EXPECT_TRUE(e2e::rgb(back) == e2e::rgb(room)) << "Esc did not close the list";
   desktop.keys("key F10");
   desktop.keys("key y");  // waits in the queue while the confirmation opens
   EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spng.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "art.h"
+#include "diag.h"
 #include "support/files.h"
 #include "support/shell.h"
 
@@ -58,30 +59,24 @@ inline bool until(const std::function<bool()>& ok) {
   return ok();
 }
 
-// The RGBA pixels of a PNG screenshot; empty when it cannot be read. The
+// The RGB pixels of a PNG screenshot; empty when it cannot be read. The
 // pixels, not the file: import writes the time into it.
-inline std::vector<uint8_t> rgba(const fs::path& png) {
-  const std::string file = test_support::read_file(png);
-  std::vector<uint8_t> px;
-  spng_ctx* ctx = spng_ctx_new(0);
-  size_t size = 0;
-  if (ctx && spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
-      spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0 && size > 0) {
-    px.resize(size);
-    if (spng_decode_image(ctx, px.data(), size, SPNG_FMT_RGBA8, 0) != 0) px.clear();
+inline std::vector<uint8_t> rgb(const fs::path& png) {
+  try {
+    return kit::read_png(png.string()).rgb;
+  } catch (const kit::Failure&) {
+    return {};
   }
-  spng_ctx_free(ctx);
-  return px;
 }
 
 // Mean brightness (0..255) of a PNG screenshot, -1 when it cannot be read.
 // Judging a window by it keeps a test working when the art changes.
 inline double brightness(const fs::path& png) {
-  const std::vector<uint8_t> px = rgba(png);
+  const std::vector<uint8_t> px = rgb(png);
   if (px.empty()) return -1;
   double sum = 0;
-  for (size_t i = 0; i < px.size(); i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
-  return sum / double(px.size() / 4);
+  for (size_t i = 0; i < px.size(); i += 3) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+  return sum / double(px.size() / 3);
 }
 
 // A program in a process group of its own, its output in a log file; the
@@ -331,7 +326,7 @@ class Desktop {
     auto since = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
       const auto at = std::chrono::steady_clock::now();
-      std::vector<uint8_t> now = shot(png) ? rgba(png) : std::vector<uint8_t>{};
+      std::vector<uint8_t> now = shot(png) ? rgb(png) : std::vector<uint8_t>{};
       if (now.empty() || now != last) {
         last = std::move(now);
         since = at;

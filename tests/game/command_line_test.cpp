@@ -360,7 +360,7 @@ TEST_F(CommandLineTest, NagTexts) {
     SCOPED_TRACE(i);
     start();
     headless::set_random_words({uint16_t(i + 5)});
-    session.text_y = TEXT_WINDOW_TOP + LINE_STEP;
+    move_text_cursor(session.text_x, TEXT_WINDOW_TOP + LINE_STEP);
     session.consecutive_beeps = 7;
     print_nag();
     EXPECT_EQ(session.consecutive_beeps, 0);
@@ -372,8 +372,7 @@ TEST_F(CommandLineTest, NagTexts) {
 
 // While a tone sounds the caret stands where the key acted; afterwards it is gone.
 TEST_F(CommandLineTest, BeepShowsTheCaretOnlyDuringTheTone) {
-  session.text_x = 24;
-  session.text_y = TEXT_WINDOW_TOP;
+  move_text_cursor(24, TEXT_WINDOW_TOP);
   beep_wrong_key();
   EXPECT_EQ(session.caret_x, 0);
   EXPECT_EQ(screen()[(TEXT_WINDOW_TOP + 12) * 320 + 24], 0);

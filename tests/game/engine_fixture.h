@@ -19,6 +19,7 @@
 #include "game/command_line.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
+#include "platform/keymap.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "support/files.h"
@@ -33,23 +34,10 @@ using test_support::OutOfKeys;
 using test_support::read_file;
 using test_support::throw_out_of_keys;
 
-// The key a US keyboard gives for a character: letters and digits with their
-// own scan codes, everything else with that of the slash key (which no row of
-// any key table tests).
-inline uint16_t key_of(char c) {
-  static const char* const rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
-  if (c == ' ') return key::SPACE;
-  for (int r = 0; r < 4; ++r) {
-    const char* at = std::strchr(rows[r], c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (c != 0 && at) return uint16_t((first_scan[r] + (at - rows[r])) << 8 | uint8_t(c));
-  }
-  return uint16_t(0x3500 | uint8_t(c));
-}
-
+// The keys that type text on a US keyboard, as the backends give them.
 inline std::vector<uint16_t> keys_of(const std::string& text) {
   std::vector<uint16_t> keys;
-  for (char c : text) keys.push_back(key_of(c));
+  for (char c : text) keys.push_back(keymap::key_for_char(c));
   return keys;
 }
 
@@ -76,7 +64,7 @@ inline void fresh_process() {
   engine_reset();
   const format::Bytes letters = format::test_font();
   std::memcpy(database.font, letters.data(), sizeof database.font);
-  session.text_y = TEXT_WINDOW_TOP;
+  move_text_cursor(session.text_x, TEXT_WINDOW_TOP);
 }
 
 // The key loop on the given keys; returns true when the game ended before the
@@ -192,8 +180,7 @@ class LoadedGame {
     dir_.write_all(files);
     EXPECT_EQ(load_database(), LOAD_OK);
     EXPECT_EQ(change_screen(0), 0);
-    session.text_x = 0;
-    session.text_y = TEXT_WINDOW_TOP;
+    move_text_cursor(0, TEXT_WINDOW_TOP);
   }
   ~LoadedGame() {
     free_screen();

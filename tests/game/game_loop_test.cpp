@@ -2,6 +2,7 @@
 
 #include "display/palette.h"
 #include "game/engine_fixture.h"
+#include "game/undo.h"
 #include "ui/ui.h"
 
 using namespace engine_test;
@@ -189,8 +190,10 @@ TEST_F(GameLoopTest, AfterEngineResetTheSameKeysPlayTheSameGame) {
     std::vector<uint8_t> screen, dac;
     std::vector<unsigned> tones;
     Session session;
+    size_t history;
   };
   const auto run = [] {
+    headless::set_save_dir("", true);  // every autosave fails, and the first is told
     push_keys(
         keys({{key::ENTER}, keys_of("look box"), {key::ENTER}, repeat(0x1A7B, 12), {key::UP, key::HOME}}));
     try {
@@ -200,7 +203,8 @@ TEST_F(GameLoopTest, AfterEngineResetTheSameKeysPlayTheSameGame) {
     Run r{{video_memory(), video_memory() + format::SCREEN_BYTES},
           std::vector<uint8_t>(768),
           pitches(),
-          session};
+          session,
+          history_bytes()};
     dac_read(r.dac.data());
     // The run ends anywhere: its blocks and GAME.DAT go back the way the
     // fuzz harness gives them back.
@@ -214,6 +218,7 @@ TEST_F(GameLoopTest, AfterEngineResetTheSameKeysPlayTheSameGame) {
   EXPECT_EQ(second.dac, first.dac);
   EXPECT_EQ(second.tones, first.tones);
   EXPECT_EQ(std::memcmp(&second.session, &first.session, sizeof(Session)), 0);
+  EXPECT_EQ(second.history, first.history) << "the way back holds nothing of the run before";
   EXPECT_EQ(first.session.consecutive_beeps, 0) << "the twelfth beep nagged";
   EXPECT_STREQ(first.session.command_line.history[first.session.command_line.current_slot], "LOOK BOX ");
 }

@@ -161,7 +161,7 @@ TEST_F(Conditionals, ResultsActOnTheCommandsList) {
   EXPECT_EQ(window(), (std::vector<std::string>{"A", "A", "B", "", "", "", ""}));
   // Third: back to condition 0, Forget it.
   database.object_states[0].CDT = 0;
-  session.text_y = TEXT_WINDOW_TOP;
+  move_text_cursor(session.text_x, TEXT_WINDOW_TOP);
   headless::push_key(key::UP);
   headless::push_key(key::ENTER);
   EXPECT_EQ(type("USE SUBJECT"), 2);

@@ -104,8 +104,7 @@ class LanguageTest : public ::testing::Test {
     ASSERT_EQ(load_database(), LOAD_OK);
     loaded = true;
     ASSERT_EQ(change_screen(0), LOAD_OK);
-    session.text_x = 0;
-    session.text_y = TEXT_WINDOW_TOP;
+    move_text_cursor(0, TEXT_WINDOW_TOP);
   }
 
   // A history slot's worth of room, as the command line hands it over.
@@ -121,8 +120,7 @@ class LanguageTest : public ::testing::Test {
   // only what it printed itself.
   static void clear_text_window() {
     std::memset(video_memory() + TEXT_WINDOW_TOP * 320, 0, size_t(200 - TEXT_WINDOW_TOP) * 320);
-    session.text_x = 0;
-    session.text_y = TEXT_WINDOW_TOP;
+    move_text_cursor(0, TEXT_WINDOW_TOP);
   }
 
   static std::vector<uint8_t> frame() {

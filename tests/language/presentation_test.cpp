@@ -50,7 +50,7 @@ TEST_F(Presentation, PrintDelayAndFlash) {
 
 TEST_F(Presentation, PrintScrollsFromTheBottomLine) {
   start();
-  session.text_y = TEXT_BOTTOM_LINE;
+  move_text_cursor(session.text_x, TEXT_BOTTOM_LINE);
   EXPECT_EQ(in_p_print(args(text("last\n\r"), 20)), 0);
   EXPECT_EQ(session.text_y, TEXT_BOTTOM_LINE);
   EXPECT_EQ(line(TEXT_BOTTOM_LINE - LINE_STEP), "last");
@@ -78,8 +78,7 @@ class EndMessage : public Presentation, public ::testing::WithParamInterface<Box
 TEST_P(EndMessage, ChoiceAndScreenRestored) {
   const BoxCase& c = GetParam();
   start();
-  session.text_x = 24;
-  session.text_y = 148;
+  move_text_cursor(24, 148);
   std::vector<uint8_t> before = frame();
   headless::set_random_words({0});
   for (uint16_t k : c.keys) headless::push_key(k);

@@ -1,7 +1,6 @@
 #include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
-#include <spng.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "art.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "support/files.h"
@@ -28,32 +28,6 @@ class Headless : public ::testing::Test {
 };
 
 using test_support::read_file;
-
-struct Png {
-  uint32_t width = 0, height = 0;
-  uint8_t color_type = 0, bit_depth = 0;
-  spng_plte plte = {};
-  std::vector<uint8_t> pixels;
-};
-
-bool read_png(const std::string& path, Png& png) {
-  std::string data = read_file(path);
-  spng_ctx* ctx = spng_ctx_new(0);
-  spng_ihdr ihdr;
-  size_t size = 0;
-  bool ok = spng_set_png_buffer(ctx, data.data(), data.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
-            spng_get_plte(ctx, &png.plte) == 0 && spng_decoded_image_size(ctx, SPNG_FMT_RAW, &size) == 0;
-  if (ok) {
-    png.width = ihdr.width;
-    png.height = ihdr.height;
-    png.color_type = ihdr.color_type;
-    png.bit_depth = ihdr.bit_depth;
-    png.pixels.resize(size);
-    ok = spng_decode_image(ctx, png.pixels.data(), size, SPNG_FMT_RAW, 0) == 0;
-  }
-  spng_ctx_free(ctx);
-  return ok;
-}
 
 }  // namespace
 
@@ -192,20 +166,16 @@ TEST_F(Headless, SnapshotIsIndexedWithTheDacExpandedToEightBits) {
 
   std::string path = dir + "/shot.png";
   ASSERT_TRUE(headless::write_snapshot(path));
-  Png png;
-  ASSERT_TRUE(read_png(path, png));
+  const kit::Image png = kit::read_png(path);
   EXPECT_EQ(png.width, 320u);
   EXPECT_EQ(png.height, 200u);
-  EXPECT_EQ(png.color_type, SPNG_COLOR_TYPE_INDEXED);
-  EXPECT_EQ(png.bit_depth, 8);
-  ASSERT_EQ(png.plte.n_entries, 256u);
+  ASSERT_TRUE(png.plte) << "an indexed picture";
+  ASSERT_EQ(png.plte_entries, 256u);
   const uint8_t expanded[] = {0, 4, 65, 125, 130, 251, 255};
-  const spng_plte_entry* e = png.plte.entries;
-  EXPECT_EQ(
-      (std::vector<uint8_t>{e[0].red, e[0].green, e[0].blue, e[1].red, e[1].green, e[1].blue, e[2].red}),
-      std::vector<uint8_t>(expanded, expanded + 7));
-  ASSERT_EQ(png.pixels.size(), 64000u);
-  EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), video_memory()));
+  EXPECT_TRUE(std::equal(expanded, expanded + 7, png.plte->begin()));
+  // Every index from 0 to 255 is there, which no depth below 8 bits holds.
+  ASSERT_EQ(png.index.size(), 64000u);
+  EXPECT_TRUE(std::equal(png.index.begin(), png.index.end(), video_memory()));
 
   EXPECT_FALSE(headless::write_snapshot(dir + "/no/such/folder/x.png"));
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/whole_file.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -22,20 +23,20 @@ namespace {
 TEST(SavePlaces, AWriteReplacesTheFileWholeOrLeavesItAsItWas) {
   test_support::TempDir tmp;
   const std::string path = save_places::path_in(tmp.path().string(), "0123abcd", "slot1.sav");
-  ASSERT_TRUE(save_places::write_whole(path, "first", 5, true)) << "the game's folder is made on the way";
-  ASSERT_TRUE(save_places::write_whole(path, "second!", 7, false));
+  ASSERT_TRUE(whole_file::write(path, "first", 5, true)) << "the game's folder is made on the way";
+  ASSERT_TRUE(whole_file::write(path, "second!", 7, false));
   EXPECT_EQ(test_support::read_file(path), "second!");
 
   // The temporary file cannot be made: the write fails, the save stays.
   const fs::path blocker = path + ".tmp" + std::to_string(getpid());
   fs::create_directory(blocker);
-  EXPECT_FALSE(save_places::write_whole(path, "third", 5, true));
+  EXPECT_FALSE(whole_file::write(path, "third", 5, true));
   EXPECT_EQ(test_support::read_file(path), "second!");
   fs::remove(blocker);
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
       << "nothing but the save is left in the folder";
 
-  EXPECT_FALSE(save_places::write_whole("", "x", 1, true)) << "no place for saves";
+  EXPECT_FALSE(whole_file::write("", "x", 1, true)) << "no place for saves";
 }
 
 // A player who keeps a save elsewhere behind a link keeps it there.
@@ -44,7 +45,7 @@ TEST(SavePlaces, AWriteThroughALinkReplacesTheFileItLeadsTo) {
   const fs::path kept = tmp.path() / "elsewhere.sav", slot = tmp.path() / "slot1.sav";
   test_support::write_file(kept, "old");
   fs::create_symlink(kept, slot);
-  ASSERT_TRUE(save_places::write_whole(slot.string(), "new", 3, true));
+  ASSERT_TRUE(whole_file::write(slot.string(), "new", 3, true));
   EXPECT_TRUE(fs::is_symlink(slot));
   EXPECT_EQ(test_support::read_file(kept), "new");
 }

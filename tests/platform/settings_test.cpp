@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -69,7 +70,10 @@ TEST(Settings, EverySettingSurvivesASaveAndALoad) {
   EXPECT_EQ(sdl_settings::format(back), sdl_settings::format(s));
   EXPECT_EQ(back.x, -20);
   EXPECT_EQ(back.scaling, Scaling::FILL);
-  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "nothing but the settings is left in the folder";
 
   // The defaults leave the window to the program.
   ASSERT_TRUE(sdl_settings::save(path, Settings{}));

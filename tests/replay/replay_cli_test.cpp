@@ -50,9 +50,9 @@ TEST_F(ReplayCli, BadCommandLinesExitWith2AndTheUsage) {
     const char* args;
     const char* message;
   } cases[] = {
-      {"--bogus", "unknown option '--bogus'"},
-      {"extra", "unexpected argument 'extra'"},
-      {"--keys", "--keys needs a value"},
+      {"--bogus", "The following argument was not expected: --bogus"},
+      {"extra", "The following argument was not expected: extra"},
+      {"--keys", "--keys: 1 required FILE|- missing"},
       {"--random 1,,2", "--random: '' is not a number from 0 to 65535"},
       {"--random 65536", "--random: '65536' is not a number from 0 to 65535"},
       {"--fail-alloc 0", "--fail-alloc: '0' is not a call number from 1 on"},
@@ -64,7 +64,7 @@ TEST_F(ReplayCli, BadCommandLinesExitWith2AndTheUsage) {
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
     EXPECT_EQ(r.err.find(std::string("veldrask-replay: ") + c.message + "\n"), 0u) << c.args << "\n" << r.err;
-    EXPECT_NE(r.err.find("usage: veldrask-replay [--dir DIR]"), std::string::npos) << c.args;
+    EXPECT_NE(r.err.find("\nUsage: veldrask-replay [OPTIONS]\n"), std::string::npos) << c.args;
   }
 }
 
@@ -98,7 +98,9 @@ TEST_F(ReplayCli, UnusableFoldersAndFilesExitWith2) {
 TEST_F(ReplayCli, HelpGoesToStandardOutput) {
   Result r = run("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.find("usage: veldrask-replay"), 0u);
+  EXPECT_NE(r.out.find("\nUsage: veldrask-replay [OPTIONS]\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nKey script tokens"), std::string::npos)
+      << "the key script's tokens follow the options";
   EXPECT_EQ(r.err, "");
 }
 

@@ -26,7 +26,7 @@ class ScriptPlayer : public ::testing::Test {
     std::vector<key_script::Item> items;
     std::string error;
     ASSERT_TRUE(key_script::parse(script, "s.keys", items, error)) << error;
-    script_player::start(std::move(items), snaps.string(), false);
+    script_player::start(std::move(items), snaps.string(), nullptr);
   }
 
   // The screen now, as a snapshot of it would be.

@@ -11,7 +11,7 @@ using ::testing::Not;
 
 namespace {
 
-Process kit(const std::string& args, const fs::path& dir) {
+Process run_kit(const std::string& args, const fs::path& dir) {
   return run("cd " + shell_quoted(dir) + " && " + bin("veldrask-kit") + " " + args, dir);
 }
 
@@ -50,7 +50,7 @@ TEST(KitTest, PlaysEveryScriptAndReportsTheOneThatFailed) {
   game.script("notes.txt", "not a key script");
 
   // Without a built game, the kit builds the folder's source for the run.
-  const Process all = kit("test story", game.scratch.path());
+  const Process all = run_kit("test story", game.scratch.path());
   EXPECT_EQ(all.status, 1) << all.err;
   EXPECT_THAT(all.out, HasSubstr("passed story/tests/walk.keys\n"));
   EXPECT_THAT(all.out,
@@ -59,13 +59,13 @@ TEST(KitTest, PlaysEveryScriptAndReportsTheOneThatFailed) {
   EXPECT_THAT(all.out, HasSubstr("\n1 passed, 1 failed\n"));
 
   // A script by name, against a game built beforehand.
-  EXPECT_EQ(kit("build story/game.vgs -o built", game.scratch.path()).status, 0);
-  const Process one = kit("test story walk --game built", game.scratch.path());
+  EXPECT_EQ(run_kit("build story/game.vgs -o built", game.scratch.path()).status, 0);
+  const Process one = run_kit("test story walk --game built", game.scratch.path());
   EXPECT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_THAT(one.out, HasSubstr("1 passed, 0 failed\n"));
   EXPECT_THAT(one.out, Not(HasSubstr("wrong")));
 
-  const Process none = kit("test story missing", game.scratch.path());
+  const Process none = run_kit("test story missing", game.scratch.path());
   EXPECT_EQ(none.status, 1);
   EXPECT_THAT(none.err, HasSubstr("veldrask-kit test: missing: no such key script"));
 }
@@ -74,11 +74,11 @@ TEST(Coverage, CountsWhatRanAndNamesWhatNeverDid) {
   GameFolder game;
   game.script("walk.keys", PART_OF_THE_STORY);
   const fs::path& top = game.scratch.path();
-  ASSERT_EQ(kit("build story/game.vgs -o built", top).status, 0);
-  const Process tests = kit("test story --game built --coverage runs", top);
+  ASSERT_EQ(run_kit("build story/game.vgs -o built", top).status, 0);
+  const Process tests = run_kit("test story --game built --coverage runs", top);
   ASSERT_EQ(tests.status, 0) << tests.out << tests.err;
 
-  const Process report = kit("coverage built runs --html report.html", top);
+  const Process report = run_kit("coverage built runs --html report.html", top);
   EXPECT_EQ(report.status, 0) << report.err;
   // Two branches of the door's if/else, two of the pit's if, three answers.
   EXPECT_THAT(report.out, HasSubstr("Branches and answers: 4 of 7 (57.1%)\n"));
@@ -99,13 +99,13 @@ TEST(Coverage, CountsWhatRanAndNamesWhatNeverDid) {
              "Enter \"go door\" Enter \"open door\" Enter \"go door\" Enter \"look ghost\" Enter\n"
              "\"talk to ghost\" Enter \"3\" \"talk to ghost\" Enter \"1\"\n");
   ASSERT_EQ(replay("--dir built --keys more.keys --coverage runs/more.cov", top).status, 3);
-  const Process both = kit("coverage built runs", top);
+  const Process both = run_kit("coverage built runs", top);
   EXPECT_THAT(both.out, HasSubstr("from 2 replays"));
   EXPECT_THAT(both.out, HasSubstr("Branches and answers: 7 of 7 (100.0%)\n"));
 
   // Without its source map the game is reported by number.
   fs::rename(top / "built" / "game.vsm", top / "game.vsm");
-  const Process numbers = kit("coverage built runs/walk.cov", top);
+  const Process numbers = run_kit("coverage built runs/walk.cov", top);
   EXPECT_EQ(numbers.status, 0);
   EXPECT_THAT(numbers.err, HasSubstr("no source map (game.vsm) in built"));
   EXPECT_THAT(numbers.out, HasSubstr("object 4 GHOST: command 0 (LOOK): never ran\n"));
@@ -115,12 +115,12 @@ TEST(Coverage, CountsWhatRanAndNamesWhatNeverDid) {
 TEST(Coverage, RecordsAndMapsOfAnotherGameAreRefused) {
   GameFolder game;
   const fs::path& top = game.scratch.path();
-  ASSERT_EQ(kit("build story/game.vgs -o built", top).status, 0);
+  ASSERT_EQ(run_kit("build story/game.vgs -o built", top).status, 0);
   write_file(top / "walk.keys", "Enter \"go stairs\" Enter");
   ASSERT_EQ(replay("--dir built --keys walk.keys --coverage walk.cov", top).status, 3);
   // The same game with one more line: another GAME.DAT.
   write_file(game.dir / "game.vgs", read_file(game.dir / "game.vgs") + "object rock { name \"ROCK\" }\n");
-  ASSERT_EQ(kit("build story/game.vgs -o other", top).status, 0);
+  ASSERT_EQ(run_kit("build story/game.vgs -o other", top).status, 0);
   write_file(top / "garbage.cov", "hello\n");
 
   struct Case {
@@ -141,7 +141,7 @@ TEST(Coverage, RecordsAndMapsOfAnotherGameAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Process p = kit(c.args, top);
+    const Process p = run_kit(c.args, top);
     EXPECT_EQ(p.status, 1);
     EXPECT_THAT(p.err, HasSubstr(c.message));
     EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
@@ -151,8 +151,8 @@ TEST(Coverage, RecordsAndMapsOfAnotherGameAreRefused) {
 TEST(Map, ThreeRoomsAsDotPngAndSvg) {
   GameFolder game;
   const fs::path& top = game.scratch.path();
-  ASSERT_EQ(kit("build story/game.vgs -o built", top).status, 0);
-  const Process dot = kit("map built -o map.dot", top);
+  ASSERT_EQ(run_kit("build story/game.vgs -o built", top).status, 0);
+  const Process dot = run_kit("map built -o map.dot", top);
   ASSERT_EQ(dot.status, 0) << dot.err;
   const std::string node = "[label=<<TABLE BORDER=\"1\" CELLBORDER=\"0\" CELLSPACING=\"2\">";
   EXPECT_EQ(read_file(top / "map.dot"),
@@ -175,21 +175,21 @@ TEST(Map, ThreeRoomsAsDotPngAndSvg) {
                 "}\n");
 
   // From the source, and without the source map: the names are the data's.
-  ASSERT_EQ(kit("map story/game.vgs -o from_source.dot", top).status, 0);
+  ASSERT_EQ(run_kit("map story/game.vgs -o from_source.dot", top).status, 0);
   EXPECT_EQ(read_file(top / "from_source.dot"), read_file(top / "map.dot"));
   fs::remove(top / "built" / "game.vsm");
-  ASSERT_EQ(kit("map built/GAME.DAT -o numbers.dot", top).status, 0);
+  ASSERT_EQ(run_kit("map built/GAME.DAT -o numbers.dot", top).status, 0);
   EXPECT_THAT(read_file(top / "numbers.dot"),
               HasSubstr("<B>screen 0</B></TD></TR><TR><TD>DOOR, STAIRS</TD>"));
   EXPECT_THAT(read_file(top / "numbers.dot"), HasSubstr("[label=\"GO DOOR\\nif DOOR is c1\"]"));
 
-  const Process png = kit("map story/game.vgs -o map.png", top);
+  const Process png = run_kit("map story/game.vgs -o map.png", top);
   ASSERT_EQ(png.status, 0) << png.err;
   const Image picture = read_png(top / "map.png");
   EXPECT_GT(picture.width, 200);
   EXPECT_GT(picture.height, 50);
 
-  ASSERT_EQ(kit("map story/game.vgs -o map.svg", top).status, 0);
+  ASSERT_EQ(run_kit("map story/game.vgs -o map.svg", top).status, 0);
   const std::string svg = read_file(top / "map.svg");
   EXPECT_THAT(svg, HasSubstr("<svg"));
   EXPECT_THAT(svg, HasSubstr(">hall</text>"));
@@ -200,7 +200,7 @@ TEST(Map, ThreeRoomsAsDotPngAndSvg) {
     EXPECT_EQ(svg.compare(at + 6, 22, "data:image/png;base64,"), 0) << svg.substr(at, 60);
   EXPECT_EQ(references, 2u) << "the hall's and the garden's backgrounds; the cellar has none";
 
-  const Process bad = kit("map built -o map.jpg", top);
+  const Process bad = run_kit("map built -o map.jpg", top);
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err, "veldrask-kit map: map.jpg: a map is written as .dot, .svg or .png\n");
 }

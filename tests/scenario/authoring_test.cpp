@@ -18,7 +18,7 @@ std::string example_of(const std::string& doc, const std::string& heading) {
   return doc.substr(start, doc.find("```\n", start) - start);
 }
 
-Process kit(const std::string& args, const fs::path& dir) {
+Process run_kit(const std::string& args, const fs::path& dir) {
   return run("cd " + shell_quoted(dir) + " && " + bin("veldrask-kit") + " " + args, dir);
 }
 
@@ -45,10 +45,10 @@ TEST(Authoring, TheGuidesCompleteExampleBuildsAndPlaysToTheEnd) {
   for (auto [name, from] : files) fs::copy_file(art_dir / from, folder.path() / name);
   write_file(folder.path() / "game.vgs", source);
 
-  const Process built = kit("build game.vgs -o out", folder.path());
+  const Process built = run_kit("build game.vgs -o out", folder.path());
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "") << "the example builds without a warning";
-  const Process checked = kit("check out", folder.path());
+  const Process checked = run_kit("check out", folder.path());
   EXPECT_EQ(checked.status, 0) << checked.out;
 
   Player player(folder.path() / "out");
@@ -70,7 +70,7 @@ TEST(Authoring, TheGuidesCompleteExampleBuildsAndPlaysToTheEnd) {
   ASSERT_THAT(keys, HasSubstr("expect-end victory"));
   fs::create_directory(folder.path() / "tests");
   write_file(folder.path() / "tests" / "cellar.keys", keys);
-  const Process tested = kit("test . --game out", folder.path());
+  const Process tested = run_kit("test . --game out", folder.path());
   EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
   EXPECT_THAT(tested.out, HasSubstr("1 passed, 0 failed"));
 }
@@ -86,7 +86,7 @@ TEST(Authoring, TheGuidesOwnWordsExampleBuilds) {
              "verb look \"LOOK\"\nverb go \"GO\"\nscreen cellar none\n"
              "object door { name \"DOOR\", \"NORTH\" screen cellar }\n" +
                  words);
-  const Process built = kit("build game.vgs -o out", folder.path());
+  const Process built = run_kit("build game.vgs -o out", folder.path());
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "");
   EXPECT_TRUE(fs::exists(folder.path() / "out" / "GAME.TXT"));
@@ -119,7 +119,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
        "Run with --help for more information.\n"},
   };
   for (const Case& c : cases) {
-    const Process p = kit(c.args, folder.path());
+    const Process p = run_kit(c.args, folder.path());
     EXPECT_EQ(p.status, c.status) << c.args;
     EXPECT_EQ(p.out, c.out) << c.args;
     EXPECT_EQ(p.err, c.err) << c.args;
@@ -129,7 +129,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
   // A missing closing brace is one error, not also a game without objects.
   write_file(folder.path() / "game.vgs",
              "verb look \"LOOK\"\nscreen room none\nobject lamp { name \"LAMP\" on look { print \"x\" }\n");
-  const Process p = kit("build game.vgs -o out", folder.path());
+  const Process p = run_kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.err, "game.vgs:4:1: error: expected '}', found the end of the file\n");
 
@@ -140,7 +140,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
       "verb look \"LOOK\", \"CAF\xC3\x89\"\nscreen room none\nobject lamp { name \"LAMP\" screen room\n"
       "  on look { print \"It\xE2\x80\x99s {lit}.\" print raw \"\\x7F\" dialog { answer \"S\xC3\xAD\" { } } "
       "}\n}\n");
-  const Process warned = kit("build game.vgs -o out", folder.path());
+  const Process warned = run_kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(
       warned.err,
@@ -157,7 +157,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
       folder.path() / "game.vgs",
       "verb look \"LOOK\"\nscreen room \"lamp.png\" at 0, 90\nobject lamp { name \"LAMP\" screen room\n"
       "  condition lit \"lamp.png\" at 100, 86\n  condition out \"lamp.png\" at 100, 85\n}\n");
-  const Process low = kit("build game.vgs -o out", folder.path());
+  const Process low = run_kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(low.status, 0);
   EXPECT_EQ(
       low.err,

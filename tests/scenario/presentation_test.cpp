@@ -44,7 +44,7 @@ TEST(Presentation, TextsPausesFlashEndMessageAndVictory) {
   std::vector<long long> back(64, 7);
   back.insert(back.begin(), 2000);
   EXPECT_EQ(waits(flash), back);
-  EXPECT_EQ(r.snap("flashed").palette, r.snap("read").palette);
+  EXPECT_EQ(r.snap("flashed").plte, r.snap("read").plte);
 
   // The box: frame, the chosen picture, the two choices, the marker that Up
   // and Down move.

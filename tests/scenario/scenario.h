@@ -7,7 +7,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spng.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "art.h"
+#include "diag.h"
 #include "support/files.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -55,63 +56,33 @@ inline fs::path games_dir() { return fs::path(VELDRASK_SOURCE_DIR) / "tests" / "
 
 // ---- pictures -----------------------------------------------------------------
 
-// A decoded PNG: 8-bit RGB for every pixel, and the palette indices too when
-// the file is indexed (the replay's snapshots are: their indices are the
-// bytes of video memory).
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> index;
-  std::vector<uint8_t> rgb;
-  std::vector<uint8_t> palette;  // 768 bytes, for an indexed file
-
+// A PNG as the kit reads it, with a test's ways to look at it: the replay's
+// snapshots are indexed, and their indices are the bytes of video memory.
+struct Image : kit::Image {
   bool empty() const { return rgb.empty(); }
-  uint8_t at(int x, int y) const { return index[size_t(y) * size_t(width) + size_t(x)]; }
+  uint8_t at(int x, int y) const { return index[size_t(y) * width + size_t(x)]; }
   // The colour as the 6-bit DAC holds it, so art and screen compare alike.
   uint32_t dac_colour(int x, int y) const {
-    const uint8_t* c = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    const uint8_t* c = &rgb[(size_t(y) * width + size_t(x)) * 3];
     return uint32_t(c[0] >> 2) << 12 | uint32_t(c[1] >> 2) << 6 | uint32_t(c[2] >> 2);
   }
 };
 
+// Empty when the file cannot be read.
 inline Image read_png(const fs::path& path) {
-  Image image;
-  const std::string data = read_file(path);
-  if (data.empty()) return image;
-  spng_ctx* ctx = spng_ctx_new(0);
-  spng_ihdr ihdr{};
-  size_t size = 0;
-  bool ok = spng_set_png_buffer(ctx, data.data(), data.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
-            spng_decoded_image_size(ctx, SPNG_FMT_RGB8, &size) == 0;
-  if (ok) {
-    image.width = int(ihdr.width);
-    image.height = int(ihdr.height);
-    image.rgb.resize(size);
-    ok = spng_decode_image(ctx, image.rgb.data(), size, SPNG_FMT_RGB8, 0) == 0;
+  try {
+    return Image{kit::read_png(path.string())};
+  } catch (const kit::Failure&) {
+    return Image{};
   }
-  if (ok && ihdr.color_type == SPNG_COLOR_TYPE_INDEXED && ihdr.bit_depth == 8) {
-    // Decoding once more without conversion gives the indices themselves.
-    spng_ctx_free(ctx);
-    ctx = spng_ctx_new(0);
-    image.index.resize(size_t(image.width) * size_t(image.height));
-    ok = spng_set_png_buffer(ctx, data.data(), data.size()) == 0 &&
-         spng_decode_image(ctx, image.index.data(), image.index.size(), SPNG_FMT_PNG, 0) == 0;
-    spng_plte plte{};
-    ok = ok && spng_get_plte(ctx, &plte) == 0;
-    for (uint32_t i = 0; ok && i < plte.n_entries; ++i)
-      image.palette.insert(image.palette.end(),
-                           {plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue});
-  }
-  spng_ctx_free(ctx);
-  if (!ok) image = Image{};
-  return image;
 }
 
 // The number of pixels of art (placed at x, y) whose colour differs on the
 // screen; 0 when the screen shows the art exactly.
 inline int differing_pixels(const Image& screen, const Image& art, int x, int y) {
   int differ = 0;
-  for (int row = 0; row < art.height; ++row)
-    for (int col = 0; col < art.width; ++col)
+  for (int row = 0; row < int(art.height); ++row)
+    for (int col = 0; col < int(art.width); ++col)
       if (screen.dac_colour(x + col, y + row) != art.dac_colour(col, row)) ++differ;
   return differ;
 }
@@ -162,7 +133,7 @@ class Letters {
     int best_area = -1;
     for (const Glyph& g : glyphs_) {
       const int h = std::min(g.rows, rows);
-      if (h * g.width <= best_area || x + g.width > screen.width || y + h > screen.height) continue;
+      if (h * g.width <= best_area || x + g.width > int(screen.width) || y + h > int(screen.height)) continue;
       bool same = true;
       for (int row = 0; row < h && same; ++row)
         for (int col = 0; col < g.width && same; ++col)
@@ -178,7 +149,8 @@ class Letters {
   // count cells from (x, y) to the right, trailing spaces dropped.
   std::string text(const Image& screen, int x, int y, int count = 40, int rows = 1000) const {
     std::string s;
-    for (int i = 0; i < count && x + 8 * i + 8 <= screen.width; ++i) s += cell(screen, x + 8 * i, y, rows);
+    for (int i = 0; i < count && x + 8 * i + 8 <= int(screen.width); ++i)
+      s += cell(screen, x + 8 * i, y, rows);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
   }

@@ -113,31 +113,37 @@ TEST(Transcript, AFileThatCannotBeWrittenIsABadCommandLine) {
   EXPECT_THAT(p.err, HasSubstr("No such file or directory"));
 }
 
-// The desktop game reads its command line before it opens a window, so none
-// of these needs a display.
-TEST(Transcript, TheDesktopGamesCommandLine) {
+// The players read their command lines before they open a window or take
+// the terminal over, so none of these needs a display or a terminal.
+TEST(Transcript, ThePlayersCommandLines) {
   TempDir out;
   const std::string unwritable = shell_quoted(out.path() / "no such folder" / "t.txt");
   struct Case {
+    const char* program;
     std::string arguments;
     int status;
     const char* says;
   } cases[] = {
-      {"--help", 0, "--transcript FILE"},
-      {"--bogus", 2,
-       "veldrask: unknown option '--bogus'\nusage: veldrask [--transcript FILE] [--speak] [--live MARKER]\n"},
-      {"--live", 2, "veldrask: --live needs the marker file's name\n"},
-      {"game.dat", 2, "veldrask: unexpected argument 'game.dat'\n"},
-      {"--transcript", 2, "veldrask: --transcript needs a file name\n"},
-      {"--transcript=", 2, "veldrask: --transcript needs a file name\n"},
-      {"--transcript " + unwritable, 1, "veldrask: cannot write the transcript "},
-      {"VELDRASK_TRANSCRIPT=" + unwritable, 1, "veldrask: cannot write the transcript "},
+      {"veldrask", "--help", 0, "--transcript FILE"},
+      {"veldrask", "--bogus", 2,
+       "veldrask: The following argument was not expected: --bogus\nUsage: veldrask [OPTIONS]\n"},
+      {"veldrask", "--live", 2, "veldrask: --live: 1 required MARKER missing\n"},
+      {"veldrask", "game.dat", 2, "veldrask: The following argument was not expected: game.dat\n"},
+      {"veldrask", "--transcript", 2, "veldrask: --transcript: 1 required FILE missing\n"},
+      {"veldrask", "--transcript=", 2, "veldrask: --transcript: 1 required FILE missing\n"},
+      {"veldrask", "--live=marker --help", 0, "--live MARKER"},
+      {"veldrask", "--transcript " + unwritable, 1, "veldrask: cannot write the transcript "},
+      {"veldrask", "VELDRASK_TRANSCRIPT=" + unwritable, 1, "veldrask: cannot write the transcript "},
+      {"veldrask-text", "--version", 0, "veldrask-text " VELDRASK_VERSION "\n"},
+      {"veldrask-text", "--dir", 2,
+       "veldrask-text: --dir: 1 required DIR missing\nUsage: veldrask-text [OPTIONS]\n"},
+      {"veldrask-text", "--dir=no-such-game", 2, "veldrask-text: cannot change to directory no-such-game: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(std::string(c.program) + " " + c.arguments);
     const bool environment = c.arguments.rfind("VELDRASK_", 0) == 0;
     const Process p = run(
-        environment ? c.arguments + " " + bin("veldrask") : bin("veldrask") + " " + c.arguments, out.path());
+        environment ? c.arguments + " " + bin(c.program) : bin(c.program) + " " + c.arguments, out.path());
     EXPECT_EQ(p.status, c.status);
     EXPECT_THAT(c.status == 0 ? p.out : p.err, HasSubstr(c.says));
   }

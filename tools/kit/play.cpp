@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 
 #include "compile.h"
 #include "platform/host.h"
+#include "platform/whole_file.h"
 #include "scratch.h"
 #include "source.h"
 
@@ -120,16 +120,11 @@ class Player {
 
   // Names the folder in the marker, whole or not at all.
   bool point_to(const fs::path& folder) {
-    const fs::path next = scratch_ / "newest.next";
-    {
-      std::ofstream out(next, std::ios::binary | std::ios::trunc);
-      out << host_utf8(folder) << "\n";
-      if (!out) return false;
-    }
+    const std::string line = host_utf8(folder) + "\n";
     // Windows refuses to replace a file while another program reads it,
     // which veldrask does for a moment every 20 ms.
     for (int attempt = 0; attempt < 20; ++attempt) {
-      if (host_replace_file(host_utf8(next), host_utf8(marker_))) return true;
+      if (whole_file::write(host_utf8(marker_), line.data(), line.size())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

@@ -130,20 +130,10 @@ int main(int argc, char** argv) {
   // What the game writes to standard output is passed on byte for byte.
   host_console_program(true);
   replay::Options options;
+  if (const int status = replay::read_options(argc, argv, "veldrask-replay " VELDRASK_VERSION, options);
+      status >= 0)
+    return status;
   std::string error;
-  if (!replay::parse_options(argc - 1, argv + 1, options, error)) {
-    std::fprintf(stderr, "veldrask-replay: %s\n%s", error.c_str(), replay::USAGE);
-    return BAD_INPUT;
-  }
-  if (options.help) {
-    std::fputs(replay::USAGE, stdout);
-    std::fputs(replay::HELP, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::puts("veldrask-replay " VELDRASK_VERSION);
-    return 0;
-  }
 
   std::vector<key_script::Item> script;
   const std::string script_name = options.keys == "-" ? "<stdin>" : options.keys;
@@ -213,7 +203,7 @@ int main(int argc, char** argv) {
   if (expects) expectations::start(script_name);
   story_events::listen({!trace.empty(), !coverage_file.empty(), expects});
 
-  script_player::start(std::move(script), host_utf8(snap_dir), expects);
+  script_player::start(std::move(script), host_utf8(snap_dir), expects ? expectations::holds : nullptr);
   if (save_dir.empty()) {
     headless::set_save_dir(host_utf8(temporary_saves), false);
   } else {

@@ -18,15 +18,11 @@ struct Options {
   std::vector<uint16_t> random;
   unsigned fail_alloc = 0;  // 0: no failure
   unsigned key_ms = 100;
-  bool help = false;
-  bool version = false;
 };
 
-// Fills options from the arguments after the program name. False with a
-// one-line error when an option is unknown, lacks its value or has a bad one.
-bool parse_options(int argc, const char* const* argv, Options& options, std::string& error);
-
-extern const char USAGE[];  // the two-line synopsis
-extern const char HELP[];   // what follows it for --help
+// Fills options from the command line. As program_options::read: -1 to go
+// on, else the status to exit with at once (after the help, the version or
+// a bad command line).
+int read_options(int argc, const char* const* argv, const std::string& version, Options& options);
 
 }  // namespace replay

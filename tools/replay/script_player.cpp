@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "expectations.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -17,7 +16,7 @@ struct Player {
   std::vector<Item> items;
   size_t next = 0;
   std::string snap_dir;
-  bool judge = false;
+  Judge judge = nullptr;
   unsigned failed_actions = 0;  // snapshots not written, reloads not taken
 };
 
@@ -34,7 +33,7 @@ void snap(const std::string& name) {
   }
 }
 
-bool holds(const Item& item) { return !player.judge || expectations::holds(item); }
+bool holds(const Item& item) { return !player.judge || player.judge(item); }
 
 // One key, or one reload, at a time: the backend hands the game a reload
 // it can take before the items after it act.
@@ -98,7 +97,7 @@ void reload_failed(headless::ReloadFailure failure, const std::string& folder, c
 
 }  // namespace
 
-void start(std::vector<Item> items, const std::string& snap_dir, bool judge) {
+void start(std::vector<Item> items, const std::string& snap_dir, Judge judge) {
   player = Player{std::move(items), 0, snap_dir, judge, 0};
   headless::set_key_wanted_handler(key_wanted);
   headless::set_exiting_handler(exiting);

@@ -19,29 +19,23 @@
 #include "platform/headless/headless.h"
 #include "platform/hooks.h"
 #include "platform/platform.h"
+#include "platform/program_options.h"
 #include "platform/save_places.h"
 #include "terminal.h"
 
 namespace {
 
-constexpr int BAD_COMMAND_LINE = 2;
 constexpr int END_OF_INPUT = 3;
 
-const char USAGE[] = "usage: veldrask-text [--dir DIR] [--transcript FILE]\n";
-const char HELP[] =
-    "\n"
+const char DESCRIPTION[] =
     "Plays the game in the current directory (or DIR) in this terminal, as text.\n"
     "Type commands and press Enter; the arrow keys, Home, End, Ins, Del and the\n"
     "function keys work as in the game, and so do the digits of a conversation.\n"
-    "F10, Ctrl+X or Alt+X leaves (with a confirmation).\n"
-    "\n"
-    "  --dir DIR          change to DIR first; the game's files are looked up there\n"
-    "  --transcript FILE  also append everything the game prints to FILE\n"
-    "  -h, --help         show this help\n"
-    "  --version          show the version\n"
-    "\n"
+    "F10, Ctrl+X or Alt+X leaves (with a confirmation).";
+
+const char FOOTER[] =
     "Exit status: the game's own; 3 when the input ends before the game does;\n"
-    "2 for a bad command line.\n";
+    "2 for a bad command line.";
 
 // Random words from the clock of a scripted run would be the same in every
 // game; a player gets fresh ones, as the real timer would give.
@@ -95,61 +89,23 @@ void next_key() {
   headless::push_key(code);
 }
 
-bool parse(int argc, char** argv, std::string& dir, std::string& transcript, bool& help, bool& version,
-           std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      version = true;
-      continue;
-    }
-    std::string* target = arg.rfind("--dir", 0) == 0          ? &dir
-                          : arg.rfind("--transcript", 0) == 0 ? &transcript
-                                                              : nullptr;
-    const std::string name = arg.substr(0, arg.find('='));
-    if (target == nullptr || (name != "--dir" && name != "--transcript")) {
-      error = (arg.rfind('-', 0) == 0 ? "unknown option '" : "unexpected argument '") + arg + "'";
-      return false;
-    }
-    if (arg.size() > name.size()) {
-      *target = arg.substr(name.size() + 1);
-    } else if (i + 1 < argc) {
-      *target = argv[++i];
-    }
-    if (target->empty()) {
-      error = name + " needs a value";
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir, transcript, error;
-  bool help = false, version = false;
-  if (!parse(argc, argv, dir, transcript, help, version, error)) {
-    std::fprintf(stderr, "veldrask-text: %s\n%s", error.c_str(), USAGE);
-    return BAD_COMMAND_LINE;
-  }
-  if (help) {
-    std::fputs(USAGE, stdout);
-    std::fputs(HELP, stdout);
-    return 0;
-  }
-  if (version) {
-    std::puts("veldrask-text " VELDRASK_VERSION);
-    return 0;
-  }
+  std::string dir, transcript;
+  CLI::App app{DESCRIPTION, "veldrask-text"};
+  app.footer(FOOTER);
+  app.add_option("--dir", dir, "change to DIR first; the game's files are looked\nup there")
+      ->type_name("DIR");
+  app.add_option("--transcript", transcript, "also append everything the game prints to FILE")
+      ->type_name("FILE");
+  if (const int status = program_options::read(app, argc, argv, "veldrask-text " VELDRASK_VERSION);
+      status != program_options::GO_ON)
+    return status;
   if (!transcript.empty() && !start_transcript(transcript.c_str())) {
     std::fprintf(stderr, "veldrask-text: cannot write the transcript %s: %s\n", transcript.c_str(),
                  std::strerror(errno));
-    return BAD_COMMAND_LINE;
+    return program_options::BAD_COMMAND_LINE;
   }
   // The player's own saves, the same as the window's, found from where the
   // player started the program.
@@ -157,7 +113,7 @@ int main(int argc, char** argv) {
   if (!dir.empty() && chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "veldrask-text: cannot change to directory %s: %s\n", dir.c_str(),
                  std::strerror(errno));
-    return BAD_COMMAND_LINE;
+    return program_options::BAD_COMMAND_LINE;
   }
   if (!terminal::take_over()) {
     std::fprintf(stderr, "veldrask-text: cannot set up the terminal: %s\n", std::strerror(errno));

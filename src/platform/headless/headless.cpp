@@ -20,6 +20,7 @@
 #include "platform/save_places.h"
 #include "platform/snapshot.h"
 #include "platform/stdio_files.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ void file_close(PlatformFile* file) {
 }
 
 bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk) {
-  if (!save_places::write_whole(save_places::path_in(state.save_dir, folder, name), bytes, size, to_disk))
+  if (!whole_file::write(save_places::path_in(state.save_dir, folder, name), bytes, size, to_disk))
     return false;
   headless_trace::begin_event(ms_of(state.clock), "save");
   headless_trace::field("file", name);

@@ -30,6 +30,7 @@
 #include "platform/sdl/settings.h"
 #include "platform/sdl/start_up.h"
 #include "platform/stdio/files.h"
+#include "platform/whole_file.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELDRASK_LEAK_CHECKS 1
@@ -691,7 +692,7 @@ void delay_units(unsigned units) { wait_ms(units); }
 
 bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool to_disk) {
   const std::string path = save_places::path_in(display.save_place, folder, name);
-  return save_places::write_whole(path, bytes, size, to_disk);
+  return whole_file::write(path, bytes, size, to_disk);
 }
 
 PlatformFile* save_open(const char* folder, const char* name, const char** refused) {

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/host.h"
+#include "platform/whole_file.h"
 
 namespace sdl_settings {
 
@@ -130,24 +129,8 @@ LoadResult load(const std::string& path, Settings& settings, std::string& proble
 }
 
 bool save(const std::string& path, const Settings& settings) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(host_path(path).parent_path(), ec);
-  std::string temporary = path + ".new";
-  {
-    std::ofstream out(host_path(temporary), std::ios::binary | std::ios::trunc);
-    out << format(settings);
-    if (!out.flush()) {
-      out.close();
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (!host_replace_file(temporary, path)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  const std::string text = format(settings);
+  return whole_file::write(path, text.data(), text.size());
 }
 
 }  // namespace sdl_settings

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include "platform/whole_file.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -68,19 +71,7 @@ std::string compose_file() {
   std::stringstream have;
   have << in.rdbuf();
   if (have.str() == ASCII_COMPOSE) return file.string();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  std::string temporary = file.string() + "." + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << ASCII_COMPOSE;
-    if (!out.flush()) return "";
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    std::filesystem::remove(temporary, ec);
-    return "";
-  }
-  return file.string();
+  return whole_file::write(file.string(), ASCII_COMPOSE, std::strlen(ASCII_COMPOSE)) ? file.string() : "";
 }
 
 }  // namespace

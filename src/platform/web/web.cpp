@@ -19,6 +19,7 @@
 #include "platform/save_places.h"
 #include "platform/stdio/files.h"
 #include "platform/web/web_keys.h"
+#include "platform/whole_file.h"
 
 // ---- the glue's side (library.js) ---------------------------------------------
 extern "C" {
@@ -172,8 +173,7 @@ void delay_units(unsigned units) { sleep_ms(units); }
 
 // IndexedDB keeps whatever the page copies there; the copy is the page's.
 bool save_write(const char* folder, const char* name, const void* bytes, size_t size, bool) {
-  if (!save_places::write_whole(save_places::path_in(SAVE_PLACE, folder, name), bytes, size, false))
-    return false;
+  if (!whole_file::write(save_places::path_in(SAVE_PLACE, folder, name), bytes, size)) return false;
   vk_saves_written();
   return true;
 }
