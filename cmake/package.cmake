@@ -16,8 +16,9 @@ set(documents ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/authoring.m
 install(FILES ${documents} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain)
 
 # ---- component deb: what the package has in place of component plain
-install(TARGETS veldrask RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
-set(VELDRASK_GAME_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/games/veldrask)
+set(games_dir games)
+install(TARGETS veldrask RUNTIME DESTINATION ${games_dir} COMPONENT deb EXCLUDE_FROM_ALL)
+set(VELDRASK_GAME_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${games_dir}/veldrask)
 set(VELDRASK_DEMO_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${VELDRASK_DEMO_INSTALL_DIR})
 configure_file(${VELDRASK_DESKTOP_ENTRY} ${CMAKE_BINARY_DIR}/packaging/veldrask.desktop @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/veldrask.desktop
