@@ -101,7 +101,7 @@ windows:
 
 # $(WINDOWS_BUILD)/veldrask-<version>-windows-x64.zip, with the demo game the
 # Linux kit builds.
-pack_zip = cmake --build $(WINDOWS_BUILD) --target zip
+pack_zip = cmake --build $(WINDOWS_BUILD) --target package
 windows-zip: windows
 	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target demo

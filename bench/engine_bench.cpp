@@ -95,7 +95,7 @@ class Loaded {
   explicit Loaded(const fs::path& dir, benchmark::State& state) : old_(fs::current_path()) {
     fs::current_path(dir);
     fresh_engine();
-    if (load_database() != LOAD_OK) state.SkipWithError("load_database failed");
+    if (load_database() != Load::OK) state.SkipWithError("load_database failed");
   }
   ~Loaded() {
     free_screen();
@@ -126,7 +126,7 @@ void BM_load_database(benchmark::State& state) {
   fs::current_path(f.game);
   fresh_engine();
   for (auto _ : state) {
-    if (load_database() != LOAD_OK) state.SkipWithError("load_database failed");
+    if (load_database() != Load::OK) state.SkipWithError("load_database failed");
     release_database();
   }
   fs::current_path(old);
@@ -155,7 +155,7 @@ void change_screens(benchmark::State& state, bool all_here) {
     if (!all_here) s = int16_t((s + 1) % f.shape.screens);
     session.current_screen = s;
     session.screen_faded = 0;
-    if (change_screen(s) != LOAD_OK) state.SkipWithError("change_screen failed");
+    if (change_screen(s) != BlockRead::OK) state.SkipWithError("change_screen failed");
   }
   set_objects(state, f.shape.objects);
   int resident = 0;
@@ -179,7 +179,7 @@ void BM_change_screen_with_fades(benchmark::State& state) {
   double start = headless::now_ms();
   for (auto _ : state) {
     s = int16_t((s + 1) % f.shape.screens);
-    if (change_screen(s) != LOAD_OK) state.SkipWithError("change_screen failed");
+    if (change_screen(s) != BlockRead::OK) state.SkipWithError("change_screen failed");
   }
   state.counters["display_ms"] = (headless::now_ms() - start) / double(state.iterations());
 }
@@ -194,7 +194,7 @@ void BM_file2mempnt_1MB_block(benchmark::State& state) {
     return d;
   }();
   Loaded game(dir, state);
-  if (change_screen(0) != LOAD_OK) state.SkipWithError("change_screen failed");
+  if (change_screen(0) != BlockRead::OK) state.SkipWithError("change_screen failed");
   for (auto _ : state) file2mempnt();
   state.SetBytesProcessed(int64_t(state.iterations()) * database.object_blocks[0].size);
   state.counters["block_bytes"] = database.object_blocks[0].size;
@@ -206,7 +206,7 @@ BENCHMARK(BM_file2mempnt_1MB_block);
 void BM_file2mempnt_all_here(benchmark::State& state) {
   const Folder& f = folder(int(state.range(0)), true);
   Loaded game(f.game, state);
-  if (change_screen(0) != LOAD_OK) state.SkipWithError("change_screen failed");
+  if (change_screen(0) != BlockRead::OK) state.SkipWithError("change_screen failed");
   for (auto _ : state) file2mempnt();
   set_objects(state, f.shape.objects);
 }
@@ -220,7 +220,7 @@ enum class Line { TYPICAL, NO_MATCH, CARRIED_ONLY };
 void find_objects(benchmark::State& state, Line kind) {
   const Folder& f = folder(int(state.range(0)), true);
   Loaded game(f.game, state);
-  if (change_screen(0) != LOAD_OK) state.SkipWithError("change_screen failed");
+  if (change_screen(0) != BlockRead::OK) state.SkipWithError("change_screen failed");
   int k = f.shape.objects / 2 + 1;
   std::string line = kind == Line::TYPICAL    ? bench::full_name(k) + " "
                      : kind == Line::NO_MATCH ? "OLD ZZZZZZ "
@@ -247,10 +247,10 @@ enum class Phrase { TYPICAL, TWO_PART, WORST, NO_VERB };
 void parse_sentences(benchmark::State& state, Phrase kind) {
   const Folder& f = folder(int(state.range(0)), true);
   Loaded game(f.game, state);
-  if (change_screen(0) != LOAD_OK) state.SkipWithError("change_screen failed");
+  if (change_screen(0) != BlockRead::OK) state.SkipWithError("change_screen failed");
   int a = f.shape.objects / 2 + 1, b = f.shape.objects;
   std::string line;
-  int16_t expected = PARSE_OK;
+  ParseResult expected = ParseResult::OK;
   switch (kind) {
     case Phrase::TYPICAL:
       line = "take " + bench::noun(a);
@@ -267,14 +267,14 @@ void parse_sentences(benchmark::State& state, Phrase kind) {
       break;
     case Phrase::NO_VERB:
       line = "zzyzx the " + bench::noun(a);
-      expected = PARSE_NO_VERB;
+      expected = ParseResult::NO_VERB;
       break;
   }
   char buffer[128];
   for (auto _ : state) {
     std::memcpy(buffer, line.c_str(), line.size() + 1);
     Sentence s{};
-    int16_t r = parse_sentence(buffer, s);
+    const ParseResult r = parse_sentence(buffer, s);
     benchmark::DoNotOptimize(s);
     if (r != expected) state.SkipWithError("unexpected parse result");
   }
@@ -379,7 +379,7 @@ class Playing : public Loaded {
   Playing(const Folder& f, benchmark::State& state) : Loaded(f.game, state) {
     headless::set_save_dir((data_root / "saves").string(), true);
     session.screen_faded = 1;
-    if (change_screen(0) != LOAD_OK) state.SkipWithError("change_screen failed");
+    if (change_screen(0) != BlockRead::OK) state.SkipWithError("change_screen failed");
   }
   ~Playing() { release_history(); }
 };
@@ -459,7 +459,7 @@ void undo_after(benchmark::State& state, bool changing_screen) {
   start_history();
   for (auto _ : state) {
     state.PauseTiming();
-    if (changing_screen && change_screen(1) != LOAD_OK) state.SkipWithError("change_screen failed");
+    if (changing_screen && change_screen(1) != BlockRead::OK) state.SkipWithError("change_screen failed");
     remember_command();
     state.ResumeTiming();
     undo_command();
@@ -481,7 +481,7 @@ void BM_undo_memory(benchmark::State& state) {
   for (auto _ : state) {
     start_history();
     for (int i = 1; i <= UNDO_STEPS; ++i) {
-      if (i % 2 && change_screen(int16_t(i % f.shape.screens)) != LOAD_OK)
+      if (i % 2 && change_screen(int16_t(i % f.shape.screens)) != BlockRead::OK)
         state.SkipWithError("change_screen");
       move_text_cursor(0, TEXT_BOTTOM_LINE);
       print_text(
@@ -584,9 +584,10 @@ class GrowthReporter : public benchmark::ConsoleReporter {
         return 1e-6;
       case benchmark::kMillisecond:
         return 1e-3;
-      default:
-        return 1;
+      case benchmark::kSecond:
+        break;
     }
+    return 1;
   }
   static std::string format(double seconds) {
     char b[32];

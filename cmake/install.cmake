@@ -2,9 +2,15 @@
 # starts the demo in its own folder, an icon and the manual pages.
 # Included from the top-level CMakeLists.txt after the programs and the demo
 # target are defined.
+#
+# The Debian package (cmake/package.cmake) holds the same, with the game,
+# the manual pages and the desktop entry laid out as Debian asks: those are
+# component `plain` here, which the package leaves out, and component `deb`
+# there, which `make install` leaves out.
 include(GNUInstallDirs)
 
-install(TARGETS veldrask veldrask-replay veldrask-text veldrask-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS veldrask-replay veldrask-text veldrask-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS veldrask RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plain)
 
 set(VELDRASK_DEMO_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/veldrask/demo)
 if(TARGET demo)
@@ -17,36 +23,34 @@ install(FILES ${CMAKE_SOURCE_DIR}/games/demo/art/icon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME veldrask.png)
 
 # The manual pages carry the project's version, filled in here.
+set(VELDRASK_MAN_PAGES "")
 foreach(page veldrask.6 veldrask-text.6 veldrask-replay.1 veldrask-kit.1)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  list(APPEND VELDRASK_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page})
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/man/veldrask.6 ${CMAKE_BINARY_DIR}/man/veldrask-text.6
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_BINARY_DIR}/man/veldrask-replay.1 ${CMAKE_BINARY_DIR}/man/veldrask-kit.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A page's section is its file name's last extension.
+function(man_section_dir page out)
+  get_filename_component(section ${page} LAST_EXT)
+  string(SUBSTRING ${section} 1 -1 section)
+  set(${out} ${CMAKE_INSTALL_MANDIR}/man${section} PARENT_SCOPE)
+endfunction()
+foreach(page ${VELDRASK_MAN_PAGES})
+  man_section_dir(${page} dir)
+  install(FILES ${page} DESTINATION ${dir} COMPONENT plain)
+endforeach()
 
 # The engine reads its game from the current directory, so the entry sets the
 # working directory (Path) to the installed demo. The file is written at
 # install time, so that a prefix given to `cmake --install --prefix` is the
 # one it names.
+set(VELDRASK_DESKTOP_ENTRY ${CMAKE_SOURCE_DIR}/packaging/veldrask.desktop.in)
 set(entry_code [[
   set(prefix "${CMAKE_INSTALL_PREFIX}")
-  set(entry "[Desktop Entry]
-Type=Application
-Name=Veldrask
-GenericName=Text adventure
-Comment=The Keep of Veldrask: a graphic text adventure
-Exec=${prefix}/@BINDIR@/veldrask
-Path=${prefix}/@DEMODIR@
-Icon=veldrask
-Terminal=false
-Categories=Game;AdventureGame;
-Keywords=adventure;text adventure;interactive fiction;
-")
-  file(WRITE "$ENV{DESTDIR}${prefix}/@APPDIR@/veldrask.desktop" "${entry}")
-  message(STATUS "Installing: $ENV{DESTDIR}${prefix}/@APPDIR@/veldrask.desktop")
+  set(VELDRASK_GAME_PATH "${prefix}/@CMAKE_INSTALL_BINDIR@/veldrask")
+  set(VELDRASK_DEMO_PATH "${prefix}/@VELDRASK_DEMO_INSTALL_DIR@")
+  set(entry "$ENV{DESTDIR}${prefix}/@CMAKE_INSTALL_DATADIR@/applications/veldrask.desktop")
+  configure_file("@VELDRASK_DESKTOP_ENTRY@" "${entry}" @ONLY)
+  message(STATUS "Installing: ${entry}")
 ]])
-string(REPLACE "@BINDIR@" "${CMAKE_INSTALL_BINDIR}" entry_code "${entry_code}")
-string(REPLACE "@DEMODIR@" "${VELDRASK_DEMO_INSTALL_DIR}" entry_code "${entry_code}")
-string(REPLACE "@APPDIR@" "${CMAKE_INSTALL_DATADIR}/applications" entry_code "${entry_code}")
-install(CODE "${entry_code}")
+string(CONFIGURE "${entry_code}" entry_code @ONLY)
+install(CODE "${entry_code}" COMPONENT plain)

@@ -1,17 +1,52 @@
 # `make deb`: veldrask_<version>_<arch>.deb, built by CPack from what
-# `make install` installs, under /usr, plus what Debian asks of every
-# package (the copyright file, a changelog, compressed manual pages) and the
-# AppStream description of the game for software centres. Dependencies are
-# computed from the programs with dpkg-shlibdeps.
+# `make install` installs, under /usr, laid out as Debian asks: the game in
+# /usr/games (the tools stay in /usr/bin), the copyright file, a changelog,
+# compressed manual pages and documents, and the AppStream description of the
+# game for software centres. Dependencies are computed from the programs with
+# dpkg-shlibdeps.
 set(VELDRASK_CONTACT "The Veldrask developers <veldrask@users.noreply.example.org>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 configure_file(${CMAKE_SOURCE_DIR}/packaging/org.veldrask.Veldrask.metainfo.xml
                ${CMAKE_BINARY_DIR}/packaging/org.veldrask.Veldrask.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.veldrask.Veldrask.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/authoring.md
-              ${CMAKE_SOURCE_DIR}/docs/performance.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(documents ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/authoring.md
+              ${CMAKE_SOURCE_DIR}/docs/performance.md)
+install(FILES ${documents} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain)
+
+# ---- component deb: what the package has in place of component plain
+set(games_dir games)
+install(TARGETS veldrask RUNTIME DESTINATION ${games_dir} COMPONENT deb EXCLUDE_FROM_ALL)
+set(VELDRASK_GAME_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${games_dir}/veldrask)
+set(VELDRASK_DEMO_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${VELDRASK_DEMO_INSTALL_DIR})
+configure_file(${VELDRASK_DESKTOP_ENTRY} ${CMAKE_BINARY_DIR}/packaging/veldrask.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/veldrask.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT deb EXCLUDE_FROM_ALL)
+
+# Manual pages, the changelog and documents over 4 kB (each of these) go
+# compressed, made with gzip -9n at build time: no name or time inside, so
+# that builds repeat.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+set(compressed "")
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/gz)
+function(install_compressed file destination)
+  get_filename_component(name ${file} NAME)
+  set(gz ${CMAKE_BINARY_DIR}/packaging/gz/${name}.gz)
+  add_custom_command(OUTPUT ${gz} COMMAND gzip -9n -c ${file} > ${gz} DEPENDS ${file} VERBATIM)
+  install(FILES ${gz} DESTINATION ${destination} COMPONENT deb EXCLUDE_FROM_ALL)
+  set(compressed ${compressed} ${gz} PARENT_SCOPE)
+endfunction()
+foreach(page ${VELDRASK_MAN_PAGES})
+  man_section_dir(${page} dir)
+  install_compressed(${page} ${dir})
+endforeach()
+foreach(file ${documents} ${CMAKE_BINARY_DIR}/packaging/changelog)
+  install_compressed(${file} ${CMAKE_INSTALL_DOCDIR})
+endforeach()
+add_custom_target(deb_compressed ALL DEPENDS ${compressed})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veldrask)
@@ -29,13 +64,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-# The desktop entry names its final places; with DESTDIR the install code
-# sees the real prefix, /usr, while the files land in CPack's staging folder.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_PREFIX /usr)
-set(VELDRASK_DEB_DOCDIR ${CMAKE_INSTALL_DOCDIR})
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/deb-finish.cmake.in ${CMAKE_BINARY_DIR}/packaging/deb-finish.cmake @ONLY)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/packaging/deb-finish.cmake)
+# The package holds the files of no named component and those of deb.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+                                 "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)

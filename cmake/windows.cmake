@@ -83,34 +83,33 @@ function(windows_programs)
   target_link_options(veldrask PRIVATE -mwindows)
 
   # ---- the zip: the programs, the demo beside the player, the read-me and the licences
-  set(zip_name veldrask-${PROJECT_VERSION}-windows-x64)
-  set(stage ${CMAKE_BINARY_DIR}/zip/${zip_name})
-  set(zip ${CMAKE_BINARY_DIR}/${zip_name}.zip)
+  # What the Windows build installs is the zip's folder; `cpack` packs it.
+  install(TARGETS veldrask veldrask-replay veldrask-kit RUNTIME DESTINATION .)
   set(demo_files GAME.DAT GAME.TXT CHAR.DAT begin.gfx END.gfx end1.gfx end2.gfx end3.gfx end4.gfx end5.gfx)
   list(TRANSFORM demo_files PREPEND ${VELDRASK_DEMO_DIR}/ OUTPUT_VARIABLE demo_paths)
+  install(FILES ${demo_paths} DESTINATION .)
+  # The texts go with Windows line ends, which every Windows editor shows
+  # right. configure_file fills in @NAME@ and #cmakedefine in each, not only
+  # in README.txt's template: none of the others holds one.
+  set(VERSION ${PROJECT_VERSION})
   set(texts README.txt=${CMAKE_SOURCE_DIR}/windows/README.txt.in LICENSE.txt=${CMAKE_SOURCE_DIR}/LICENSE
             authoring.md=${CMAKE_SOURCE_DIR}/docs/authoring.md
             licences/SDL2.txt=${WINDOWS_SDL2_PREFIX}/LICENSE.txt
             licences/libspng.txt=${WINDOWS_SPNG_PREFIX}/LICENSE.txt
             licences/zlib.txt=/usr/share/doc/libz-mingw-w64-dev/copyright
             licences/mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright)
-  string(REPLACE ";" "|" texts_arg "${texts}")
-  add_custom_command(OUTPUT ${zip}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${zip}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/licences
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:veldrask> $<TARGET_FILE:veldrask-replay>
-            $<TARGET_FILE:veldrask-kit> ${demo_paths} ${stage}
-    # The debugging information stays in build/windows/bin.
-    COMMAND ${CMAKE_STRIP} ${stage}/veldrask.exe ${stage}/veldrask-replay.exe ${stage}/veldrask-kit.exe
-    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DVERSION=${PROJECT_VERSION} -DTEXTS=${texts_arg}
-            -P ${CMAKE_SOURCE_DIR}/cmake/windows-texts.cmake
-    COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
-            ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${zip_name}
-    DEPENDS veldrask veldrask-replay veldrask-kit ${demo_paths} ${CMAKE_SOURCE_DIR}/windows/README.txt.in
-            ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/docs/authoring.md
-            ${CMAKE_SOURCE_DIR}/cmake/windows-texts.cmake
-    COMMENT "Packing ${zip_name}.zip" VERBATIM)
-  add_custom_target(zip DEPENDS ${zip})
+  foreach(entry ${texts})
+    string(REGEX MATCH "^[^=]*" name "${entry}")
+    string(REGEX REPLACE "^[^=]*=" "" source "${entry}")
+    configure_file(${source} ${CMAKE_BINARY_DIR}/texts/${name} @ONLY NEWLINE_STYLE CRLF)
+    get_filename_component(dir ${name} DIRECTORY)
+    install(FILES ${CMAKE_BINARY_DIR}/texts/${name} DESTINATION ./${dir})
+  endforeach()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME veldrask-${PROJECT_VERSION}-windows-x64)
+  # The debugging information stays in build/windows/bin.
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
 endfunction()
 
 # ---- the tests under Wine (the Linux build) --------------------------------------

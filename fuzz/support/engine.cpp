@@ -127,9 +127,9 @@ const std::vector<Start>& demo_starts() {
       for (int16_t room = session.current_screen;;) {
         const uint16_t code = read_key();
         if (session.beep_recency > 0) --session.beep_recency;
-        const int16_t result = handle_key(code);
-        if (result == KEY_GAME_OVER) return;
-        if (result == KEY_LINE_ENTERED && session.current_screen != room) {
+        const KeyResult result = handle_key(code);
+        if (result == KeyResult::GAME_OVER) return;
+        if (result == KeyResult::LINE_ENTERED && session.current_screen != room) {
           room = session.current_screen;
           take();
         }
@@ -152,7 +152,8 @@ const std::vector<Start>& demo_starts() {
 
 void resume(const Start& start) {
   TextsError bad{};
-  if (load_database(true) != LOAD_OK || load_game_texts(bad) != LOAD_OK || start_game_display() != LOAD_OK)
+  if (load_database(true) != Load::OK || load_game_texts(bad) != TextsLoad::OK ||
+      start_game_display() != Load::OK)
     __builtin_trap();
   database.game_id = start.game_id;
   restore_game_state({start.save.data(), start.save.size()}, Arrival::AT_ONCE);

@@ -35,12 +35,12 @@ std::vector<uint16_t> key_script() {
 void run_everything() {
   // As start_game loads a game but without the start's fades, which in a
   // fresh process leave the same palettes as showing the game's at once.
-  if (load_database(true) != LOAD_OK || start_game_display() != LOAD_OK) return;
+  if (load_database(true) != Load::OK || start_game_display() != Load::OK) return;
   int runs = 0;
   const int screens = database.game_header.SCR_NO < MAX_SCREENS ? database.game_header.SCR_NO : MAX_SCREENS;
   for (int s = 0; s < screens; ++s) {
     free_screen();
-    if (change_screen(int16_t(s)) != LOAD_OK) return;
+    if (change_screen(int16_t(s)) != BlockRead::OK) return;
     const uint16_t objects =
         database.game_header.OBJ_NO < MAX_OBJECTS ? database.game_header.OBJ_NO : MAX_OBJECTS;
     for (uint16_t k = 1; k <= objects; ++k) {

@@ -50,14 +50,14 @@ void free_table(T*& table) {
 
 // What a failed load leaves behind is given back at once: the process ends
 // on a failure anyway, and a caller that tries again starts clean.
-int16_t fail(int16_t code) {
+Load fail(Load code) {
   release_database();
   return code;
 }
 
 }  // namespace
 
-int16_t load_database(bool keep_display) {
+Load load_database(bool keep_display) {
   if (database.game_file || database.object_states || database.object_files || database.object_blocks ||
       database.vocabulary_block || database.screen_files) {
     free_screen();
@@ -65,24 +65,26 @@ int16_t load_database(bool keep_display) {
   }
 
   database.game_file = file_open(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
-  if (!database.game_file) return LOAD_OPEN_FAILED;
+  if (!database.game_file) return Load::OPEN_FAILED;
 
   uint8_t header[format::HEADER_SIZE];
-  if (file_read(header, 1, sizeof header, database.game_file) != sizeof header) return fail(LOAD_READ_FAILED);
-  if (header[0] != format::MAGIC_0 || header[1] != format::MAGIC_1) return fail(LOAD_BAD_MAGIC);
+  if (file_read(header, 1, sizeof header, database.game_file) != sizeof header)
+    return fail(Load::READ_FAILED);
+  if (header[0] != format::MAGIC_0 || header[1] != format::MAGIC_1) return fail(Load::BAD_MAGIC);
   format::read_header(format::ByteView{header, sizeof header}, database.game_header);
   // The vocabulary is one read of a 16-bit size; a larger COMM_SIZE is a
   // damaged header, and taking it at its word would ask for up to 4 GB.
-  if (database.game_header.COMM_SIZE > format::MAX_COMM_SIZE) return fail(LOAD_BAD_MAGIC);
+  if (database.game_header.COMM_SIZE > format::MAX_COMM_SIZE) return fail(Load::BAD_MAGIC);
 
   uint8_t palette[format::PALETTE_SIZE];
-  if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return fail(LOAD_READ_FAILED);
+  if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette))
+    return fail(Load::READ_FAILED);
 
   PlatformFile* letters = file_open(format::GAME_FILE_NAMES[format::GF_CHAR_DAT]);
-  if (!letters) return fail(LOAD_FONT_OPEN_FAILED);
+  if (!letters) return fail(Load::FONT_OPEN_FAILED);
   bool font_read = read_exactly(database.font, sizeof database.font, letters);
   file_close(letters);
-  if (!font_read) return fail(LOAD_FONT_SHORT);
+  if (!font_read) return fail(Load::FONT_SHORT);
 
   if (!keep_display) start_display(palette);
 
@@ -102,36 +104,36 @@ int16_t load_database(bool keep_display) {
   }
   if (!database.object_states || !database.object_files || !database.object_blocks ||
       !database.vocabulary_block || !database.screen_files) {
-    return fail(LOAD_NO_MEMORY);
+    return fail(Load::NO_MEMORY);
   }
 
   if (!seek_and_read(database.game_header.OBJ_PTR, database.object_states,
                      objects * format::OBJECT_STATE_SIZE)) {
-    return fail(LOAD_READ_FAILED);
+    return fail(Load::READ_FAILED);
   }
   decode_object_states(database.object_states, objects);
 
   if (!seek_and_read(uint32_t(format::HEADER_SIZE), database.screen_files,
                      screens * format::FILE_ENTRY_SIZE) ||
       !read_exactly(database.object_files, objects * format::FILE_ENTRY_SIZE, database.game_file)) {
-    return fail(LOAD_READ_FAILED);
+    return fail(Load::READ_FAILED);
   }
   decode_file_entries(database.screen_files, screens);
   decode_file_entries(database.object_files, objects);
 
   if (!seek_and_read(database.game_header.COMM_OFFSET, database.vocabulary_block,
                      database.game_header.COMM_SIZE)) {
-    return fail(LOAD_READ_FAILED);
+    return fail(Load::READ_FAILED);
   }
 
-  return LOAD_OK;
+  return Load::OK;
 }
 
-int16_t start_game_display() {
+Load start_game_display() {
   uint8_t palette[format::PALETTE_SIZE];
-  if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return LOAD_READ_FAILED;
+  if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return Load::READ_FAILED;
   show_game_palette(palette);
-  return LOAD_OK;
+  return Load::OK;
 }
 
 void release_database() {

@@ -10,43 +10,51 @@
 #include "format/format.h"
 #include "platform/platform.h"
 
-// Result codes of the loading operations.
-constexpr int16_t LOAD_OK = 0;
-constexpr int16_t LOAD_OPEN_FAILED = 1;
-constexpr int16_t LOAD_READ_FAILED = 2;
-constexpr int16_t LOAD_BAD_MAGIC = 3;  // not D and S, or a header no game can have
-constexpr int16_t LOAD_NO_MEMORY = 4;
-constexpr int16_t LOAD_FONT_SHORT = 5;
-constexpr int16_t LOAD_FONT_OPEN_FAILED = 6;
-constexpr int16_t LOAD_BAD_TEXTS = 7;      // GAME.TXT breaks a rule: see TextsError
-constexpr int16_t LOAD_TEXTS_REFUSED = 8;  // something that is no file is there: see TextsError
+// What load_database came to. A start that fails prints the number before
+// its message ("1 Error while opening main game file....exiting"), so each
+// keeps the value it has.
+enum class Load : int16_t {
+  OK = 0,
+  OPEN_FAILED = 1,
+  READ_FAILED = 2,
+  BAD_MAGIC = 3,  // not D and S, or a header no game can have
+  NO_MEMORY = 4,
+  FONT_SHORT = 5,
+  FONT_OPEN_FAILED = 6,
+};
+
+// What reading blocks of GAME.DAT came to: one block, the blocks of a screen
+// change or of a saved screen.
+enum class BlockRead { OK, READ_FAILED, NO_MEMORY };
+// The line that ends the game when entering a screen failed; null for OK.
+const char* block_read_failure(BlockRead r);
 
 // Also fades to the game's palette in mode 0x13 unless keep_display, which
 // leaves the screen and the DAC alone (a reload that puts the player's place
 // back); start_game_display sets that palette later, at once.
-int16_t load_database(bool keep_display = false);
-int16_t start_game_display();
-void release_database();  // GAME.TXT's texts go with the tables
+Load load_database(bool keep_display = false);
+Load start_game_display();  // OK or READ_FAILED
+void release_database();    // GAME.TXT's texts go with the tables
 
 // GAME.TXT, when the game has one, into database.texts; after load_database,
 // whose screen count its entry texts are checked against. A file that
-// breaks a rule gives LOAD_BAD_TEXTS and the first rule in error; no file
-// at all is LOAD_OK with no texts, and something in its place that is no
-// file to read (platform.h, file_open) LOAD_TEXTS_REFUSED with no texts and
-// why in the error (line 0).
+// breaks a rule gives BROKEN and the first rule in error; no file at all is
+// OK with no texts, and something in its place that is no file to read
+// (platform.h, file_open) REFUSED with no texts and why in the error (line 0).
+enum class TextsLoad { OK, NO_MEMORY, BROKEN, REFUSED };
 struct TextsError {
   unsigned line;  // 0: about the whole file
   char message[200];
 };
-int16_t load_game_texts(TextsError& error);
-int16_t load_resident_objects(int16_t screen);
+TextsLoad load_game_texts(TextsError& error);
+BlockRead load_resident_objects(int16_t screen);
 // Reads the block of a file table's entry from GAME.DAT into memory of its
-// own (null and the result code when it cannot): the one reader of the
+// own (null and why when it cannot): the one reader of the
 // blocks, whoever keeps them.
-int16_t read_block(const format::FileEntry& e, uint8_t*& data, uint32_t& size);
+BlockRead read_block(const format::FileEntry& e, uint8_t*& data, uint32_t& size);
 // Reads object k's block and sets its FLG_RESIDENT; file2mempnt must check
 // it before anything reads it.
-int16_t load_object_block(uint16_t k);
+BlockRead load_object_block(uint16_t k);
 // Checks and resolves every resident block; ends the program (text mode,
 // one message, exit 1) on the first reference the data gets wrong.
 void file2mempnt();
@@ -58,7 +66,7 @@ bool check_screen_picture(int16_t screen, format::ByteView block, Fault& fault);
 // first fault and nothing kept, when one would end the game.
 bool check_every_block(Fault& fault);
 void free_screen();
-int16_t change_screen(int16_t screen);
+BlockRead change_screen(int16_t screen);
 void redraw_screen();
 // The object states of a saved game: OBJ_NO records laid out as in GAME.DAT
 // (a save file), or an array of them (undo's copy).
@@ -78,7 +86,7 @@ struct SavedStates {
 // leaves the palette alone. Blocks never change once read, so when the same
 // screen and the same blocks are in memory they stay. The caller has checked
 // screen and that there are OBJ_NO states.
-int16_t reload_screen(int16_t screen, const SavedStates& states);
+BlockRead reload_screen(int16_t screen, const SavedStates& states);
 
 // ---- checked access to what file2mempnt validated --------------------------
 // All return an empty view when the object is not resident or the item does

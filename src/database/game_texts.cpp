@@ -16,7 +16,7 @@ bool keep_first(void* context, unsigned line, const char* message) {
 
 }  // namespace
 
-int16_t load_game_texts(TextsError& error) {
+TextsLoad load_game_texts(TextsError& error) {
   mem_free(database.texts);
   database.texts = nullptr;
   const char* refused = nullptr;
@@ -24,15 +24,15 @@ int16_t load_game_texts(TextsError& error) {
   if (!file && refused) {
     error.line = 0;
     std::snprintf(error.message, sizeof error.message, "%s", refused);
-    return LOAD_TEXTS_REFUSED;
+    return TextsLoad::REFUSED;
   }
-  if (!file) return LOAD_OK;
+  if (!file) return TextsLoad::OK;
   // One byte more than a file may hold tells a file that is too large.
   const size_t limit = format::MAX_TEXT_FILE_BYTES + 1;
   uint8_t* raw = static_cast<uint8_t*>(mem_alloc(limit));
   if (!raw) {
     file_close(file);
-    return LOAD_NO_MEMORY;
+    return TextsLoad::NO_MEMORY;
   }
   const size_t size = file_read(raw, 1, limit, file);
   file_close(file);
@@ -40,7 +40,7 @@ int16_t load_game_texts(TextsError& error) {
   auto* texts = static_cast<format::GameTexts*>(mem_alloc(sizeof(format::GameTexts) + arena));
   if (!texts) {
     mem_free(raw);
-    return LOAD_NO_MEMORY;
+    return TextsLoad::NO_MEMORY;
   }
   char* rows = reinterpret_cast<char*>(texts + 1);
   const bool ok = format::read_game_texts(format::ByteView{raw, size}, database.game_header.SCR_NO, *texts,
@@ -48,8 +48,8 @@ int16_t load_game_texts(TextsError& error) {
   mem_free(raw);
   if (!ok) {
     mem_free(texts);
-    return LOAD_BAD_TEXTS;
+    return TextsLoad::BROKEN;
   }
   database.texts = texts;
-  return LOAD_OK;
+  return TextsLoad::OK;
 }

@@ -154,21 +154,21 @@ bool containment_checks(int k, const LoadedBlock& lb, Fault& fault) {
 
 }  // namespace
 
-int16_t read_block(const format::FileEntry& e, uint8_t*& data, uint32_t& size) {
+BlockRead read_block(const format::FileEntry& e, uint8_t*& data, uint32_t& size) {
   size = uint32_t(e.paragraphs) * format::PARAGRAPH;
   data = static_cast<uint8_t*>(mem_alloc(size));
-  if (!data) return LOAD_NO_MEMORY;
+  if (!data) return BlockRead::NO_MEMORY;
   if (!file_seek(database.game_file, e.offset) ||
       file_read(data, format::PARAGRAPH, e.paragraphs, database.game_file) != e.paragraphs) {
     mem_free(data);
     data = nullptr;
-    return LOAD_READ_FAILED;
+    return BlockRead::READ_FAILED;
   }
-  return LOAD_OK;
+  return BlockRead::OK;
 }
 
-int16_t load_object_block(uint16_t k) {
-  if (!object_exists(k)) return LOAD_READ_FAILED;
+BlockRead load_object_block(uint16_t k) {
+  if (!object_exists(k)) return BlockRead::READ_FAILED;
   const size_t i = k - 1u;
   ObjectState& s = database.object_states[i];
   LoadedBlock& lb = database.object_blocks[i];
@@ -178,22 +178,22 @@ int16_t load_object_block(uint16_t k) {
 
   uint8_t* data = nullptr;
   uint32_t size = 0;
-  const int16_t r = read_block(database.object_files[i], data, size);
-  if (r != LOAD_OK) return r;
+  const BlockRead r = read_block(database.object_files[i], data, size);
+  if (r != BlockRead::OK) return r;
   lb.data = data;
   lb.size = size;
   s.FLG = uint16_t(s.FLG | format::FLG_RESIDENT);
-  return LOAD_OK;
+  return BlockRead::OK;
 }
 
-int16_t load_resident_objects(int16_t screen) {
+BlockRead load_resident_objects(int16_t screen) {
   scene.list_cursor = ListCursor{};
   for (size_t i = 0; i < object_count(); ++i) {
     if (!selected_for(database.object_states[i], screen)) continue;
-    const int16_t r = load_object_block(uint16_t(i + 1));
-    if (r != LOAD_OK) return r;
+    const BlockRead r = load_object_block(uint16_t(i + 1));
+    if (r != BlockRead::OK) return r;
   }
-  return LOAD_OK;
+  return BlockRead::OK;
 }
 
 void file2mempnt() {
@@ -216,10 +216,10 @@ namespace {
 template <typename Check>
 bool check_block(const format::FileEntry& e, const char* what, int number, Fault& fault, Check check) {
   LoadedBlock lb{};
-  const int16_t r = read_block(e, lb.data, lb.size);
-  if (r != LOAD_OK) {
+  const BlockRead r = read_block(e, lb.data, lb.size);
+  if (r != BlockRead::OK) {
     return fail_with(fault, "the %s %d (%" PRIu32 " bytes) %s\n", what, number, lb.size,
-                     r == LOAD_NO_MEMORY ? "finds no memory" : "cannot be read");
+                     r == BlockRead::NO_MEMORY ? "finds no memory" : "cannot be read");
   }
   const bool passed = check(lb);
   mem_free(lb.data);

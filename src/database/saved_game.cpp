@@ -236,9 +236,9 @@ void restore_state_parts(const Session& saved, const SavedStates& states, const 
                          const uint8_t* saved_dac, Arrival how) {
   using namespace format;
   if (how == Arrival::FADE) fade_out();
-  const int16_t loaded = reload_screen(saved.current_screen, states);
-  if (loaded == LOAD_NO_MEMORY) fatal_error(" Not enough memory to load screen....exiting\n");
-  if (loaded != LOAD_OK) fatal_error(" Error while reading main game file....exiting\n");
+  if (const char* failure = block_read_failure(reload_screen(saved.current_screen, states))) {
+    fatal_error(failure);
+  }
   if (video) {
     std::memcpy(video_memory(), video, SAVE_VIDEO_BYTES);
     rows_drawn(0, SCREEN_H);

@@ -30,13 +30,13 @@ bool anything_in_memory() {
   return false;
 }
 
-int16_t load_screen_picture(int16_t screen) {
-  const int16_t r =
+BlockRead load_screen_picture(int16_t screen) {
+  const BlockRead r =
       read_block(database.screen_files[screen], scene.screen_picture, scene.screen_picture_size);
-  if (r != LOAD_OK) return r;
+  if (r != BlockRead::OK) return r;
   Fault fault;
   if (!check_screen_picture(screen, background(), fault)) fatal_error(fault.message);
-  return LOAD_OK;
+  return BlockRead::OK;
 }
 
 }  // namespace
@@ -49,7 +49,19 @@ bool check_screen_picture(int16_t screen, format::ByteView block, Fault& fault) 
                    screen);
 }
 
-int16_t change_screen(int16_t screen) {
+const char* block_read_failure(BlockRead r) {
+  switch (r) {
+    case BlockRead::OK:
+      return nullptr;
+    case BlockRead::READ_FAILED:
+      return " Error while reading main game file....exiting\n";
+    case BlockRead::NO_MEMORY:
+      return " Not enough memory to load screen....exiting\n";
+  }
+  return nullptr;
+}
+
+BlockRead change_screen(int16_t screen) {
   if (!database.screen_files || screen < 0 || screen >= int(database.game_header.SCR_NO)) {
     fatal_errorf("There is no screen %d in this game (screens 0 to %d)\n", screen,
                  int(database.game_header.SCR_NO) - 1);
@@ -61,11 +73,11 @@ int16_t change_screen(int16_t screen) {
   }
   session.current_screen = screen;
 
-  int16_t r = load_resident_objects(screen);
-  if (r != LOAD_OK) return r;
+  BlockRead r = load_resident_objects(screen);
+  if (r != BlockRead::OK) return r;
   file2mempnt();
   r = load_screen_picture(screen);
-  if (r != LOAD_OK) return r;
+  if (r != BlockRead::OK) return r;
 
   draw_picture(background());
   draw_objects(true);
@@ -73,7 +85,7 @@ int16_t change_screen(int16_t screen) {
   if (session.screen_faded == 1) fade_in();
   session.screen_faded = 0;
   story_screen(screen);
-  return LOAD_OK;
+  return BlockRead::OK;
 }
 
 namespace {
@@ -88,11 +100,11 @@ bool same_blocks_in_memory(int16_t screen, const SavedStates& states) {
 
 }  // namespace
 
-int16_t reload_screen(int16_t screen, const SavedStates& states) {
+BlockRead reload_screen(int16_t screen, const SavedStates& states) {
   const size_t objects = database.game_header.OBJ_NO;
   if (same_blocks_in_memory(screen, states)) {
     for (size_t i = 0; i < objects; ++i) database.object_states[i] = states.at(i);
-    return LOAD_OK;
+    return BlockRead::OK;
   }
   free_screen();
   session.current_screen = screen;
@@ -104,8 +116,8 @@ int16_t reload_screen(int16_t screen, const SavedStates& states) {
   scene.list_cursor = ListCursor{};
   for (size_t i = 0; i < objects; ++i) {
     if (!(states.at(i).FLG & format::FLG_RESIDENT)) continue;
-    const int16_t r = load_object_block(uint16_t(i + 1));
-    if (r != LOAD_OK) return r;
+    const BlockRead r = load_object_block(uint16_t(i + 1));
+    if (r != BlockRead::OK) return r;
   }
   file2mempnt();
   return load_screen_picture(screen);

@@ -134,17 +134,17 @@ void cursor_right() {
   }
 }
 
-int16_t finish_line() {
+CommandEnd finish_line() {
   cl.recall_slot = -1;
   text_stream_line(TextKind::COMMAND, current_line());
   const TextKind kind = set_text_kind(TextKind::SILENT);
   print_text("\n\r");
   set_text_kind(kind);
-  const int16_t result = dispatch_command(current_line());
+  const CommandEnd result = dispatch_command(current_line());
   // The line may have been rewritten in place; whatever it is now is what
   // the history keeps.
   current_line()[SLOT_BYTES - 1] = 0;
-  if (result == 2) return result;
+  if (result == CommandEnd::GAME_OVER) return result;
   cl.high_water = 0;
   cl.line_length = 0;
   cl.cursor_column = 0;

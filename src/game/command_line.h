@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/state.h"
+#include "language/language.h"
 
 inline char* current_line() { return session.command_line.history[session.command_line.current_slot]; }
 
@@ -26,4 +27,4 @@ void cursor_left();
 void cursor_right();
 void history_up();
 void history_down();
-int16_t finish_line();  // Enter: the dispatcher's result
+CommandEnd finish_line();  // Enter: what the line came to

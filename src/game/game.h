@@ -15,12 +15,10 @@ void present_game();
 void play_game();  // the key loop; returns when a command has ended the game
 void end_game();   // clears the screen and gives back what the game held
 
-// One key through the key table, then the redraw of the command line.
-// Returns KEY_GAME_OVER when the key ended the game (and nothing was
-// redrawn), KEY_LINE_ENTERED when it handed a line to the game, else 0.
-constexpr int16_t KEY_LINE_ENTERED = 1;
-constexpr int16_t KEY_GAME_OVER = 2;
-int16_t handle_key(uint16_t code);
+// One key through the key table, then the redraw of the command line,
+// unless the key ended the game.
+enum class KeyResult { NO_LINE, LINE_ENTERED, GAME_OVER };
+KeyResult handle_key(uint16_t code);
 
 // The keys that keep a game, which only the key loop knows: F7 save, F8
 // load, F9 and Ctrl+Z undo. True when the key was one of them and has acted.

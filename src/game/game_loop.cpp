@@ -17,20 +17,28 @@
 
 namespace {
 
-constexpr int16_t GAME_OVER = 2;  // the dispatcher's result for a finished game
 constexpr int START_UP_FAILURE_MODE = 2;
 
-// Indexed by load_database's result.
-constexpr const char* load_failure_messages[] = {
-    "",
-    " Error while opening main game file....exiting\n",
-    " Error while reading main game file....exiting\n",
-    " Main game file has errors....exiting\n",
-    " Not enough memory to initialise....exiting\n",
-    " Error while reading characters file....exiting\n",
-    " Error while reading characters file....exiting\n",
-};
-constexpr int16_t LOAD_RESULTS = sizeof load_failure_messages / sizeof load_failure_messages[0];
+// What follows the number of a failed load_database on the line that ends
+// the start.
+const char* load_failure_message(Load loaded) {
+  switch (loaded) {
+    case Load::OK:
+      return "";
+    case Load::OPEN_FAILED:
+      return " Error while opening main game file....exiting\n";
+    case Load::READ_FAILED:
+      return " Error while reading main game file....exiting\n";
+    case Load::BAD_MAGIC:
+      return " Main game file has errors....exiting\n";
+    case Load::NO_MEMORY:
+      return " Not enough memory to initialise....exiting\n";
+    case Load::FONT_SHORT:
+    case Load::FONT_OPEN_FAILED:
+      return " Error while reading characters file....exiting\n";
+  }
+  return "\n";
+}
 
 [[noreturn]] void start_up_failure(const char* line) {
   set_video_mode(START_UP_FAILURE_MODE);
@@ -44,15 +52,15 @@ constexpr int16_t LOAD_RESULTS = sizeof load_failure_messages / sizeof load_fail
 // popup_key), then one row per kind of key, tried top to bottom; the first
 // whose test matches acts. Typing comes before the editing keys so that the
 // keypad with NumLock on types its digits and '.', although it carries the
-// scan codes of Home, the arrows, Ins and Del. Only Enter's action has a
-// result.
+// scan codes of Home, the arrows, Ins and Del. Only Enter's action enters a
+// line.
 
 using key::chr;
 using key::scan;
 
 struct KeyRow {
   bool (*matches)(uint16_t code);
-  int16_t (*act)(uint16_t code);
+  KeyResult (*act)(uint16_t code);
 };
 
 template <uint16_t KEY>
@@ -61,17 +69,25 @@ bool scan_is(uint16_t code) {
 }
 
 template <void (*action)()>
-int16_t run(uint16_t) {
+KeyResult run(uint16_t) {
   action();
-  return 0;
+  return KeyResult::NO_LINE;
 }
 
-int16_t type_key(uint16_t k) {
+KeyResult type_key(uint16_t k) {
   type_char(char(chr(k)));
-  return 0;
+  return KeyResult::NO_LINE;
 }
 
-int16_t enter_key(uint16_t) { return finish_line(); }
+KeyResult enter_key(uint16_t) {
+  switch (finish_line()) {
+    case CommandEnd::PLAY_ON:
+      return KeyResult::LINE_ENTERED;
+    case CommandEnd::GAME_OVER:
+      return KeyResult::GAME_OVER;
+  }
+  return KeyResult::LINE_ENTERED;
+}
 
 constexpr KeyRow key_table[] = {
     {[](uint16_t k) { return chr(k) >= ' ' && chr(k) <= 'z'; }, type_key},
@@ -90,14 +106,13 @@ constexpr KeyRow key_table[] = {
 
 }  // namespace
 
-int16_t handle_key(uint16_t code) {
-  int16_t result = 0;
+KeyResult handle_key(uint16_t code) {
+  KeyResult result = KeyResult::NO_LINE;
   if (!popup_key(code, PopupPlace::KEY_LOOP)) {
     for (const KeyRow& row : key_table) {
       if (!row.matches(code)) continue;
-      // Only a finished game counts; the dispatcher's other results mean nothing here.
-      if (row.act(code) == GAME_OVER) return KEY_GAME_OVER;
-      if (row.act == enter_key) result = KEY_LINE_ENTERED;
+      result = row.act(code);
+      if (result == KeyResult::GAME_OVER) return result;
       break;
     }
   }
@@ -124,28 +139,30 @@ bool keeping_key(uint16_t code) {
 
 void start_game() {
   text_stream_line(TextKind::GAME, "");
-  const int16_t loaded = load_database();
-  if (loaded != LOAD_OK) {
+  const Load loaded = load_database();
+  if (loaded != Load::OK) {
     char line[96];
-    const char* message = loaded > 0 && loaded < LOAD_RESULTS ? load_failure_messages[loaded] : "\n";
-    std::snprintf(line, sizeof line, "%d%s", loaded, message);
+    std::snprintf(line, sizeof line, "%d%s", int(loaded), load_failure_message(loaded));
     start_up_failure(line);
   }
   TextsError bad{};
-  const int16_t texts = load_game_texts(bad);
-  if (texts == LOAD_BAD_TEXTS) {
-    if (bad.line == 0) fatal_errorf("%s: %s\n", format::TEXT_FILE_NAME, bad.message);
-    fatal_errorf("%s:%u: %s\n", format::TEXT_FILE_NAME, bad.line, bad.message);
-  }
-  if (texts == LOAD_TEXTS_REFUSED) {
-    // Unlike a file that breaks a rule, nothing of the author's is there to
-    // mend: the game is played with the engine's own texts.
-    char line[sizeof bad.message + 64];
-    std::snprintf(line, sizeof line, "%s: %s; playing without the game's own texts\n", format::TEXT_FILE_NAME,
-                  bad.message);
-    console_write(line);
-  } else if (texts != LOAD_OK) {
-    fatal_error(" Not enough memory to initialise....exiting\n");
+  switch (load_game_texts(bad)) {
+    case TextsLoad::OK:
+      break;
+    case TextsLoad::BROKEN:
+      if (bad.line == 0) fatal_errorf("%s: %s\n", format::TEXT_FILE_NAME, bad.message);
+      fatal_errorf("%s:%u: %s\n", format::TEXT_FILE_NAME, bad.line, bad.message);
+    case TextsLoad::REFUSED: {
+      // Unlike a file that breaks a rule, nothing of the author's is there to
+      // mend: the game is played with the engine's own texts.
+      char line[sizeof bad.message + 64];
+      std::snprintf(line, sizeof line, "%s: %s; playing without the game's own texts\n",
+                    format::TEXT_FILE_NAME, bad.message);
+      console_write(line);
+      break;
+    }
+    case TextsLoad::NO_MEMORY:
+      fatal_error(" Not enough memory to initialise....exiting\n");
   }
   clear_save_leftovers();
   present_game();
@@ -175,11 +192,7 @@ void present_game() {
       if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
     }
   }
-  const int16_t shown = change_screen(0);
-  if (shown != 0) {
-    start_up_failure(shown == LOAD_NO_MEMORY ? " Not enough memory to load screen....exiting\n"
-                                             : " Error while reading main game file....exiting\n");
-  }
+  if (const char* failure = block_read_failure(change_screen(0))) start_up_failure(failure);
   move_text_cursor(0, TEXT_WINDOW_TOP);
   if (const format::Rows* intro = own_text(format::TEXT_INTRO)) print_own_rows(*intro);
   if (const format::Rows* arrival = own_screen_text(0)) print_own_rows(*arrival);
@@ -204,9 +217,15 @@ void play_game() {
     }
     if (keeping_key(code)) continue;
     if (session.beep_recency > 0) --session.beep_recency;
-    const int16_t result = handle_key(code);
-    if (result == KEY_GAME_OVER) return;
-    if (result == KEY_LINE_ENTERED) remember_command();
+    switch (handle_key(code)) {
+      case KeyResult::NO_LINE:
+        break;
+      case KeyResult::LINE_ENTERED:
+        remember_command();
+        break;
+      case KeyResult::GAME_OVER:
+        return;
+    }
   }
 }
 

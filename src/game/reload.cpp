@@ -23,32 +23,34 @@ bool tables_read(Fault& fault) {
   const char* const game = format::GAME_FILE_NAMES[format::GF_GAME_DAT];
   const char* const letters = format::GAME_FILE_NAMES[format::GF_CHAR_DAT];
   switch (load_database(true)) {
-    case LOAD_OK:
+    case Load::OK:
       break;
-    case LOAD_OPEN_FAILED:
+    case Load::OPEN_FAILED:
       return fail_with(fault, "%s: cannot be opened", game);
-    case LOAD_BAD_MAGIC:
+    case Load::BAD_MAGIC:
       return fail_with(fault, "%s: not a game's data file, or its header is damaged", game);
-    case LOAD_NO_MEMORY:
+    case Load::NO_MEMORY:
       return fail_with(fault, "%s: no memory for its tables", game);
-    case LOAD_FONT_OPEN_FAILED:
+    case Load::FONT_OPEN_FAILED:
       return fail_with(fault, "%s: cannot be opened", letters);
-    case LOAD_FONT_SHORT:
+    case Load::FONT_SHORT:
       return fail_with(fault, "%s: holds fewer than the %lu bytes read", letters,
                        static_cast<unsigned long>(format::FONT_BYTES));
-    default:  // LOAD_READ_FAILED
+    case Load::READ_FAILED:
       return fail_with(fault, "%s: ends before its header and tables do", game);
   }
   TextsError bad{};
   switch (load_game_texts(bad)) {
-    case LOAD_OK:
+    case TextsLoad::OK:
       return true;
-    case LOAD_BAD_TEXTS:
+    case TextsLoad::BROKEN:
       if (bad.line == 0) return fail_with(fault, "%s: %s", format::TEXT_FILE_NAME, bad.message);
       return fail_with(fault, "%s:%u: %s", format::TEXT_FILE_NAME, bad.line, bad.message);
-    default:
-      return fail_with(fault, "%s: no memory for its texts", format::TEXT_FILE_NAME);
+    case TextsLoad::REFUSED:
+    case TextsLoad::NO_MEMORY:
+      break;
   }
+  return fail_with(fault, "%s: no memory for its texts", format::TEXT_FILE_NAME);
 }
 
 // The checks of the blocks and pictures speak as the game would when it met

@@ -21,9 +21,12 @@ const char* text_kind_prefix(TextKind kind) {
       return "| ";
     case TextKind::MARK:
       return "| * ";
-    default:
-      return "";
+    case TextKind::STORY:
+    case TextKind::GAME:
+    case TextKind::SILENT:
+      break;
   }
+  return "";
 }
 
 void write_text_line(FILE* out, TextKind kind, const char* text) {

@@ -51,7 +51,7 @@ bool holds(const Conditional& c, const ObjectState& s, uint16_t mask, uint16_t v
   fatal_error(message);
 }
 
-int16_t run(const Conditional& c, const ArgBlock& args) {
+ProcResult run(const Conditional& c, const ArgBlock& args) {
   uint16_t k = args.u16(0);
   // Object 0 has no state either: it gets the same message as a number
   // beyond the last object.
@@ -60,7 +60,7 @@ int16_t run(const Conditional& c, const ArgBlock& args) {
     std::snprintf(message, sizeof message, c.no_object, unsigned(k));
     report_test(args, false);
     print_text(message);
-    return PROC_GO_ON;
+    return ProcResult::GO_ON;
   }
   bool flag_test = c.test != Test::CDT_EQUAL && c.test != Test::CDT_DIFFERENT;
   uint16_t mask = flag_test ? args.u16(2) : 0;
@@ -68,23 +68,23 @@ int16_t run(const Conditional& c, const ArgBlock& args) {
   size_t list = flag_test ? 6 : 4;
   const bool held = holds(c, database.object_states[k - 1], mask, value);
   report_test(args, held);
-  if (!held) return PROC_GO_ON;
+  if (!held) return ProcResult::GO_ON;
   uint16_t count = args.u16(list);
   for (size_t i = 1; i <= count; ++i) {
     size_t entry = list + 2 + 4 * (i - 1);
     uint16_t number = args.u16(entry);
     uint16_t offset = args.u16(entry + 2);
     if (!internal_function(number)) empty_slot(c, args, number, i);
-    int16_t result = call_nested(number, args, offset);
-    if (result != PROC_GO_ON) return result;
+    ProcResult result = call_nested(number, args, offset);
+    if (result != ProcResult::GO_ON) return result;
   }
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }
 
 }  // namespace
 
-int16_t in_p_ifcee(const ArgBlock& args) { return run(ifcee, args); }
-int16_t in_p_ifcnee(const ArgBlock& args) { return run(ifcnee, args); }
-int16_t in_p_iffoee(const ArgBlock& args) { return run(iffoee, args); }
-int16_t in_p_iffaee(const ArgBlock& args) { return run(iffaee, args); }
-int16_t in_p_iffxee(const ArgBlock& args) { return run(iffxee, args); }
+ProcResult in_p_ifcee(const ArgBlock& args) { return run(ifcee, args); }
+ProcResult in_p_ifcnee(const ArgBlock& args) { return run(ifcnee, args); }
+ProcResult in_p_iffoee(const ArgBlock& args) { return run(iffoee, args); }
+ProcResult in_p_iffaee(const ArgBlock& args) { return run(iffaee, args); }
+ProcResult in_p_iffxee(const ArgBlock& args) { return run(iffxee, args); }

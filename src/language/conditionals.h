@@ -7,8 +7,8 @@
 
 #include "language/procedures.h"
 
-int16_t in_p_ifcee(const ArgBlock& args);   // object, value: CDT == value
-int16_t in_p_ifcnee(const ArgBlock& args);  // object, value: CDT != value
-int16_t in_p_iffoee(const ArgBlock& args);  // object, mask, value: (FLG | mask) == value
-int16_t in_p_iffaee(const ArgBlock& args);  // object, mask, value: (FLG & mask) == value
-int16_t in_p_iffxee(const ArgBlock& args);  // object, mask, value: (FLG ^ mask) == value
+ProcResult in_p_ifcee(const ArgBlock& args);   // object, value: CDT == value
+ProcResult in_p_ifcnee(const ArgBlock& args);  // object, value: CDT != value
+ProcResult in_p_iffoee(const ArgBlock& args);  // object, mask, value: (FLG | mask) == value
+ProcResult in_p_iffaee(const ArgBlock& args);  // object, mask, value: (FLG & mask) == value
+ProcResult in_p_iffxee(const ArgBlock& args);  // object, mask, value: (FLG ^ mask) == value

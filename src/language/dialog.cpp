@@ -14,7 +14,7 @@ namespace {
 constexpr unsigned MAX_ANSWER_KEYS = 9;
 
 // Runs the block's records; position moves past them to the end word.
-int16_t run_records(const ArgBlock& block, size_t& position) {
+ProcResult run_records(const ArgBlock& block, size_t& position) {
   for (size_t k = 0; block.u16(position) > k; ++k, position += DIALOG_RECORD_SIZE) {
     uint16_t number = block.u16(position + 2);
     // The same test the command runner makes: no call through an empty slot.
@@ -23,25 +23,25 @@ int16_t run_records(const ArgBlock& block, size_t& position) {
           "****Data file error: Reference to non existing internal function %u\nwhile in in_p_dialog\n",
           unsigned(number));
     }
-    int16_t result = call_nested(number, block, position + DIALOG_RECORD_ARGS);
-    if (result != PROC_GO_ON) return result;
+    ProcResult result = call_nested(number, block, position + DIALOG_RECORD_ARGS);
+    if (result != ProcResult::GO_ON) return result;
   }
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }
 
 }  // namespace
 
-int16_t in_p_dialog(const ArgBlock& block) {
+ProcResult in_p_dialog(const ArgBlock& block) {
   story_dialog(block.context.object, uint32_t(block.start), 0, 0);
   size_t text_length = 0;
   print_text(block.text(0, &text_length));
   size_t position = text_length + 1;
-  int16_t result = run_records(block, position);
-  if (result != PROC_GO_ON) return result;
+  ProcResult result = run_records(block, position);
+  if (result != ProcResult::GO_ON) return result;
 
   position += 2;  // the end word
   unsigned count = block.u8(position++);
-  if (count == 0) return PROC_GO_ON;
+  if (count == 0) return ProcResult::GO_ON;
   for (unsigned j = 0; j < count; ++j) {
     print_char(char('1' + j));
     print_char(')');

@@ -14,4 +14,4 @@
 constexpr size_t DIALOG_RECORD_SIZE = 22;
 constexpr size_t DIALOG_RECORD_ARGS = 4;  // run word and procedure number come first
 
-int16_t in_p_dialog(const ArgBlock& args);
+ProcResult in_p_dialog(const ArgBlock& args);

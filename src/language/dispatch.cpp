@@ -217,10 +217,10 @@ void refuse(const char* line) {
 
 }  // namespace
 
-int16_t dispatch_command(char* line) {
+CommandEnd dispatch_command(char* line) {
   if (debug_command(line)) {
     story_command({line, 0, 0, 0, -1, StoryReply::DEBUG});
-    return 0;
+    return CommandEnd::PLAY_ON;
   }
   // With texts of its own a game may rewrite the line; the typed line, which
   // the history keeps, is still normalised in place as the parser leaves it.
@@ -230,41 +230,38 @@ int16_t dispatch_command(char* line) {
     if (const uint16_t key = rewrite_line(line, rewritten)) {
       story_command({line, 0, 0, 0, -1, StoryReply::KEY});
       popup_key(key, PopupPlace::KEY_LOOP);
-      return 0;
+      return CommandEnd::PLAY_ON;
     }
     line = rewritten;
   }
   Sentence sentence{};
-  int16_t parsed = parse_sentence(line, sentence);
+  const ParseResult parsed = parse_sentence(line, sentence);
   StoryCommand told{line, sentence.verb, sentence.object1, sentence.object2, -1, StoryReply::NONE};
-  if (parsed != PARSE_OK) {
-    told.reply = line[0] == 0                 ? StoryReply::EMPTY_LINE
-                 : parsed == PARSE_NO_OBJECT  ? StoryReply::NO_OBJECT
-                 : parsed == PARSE_BAD_SECOND ? StoryReply::BAD_SECOND
-                                              : StoryReply::NO_VERB;
+  // The listener hears of the line before its reply is printed.
+  const auto answer = [&](StoryReply reply, format::ReplyGroup group, const auto& replies) {
+    told.reply = reply;
     story_command(told);
-    switch (told.reply) {
-      case StoryReply::EMPTY_LINE:
-        print_reply(format::REPLY_EMPTY_LINE, empty_line_replies, line);
-        break;
-      case StoryReply::NO_OBJECT:
-        print_reply(format::REPLY_NO_OBJECT, no_object_replies, line);
-        break;
-      case StoryReply::BAD_SECOND:
-        print_reply(format::REPLY_BAD_SECOND, bad_second_replies, line);
-        break;
-      default:
-        print_reply(format::REPLY_NO_VERB, no_verb_replies, line);
-        break;
-    }
-    return 0;
+    print_reply(group, replies, line);
+    return CommandEnd::PLAY_ON;
+  };
+  switch (parsed) {
+    case ParseResult::OK:
+      break;
+    case ParseResult::EMPTY_LINE:
+      return answer(StoryReply::EMPTY_LINE, format::REPLY_EMPTY_LINE, empty_line_replies);
+    case ParseResult::NO_VERB:
+      return answer(StoryReply::NO_VERB, format::REPLY_NO_VERB, no_verb_replies);
+    case ParseResult::NO_OBJECT:
+      return answer(StoryReply::NO_OBJECT, format::REPLY_NO_OBJECT, no_object_replies);
+    case ParseResult::BAD_SECOND:
+      return answer(StoryReply::BAD_SECOND, format::REPLY_BAD_SECOND, bad_second_replies);
   }
   uint16_t command = 0;
   if (!find_command(sentence, command)) {
     told.reply = StoryReply::REFUSED;
     story_command(told);
     refuse(line);
-    return 0;
+    return CommandEnd::PLAY_ON;
   }
   told.command = command;
   story_command(told);

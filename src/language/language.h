@@ -2,8 +2,9 @@
 // command of an object, the command a list of internal functions.
 #pragma once
 
-#include <cstdint>
+// What a typed line came to, for the key loop.
+enum class CommandEnd { PLAY_ON, GAME_OVER };
 
 // Normalises line in place (the buffer needs one spare byte) and runs what it
-// asks for. 2 means the game is over; other values are ignored by the caller.
-int16_t dispatch_command(char* line);
+// asks for.
+CommandEnd dispatch_command(char* line);

@@ -40,7 +40,7 @@ void draw(ByteView picture) {
 }
 
 template <typename Operation>
-int16_t change_flags(const ArgBlock& args, Operation operation) {
+ProcResult change_flags(const ArgBlock& args, Operation operation) {
   uint16_t k = args.u16(0);
   uint16_t mask = args.u16(2);
   ObjectState& s = state_of(args, k);
@@ -48,11 +48,11 @@ int16_t change_flags(const ArgBlock& args, Operation operation) {
   // Residency is the database's bookkeeping: no mask may claim or drop a block.
   uint16_t new_flags = uint16_t((operation(old_flags, mask) & ~FLG_RESIDENT) | (old_flags & FLG_RESIDENT));
   s.FLG = new_flags;
-  if (((old_flags ^ new_flags) & OUT_OF_VIEW) == 0) return PROC_GO_ON;
-  if (!(new_flags & FLG_RESIDENT)) return PROC_GO_ON;
+  if (((old_flags ^ new_flags) & OUT_OF_VIEW) == 0) return ProcResult::GO_ON;
+  if (!(new_flags & FLG_RESIDENT)) return ProcResult::GO_ON;
   if (new_flags & FLG_REDRAW_ALL) {
     redraw_screen();
-    return PROC_GO_ON;
+    return ProcResult::GO_ON;
   }
   ByteView picture = current_picture(k);
   if (new_flags & OUT_OF_VIEW) {
@@ -60,18 +60,18 @@ int16_t change_flags(const ArgBlock& args, Operation operation) {
   } else {
     draw(picture);
   }
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }
 
 }  // namespace
 
-int16_t in_p_setc(const ArgBlock& args) {
+ProcResult in_p_setc(const ArgBlock& args) {
   uint16_t k = args.u16(0);
   uint16_t condition = args.u16(2);
   ObjectState& s = state_of(args, k);
   uint16_t old_condition = s.CDT;
   s.CDT = condition;
-  if (!(s.FLG & FLG_RESIDENT)) return PROC_GO_ON;
+  if (!(s.FLG & FLG_RESIDENT)) return ProcResult::GO_ON;
   uint16_t max_cond = 0;
   format::read_u16(object_block(k), format::OB_MAX_COND, max_cond);
   if (condition > max_cond) {
@@ -82,45 +82,36 @@ int16_t in_p_setc(const ArgBlock& args) {
   }
   ByteView new_picture = condition_picture(k, condition);
   ByteView old_picture = condition_picture(k, old_condition);
-  if (new_picture.data == old_picture.data) return PROC_GO_ON;
-  if (s.FLG & OUT_OF_VIEW) return PROC_GO_ON;
+  if (new_picture.data == old_picture.data) return ProcResult::GO_ON;
+  if (s.FLG & OUT_OF_VIEW) return ProcResult::GO_ON;
   if (s.FLG & FLG_REDRAW_ALL) {
     redraw_screen();
-    return PROC_GO_ON;
+    return ProcResult::GO_ON;
   }
   // The old picture comes off first, so nothing of it stays where the new
   // one does not cover it.
   take_off(old_picture);
   draw(new_picture);
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }
 
-int16_t in_p_andf(const ArgBlock& args) {
+ProcResult in_p_andf(const ArgBlock& args) {
   return change_flags(args, [](uint16_t f, uint16_t m) { return uint16_t(f & m); });
 }
 
-int16_t in_p_orf(const ArgBlock& args) {
+ProcResult in_p_orf(const ArgBlock& args) {
   return change_flags(args, [](uint16_t f, uint16_t m) { return uint16_t(f | m); });
 }
 
-int16_t in_p_xorf(const ArgBlock& args) {
+ProcResult in_p_xorf(const ArgBlock& args) {
   return change_flags(args, [](uint16_t f, uint16_t m) { return uint16_t(f ^ m); });
 }
 
-void check_screen_change(int16_t code) {
-  switch (code) {
-    case LOAD_OK:
-      return;
-    case LOAD_READ_FAILED:
-      fatal_error(" Error while reading main game file....exiting\n");
-    case LOAD_NO_MEMORY:
-      fatal_error(" Not enough memory to load screen....exiting\n");
-    default:
-      fatal_errorf(" Screen change failed with code %d....exiting\n", int(code));
-  }
+void check_screen_change(BlockRead r) {
+  if (const char* failure = block_read_failure(r)) fatal_error(failure);
 }
 
-int16_t in_p_goscr(const ArgBlock& args) {
+ProcResult in_p_goscr(const ArgBlock& args) {
   int16_t screen = args.s16(0);
   if (screen == -1) screen = session.current_screen;
   if (screen < 0 || screen >= database.game_header.SCR_NO) {
@@ -136,12 +127,12 @@ int16_t in_p_goscr(const ArgBlock& args) {
     if (const format::Rows* own = own_screen_text(screen)) print_own_rows(*own);
   }
   // The blocks this list was read from are gone: nothing may read on.
-  return PROC_STOP;
+  return ProcResult::STOP;
 }
 
-int16_t in_p_setscr(const ArgBlock& args) {
+ProcResult in_p_setscr(const ArgBlock& args) {
   uint16_t k = args.u16(0);
   int16_t screen = args.s16(2);
   state_of(args, k).SCR = screen;
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }

@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
+#include "database/database.h"
 #include "language/procedures.h"
 
-int16_t in_p_setc(const ArgBlock& args);    // object, condition
-int16_t in_p_andf(const ArgBlock& args);    // object, mask: FLG &= mask
-int16_t in_p_orf(const ArgBlock& args);     // object, mask: FLG |= mask
-int16_t in_p_xorf(const ArgBlock& args);    // object, mask: FLG ^= mask
-int16_t in_p_goscr(const ArgBlock& args);   // screen, -1 for the current one; always -1
-int16_t in_p_setscr(const ArgBlock& args);  // object, screen: SCR only, nothing drawn
+ProcResult in_p_setc(const ArgBlock& args);    // object, condition
+ProcResult in_p_andf(const ArgBlock& args);    // object, mask: FLG &= mask
+ProcResult in_p_orf(const ArgBlock& args);     // object, mask: FLG |= mask
+ProcResult in_p_xorf(const ArgBlock& args);    // object, mask: FLG ^= mask
+ProcResult in_p_goscr(const ArgBlock& args);   // screen, -1 for the current one; always STOP
+ProcResult in_p_setscr(const ArgBlock& args);  // object, screen: SCR only, nothing drawn
 
-// The end of a failed screen change: code 2 or 4 of change_screen becomes its
-// fatal message. 0 returns.
-void check_screen_change(int16_t code);
+// The end of a failed screen change: its fatal message. OK returns.
+void check_screen_change(BlockRead r);

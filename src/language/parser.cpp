@@ -31,12 +31,12 @@ enum class Pass { DONE, RETRY };
 
 // One reading with the given selection. RETRY asks for the second pass, whose
 // selection is the other kind of word.
-Pass read_sentence(const char* line, WordSelection selection, bool second_pass, int16_t& result,
+Pass read_sentence(const char* line, WordSelection selection, bool second_pass, ParseResult& result,
                    Sentence& sentence, WordSelection& retry_with) {
   const char* at = line;
   VerbMatch verb = find_verb(at, WordPart::FIRST, selection);
   if (verb.verb == 0) {
-    result = PARSE_NO_VERB;
+    result = ParseResult::NO_VERB;
     return Pass::DONE;
   }
   at += verb.used;
@@ -44,7 +44,7 @@ Pass read_sentence(const char* line, WordSelection selection, bool second_pass, 
   if (first.object == 0) {
     // The verb stays known, for whoever tells what the line did.
     sentence = Sentence{verb.verb, 0, 0};
-    result = PARSE_NO_OBJECT;
+    result = ParseResult::NO_OBJECT;
     return Pass::DONE;
   }
   at += first.used;
@@ -52,7 +52,7 @@ Pass read_sentence(const char* line, WordSelection selection, bool second_pass, 
 
   auto incomplete = [&](WordSelection other) {
     if (second_pass) {
-      result = PARSE_BAD_SECOND;
+      result = ParseResult::BAD_SECOND;
       return Pass::DONE;
     }
     retry_with = other;
@@ -61,7 +61,7 @@ Pass read_sentence(const char* line, WordSelection selection, bool second_pass, 
 
   if (!verb.two_part) {
     if (*at == 0) {
-      result = PARSE_OK;
+      result = ParseResult::OK;
       return Pass::DONE;
     }
     return incomplete(WordSelection::TWO_PART);
@@ -73,15 +73,16 @@ Pass read_sentence(const char* line, WordSelection selection, bool second_pass, 
   ObjectMatch second = find_object(at);
   if (second.object == 0) return incomplete(WordSelection::ONE_PART);
   sentence.object2 = second.object;
-  result = PARSE_OK;
+  result = ParseResult::OK;
   return Pass::DONE;
 }
 
 }  // namespace
 
-int16_t parse_sentence(char* line, Sentence& sentence) {
+ParseResult parse_sentence(char* line, Sentence& sentence) {
   normalise_line(line);
-  int16_t result = PARSE_NO_VERB;
+  if (line[0] == 0) return ParseResult::EMPTY_LINE;
+  ParseResult result = ParseResult::NO_VERB;
   WordSelection retry_with = WordSelection::ANY;
   if (read_sentence(line, WordSelection::ANY, false, result, sentence, retry_with) == Pass::RETRY) {
     read_sentence(line, retry_with, true, result, sentence, retry_with);

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
-constexpr int16_t PARSE_OK = 0;
-constexpr int16_t PARSE_NO_OBJECT = 5;   // a verb, but no object that can be named after it
-constexpr int16_t PARSE_BAD_SECOND = 6;  // verb and first object, but the rest completes nothing
-constexpr int16_t PARSE_NO_VERB = 7;     // no command word at the start (an empty line too)
+enum class ParseResult {
+  OK,
+  EMPTY_LINE,  // nothing but spaces
+  NO_VERB,     // no command word at the start
+  NO_OBJECT,   // a verb, but no object that can be named after it
+  BAD_SECOND,  // verb and first object, but the rest completes nothing
+};
 
 struct Sentence {
   uint16_t verb;
@@ -20,6 +23,6 @@ struct Sentence {
 void normalise_line(char* line);
 
 // Normalises line (the change stays, whatever the result) and reads it. The
-// sentence is meaningful with PARSE_OK; with PARSE_NO_OBJECT or
-// PARSE_BAD_SECOND it holds what was found before the line failed.
-int16_t parse_sentence(char* line, Sentence& sentence);
+// sentence is meaningful with OK; with NO_OBJECT or BAD_SECOND it holds
+// what was found before the line failed.
+ParseResult parse_sentence(char* line, Sentence& sentence);

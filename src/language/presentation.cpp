@@ -27,12 +27,12 @@ constexpr const char* end_message_rows[] = {"   Retry\n", "   Forget it\n"};
 
 }  // namespace
 
-int16_t in_p_print(const ArgBlock& args) {
+ProcResult in_p_print(const ArgBlock& args) {
   print_text(args.text(0));
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }
 
-int16_t in_p_flash(const ArgBlock&) {
+ProcResult in_p_flash(const ArgBlock&) {
   uint8_t before[768];
   uint8_t white[768];
   get_palette(before);
@@ -40,16 +40,16 @@ int16_t in_p_flash(const ArgBlock&) {
   fade_to(white, 0);
   wait_ms(2000);
   fade_to(before, 7);
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }
 
-int16_t in_p_delay(const ArgBlock& args) {
+ProcResult in_p_delay(const ArgBlock& args) {
   uint16_t ms = args.u16(0);
   wait_ms(ms);
-  return PROC_GO_ON;
+  return ProcResult::GO_ON;
 }
 
-int16_t in_p_endmsg(const ArgBlock&) {
+ProcResult in_p_endmsg(const ArgBlock&) {
   story_end(StoryEnd::DEATH);
   const OpenBox box = open_unframed_box(END_MESSAGE_BOX);
   load_gfx(format::GameFile(format::GF_END1 + random_word() % format::END_MESSAGE_PICTURES));
@@ -67,17 +67,17 @@ int16_t in_p_endmsg(const ArgBlock&) {
     } else if (key::scan(code) == key::scan(key::UP)) {
       marker_up(END_MESSAGE_MENU);
     } else if (key::chr(code) == key::chr(key::ENTER)) {
-      const int item = marked_item(END_MESSAGE_MENU);
-      story_end(item == 0 ? StoryEnd::RETRY : StoryEnd::FORGET_IT);
+      const bool retry = marked_item(END_MESSAGE_MENU) == 0;
+      story_end(retry ? StoryEnd::RETRY : StoryEnd::FORGET_IT);
       close_box(box);
-      return int16_t(item + 1);
+      return retry ? ProcResult::RESTART : ProcResult::GAME_OVER;
     } else {
       beep_wrong_key();
     }
   }
 }
 
-int16_t in_p_victory(const ArgBlock&) {
+ProcResult in_p_victory(const ArgBlock&) {
   story_end(StoryEnd::VICTORY);
   fade_out();
   clear_video(WHOLE_SCREEN_CLEAR);
@@ -95,5 +95,5 @@ int16_t in_p_victory(const ArgBlock&) {
   wait_ms(2000);
   read_key();
   clear_video(WHOLE_SCREEN_CLEAR);
-  return PROC_GAME_OVER;
+  return ProcResult::GAME_OVER;
 }

@@ -7,8 +7,8 @@
 
 #include "language/procedures.h"
 
-int16_t in_p_print(const ArgBlock& args);    // the text and its 0
-int16_t in_p_flash(const ArgBlock& args);    // no arguments
-int16_t in_p_delay(const ArgBlock& args);    // milliseconds (16 bits)
-int16_t in_p_endmsg(const ArgBlock& args);   // no arguments; 1 Retry, 2 Forget it
-int16_t in_p_victory(const ArgBlock& args);  // no arguments; always 2
+ProcResult in_p_print(const ArgBlock& args);    // the text and its 0
+ProcResult in_p_flash(const ArgBlock& args);    // no arguments
+ProcResult in_p_delay(const ArgBlock& args);    // milliseconds (16 bits)
+ProcResult in_p_endmsg(const ArgBlock& args);   // no arguments; Retry RESTART, Forget it GAME_OVER
+ProcResult in_p_victory(const ArgBlock& args);  // no arguments; always GAME_OVER

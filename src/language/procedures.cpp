@@ -117,7 +117,7 @@ void report_test(const ArgBlock& args, bool held) {
   story_procedure({c.slot, c.object, c.command, c.procedure, c.depth, uint32_t(args.start), int8_t(held)});
 }
 
-int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset) {
+ProcResult call_nested(uint16_t number, const ArgBlock& parent, size_t offset) {
   ArgBlock args = parent.at(offset);
   if (args.context.depth >= MAX_NESTING)
     data_error(parent.context, "procedures nested more than 64 levels deep");
@@ -130,7 +130,7 @@ int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset) {
   return internal_function(number)(args);
 }
 
-int16_t run_command(uint16_t object, uint16_t command) {
+CommandEnd run_command(uint16_t object, uint16_t command) {
   const ByteView block = object_block(object);
   uint32_t record = 0;
   if (!command_record_offset(object, command, record)) {
@@ -143,7 +143,7 @@ int16_t run_command(uint16_t object, uint16_t command) {
     uint16_t number = 0;
     if (!format::read_u16(block, entry, number))
       data_error(context, "procedure list outside the object block");
-    if (number == 0) return PROC_GO_ON;
+    if (number == 0) return CommandEnd::PLAY_ON;
     InternalFunction function = internal_function(number);
     if (!function)
       fatal_errorf("Data file error: Reference to non existing internal function %u\n", unsigned(number));
@@ -155,17 +155,17 @@ int16_t run_command(uint16_t object, uint16_t command) {
     nested_calls = 0;
     const ArgBlock args{block, offset, context};
     report_call(args);
-    switch (int16_t result = function(args)) {
-      case PROC_GO_ON:
+    switch (function(args)) {
+      case ProcResult::GO_ON:
         ++p;
         break;
-      case PROC_RESTART:
+      case ProcResult::RESTART:
         p = 0;
         break;
-      case PROC_STOP:
-        return PROC_GO_ON;
-      default:
-        return result;
+      case ProcResult::STOP:
+        return CommandEnd::PLAY_ON;
+      case ProcResult::GAME_OVER:
+        return CommandEnd::GAME_OVER;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "format/format.h"
+#include "language/language.h"
 
 // Where a procedure's arguments came from, for the messages of data errors.
 struct ProcContext {
@@ -38,13 +39,13 @@ struct ArgBlock {
 // procedure and the internal function, exit code 1.
 [[noreturn]] void data_error(const ProcContext& context, const char* what);
 
-// Results a procedure hands to the list that called it.
-constexpr int16_t PROC_GO_ON = 0;
-constexpr int16_t PROC_RESTART = 1;
-constexpr int16_t PROC_STOP = -1;
-constexpr int16_t PROC_GAME_OVER = 2;
+// What a procedure hands to the list that called it: on to the next entry,
+// the list again from its first entry, the list ends here (a screen change:
+// the block it was read from is gone), or the game is over. A nested list
+// hands anything but GO_ON straight up.
+enum class ProcResult { GO_ON, RESTART, STOP, GAME_OVER };
 
-using InternalFunction = int16_t (*)(const ArgBlock& args);
+using InternalFunction = ProcResult (*)(const ArgBlock& args);
 
 // The procedure in slot number (format::P_SETC and the others), or null when
 // the slot is empty or there is no such slot (0, above 43).
@@ -61,13 +62,12 @@ constexpr unsigned long MAX_NESTED_CALLS = 100000;
 
 // Calls the procedure in slot number, which the caller has checked, on the
 // argument block offset bytes after parent's, one level deeper than parent.
-int16_t call_nested(uint16_t number, const ArgBlock& parent, size_t offset);
+ProcResult call_nested(uint16_t number, const ArgBlock& parent, size_t offset);
 
 // Tells the story listener that a test decided (base/story.h); the runner
 // reports every other procedure as it calls it.
 void report_test(const ArgBlock& args, bool held);
 
-// Runs the procedure list of command `command` of resident object `object`.
-// 0 when the list ends, was stopped by -1 or asked for nothing else; any
-// other value that stopped it.
-int16_t run_command(uint16_t object, uint16_t command);
+// Runs the procedure list of command `command` of resident object `object`
+// until it ends, a procedure stops it or one ends the game.
+CommandEnd run_command(uint16_t object, uint16_t command);

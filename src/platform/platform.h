@@ -41,8 +41,9 @@ void take_reloads(bool ready);
 // the player's place kept; the new game started from its title, the place
 // not fitting it; the files could not be read and the game goes on as it
 // was; or the title was showing and now shows the new game's. A failure
-// comes with why, one line that names the file and its fault.
-enum class ReloadOutcome { KEPT, TITLE, FAILED, ON_TITLE };
+// comes with why, one line that names the file and its fault. The web page
+// gets the number, so each keeps the value it has.
+enum class ReloadOutcome { KEPT = 0, TITLE = 1, FAILED = 2, ON_TITLE = 3 };
 void reload_done(ReloadOutcome outcome, const char* why = nullptr);
 
 // ---- video ----------------------------------------------------------------

@@ -92,9 +92,13 @@ const char* refusal(SlotRead r) {
       return "This save is of another version";
     case SlotRead::NO_MEMORY:
       return "Not enough memory to load it";
-    default:
-      return "This save is damaged";
+    case SlotRead::DAMAGED:
+    case SlotRead::GOOD:
+    case SlotRead::NONE:
+    case SlotRead::REFUSED:
+      break;
   }
+  return "This save is damaged";
 }
 
 }  // namespace

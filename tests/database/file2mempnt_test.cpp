@@ -195,8 +195,8 @@ TEST_P(File2mempnt, StopsOnlyWhereTheDataIsWrong) {
     // In a child as well, so that a wrong stop shows its message here.
     EXPECT_FATAL(
         {
-          bool loaded =
-              change_screen(0) == LOAD_OK && !object_block(uint16_t(database.game_header.OBJ_NO)).empty();
+          bool loaded = change_screen(0) == BlockRead::OK &&
+                        !object_block(uint16_t(database.game_header.OBJ_NO)).empty();
           exit_process(loaded ? 0 : 9);
         },
         0, "^\\[mode 19\\]$");
@@ -219,7 +219,7 @@ TEST_F(DatabaseTest, AScreenPictureItsBlockCannotHoldIsRefused) {
   Bytes game = g.bytes();
   format::put_u16(game, layout.screens[1].offset, 200);  // 200 rows of 320 in a block for 109
   dir.write("GAME.DAT", game);
-  ASSERT_EQ(load_database(), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
   EXPECT_FATAL(change_screen(1), 1,
                stops_with("Data file error: the picture of screen 1 runs past the end of its block\n"));
 }

@@ -64,7 +64,7 @@ class DatabaseTest : public ::testing::Test {
   }
   void write_and_load(const Game& g) {
     write(g);
-    ASSERT_EQ(load_database(), LOAD_OK);
+    ASSERT_EQ(load_database(), Load::OK);
   }
   // The loaded game as the title screen leaves it: faded to black.
   void as_after_title() {

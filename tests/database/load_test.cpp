@@ -7,7 +7,7 @@ constexpr int TEXT_MODE = 3, GRAPHICS = 0x13;
 struct LoadCase {
   const char* name;
   std::function<void(const test_support::GameDir&, Bytes&)> spoil;  // GAME.DAT's bytes, or the folder
-  int16_t code;
+  Load code;
   int mode;  // the display when load_database returns
 };
 static void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -25,7 +25,7 @@ TEST_P(LoadDatabase, GivesItsCodeWithTheDisplayWhereItStands) {
 
   EXPECT_EQ(load_database(), c.code);
   EXPECT_EQ(current_video_mode(), c.mode);
-  if (c.code == LOAD_OK) {
+  if (c.code == Load::OK) {
     EXPECT_EQ(headless::open_files(), 1u) << "GAME.DAT stays open";
   } else {
     EXPECT_EQ(headless::open_files(), 0u) << "a failed load closes what it opened";
@@ -43,53 +43,53 @@ static auto set_u32(size_t at, uint32_t v) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, LoadDatabase,
     ::testing::Values(
-        LoadCase{"Loads", [](auto&, Bytes&) {}, LOAD_OK, GRAPHICS},
+        LoadCase{"Loads", [](auto&, Bytes&) {}, Load::OK, GRAPHICS},
         LoadCase{"NoGameFile",
                  [](const test_support::GameDir& d, Bytes& b) {
                    d.remove("GAME.DAT");
                    b.clear();
                  },
-                 LOAD_OPEN_FAILED, TEXT_MODE},
-        LoadCase{"ShortHeader", [](auto&, Bytes& b) { b.resize(21); }, LOAD_READ_FAILED, TEXT_MODE},
-        LoadCase{"NotDS", [](auto&, Bytes& b) { b[1] = 'T'; }, LOAD_BAD_MAGIC, TEXT_MODE},
+                 Load::OPEN_FAILED, TEXT_MODE},
+        LoadCase{"ShortHeader", [](auto&, Bytes& b) { b.resize(21); }, Load::READ_FAILED, TEXT_MODE},
+        LoadCase{"NotDS", [](auto&, Bytes& b) { b[1] = 'T'; }, Load::BAD_MAGIC, TEXT_MODE},
         // Only the header: the palette read fails before CHAR.DAT is looked at.
         LoadCase{"OnlyTheHeader",
                  [](const test_support::GameDir& d, Bytes& b) {
                    b.resize(22);
                    d.remove("CHAR.DAT");
                  },
-                 LOAD_READ_FAILED, TEXT_MODE},
-        LoadCase{"PaletteBeyondTheEnd", set_u32(format::HDR_PAL_OFFSET, 0x7FFFFFF0), LOAD_READ_FAILED,
+                 Load::READ_FAILED, TEXT_MODE},
+        LoadCase{"PaletteBeyondTheEnd", set_u32(format::HDR_PAL_OFFSET, 0x7FFFFFF0), Load::READ_FAILED,
                  TEXT_MODE},
         LoadCase{"NoCharFile", [](const test_support::GameDir& d, Bytes&) { d.remove("CHAR.DAT"); },
-                 LOAD_FONT_OPEN_FAILED, TEXT_MODE},
+                 Load::FONT_OPEN_FAILED, TEXT_MODE},
         LoadCase{"ShortCharFile",
                  [](const test_support::GameDir& d, Bytes&) { d.write("CHAR.DAT", Bytes(9099, 1)); },
-                 LOAD_FONT_SHORT, TEXT_MODE},
-        LoadCase{"NoObjects", set_u16(format::HDR_OBJ_NO, 0), LOAD_NO_MEMORY, GRAPHICS},
-        LoadCase{"NoScreens", set_u16(format::HDR_SCR_NO, 0), LOAD_NO_MEMORY, GRAPHICS},
-        LoadCase{"NoVocabulary", set_u32(format::HDR_COMM_SIZE, 0), LOAD_NO_MEMORY, GRAPHICS},
-        LoadCase{"StatesBeyondTheEnd", set_u32(format::HDR_OBJ_PTR, 0x7FFFFFF0), LOAD_READ_FAILED, GRAPHICS},
-        LoadCase{"ScreenTableBeyondTheEnd", set_u16(format::HDR_SCR_NO, 65535), LOAD_READ_FAILED, GRAPHICS},
-        LoadCase{"VocabularyBeyondTheEnd", set_u32(format::HDR_COMM_OFFSET, 0x7FFFFFF0), LOAD_READ_FAILED,
+                 Load::FONT_SHORT, TEXT_MODE},
+        LoadCase{"NoObjects", set_u16(format::HDR_OBJ_NO, 0), Load::NO_MEMORY, GRAPHICS},
+        LoadCase{"NoScreens", set_u16(format::HDR_SCR_NO, 0), Load::NO_MEMORY, GRAPHICS},
+        LoadCase{"NoVocabulary", set_u32(format::HDR_COMM_SIZE, 0), Load::NO_MEMORY, GRAPHICS},
+        LoadCase{"StatesBeyondTheEnd", set_u32(format::HDR_OBJ_PTR, 0x7FFFFFF0), Load::READ_FAILED, GRAPHICS},
+        LoadCase{"ScreenTableBeyondTheEnd", set_u16(format::HDR_SCR_NO, 65535), Load::READ_FAILED, GRAPHICS},
+        LoadCase{"VocabularyBeyondTheEnd", set_u32(format::HDR_COMM_OFFSET, 0x7FFFFFF0), Load::READ_FAILED,
                  GRAPHICS},
         LoadCase{"VocabularyLongerThanTheFile",
                  [](auto&, Bytes& b) {
                    format::put_u32(b, format::HDR_COMM_SIZE, 65535);
                    format::put_u32(b, format::HDR_COMM_OFFSET, uint32_t(b.size() - 100));
                  },
-                 LOAD_READ_FAILED, GRAPHICS},
+                 Load::READ_FAILED, GRAPHICS},
         // No vocabulary can be larger: the header is damaged, and nothing is
         // asked of the memory or the display for it.
-        LoadCase{"VocabularyAbove65535", set_u32(format::HDR_COMM_SIZE, 65536), LOAD_BAD_MAGIC, TEXT_MODE},
-        LoadCase{"VocabularyOf4GB", set_u32(format::HDR_COMM_SIZE, 0xFFFFFFFF), LOAD_BAD_MAGIC, TEXT_MODE}),
+        LoadCase{"VocabularyAbove65535", set_u32(format::HDR_COMM_SIZE, 65536), Load::BAD_MAGIC, TEXT_MODE},
+        LoadCase{"VocabularyOf4GB", set_u32(format::HDR_COMM_SIZE, 0xFFFFFFFF), Load::BAD_MAGIC, TEXT_MODE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseTest, AllFiveTablesAreTriedBeforeAnAllocationFailureIsReported) {
   write(small_game());
   unsigned calls = headless::alloc_calls();
   headless::set_fail_alloc(2);  // object_files
-  EXPECT_EQ(load_database(), LOAD_NO_MEMORY);
+  EXPECT_EQ(load_database(), Load::NO_MEMORY);
   EXPECT_EQ(headless::alloc_calls() - calls, 5u);
   EXPECT_EQ(headless::live_allocations(), 0u);
 }
@@ -123,10 +123,10 @@ TEST_F(DatabaseTest, GamesInARowLeaveNoFileOpenAndNoMemoryTaken) {
   write(g);
   unsigned allocations = headless::live_allocations();
   for (int game = 0; game < 100; ++game) {
-    ASSERT_EQ(load_database(), LOAD_OK);
-    ASSERT_EQ(change_screen(0), LOAD_OK);
+    ASSERT_EQ(load_database(), Load::OK);
+    ASSERT_EQ(change_screen(0), BlockRead::OK);
     free_screen();
-    ASSERT_EQ(change_screen(int16_t(1 + game % 2)), LOAD_OK);
+    ASSERT_EQ(change_screen(int16_t(1 + game % 2)), BlockRead::OK);
     free_screen();
     release_database();
     ASSERT_EQ(headless::open_files(), 0u) << "game " << game;

@@ -27,7 +27,7 @@ TEST_P(Residency, FollowsTheScreenAndWhatIsCarried) {
   g.objects.push_back(object_at(c.scr, c.flg, 100, 20, 30));
   write_and_load(g);
   unsigned allocs = headless::live_allocations();
-  ASSERT_EQ(change_screen(1), LOAD_OK);
+  ASSERT_EQ(change_screen(1), BlockRead::OK);
   EXPECT_EQ(resident(3), c.on_screen_1);
   EXPECT_FALSE(resident(1));
   // Each resident block and the screen picture: one allocation each, so an
@@ -35,7 +35,7 @@ TEST_P(Residency, FollowsTheScreenAndWhatIsCarried) {
   EXPECT_EQ(headless::live_allocations() - allocs, 1u + c.on_screen_1);
   EXPECT_EQ(object_block(3).empty(), !c.on_screen_1);
   free_screen();
-  ASSERT_EQ(change_screen(2), LOAD_OK);
+  ASSERT_EQ(change_screen(2), BlockRead::OK);
   EXPECT_EQ(resident(3), c.on_screen_2);
   free_screen();
   EXPECT_FALSE(resident(3));
@@ -62,7 +62,7 @@ TEST_F(DatabaseTest, ResidentBlocksAnswerThroughTheirAccessors) {
   o.block.commands = {{1, 0, 0, {{20, format::args::text("One\n\r")}, {39, {}}}}, {1, 2, 0, {}}};
   o.cdt = 1;
   write_and_load(g);
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   format::ByteView block = object_block(2);
   ASSERT_FALSE(block.empty());
   EXPECT_EQ(condition_picture(2, 0).data, condition_picture(2, 2).data) << "a shared picture";
@@ -100,7 +100,7 @@ Game overlapping() {
 
 TEST_F(DatabaseTest, HigherObjectsCoverLowerOnesAfterAChangeAndAfterARedraw) {
   write_and_load(overlapping());
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   for (int redraw = 0; redraw < 2; ++redraw) {
     EXPECT_EQ(pixel(0, 0), 1) << "background";
     EXPECT_EQ(pixel(52, 12), 20);
@@ -114,12 +114,12 @@ TEST_F(DatabaseTest, HigherObjectsCoverLowerOnesAfterAChangeAndAfterARedraw) {
 
 TEST_F(DatabaseTest, RedrawShowsAnObjectMovedAwayUntilTheNextChange) {
   write_and_load(overlapping());
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   database.object_states[1].SCR = 2;
   redraw_screen();
   EXPECT_EQ(pixel(62, 12), 21);
   free_screen();
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   EXPECT_EQ(pixel(62, 12), 1);
   EXPECT_EQ(pixel(57, 12), 20);
 }
@@ -129,7 +129,7 @@ TEST_F(DatabaseTest, ChangeScreenDrawsOnlyTheObjectsOfItsScreen) {
   Game g = small_game();
   g.objects = {object_at(1, 0, 50, 10, 20), object_at(0, 0, 50, 10, 21)};
   write_and_load(g);
-  ASSERT_EQ(change_screen(1), LOAD_OK);
+  ASSERT_EQ(change_screen(1), BlockRead::OK);
   EXPECT_EQ(pixel(52, 12), 20);
   EXPECT_EQ(pixel(0, 0), 2);
 }
@@ -151,7 +151,7 @@ class Fades : public DatabaseTest {
 TEST_F(Fades, FirstScreenAfterTheTitleOnlyFadesIn) {
   as_after_title();
   uint64_t frames = headless::frames();
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   EXPECT_EQ(headless::frames() - frames, 64u);
   EXPECT_EQ(dac(), game_palette);
   EXPECT_EQ(session.screen_faded, 0);
@@ -159,20 +159,20 @@ TEST_F(Fades, FirstScreenAfterTheTitleOnlyFadesIn) {
 }
 
 TEST_F(Fades, TheSameScreenIsRedrawnInPlace) {
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   free_screen();
   clear_video(65535);
   uint64_t frames = headless::frames();
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   EXPECT_EQ(headless::frames(), frames);
   EXPECT_EQ(pixel(0, 0), 1);
 }
 
 TEST_F(Fades, AnotherScreenFadesOutAndIn) {
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   free_screen();
   uint64_t frames = headless::frames();
-  ASSERT_EQ(change_screen(2), LOAD_OK);
+  ASSERT_EQ(change_screen(2), BlockRead::OK);
   EXPECT_EQ(headless::frames() - frames, 128u);
   EXPECT_EQ(dac(), game_palette);
   EXPECT_EQ(pixel(0, 0), 3);
@@ -182,7 +182,7 @@ TEST_F(Fades, AnotherScreenFadesOutAndIn) {
 
 struct FailCase {
   const char* name;
-  int16_t code;
+  BlockRead code;
   unsigned fail_alloc;  // the nth allocation of the change fails; 0: none
   bool spoil_screen_offset;
 };
@@ -198,8 +198,8 @@ TEST_P(FailedChange, LeavesTheDisplayBlack) {
   Bytes game = g.bytes();
   if (c.spoil_screen_offset) format::put_u32(game, format::HEADER_SIZE + 6 * 1 + 2, 0x7FFFFFF0);
   dir.write("GAME.DAT", game);
-  ASSERT_EQ(load_database(), LOAD_OK);
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   free_screen();
   headless::set_fail_alloc(c.fail_alloc);
   EXPECT_EQ(change_screen(1), c.code);
@@ -208,10 +208,11 @@ TEST_P(FailedChange, LeavesTheDisplayBlack) {
   EXPECT_EQ(session.current_screen, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailedChange,
-                         ::testing::Values(FailCase{"ScreenPictureUnreadable", LOAD_READ_FAILED, 0, true},
-                                           FailCase{"NoMemoryForTheScreenPicture", LOAD_NO_MEMORY, 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedChange,
+    ::testing::Values(FailCase{"ScreenPictureUnreadable", BlockRead::READ_FAILED, 0, true},
+                      FailCase{"NoMemoryForTheScreenPicture", BlockRead::NO_MEMORY, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseTest, ObjectBlockFailuresStopAtTheFailingObject) {
   Game g = small_game();
@@ -220,13 +221,13 @@ TEST_F(DatabaseTest, ObjectBlockFailuresStopAtTheFailingObject) {
   Bytes game = g.bytes();
   format::put_u32(game, format::HEADER_SIZE + 6 * 3 + 6 * 2 + 2, 0x7FFFFFF0);  // object 3's block
   dir.write("GAME.DAT", game);
-  ASSERT_EQ(load_database(), LOAD_OK);
-  EXPECT_EQ(change_screen(0), LOAD_READ_FAILED);
+  ASSERT_EQ(load_database(), Load::OK);
+  EXPECT_EQ(change_screen(0), BlockRead::READ_FAILED);
   EXPECT_TRUE(resident(1) && resident(2));
   EXPECT_FALSE(resident(3));
   free_screen();
   headless::set_fail_alloc(2);
-  EXPECT_EQ(change_screen(0), LOAD_NO_MEMORY);
+  EXPECT_EQ(change_screen(0), BlockRead::NO_MEMORY);
   EXPECT_TRUE(resident(1));
   EXPECT_FALSE(resident(2));
 }

@@ -43,4 +43,10 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
   // the engine reads its game from the current directory
   EXPECT_NE(entry.find("\nPath=/opt/veldrask/share/veldrask/demo\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=veldrask\n"), std::string::npos) << entry;
+
+  // The Debian package's own layout (the game in games/, compressed pages
+  // and documents) is the package's alone.
+  EXPECT_FALSE(fs::exists(root / "games"));
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    EXPECT_NE(e.path().extension().string(), ".gz") << e.path();
 }

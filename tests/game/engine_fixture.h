@@ -178,8 +178,8 @@ class LoadedGame {
  public:
   explicit LoadedGame(const test_support::GameFiles& files) {
     dir_.write_all(files);
-    EXPECT_EQ(load_database(), LOAD_OK);
-    EXPECT_EQ(change_screen(0), 0);
+    EXPECT_EQ(load_database(), Load::OK);
+    EXPECT_EQ(change_screen(0), BlockRead::OK);
     move_text_cursor(0, TEXT_WINDOW_TOP);
   }
   ~LoadedGame() {

@@ -92,7 +92,7 @@ TEST_F(GameLoopTest, NoMemoryForScreenZero) {
   // Count what the load and the title ask for, then fail the next request:
   // the screen's picture.
   push_keys({key::ENTER});
-  ASSERT_EQ(load_database(), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
   title_screen();
   const unsigned before_screen = headless::alloc_calls();
   release_database();

@@ -56,7 +56,7 @@ TEST(SavedGame, PutBackInAFreshProcessItIsTheStateThatWasSaved) {
     free_screen();
     release_database();
     fresh_process();
-    ASSERT_EQ(load_database(), LOAD_OK);
+    ASSERT_EQ(load_database(), Load::OK);
     ASSERT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::SAME_GAME), SaveCheck::GOOD);
     forget_row_changes();
     restore_game_state({save.data(), save.size()}, how);

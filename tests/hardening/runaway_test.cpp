@@ -69,16 +69,16 @@ TEST(Runaway, ListsSharingTheListBelowThemStopTheGameWithADataError) {
   // times: allowed. Forty levels would call about 2^41.
   dir.write_all(doubling_game(10));
   fresh_process();
-  ASSERT_EQ(load_database(), LOAD_OK);
-  ASSERT_EQ(change_screen(0), LOAD_OK);
-  EXPECT_EQ(run_command(1, 0), PROC_GO_ON);
+  ASSERT_EQ(load_database(), Load::OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
+  EXPECT_EQ(run_command(1, 0), CommandEnd::PLAY_ON);
   free_screen();
   release_database();
 
   dir.write_all(doubling_game(40));
   fresh_process();
-  ASSERT_EQ(load_database(), LOAD_OK);
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   EXPECT_FATAL(run_command(1, 0), 1,
                "^Data file error: nested lists call more than 100000 procedures \\(object 1, command 0, "
                "procedure 0, in in_p_ifcee\\)\n\\[mode 3\\]$");

@@ -55,7 +55,7 @@ class SharedLists : public ::testing::Test {
     in.reset();
     in = std::make_unique<test_support::InDir>(dir.path());
     fresh_process();
-    ASSERT_EQ(load_database(), 0);
+    ASSERT_EQ(load_database(), Load::OK);
   }
   void TearDown() override {
     free_screen();
@@ -92,11 +92,11 @@ TEST_F(SharedLists, ListsAsLongAsTheLargestBlockAreCheckedAndRunToTheirEnd) {
   // 160,000 entries (records lie within 64 KB of the command list): a block
   // of almost 1 MB, nearly the most paragraphs an entry can give.
   load(shared_block(7000, 160000, 1));
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   database.object_states[0].SCR = 7;
-  EXPECT_EQ(run_command(1, 6999), PROC_GO_ON);
+  EXPECT_EQ(run_command(1, 6999), CommandEnd::PLAY_ON);
   EXPECT_EQ(database.object_states[0].SCR, 0) << "the list ran";
   database.object_states[0].SCR = 7;
-  EXPECT_EQ(run_command(1, 0), PROC_GO_ON);
+  EXPECT_EQ(run_command(1, 0), CommandEnd::PLAY_ON);
   EXPECT_EQ(database.object_states[0].SCR, 0);
 }

@@ -35,7 +35,7 @@ class Conditionals : public LanguageTest {
 
   // Runs the conditional on its own argument block; the nested list's marker
   // procedure sets object 2's screen to 77.
-  static int16_t run(uint16_t slot, const Bytes& b) { return internal_function(slot)(args(b, slot)); }
+  static ProcResult run(uint16_t slot, const Bytes& b) { return internal_function(slot)(args(b, slot)); }
   static Proc mark(uint16_t screen = 77) { return {SETSCR, words({2, screen})}; }
   static bool marked() { return database.object_states[1].SCR == 77; }
   static void unmark() { database.object_states[1].SCR = 0; }
@@ -59,7 +59,7 @@ TEST_P(FlagTests, RunTheListExactlyWhenTheTestHolds) {
   for (uint16_t flg = 0; flg < 16; ++flg) {
     database.object_states[0].FLG = flg;
     unmark();
-    EXPECT_EQ(run(c.slot, b), 0);
+    EXPECT_EQ(run(c.slot, b), ProcResult::GO_ON);
     if (marked()) ran.push_back(flg);
   }
   database.object_states[0].FLG = resident;
@@ -83,7 +83,7 @@ TEST_F(Conditionals, ConditionTests) {
   } cases[] = {{IFCEE, 1, true}, {IFCEE, 0, false}, {IFCNEE, 0, true}, {IFCNEE, 1, false}};
   for (const auto& c : cases) {
     unmark();
-    EXPECT_EQ(run(c.slot, if_cond(1, c.value, {mark()})), 0);
+    EXPECT_EQ(run(c.slot, if_cond(1, c.value, {mark()})), ProcResult::GO_ON);
     EXPECT_EQ(marked(), c.runs) << internal_function_name(c.slot) << " " << c.value;
   }
 }
@@ -94,7 +94,7 @@ TEST_F(Conditionals, NestedConditionalRunsOnlyWhenBothHold) {
   for (uint16_t inner : {1, 0}) {
     unmark();
     Bytes b = if_cond(1, 1, {{IFCNEE, if_cond(1, inner, {mark()})}});
-    EXPECT_EQ(run(IFCEE, b), 0);
+    EXPECT_EQ(run(IFCEE, b), ProcResult::GO_ON);
     EXPECT_EQ(marked(), inner == 0);
   }
 }
@@ -115,7 +115,7 @@ TEST_F(Conditionals, MissingObjectIsASoftError) {
     clear_text_window();
     unmark();
     Bytes b = c.slot <= IFCNEE ? if_cond(c.object, 0, {mark()}) : if_flags(c.object, 0, 0, {mark()});
-    EXPECT_EQ(run(c.slot, b), 0);
+    EXPECT_EQ(run(c.slot, b), ProcResult::GO_ON);
     EXPECT_FALSE(marked());
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown);
     EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP);
@@ -125,13 +125,13 @@ TEST_F(Conditionals, MissingObjectIsASoftError) {
 TEST_F(Conditionals, FirstNonzeroNestedResultLeavesAtOnce) {
   start();
   // n = 0 runs nothing, whatever the test gives.
-  EXPECT_EQ(run(IFFOEE, if_flags(1, 0, 0xFFFF, {})), 0);
-  EXPECT_EQ(run(IFFAEE, if_flags(1, 0, 0, {})), 0);
+  EXPECT_EQ(run(IFFOEE, if_flags(1, 0, 0xFFFF, {})), ProcResult::GO_ON);
+  EXPECT_EQ(run(IFFAEE, if_flags(1, 0, 0, {})), ProcResult::GO_ON);
 
   // -1 from the second of three entries.
   unmark();
   Bytes stop = if_flags(1, 0, 0, {mark(5), {GOSCR, words({0xFFFF})}, mark()});
-  EXPECT_EQ(run(IFFAEE, stop), -1);
+  EXPECT_EQ(run(IFFAEE, stop), ProcResult::STOP);
   EXPECT_EQ(database.object_states[1].SCR, 5);
 
   // 1 (Retry in the end-message box) is handed up, the list is not resumed.
@@ -139,7 +139,7 @@ TEST_F(Conditionals, FirstNonzeroNestedResultLeavesAtOnce) {
   headless::push_key(key::ENTER);
   unmark();
   Bytes retry = if_flags(1, 0, 0, {{ENDMSG, {}}, mark()});
-  EXPECT_EQ(run(IFFAEE, retry), 1);
+  EXPECT_EQ(run(IFFAEE, retry), ProcResult::RESTART);
   EXPECT_FALSE(marked());
 }
 
@@ -157,14 +157,14 @@ TEST_F(Conditionals, ResultsActOnTheCommandsList) {
   headless::set_random_words({0});
   // First round: CDT 0, the box: Retry. Second round: CDT 1, the test fails, B.
   headless::push_key(key::ENTER);
-  EXPECT_EQ(type("USE SUBJECT"), 0);
+  EXPECT_EQ(type("USE SUBJECT"), CommandEnd::PLAY_ON);
   EXPECT_EQ(window(), (std::vector<std::string>{"A", "A", "B", "", "", "", ""}));
   // Third: back to condition 0, Forget it.
   database.object_states[0].CDT = 0;
   move_text_cursor(session.text_x, TEXT_WINDOW_TOP);
   headless::push_key(key::UP);
   headless::push_key(key::ENTER);
-  EXPECT_EQ(type("USE SUBJECT"), 2);
+  EXPECT_EQ(type("USE SUBJECT"), CommandEnd::GAME_OVER);
 }
 
 struct EmptySlotCase {
@@ -215,7 +215,7 @@ TEST_F(Conditionals, SixtyFourLevelsRunAndTheSixtyFifthIsFatal) {
   Proc inner = mark();
   for (unsigned i = 1; i < MAX_NESTING; ++i) inner = {IFCEE, if_cond(1, 0, {inner})};
   Bytes b = if_cond(1, 0, {inner});  // the mark runs 64 levels below this list
-  EXPECT_EQ(run(IFCEE, b), 0);
+  EXPECT_EQ(run(IFCEE, b), ProcResult::GO_ON);
   EXPECT_TRUE(marked());
   EXPECT_FATAL(run(IFCEE, if_cond(1, 0, {{IFCEE, b}})), 1,
                "^Data file error: procedures nested more than 64 levels deep");

@@ -20,7 +20,7 @@ class Dialogs : public LanguageTest {
     files.game.verbs = {{"TALK"}};
     files.game.objects = {object({"MAN"}), object({"MARK"})};
   }
-  static int16_t run(const Bytes& b) { return in_p_dialog(args(b, DIALOG)); }
+  static ProcResult run(const Bytes& b) { return in_p_dialog(args(b, DIALOG)); }
   static Proc mark(uint16_t screen = 77) { return {SETSCR, words({2, screen})}; }
   static int16_t marks() { return database.object_states[1].SCR; }
   static void keys(std::initializer_list<uint16_t> codes) {
@@ -38,7 +38,7 @@ class Dialogs : public LanguageTest {
 TEST_F(Dialogs, BlockWithoutAnswersRunsItsRecordsAndReturnsAtOnce) {
   start();
   Bytes b = dialog({{"Hello\n\r", {mark(5), {PRINT, text("spoken\n\r")}}, {}}});
-  EXPECT_EQ(run(b), 0);  // a key read would throw: the script is empty
+  EXPECT_EQ(run(b), ProcResult::GO_ON);  // a key read would throw: the script is empty
   EXPECT_EQ(marks(), 5);
   EXPECT_EQ(window()[0], "Hello");
   EXPECT_EQ(window()[1], "spoken");
@@ -48,7 +48,7 @@ TEST_F(Dialogs, BlockWithoutAnswersRunsItsRecordsAndReturnsAtOnce) {
 TEST_F(Dialogs, AnswersAreListedAndADigitRunsItsSubDialog) {
   start();
   keys({KEY_3, KEY_0, key::F2, key::F3, key::F7, key::F8, key::F9, key::CTRL_Z, KEY_2});
-  EXPECT_EQ(run(two_answers()), 0);
+  EXPECT_EQ(run(two_answers()), ProcResult::GO_ON);
   EXPECT_EQ(window(), (std::vector<std::string>{"Hello", "1)Yes", "2)No", "took no", "", "", ""}));
   EXPECT_EQ(marks(), 77);
   EXPECT_EQ(headless::tones().size(), 8u) << "3, 0, F2 and F3 beep, and the keys that save, load and undo";
@@ -60,7 +60,7 @@ TEST_F(Dialogs, PopUpsOpenAndTheDialogWaitsAgain) {
   // close on any key. Had any of them not opened, a key would be left over
   // or fall to the dialog and beep.
   keys({key::ESC, key::ESC, key::F4, key::ESC, key::F1, key::SPACE, key::F5, key::SPACE, KEY_1});
-  EXPECT_EQ(run(two_answers()), 0);
+  EXPECT_EQ(run(two_answers()), ProcResult::GO_ON);
   EXPECT_TRUE(headless::tones().empty());
   EXPECT_EQ(headless::keys_left(), 0u);
   EXPECT_EQ(window()[3], "took yes");
@@ -70,7 +70,7 @@ TEST_F(Dialogs, NonzeroRecordResultEndsTheDialogBeforeItsAnswers) {
   start();
   Bytes b = dialog(
       {{"Hello\n\r", {mark(5), {GOSCR, words({0xFFFF})}, mark(6)}, {{"Yes\n\r", 1}}}, {"never\n\r", {}, {}}});
-  EXPECT_EQ(run(b), -1);
+  EXPECT_EQ(run(b), ProcResult::STOP);
   EXPECT_EQ(marks(), 5);
 }
 
@@ -87,7 +87,7 @@ TEST_F(Dialogs, GameOverFromASubDialogEndsTheGame) {
         {PRINT, text("never\n\r")}}}};
   start();
   keys({KEY_1, KEY_2, key::SPACE});
-  EXPECT_EQ(type("TALK MAN"), 2);
+  EXPECT_EQ(type("TALK MAN"), CommandEnd::GAME_OVER);
   EXPECT_EQ(headless::keys_left(), 0u);
 }
 

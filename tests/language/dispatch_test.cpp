@@ -42,7 +42,7 @@ TEST_F(Dispatch, FirstMatchingCommandOfTheFirstObjectRuns) {
   };
   for (const auto& c : cases) {
     clear_text_window();
-    EXPECT_EQ(type(c.typed), 0) << c.typed;
+    EXPECT_EQ(type(c.typed), CommandEnd::PLAY_ON) << c.typed;
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown) << c.typed;
     EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP) << c.typed;
   }
@@ -51,7 +51,7 @@ TEST_F(Dispatch, FirstMatchingCommandOfTheFirstObjectRuns) {
 TEST_F(Dispatch, EmptyListDoesNothing) {
   start();
   std::vector<uint8_t> before = frame();
-  EXPECT_EQ(type("OPEN LAMP"), 0);
+  EXPECT_EQ(type("OPEN LAMP"), CommandEnd::PLAY_ON);
   EXPECT_EQ(frame(), before);
   EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
 }
@@ -96,7 +96,7 @@ TEST_F(Dispatch, RepliesComeFromTheTableOfTheResult) {
   for (const ReplyCase& c : cases) {
     clear_text_window();
     headless::set_random_words({c.random});
-    EXPECT_EQ(type(c.typed), 0) << c.typed;
+    EXPECT_EQ(type(c.typed), CommandEnd::PLAY_ON) << c.typed;
     EXPECT_EQ(line(TEXT_WINDOW_TOP), c.shown) << '"' << c.typed << "\" with " << c.random;
     EXPECT_EQ(session.text_x, 0) << c.typed;
     EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP) << c.typed;
@@ -140,7 +140,7 @@ TEST_F(Dispatch, DebugCommandsReportOnStandardOutput) {
   for (const DebugCase& c : cases) {
     std::vector<uint8_t> before = frame();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(type(c.typed), 0);
+    EXPECT_EQ(type(c.typed), CommandEnd::PLAY_ON);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.typed;
     EXPECT_EQ(last_line, c.typed) << "a debug command never reaches the parser";
     EXPECT_EQ(frame(), before) << c.typed;
@@ -156,7 +156,7 @@ TEST_F(Dispatch, DebugCommandsReportOnStandardOutput) {
 TEST_F(Dispatch, DebugScreenChange) {
   start();
   testing::internal::CaptureStdout();
-  EXPECT_EQ(type("ACG1 LAMP"), 0);
+  EXPECT_EQ(type("ACG1 LAMP"), CommandEnd::PLAY_ON);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(session.current_screen, 1);
   const format::Picture second = files.game.screens[1];
@@ -180,7 +180,7 @@ TEST_F(Runner, RestartGoesBackToTheFirstEntryAndGameOverStopsAtOnce) {
   headless::set_random_words({0});
   headless::clear_keys();
   for (uint16_t k : {key::ENTER, key::DOWN, key::ENTER}) headless::push_key(k);
-  EXPECT_EQ(type("USE LAMP"), 2);
+  EXPECT_EQ(type("USE LAMP"), CommandEnd::GAME_OVER);
   EXPECT_EQ(window(), (std::vector<std::string>{"A", "B", "A", "B", "", "", ""}));
   EXPECT_EQ(headless::keys_left(), 0u);
 }
@@ -188,7 +188,7 @@ TEST_F(Runner, RestartGoesBackToTheFirstEntryAndGameOverStopsAtOnce) {
 TEST_F(Runner, StopEndsTheCommandWithoutReply) {
   command({{20, text("A\n\r")}, {7, words({0xFFFF})}, {20, text("B\n\r")}});
   start();
-  EXPECT_EQ(type("USE LAMP"), 0);
+  EXPECT_EQ(type("USE LAMP"), CommandEnd::PLAY_ON);
   EXPECT_EQ(window()[0], "A");
   EXPECT_EQ(window()[1], "");
 }
@@ -198,7 +198,7 @@ TEST_F(Runner, VictoryEndsTheGame) {
   command({{32, format::args::if_flags(1, 0xFFFF, 0xFFFF, {{43, {}}})}, {20, text("never\n\r")}});
   start();
   headless::push_key(key::SPACE);
-  EXPECT_EQ(type("USE LAMP"), 2);
+  EXPECT_EQ(type("USE LAMP"), CommandEnd::GAME_OVER);
   EXPECT_EQ(headless::keys_left(), 0u);
   EXPECT_EQ(frame(), std::vector<uint8_t>(format::SCREEN_BYTES, 0));
 }
@@ -226,9 +226,9 @@ TEST_F(Runner, TextRunningOutOfTheObjectBlockIsFatal) {
   dir.write_all(files);
   dir.write("GAME.DAT", file);
   in_dir.emplace(dir.path());
-  ASSERT_EQ(load_database(), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
   loaded = true;
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   EXPECT_FATAL(
       type("USE LAMP"), 1,
       "^Data file error: text not ended inside the object block \\(object 1, command 0, procedure 1, in "

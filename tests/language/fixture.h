@@ -101,17 +101,17 @@ class LanguageTest : public ::testing::Test {
   void start() {
     dir.write_all(files);
     in_dir.emplace(dir.path());
-    ASSERT_EQ(load_database(), LOAD_OK);
+    ASSERT_EQ(load_database(), Load::OK);
     loaded = true;
-    ASSERT_EQ(change_screen(0), LOAD_OK);
+    ASSERT_EQ(change_screen(0), BlockRead::OK);
     move_text_cursor(0, TEXT_WINDOW_TOP);
   }
 
   // A history slot's worth of room, as the command line hands it over.
-  int16_t type(const std::string& text) {
+  CommandEnd type(const std::string& text) {
     char slot[60] = {};
     std::strncpy(slot, text.c_str(), sizeof slot - 2);
-    int16_t result = dispatch_command(slot);
+    const CommandEnd result = dispatch_command(slot);
     last_line = slot;
     return result;
   }

@@ -63,7 +63,7 @@ class StateProcedures : public LanguageTest {
   }
   static void scribble(int x, int y) { video_memory()[y * 320 + x] = 7; }
 
-  static int16_t call(InternalFunction f, uint16_t slot, std::initializer_list<uint16_t> w) {
+  static ProcResult call(InternalFunction f, uint16_t slot, std::initializer_list<uint16_t> w) {
     Bytes b = words(w);
     return f(args(b, slot));
   }
@@ -72,7 +72,7 @@ class StateProcedures : public LanguageTest {
 TEST_F(StateProcedures, SetcTakesTheOldPictureOffAndDrawsTheNewOne) {
   start();
   ASSERT_TRUE(filled(VASE_0, 100));
-  EXPECT_EQ(call(in_p_setc, 3, {VASE, 1}), 0);
+  EXPECT_EQ(call(in_p_setc, 3, {VASE, 1}), ProcResult::GO_ON);
   EXPECT_EQ(database.object_states[VASE - 1].CDT, 1);
   EXPECT_TRUE(filled(VASE_1, 101));
   EXPECT_TRUE(shows_background({20, 20, 10, 5}));  // the part of the old picture the new one leaves free
@@ -87,7 +87,7 @@ TEST_F(StateProcedures, SetcDrawsNothingWhenNothingChangesInView) {
   for (const auto& c : cases) {
     scribble(22, 22);  // inside the vase
     std::vector<uint8_t> before = frame();
-    EXPECT_EQ(call(in_p_setc, 3, {c.object, c.condition}), 0);
+    EXPECT_EQ(call(in_p_setc, 3, {c.object, c.condition}), ProcResult::GO_ON);
     EXPECT_EQ(database.object_states[c.object - 1].CDT, c.condition) << c.object;
     EXPECT_TRUE(frame() == before) << "object " << c.object << " condition " << c.condition;
   }
@@ -96,7 +96,7 @@ TEST_F(StateProcedures, SetcDrawsNothingWhenNothingChangesInView) {
 TEST_F(StateProcedures, SetcOfARedrawAllObjectRedrawsTheScreen) {
   start();
   scribble(300, 100);
-  EXPECT_EQ(call(in_p_setc, 3, {DOOR, 1}), 0);
+  EXPECT_EQ(call(in_p_setc, 3, {DOOR, 1}), ProcResult::GO_ON);
   EXPECT_EQ(video_memory()[100 * 320 + 300], background_at(300, 100));
   EXPECT_TRUE(filled({100, 30, 8, 8}, 107));
   EXPECT_TRUE(filled(VASE_0, 100));
@@ -114,26 +114,26 @@ TEST_F(StateProcedures, SetcToAConditionTheObjectLacksIsFatal) {
 TEST_F(StateProcedures, FlagMasksFollowTheDrawingRules) {
   start();
   // Hidden: off the screen; shown again: drawn.
-  EXPECT_EQ(call(in_p_orf, 5, {CUP, FLG_HIDDEN}), 0);
+  EXPECT_EQ(call(in_p_orf, 5, {CUP, FLG_HIDDEN}), ProcResult::GO_ON);
   EXPECT_TRUE(shows_background(CUP_RECT));
-  EXPECT_EQ(call(in_p_andf, 4, {CUP, uint16_t(~FLG_HIDDEN)}), 0);
+  EXPECT_EQ(call(in_p_andf, 4, {CUP, uint16_t(~FLG_HIDDEN)}), ProcResult::GO_ON);
   EXPECT_TRUE(filled(CUP_RECT, 110));
   EXPECT_EQ(database.object_states[CUP - 1].FLG, FLG_RESIDENT);
 
   // Neither carried nor hidden changes: nothing is drawn.
   scribble(142, 22);
   std::vector<uint8_t> before = frame();
-  EXPECT_EQ(call(in_p_xorf, 6, {CUP, 0x0F70 & ~(FLG_CARRIED | FLG_HIDDEN)}), 0);
+  EXPECT_EQ(call(in_p_xorf, 6, {CUP, 0x0F70 & ~(FLG_CARRIED | FLG_HIDDEN)}), ProcResult::GO_ON);
   EXPECT_EQ(frame(), before);
 
   // A carried object made unhidden stays out of view: its rectangle is repainted.
   scribble(122, 22);
-  EXPECT_EQ(call(in_p_andf, 4, {COAT, uint16_t(~FLG_HIDDEN)}), 0);
+  EXPECT_EQ(call(in_p_andf, 4, {COAT, uint16_t(~FLG_HIDDEN)}), ProcResult::GO_ON);
   EXPECT_TRUE(shows_background(COAT_RECT));
 
   // Hidden with FLG_REDRAW_ALL: the whole screen is drawn again, without it.
   scribble(300, 100);
-  EXPECT_EQ(call(in_p_xorf, 6, {DOOR, FLG_HIDDEN}), 0);
+  EXPECT_EQ(call(in_p_xorf, 6, {DOOR, FLG_HIDDEN}), ProcResult::GO_ON);
   EXPECT_EQ(video_memory()[100 * 320 + 300], background_at(300, 100));
   EXPECT_TRUE(shows_background({100, 20, 8, 8}));
   EXPECT_TRUE(filled({140, 20, 8, 8}, 110));
@@ -141,15 +141,15 @@ TEST_F(StateProcedures, FlagMasksFollowTheDrawingRules) {
 
 TEST_F(StateProcedures, MasksLeaveResidencyAlone) {
   start();
-  EXPECT_EQ(call(in_p_andf, 4, {CUP, 0}), 0);
+  EXPECT_EQ(call(in_p_andf, 4, {CUP, 0}), ProcResult::GO_ON);
   EXPECT_EQ(database.object_states[CUP - 1].FLG, FLG_RESIDENT);
-  EXPECT_EQ(call(in_p_xorf, 6, {CUP, 0xFFFF}), 0);
+  EXPECT_EQ(call(in_p_xorf, 6, {CUP, 0xFFFF}), ProcResult::GO_ON);
   EXPECT_EQ(database.object_states[CUP - 1].FLG, 0xFFFF);
-  EXPECT_EQ(call(in_p_andf, 4, {CUP, 0}), 0);
-  EXPECT_EQ(call(in_p_orf, 5, {STAR, 0x00FF}), 0);
+  EXPECT_EQ(call(in_p_andf, 4, {CUP, 0}), ProcResult::GO_ON);
+  EXPECT_EQ(call(in_p_orf, 5, {STAR, 0x00FF}), ProcResult::GO_ON);
   EXPECT_EQ(database.object_states[STAR - 1].FLG, 0x00FE);
   std::vector<uint8_t> before = frame();
-  EXPECT_EQ(call(in_p_andf, 4, {STAR, 0}), 0);  // not resident: nothing drawn
+  EXPECT_EQ(call(in_p_andf, 4, {STAR, 0}), ProcResult::GO_ON);  // not resident: nothing drawn
   EXPECT_EQ(frame(), before);
 }
 
@@ -158,13 +158,13 @@ TEST_F(StateProcedures, GoscrReloadsInPlaceOrFadesToAnotherScreen) {
   for (uint16_t screen : {uint16_t(0xFFFF), uint16_t(0)}) {
     scribble(300, 100);
     uint64_t frames = headless::frames();
-    EXPECT_EQ(call(in_p_goscr, 7, {screen}), -1);
+    EXPECT_EQ(call(in_p_goscr, 7, {screen}), ProcResult::STOP);
     EXPECT_EQ(headless::frames(), frames) << "no fade for the current screen";
     EXPECT_EQ(session.current_screen, 0);
     EXPECT_EQ(video_memory()[100 * 320 + 300], background_at(300, 100));
   }
   uint64_t frames = headless::frames();
-  EXPECT_EQ(call(in_p_goscr, 7, {1}), -1);
+  EXPECT_EQ(call(in_p_goscr, 7, {1}), ProcResult::STOP);
   EXPECT_EQ(headless::frames() - frames, 128u);
   EXPECT_EQ(session.current_screen, 1);
   EXPECT_TRUE(database.object_states[STAR - 1].FLG & FLG_RESIDENT);
@@ -174,7 +174,7 @@ TEST_F(StateProcedures, GoscrReloadsInPlaceOrFadesToAnotherScreen) {
 TEST_F(StateProcedures, SetscrMovesTheObjectWithoutDrawing) {
   start();
   std::vector<uint8_t> before = frame();
-  EXPECT_EQ(call(in_p_setscr, 8, {CUP, 1}), 0);
+  EXPECT_EQ(call(in_p_setscr, 8, {CUP, 1}), ProcResult::GO_ON);
   EXPECT_EQ(database.object_states[CUP - 1].SCR, 1);
   EXPECT_EQ(frame(), before);
 }
@@ -221,9 +221,9 @@ TEST_F(StateProcedures, FailedScreenChangeIsFatal) {
   dir.write_all(files);
   dir.write("GAME.DAT", file);
   in_dir.emplace(dir.path());
-  ASSERT_EQ(load_database(), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
   loaded = true;
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   const char* read_error = "^ Error while reading main game file....exiting\n\\[mode 3\\]$";
   Bytes to_1 = words({1});
   EXPECT_FATAL(in_p_goscr(args(to_1, 7)), 1, read_error);

@@ -27,21 +27,21 @@ const Bytes Presentation::none{0};
 
 TEST_F(Presentation, PrintDelayAndFlash) {
   start();
-  EXPECT_EQ(in_p_print(args(text("Hello there\n\r"), 20)), 0);
+  EXPECT_EQ(in_p_print(args(text("Hello there\n\r"), 20)), ProcResult::GO_ON);
   EXPECT_EQ(line(TEXT_WINDOW_TOP), "Hello there");
   EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP + LINE_STEP);
 
   double t = headless::now_ms();
-  EXPECT_EQ(in_p_delay(args(words({1234}), 41)), 0);
+  EXPECT_EQ(in_p_delay(args(words({1234}), 41)), ProcResult::GO_ON);
   EXPECT_DOUBLE_EQ(headless::now_ms() - t, 1234);
   t = headless::now_ms();
-  EXPECT_EQ(in_p_delay(args(words({0}), 41)), 0);
+  EXPECT_EQ(in_p_delay(args(words({0}), 41)), ProcResult::GO_ON);
   EXPECT_DOUBLE_EQ(headless::now_ms() - t, 0);
 
   std::vector<uint8_t> before = dac();
   uint64_t frames = headless::frames();
   t = headless::now_ms();
-  EXPECT_EQ(in_p_flash(args(none, 39)), 0);
+  EXPECT_EQ(in_p_flash(args(none, 39)), ProcResult::GO_ON);
   EXPECT_EQ(dac(), before);
   EXPECT_EQ(headless::frames() - frames, 128u);
   // Two fades of 64 frames around 2 s of white.
@@ -51,7 +51,7 @@ TEST_F(Presentation, PrintDelayAndFlash) {
 TEST_F(Presentation, PrintScrollsFromTheBottomLine) {
   start();
   move_text_cursor(session.text_x, TEXT_BOTTOM_LINE);
-  EXPECT_EQ(in_p_print(args(text("last\n\r"), 20)), 0);
+  EXPECT_EQ(in_p_print(args(text("last\n\r"), 20)), ProcResult::GO_ON);
   EXPECT_EQ(session.text_y, TEXT_BOTTOM_LINE);
   EXPECT_EQ(line(TEXT_BOTTOM_LINE - LINE_STEP), "last");
 }
@@ -68,7 +68,7 @@ TEST_F(Presentation, UnterminatedTextIsFatal) {
 struct BoxCase {
   const char* name;
   std::vector<uint16_t> keys;
-  int16_t result;
+  ProcResult result;
   size_t beeps;
   friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -92,19 +92,20 @@ TEST_P(EndMessage, ChoiceAndScreenRestored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EndMessage,
-    ::testing::Values(BoxCase{"Retry", {key::ENTER}, 1, 0},
-                      BoxCase{"ForgetIt", {key::DOWN, key::ENTER}, 2, 0},
-                      BoxCase{"UpToggles", {key::UP, key::ENTER}, 2, 0},
-                      BoxCase{"DownTwiceIsRetry", {key::DOWN, key::DOWN, key::ENTER}, 1, 0},
-                      BoxCase{"ScanCodeCounts", {0x5032, key::ENTER}, 2, 0},
-                      BoxCase{"OtherKeysBeep", {key::ESC, 0x1E61, key::F10, key::ENTER}, 1, 3}),
+    ::testing::Values(BoxCase{"Retry", {key::ENTER}, ProcResult::RESTART, 0},
+                      BoxCase{"ForgetIt", {key::DOWN, key::ENTER}, ProcResult::GAME_OVER, 0},
+                      BoxCase{"UpToggles", {key::UP, key::ENTER}, ProcResult::GAME_OVER, 0},
+                      BoxCase{"DownTwiceIsRetry", {key::DOWN, key::DOWN, key::ENTER}, ProcResult::RESTART, 0},
+                      BoxCase{"ScanCodeCounts", {0x5032, key::ENTER}, ProcResult::GAME_OVER, 0},
+                      BoxCase{
+                          "OtherKeysBeep", {key::ESC, 0x1E61, key::F10, key::ENTER}, ProcResult::RESTART, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Presentation, EndMessageBoxLayout) {
   start();
   headless::set_random_words({3});  // end4.gfx
   KeyMoment::arm({key::ENTER});
-  EXPECT_EQ(in_p_endmsg(args(none, 42)), 1);
+  EXPECT_EQ(in_p_endmsg(args(none, 42)), ProcResult::RESTART);
   const std::vector<uint8_t>& f = KeyMoment::frame;
   auto at = [&](int x, int y) { return f[size_t(y * 320 + x)]; };
   for (int x = 77; x <= 241; ++x) {
@@ -130,16 +131,16 @@ TEST_P(ShortEndMessage, FailsOnlyWhenChosen) {
   dir.write_all(files);
   dir.write("end3.gfx", Bytes(format::ENDMSG_GFX_BYTES - 1, 0));
   in_dir.emplace(dir.path());
-  ASSERT_EQ(load_database(), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
   loaded = true;
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   uint16_t random = GetParam();
   headless::set_random_words({random});
   headless::push_key(key::ENTER);
   if (random % 5 + 1 == 3) {
     EXPECT_FATAL(in_p_endmsg(args(none, 42)), 1, "^Error reading end message file...Exiting\n\\[mode 3\\]$");
   } else {
-    EXPECT_EQ(in_p_endmsg(args(none, 42)), 1);
+    EXPECT_EQ(in_p_endmsg(args(none, 42)), ProcResult::RESTART);
   }
 }
 
@@ -149,7 +150,7 @@ TEST_F(Presentation, VictoryShowsTheFinalScreenAndEndsTheGame) {
   start();
   KeyMoment::arm({key::SPACE});
   double t = headless::now_ms();
-  EXPECT_EQ(in_p_victory(args(none, 43)), 2);
+  EXPECT_EQ(in_p_victory(args(none, 43)), ProcResult::GAME_OVER);
   const std::vector<uint8_t>& f = KeyMoment::frame;
   EXPECT_EQ(test_support::screen_line(f.data(), 0), "*GREAT*, you finally persuaded the");
   EXPECT_EQ(test_support::screen_line(f.data(), 13), "'SPIRIT' to show you the way out");

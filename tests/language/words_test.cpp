@@ -93,9 +93,9 @@ TEST_F(Words, VocabularyWithoutEndMarkStopsAtItsEnd) {
   dir.write_all(files);
   dir.write("GAME.DAT", file);
   in_dir.emplace(dir.path());
-  ASSERT_EQ(load_database(), LOAD_OK);
+  ASSERT_EQ(load_database(), Load::OK);
   loaded = true;
-  ASSERT_EQ(change_screen(0), LOAD_OK);
+  ASSERT_EQ(change_screen(0), BlockRead::OK);
   EXPECT_EQ(find_verb("DROP LAMP ", WordPart::FIRST, WordSelection::ANY).verb, 6);
   EXPECT_EQ(find_verb("X LAMP ", WordPart::FIRST, WordSelection::ANY).verb, 7);
   EXPECT_EQ(find_verb("NOTHING ", WordPart::FIRST, WordSelection::ANY).verb, 0);
@@ -129,7 +129,7 @@ struct ParseCase {
   const char* name;
   Verbs verbs;
   const char* line;
-  int16_t result;
+  ParseResult result;
   uint16_t verb = 0, object1 = 0, object2 = 0;
   friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -160,7 +160,7 @@ TEST_P(Parse, ReadsTheSentence) {
   std::strcpy(slot, c.line);
   Sentence s{};
   EXPECT_EQ(parse_sentence(slot, s), c.result);
-  if (c.result == PARSE_OK) {
+  if (c.result == ParseResult::OK) {
     EXPECT_EQ(s.verb, c.verb);
     EXPECT_EQ(s.object1, c.object1);
     EXPECT_EQ(s.object2, c.object2);
@@ -170,23 +170,23 @@ TEST_P(Parse, ReadsTheSentence) {
 INSTANTIATE_TEST_SUITE_P(
     Sentences, Parse,
     ::testing::Values(
-        ParseCase{"OneThenTwo_Bread", GIVE_THEN_GIVE_TO, "give bread", PARSE_OK, 1, 1, 0},
-        ParseCase{"OneThenTwo_BreadToMan", GIVE_THEN_GIVE_TO, "GIVE BREAD TO MAN", PARSE_OK, 2, 1, 2},
-        ParseCase{"OneThenTwo_BreadForMan", GIVE_THEN_GIVE_TO, "GIVE BREAD FOR MAN", PARSE_BAD_SECOND},
-        ParseCase{"OneThenTwo_BreadNow", GIVE_THEN_GIVE_TO, "GIVE BREAD NOW", PARSE_BAD_SECOND},
-        ParseCase{"TwoThenOne_Bread", GIVE_TO_THEN_GIVE, "GIVE BREAD", PARSE_OK, 2, 1, 0},
-        ParseCase{"TwoThenOne_BreadToMan", GIVE_TO_THEN_GIVE, "GIVE BREAD TO MAN", PARSE_OK, 1, 1, 2},
-        ParseCase{"TwoThenOne_BreadForMan", GIVE_TO_THEN_GIVE, "GIVE BREAD FOR MAN", PARSE_BAD_SECOND},
-        ParseCase{"OnlyOne_BreadNow", ONLY_GIVE, "GIVE BREAD NOW", PARSE_NO_VERB},
-        ParseCase{"OnlyOne_VerbAlone", ONLY_GIVE, "GIVE", PARSE_NO_OBJECT},
-        ParseCase{"OnlyOne_UnknownObject", ONLY_GIVE, "GIVE CAKE", PARSE_NO_OBJECT},
-        ParseCase{"OnlyTwo_Bread", ONLY_GIVE_TO, "GIVE BREAD", PARSE_NO_VERB},
-        ParseCase{"OnlyTwo_BreadForMan", ONLY_GIVE_TO, "GIVE BREAD FOR MAN", PARSE_NO_VERB},
-        ParseCase{"PutCoinInSlotAtOnce", ONLY_GIVE, "PUT COIN IN SLOT AT ONCE", PARSE_OK, 2, 3, 4},
-        ParseCase{"PutInSlot", ONLY_GIVE, "PUT IN SLOT", PARSE_NO_OBJECT},
-        ParseCase{"Spaces", ONLY_GIVE, "   ", PARSE_NO_VERB},
-        ParseCase{"Empty", ONLY_GIVE, "", PARSE_NO_VERB},
-        ParseCase{"Unknown", ONLY_GIVE, "EAT BREAD", PARSE_NO_VERB}),
+        ParseCase{"OneThenTwo_Bread", GIVE_THEN_GIVE_TO, "give bread", ParseResult::OK, 1, 1, 0},
+        ParseCase{"OneThenTwo_BreadToMan", GIVE_THEN_GIVE_TO, "GIVE BREAD TO MAN", ParseResult::OK, 2, 1, 2},
+        ParseCase{"OneThenTwo_BreadForMan", GIVE_THEN_GIVE_TO, "GIVE BREAD FOR MAN", ParseResult::BAD_SECOND},
+        ParseCase{"OneThenTwo_BreadNow", GIVE_THEN_GIVE_TO, "GIVE BREAD NOW", ParseResult::BAD_SECOND},
+        ParseCase{"TwoThenOne_Bread", GIVE_TO_THEN_GIVE, "GIVE BREAD", ParseResult::OK, 2, 1, 0},
+        ParseCase{"TwoThenOne_BreadToMan", GIVE_TO_THEN_GIVE, "GIVE BREAD TO MAN", ParseResult::OK, 1, 1, 2},
+        ParseCase{"TwoThenOne_BreadForMan", GIVE_TO_THEN_GIVE, "GIVE BREAD FOR MAN", ParseResult::BAD_SECOND},
+        ParseCase{"OnlyOne_BreadNow", ONLY_GIVE, "GIVE BREAD NOW", ParseResult::NO_VERB},
+        ParseCase{"OnlyOne_VerbAlone", ONLY_GIVE, "GIVE", ParseResult::NO_OBJECT},
+        ParseCase{"OnlyOne_UnknownObject", ONLY_GIVE, "GIVE CAKE", ParseResult::NO_OBJECT},
+        ParseCase{"OnlyTwo_Bread", ONLY_GIVE_TO, "GIVE BREAD", ParseResult::NO_VERB},
+        ParseCase{"OnlyTwo_BreadForMan", ONLY_GIVE_TO, "GIVE BREAD FOR MAN", ParseResult::NO_VERB},
+        ParseCase{"PutCoinInSlotAtOnce", ONLY_GIVE, "PUT COIN IN SLOT AT ONCE", ParseResult::OK, 2, 3, 4},
+        ParseCase{"PutInSlot", ONLY_GIVE, "PUT IN SLOT", ParseResult::NO_OBJECT},
+        ParseCase{"Spaces", ONLY_GIVE, "   ", ParseResult::EMPTY_LINE},
+        ParseCase{"Empty", ONLY_GIVE, "", ParseResult::EMPTY_LINE},
+        ParseCase{"Unknown", ONLY_GIVE, "EAT BREAD", ParseResult::NO_VERB}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

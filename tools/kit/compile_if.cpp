@@ -106,7 +106,13 @@ bool changes(Names& names, const std::vector<Stmt>& stmts, const TestCode& t) {
         case Stmt::Dialog:
           if (walk_dialog(names.find_dialog(s.dialog, s.target, false))) return true;
           break;
-        default:
+        case Stmt::Goscr:
+        case Stmt::Setscr:
+        case Stmt::Print:
+        case Stmt::Flash:
+        case Stmt::Delay:
+        case Stmt::Endmsg:
+        case Stmt::Victory:
           break;
       }
     }

@@ -123,7 +123,13 @@ class Warnings {
         case Stmt::Dialog:
           if (s.dialog) dialog(*s.dialog);
           break;
-        default:
+        case Stmt::Setc:
+        case Stmt::Andf:
+        case Stmt::Goscr:
+        case Stmt::Flash:
+        case Stmt::Delay:
+        case Stmt::Victory:
+        case Stmt::Proc:
           break;
       }
     }
@@ -185,7 +191,9 @@ class Warnings {
           changed = then_changed && else_changed;
           break;
         }
-        default:
+        case Stmt::Print:
+        case Stmt::Flash:
+        case Stmt::Delay:
           break;
       }
     }
