@@ -703,8 +703,11 @@
       }],
       // Before main: the game's name is the program's to work out, and the
       // transcript kept under it is needed from the game's first line.
+      // The platform check (web/check) is a program without the game, and
+      // is asked nothing.
       onRuntimeInitialized() {
-        r.asked = true;
+        r.asked = typeof r.module._vk_game_id === 'function';
+        if (!r.asked) return;
         r.gameId = gameIdOf(r.module, files.get('GAME.DAT'));
         if (r.stopped) return;
         keepFor(r.gameId, !transcriptRestored);
