@@ -2,7 +2,9 @@
 // pictures into the module's in-memory file system, calls kit_build and reads
 // the game files back from there; the messages are the desktop kit's lines,
 // word for word, because they come from the same code. The studio's map,
-// coverage marks and palette view ask the same code for what they show.
+// coverage marks and palette view ask the same code for what they show; the
+// coverage record behind the marks is kept here too, written as the replay
+// writes its own.
 #include <exception>
 #include <map>
 #include <set>
