@@ -33,6 +33,7 @@
 
   let run = null;  // the current run
   let runs = 0;    // how many were started
+  let transcriptRestored = false;  // by the first run to start
   let consoleText = '';
 
   // ---- screen -------------------------------------------------------------
@@ -433,29 +434,33 @@
   }
 
   // ---- saves --------------------------------------------------------------
-  // The program keeps its saves under SAVE_PLACE, one folder per game named
-  // by a hash of its GAME.DAT, in IndexedDB: the page fills the folder from
-  // there before a run starts and copies it back after every save, so that a
-  // reload finds the game where it was.
+  // The program keeps its saves under SAVE_PLACE, in IndexedDB: the page
+  // fills the place from there before a run starts and copies it back after
+  // every save, so that a reload finds the game where it was. What a save
+  // is, where it goes and what the game is called are the program's to know
+  // (src/game/web/saves.cpp): the page asks it, and a save comes and goes
+  // through the code of the game's own save lists.
   const SAVE_PLACE = '/saves';
-  const SAVE_MAGIC = 'VLDRSAVE';
-  const SAVE_GAME_ID = 20;  // the game's hash in a save's header, 8 bytes
-  const SAVE_SLOTS = 9;
 
-  // The program's name for a game: 64-bit FNV-1a of GAME.DAT, in hex. The
-  // 64-bit product is made of 32-bit halves, every step exact in a double.
-  function gameId(bytes) {
-    let hi = 0xcbf29ce4, lo = 0x84222325;
-    for (let i = 0; i < bytes.length; ++i) {
-      lo = (lo ^ bytes[i]) >>> 0;
-      const low = lo * 0x1b3;  // times the prime's low part, 0x1b3
-      // ...plus the prime's 2^40, which moves the low half up by 40 bits
-      hi = (Math.imul(hi, 0x1b3) + Math.floor(low / 4294967296) + (lo << 8)) >>> 0;
-      lo = low >>> 0;
+  // The run's program, once its runtime is up: it can be asked then, and
+  // still after its game has ended.
+  const programOf = (r) => (r && r.asked ? r.module : null);
+
+  // fn(address, size) of a copy of bytes in the program's memory; null when
+  // it has no room for them.
+  function withBytes(m, bytes, fn) {
+    const at = m._malloc(Math.max(bytes.length, 1));
+    if (!at) return null;
+    try {
+      m.HEAPU8.set(bytes, at);
+      return fn(at, bytes.length);
+    } finally {
+      m._free(at);
     }
-    if (hi === 0 && lo === 0) lo = 1;
-    return hi.toString(16).padStart(8, '0') + lo.toString(16).padStart(8, '0');
   }
+
+  // The program's name for the game whose GAME.DAT this is.
+  const gameIdOf = (m, bytes) => withBytes(m, bytes || new Uint8Array(), (at, n) => m.UTF8ToString(m._vk_game_id(at, n))) || '';
 
   // One copy to IndexedDB at a time; a save made meanwhile is copied after.
   function syncSaves(r) {
@@ -478,8 +483,6 @@
     });
   }
 
-  function folderOf(r) { return SAVE_PLACE + '/' + r.gameId; }
-
   // A game's name as a file's: lower case letters and digits, the rest as
   // single dashes.
   function slug(name) {
@@ -491,13 +494,16 @@
 
   function exportSave() {
     const r = run;
-    const FS = r && r.module && r.module.FS;
-    const file = r && folderOf(r) + '/autosave.sav';
-    if (!FS || !FS.analyzePath(file).exists) {
-      notice('There is no save of this game yet: it is made after the first command');
+    const m = programOf(r);
+    // Empty and nothing read: there is no autosave.
+    const why = m ? m.UTF8ToString(m._vk_export_autosave()) : '';
+    const size = m ? m._vk_exported_size() >>> 0 : 0;
+    if (why || size === 0) {
+      notice(why || 'There is no save of this game yet: it is made after the first command');
       return;
     }
-    const blob = new Blob([FS.readFile(file)], { type: 'application/octet-stream' });
+    const at = m._vk_exported_save();
+    const blob = new Blob([m.HEAPU8.slice(at, at + size)], { type: 'application/octet-stream' });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = slug(r.title) + '-autosave-' + fileStamp(new Date()) + '.sav';
@@ -507,16 +513,19 @@
   }
 
   // What the last import said, for the test as much as for the player.
-  let imported = '';
+  let imported = '', imports = 0;
   function importNotice(text) {
     imported = text;
+    imports++;
     notice(text);
   }
 
+  // The save is checked as the load list checks it, and refused with the
+  // list's own words, before the player is asked anything.
   async function importSave(file) {
     const r = run;
-    const FS = r && r.module && r.module.FS;
-    if (!FS || !r.savesMounted) {
+    const m = programOf(r);
+    if (!m || !r.savesMounted) {
       importNotice('Saves cannot be kept in this browser');
       return;
     }
@@ -527,25 +536,21 @@
       importNotice(file.name + ' could not be read');
       return;
     }
-    const magic = String.fromCharCode(...bytes.subarray(0, SAVE_MAGIC.length));
-    if (magic !== SAVE_MAGIC || bytes.length < SAVE_GAME_ID + 8) {
-      importNotice(file.name + ' is no saved game');
+    const ask = (fn) => withBytes(m, bytes, fn) ?? file.name + ' could not be read';
+    const refused = ask((at, n) => m.UTF8ToString(m._vk_check_save(at, n)));
+    if (refused) {
+      importNotice(refused);
       return;
     }
-    let id = '';
-    for (let i = SAVE_GAME_ID + 7; i >= SAVE_GAME_ID; --i) id += bytes[i].toString(16).padStart(2, '0');
-    if (id !== r.gameId) {
-      importNotice('This save belongs to another game');
+    const slot = m._vk_import_slot();
+    if (m._vk_slot_taken(slot) &&
+        !window.confirm('All nine slots are taken. Put the save in slot ' + slot + ' instead of the one there?')) return;
+    // Written as F7 writes a save; the copy to IndexedDB follows (savesWritten).
+    const failed = ask((at, n) => m.UTF8ToString(m._vk_import_save(slot, at, n)));
+    if (failed) {
+      importNotice(failed);
       return;
     }
-    const folder = folderOf(r);
-    if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
-    let slot = 1;
-    while (slot < SAVE_SLOTS && FS.analyzePath(folder + '/slot' + slot + '.sav').exists) ++slot;
-    const name = folder + '/slot' + slot + '.sav';
-    if (FS.analyzePath(name).exists && !window.confirm('All nine slots are taken. Put the save in slot 9 instead of the one there?')) return;
-    FS.writeFile(name, bytes);
-    syncSaves(r);
     importNotice('The save is in slot ' + slot + ': F8 in the game, or LOAD GAME on the title, loads it');
   }
 
@@ -631,7 +636,8 @@
         document.title = text;
       },
       notice(text) { if (!r.stopped) notice(text); },
-      savesWritten() { if (!r.stopped) syncSaves(r); },
+      // Also after the game has ended: an import writes then.
+      savesWritten() { syncSaves(r); },
       reloadDone(outcome) { if (!r.stopped) reloaded(r, outcome); },
       exit(code) {
         if (r.stopped) return;
@@ -662,10 +668,9 @@
     $('fatal').hidden = true;
     $('ended').hidden = true;
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null,
-      gameId: gameId(files.get('GAME.DAT') || new Uint8Array()), savesMounted: false, syncing: false, syncAgain: false, synced: 0,
+      gameId: '', asked: false, savesMounted: false, syncing: false, syncAgain: false, synced: 0,
       quickStart: EMBEDDED, title: '' };
     run = r;
-    keepFor(r.gameId, runs === 0);
     runs++;
     performance.mark('game: start');
     document.title = PAGE_TITLE;  // until the game names itself
@@ -696,6 +701,18 @@
           Module.removeRunDependency('saves');
         });
       }],
+      // Before main: the game's name is the program's to work out, and the
+      // transcript kept under it is needed from the game's first line.
+      // The platform check (web/check) is a program without the game, and
+      // is asked nothing.
+      onRuntimeInitialized() {
+        r.asked = typeof r.module._vk_game_id === 'function';
+        if (!r.asked) return;
+        r.gameId = gameIdOf(r.module, files.get('GAME.DAT'));
+        if (r.stopped) return;
+        keepFor(r.gameId, !transcriptRestored);
+        transcriptRestored = true;
+      },
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => crashed(r, what),
@@ -750,7 +767,7 @@
     const outcome = RELOAD_OUTCOMES[code] || 'failed';
     const FS = r.module.FS;
     if (outcome !== 'failed') {
-      r.gameId = gameId(r.files.get('GAME.DAT') || new Uint8Array());
+      r.gameId = gameIdOf(r.module, r.files.get('GAME.DAT'));
       for (let n = (r.removedReloads || 0) + 1; n < r.reloads; ++n) {
         const folder = '/live/' + n;
         if (!FS.analyzePath(folder).exists) continue;
@@ -978,6 +995,7 @@
     // Every save so far is in IndexedDB.
     savesKept: () => !!(run && run.savesMounted && !run.syncing && run.synced > 0),
     imported: () => imported,
+    imports: () => imports,  // how many have said what became of them
     transcript: () => words.lines.join('\n') + (words.lines.length ? '\n' : ''),
     live: () => Array.from($('live').childNodes, (p) => p.textContent),
     spoken: () => words.spoken.slice(),

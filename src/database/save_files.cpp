@@ -1,5 +1,6 @@
 #include "database/save_files.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -43,6 +44,30 @@ PlatformFile* open_slot(const Names& n, char* refusal) {
 bool read_header(PlatformFile* f, format::SaveHeader& h) {
   uint8_t bytes[format::SAVE_HEADER_SIZE];
   return file_read(bytes, sizeof bytes, 1, f) == 1 && format::read_save_header({bytes, sizeof bytes}, h);
+}
+
+// What a save's header says before the rest is read: OTHER_VERSION or
+// DAMAGED when the rest is not worth reading; else GOOD, with how much to
+// read, one byte more than the header claims, so that a longer file shows.
+SlotRead judge_header(const format::SaveHeader& h, size_t& to_read) {
+  if (h.version != format::SAVE_VERSION) return SlotRead::OTHER_VERSION;
+  if (h.file_size < format::SAVE_HEADER_SIZE || h.file_size > LARGEST_SAVE) return SlotRead::DAMAGED;
+  to_read = size_t(h.file_size) + 1;
+  return SlotRead::GOOD;
+}
+
+SlotRead judged(SaveCheck check) {
+  switch (check) {
+    case SaveCheck::GOOD:
+      return SlotRead::GOOD;
+    case SaveCheck::OTHER_GAME:
+      return SlotRead::OTHER_GAME;
+    case SaveCheck::OTHER_VERSION:
+      return SlotRead::OTHER_VERSION;
+    case SaveCheck::DAMAGED:
+      break;
+  }
+  return SlotRead::DAMAGED;
 }
 
 }  // namespace
@@ -102,32 +127,15 @@ SlotRead read_slot(int slot, uint8_t*& save, size_t& size, char* refusal) {
   if (!f && why[0] && refusal) std::snprintf(refusal, REFUSAL_TEXT, "%s", why);
   if (!f) return why[0] ? SlotRead::REFUSED : SlotRead::NONE;
   format::SaveHeader h{};
-  SlotRead result = SlotRead::DAMAGED;
-  if (!read_header(f, h)) {
-    result = SlotRead::DAMAGED;
-  } else if (h.version != format::SAVE_VERSION) {
-    result = SlotRead::OTHER_VERSION;
-  } else if (h.file_size >= format::SAVE_HEADER_SIZE && h.file_size <= LARGEST_SAVE) {
-    // One byte more than the header claims, so that a longer file shows.
-    auto* bytes = static_cast<uint8_t*>(mem_alloc(h.file_size + 1));
+  size_t to_read = 0;
+  SlotRead result = read_header(f, h) ? judge_header(h, to_read) : SlotRead::DAMAGED;
+  if (result == SlotRead::GOOD) {
+    auto* bytes = static_cast<uint8_t*>(mem_alloc(to_read));
     if (!bytes) {
       result = SlotRead::NO_MEMORY;
     } else {
-      const size_t got = file_seek(f, 0) ? file_read(bytes, 1, h.file_size + 1, f) : 0;
-      switch (check_saved_game({bytes, got}, SaveMatch::SAME_GAME)) {
-        case SaveCheck::GOOD:
-          result = SlotRead::GOOD;
-          break;
-        case SaveCheck::OTHER_GAME:
-          result = SlotRead::OTHER_GAME;
-          break;
-        case SaveCheck::OTHER_VERSION:
-          result = SlotRead::OTHER_VERSION;
-          break;
-        case SaveCheck::DAMAGED:
-          result = SlotRead::DAMAGED;
-          break;
-      }
+      const size_t got = file_seek(f, 0) ? file_read(bytes, 1, to_read, f) : 0;
+      result = judged(check_saved_game({bytes, got}, SaveMatch::SAME_GAME));
       if (result == SlotRead::GOOD) {
         save = bytes;
         size = got;
@@ -138,4 +146,13 @@ SlotRead read_slot(int slot, uint8_t*& save, size_t& size, char* refusal) {
   }
   file_close(f);
   return result;
+}
+
+SlotRead check_save_bytes(format::ByteView file) {
+  format::SaveHeader h{};
+  size_t to_read = 0;
+  if (!format::read_save_header(file, h)) return SlotRead::DAMAGED;
+  const SlotRead result = judge_header(h, to_read);
+  if (result != SlotRead::GOOD) return result;
+  return judged(check_saved_game({file.data, std::min(file.size, to_read)}, SaveMatch::SAME_GAME));
 }

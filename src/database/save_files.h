@@ -46,6 +46,11 @@ enum class SlotRead { GOOD, NONE, DAMAGED, OTHER_GAME, OTHER_VERSION, NO_MEMORY,
 // which the caller frees; otherwise save is null. REFUSED puts the reason
 // into refusal (REFUSAL_TEXT bytes) when it is given.
 SlotRead read_slot(int slot, uint8_t*& save, size_t& size, char* refusal = nullptr);
+// What read_slot would make of a slot that held these bytes: GOOD, DAMAGED,
+// OTHER_GAME or OTHER_VERSION. For a save that comes from elsewhere than
+// the slots (the browser page's import), so that it is taken or refused
+// exactly as the load list would.
+SlotRead check_save_bytes(format::ByteView file);
 
 // Takes away the temporary files that saves of this game cut short left
 // (platform.h: save_clear_leftovers); once for each game loaded.

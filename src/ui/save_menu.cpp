@@ -84,7 +84,9 @@ int loaded_slot_of(uint16_t code) {
   return digit_of(code);
 }
 
-const char* refusal(SlotRead r) {
+}  // namespace
+
+const char* load_refusal(SlotRead r) {
   switch (r) {
     case SlotRead::OTHER_GAME:
       return "This save belongs to another game";
@@ -100,8 +102,6 @@ const char* refusal(SlotRead r) {
   }
   return "This save is damaged";
 }
-
-}  // namespace
 
 void save_menu() {
   // The state is taken before the box is drawn, which would otherwise be in
@@ -170,7 +170,7 @@ bool load_menu() {
     const SlotRead read = read_slot(slot, save, size, refused);
     if (read != SlotRead::GOOD) {
       // The game is as it was; another slot may still be chosen.
-      show_message(read == SlotRead::REFUSED ? refused : refusal(read));
+      show_message(read == SlotRead::REFUSED ? refused : load_refusal(read));
       continue;
     }
     close_box(box);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "database/save_files.h"
+
 void options_menu();
 void confirm_exit();  // ends the process with 0 when the player says Y
 void game_help_box();
@@ -27,6 +29,10 @@ bool popup_key(uint16_t code, PopupPlace place);
 // screen and palette included; true when it did.
 void save_menu();
 bool load_menu();
+// What the load list says when it does not load a save it read as r; a
+// REFUSED file speaks for itself (read_slot's refusal), and this says only
+// that it is damaged.
+const char* load_refusal(SlotRead r);
 
 // Returns when START GAME is chosen, when LOAD GAME has put a saved game on
 // the screen, or when new game files are waiting (key::RELOAD: the title is

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/save_files.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "format/save.h"
 #include "game/engine_fixture.h"
+#include "platform/headless/headless.h"
+#include "support/temp_dir.h"
 
 using namespace engine_test;
 
@@ -114,6 +117,55 @@ TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCounts) {
     LoadedGame game(c.files);
     EXPECT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::SAME_GAME), c.same_game);
     EXPECT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::FITTING), c.fitting);
+  }
+}
+
+// A save that comes from elsewhere than the slots is judged as the load list
+// judges the same bytes in a slot, so that nothing F8 would refuse gets in.
+TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
+  fresh_process();
+  LoadedGame game(small_game());
+  const test_support::TempDir saves;
+  headless::set_save_dir(saves.path().string(), false);
+  const std::vector<uint8_t> good = save_now();
+  const format::SaveLayout l = format::save_layout(database.game_header.SCR_NO, database.game_header.OBJ_NO);
+  auto changed = [&](size_t at, uint8_t value, bool seal) {
+    std::vector<uint8_t> v = good;
+    v[at] = value;
+    if (seal) format::store_u32(v.data() + format::SH_CHECKSUM, format::save_checksum({v.data(), v.size()}));
+    return v;
+  };
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    SlotRead read;
+  };
+  const Case cases[] = {
+      {"as it was made", good, SlotRead::GOOD},
+      {"a byte past the header changed", changed(l.video + 100, uint8_t(good[l.video + 100] ^ 1), false),
+       SlotRead::DAMAGED},
+      {"cut short", {good.begin(), good.begin() + std::ptrdiff_t(l.video)}, SlotRead::DAMAGED},
+      {"a byte longer", longer, SlotRead::DAMAGED},
+      {"no more than a header", {good.begin(), good.begin() + format::SAVE_HEADER_SIZE}, SlotRead::DAMAGED},
+      {"a size no game's save has", changed(format::SH_FILE_SIZE + 3, 0x7F, true), SlotRead::DAMAGED},
+      {"an older layout", changed(format::SH_VERSION, 0, true), SlotRead::OTHER_VERSION},
+      {"another game's", changed(format::SH_GAME_ID, uint8_t(good[format::SH_GAME_ID] ^ 1), true),
+       SlotRead::OTHER_GAME},
+      {"a state no game can be in", changed(l.session + format::SS_CURSOR_COLUMN, 45, true),
+       SlotRead::DAMAGED},
+      {"no save at all", {'h', 'e', 'l', 'l', 'o'}, SlotRead::DAMAGED},
+  };
+  const std::string folder = format::fingerprint_text(game_id());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(save_write(folder.c_str(), "slot1.sav", c.bytes.data(), c.bytes.size(), false));
+    uint8_t* read = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(read_slot(1, read, size), c.read);
+    mem_free(read);
+    EXPECT_EQ(check_save_bytes({c.bytes.data(), c.bytes.size()}), c.read);
   }
 }
 

@@ -1,12 +1,8 @@
 #include "coverage.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <tuple>
-#include <vector>
 
+#include "format/coverage_record.h"
 #include "format/format.h"
 #include "platform/file_names.h"
 #include "platform/whole_file.h"
@@ -15,16 +11,10 @@ namespace coverage {
 
 namespace {
 
-struct Runs {
-  unsigned long runs = 0, held = 0;
-};
-
 struct Record {
   bool on = false;
   std::string path;
-  std::map<std::pair<uint16_t, uint16_t>, unsigned long> commands;
-  std::map<std::tuple<uint16_t, uint32_t, uint16_t>, Runs> procedures;
-  std::map<std::tuple<uint16_t, uint32_t, unsigned>, unsigned long> answers;
+  format::CoverageRecord counts;
 };
 
 Record record;
@@ -56,18 +46,15 @@ bool start(const std::string& path, std::string& error) {
 }
 
 void command(const StoryCommand& c) {
-  if (record.on && c.command >= 0) ++record.commands[{c.object1, uint16_t(c.command)}];
+  if (record.on && c.command >= 0) record.counts.command(c.object1, uint16_t(c.command));
 }
 
 void procedure(const StoryProcedure& p) {
-  if (!record.on) return;
-  Runs& r = record.procedures[{p.object, p.at, p.slot}];
-  ++r.runs;
-  if (p.held == 1) ++r.held;
+  if (record.on) record.counts.procedure(p.object, p.at, p.slot, p.held);
 }
 
 void answer(uint16_t object, uint32_t block, unsigned answer) {
-  if (record.on) ++record.answers[{object, block, answer}];
+  if (record.on) record.counts.answer(object, block, answer);
 }
 
 void write() {
@@ -78,15 +65,7 @@ void write() {
     std::fprintf(stderr, "veldrask-replay: cannot write coverage file %s\n", record.path.c_str());
     return;
   }
-  std::fprintf(f, "veldrask-coverage 1\ngame %s\n", game_fingerprint().c_str());
-  for (const auto& [key, runs] : record.commands)
-    std::fprintf(f, "command %u %u %lu\n", unsigned(key.first), unsigned(key.second), runs);
-  for (const auto& [key, r] : record.procedures)
-    std::fprintf(f, "proc %u %lu %u %lu %lu\n", unsigned(std::get<0>(key)),
-                 static_cast<unsigned long>(std::get<1>(key)), unsigned(std::get<2>(key)), r.runs, r.held);
-  for (const auto& [key, picked] : record.answers)
-    std::fprintf(f, "answer %u %lu %u %lu\n", unsigned(std::get<0>(key)),
-                 static_cast<unsigned long>(std::get<1>(key)), std::get<2>(key), picked);
+  std::fputs(record.counts.text(game_fingerprint()).c_str(), f);
   std::fclose(f);
 }
 

@@ -1,12 +1,5 @@
-// What a replay ran, for veldrask-kit coverage: how often each command, each
-// procedure and each dialog answer ran, by its place in GAME.DAT. The record
-// is written when the game exits, one item a line:
-//
-//   veldrask-coverage 1
-//   game FINGERPRINT                      of the GAME.DAT that was played
-//   command OBJECT COMMAND RUNS
-//   proc OBJECT AT SLOT RUNS HELD         AT: argument block offset; HELD: tests only
-//   answer OBJECT BLOCK ANSWER PICKED     BLOCK: the dialog block's offset
+// What a replay ran, for veldrask-kit coverage: the coverage record
+// (format/coverage_record.h), written when the game exits.
 #pragma once
 
 #include <string>

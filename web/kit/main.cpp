@@ -2,8 +2,11 @@
 // pictures into the module's in-memory file system, calls kit_build and reads
 // the game files back from there; the messages are the desktop kit's lines,
 // word for word, because they come from the same code. The studio's map,
-// coverage marks and palette view ask the same code for what they show.
+// coverage marks and palette view ask the same code for what they show; the
+// coverage record behind the marks is kept here too, written as the replay
+// writes its own.
 #include <exception>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +14,7 @@
 #include "art.h"
 #include "coverage.h"
 #include "diag.h"
+#include "format/coverage_record.h"
 #include "kit.h"
 #include "source_map.h"
 #include "world_map.h"
@@ -18,6 +22,9 @@
 namespace {
 std::string messages;  // of the last call, until the next one
 std::string output;    // what the last call found, for the calls that find something
+// What the studio's game pane ran, by the fingerprint of the GAME.DAT that
+// ran it.
+std::map<std::string, format::CoverageRecord> records;
 
 // Whatever escapes the kit would end the module, and with it every later
 // call of the page; the desktop program would have ended the same way, so
@@ -57,10 +64,23 @@ int kit_map(const char* game, const char* out) {
   return guarded([&](std::ostream& err) { return kit::run_map(game, out, err); });
 }
 
-// The source lines that ran, by the coverage record at RECORD (as the replay
-// writes it) and the source map at MAP: the numbers in output, one a line,
-// in order. An if's else counts on its own line once it has run.
-int kit_lines_run(const char* map_path, const char* record_path) {
+// What the game pane ran, counted into the coverage record of GAME (a
+// fingerprint) as veldrask-replay --coverage counts it.
+void kit_count_command(const char* game, unsigned object, unsigned command) {
+  records[game].command(uint16_t(object), uint16_t(command));
+}
+// held: 1 when a test held, 0 when it did not, -1 for any other procedure.
+void kit_count_procedure(const char* game, unsigned object, unsigned at, unsigned slot, int held) {
+  records[game].procedure(uint16_t(object), at, uint16_t(slot), held);
+}
+void kit_count_answer(const char* game, unsigned object, unsigned block, unsigned answer) {
+  records[game].answer(uint16_t(object), block, answer);
+}
+
+// The source lines that ran, by the coverage record of GAME so far and the
+// source map at MAP: the numbers in output, one a line, in order. An if's
+// else counts on its own line once it has run.
+int kit_lines_run(const char* map_path, const char* game) {
   return guarded([&](std::ostream& err) {
     kit::SourceMap map;
     std::string error;
@@ -69,8 +89,8 @@ int kit_lines_run(const char* map_path, const char* record_path) {
       return 1;
     }
     kit::CoverageRuns runs;
-    if (!kit::add_coverage_record(text_of(record_path), map.fingerprint, runs, error)) {
-      err << record_path << ": " << error << "\n";
+    if (!kit::add_coverage_record(records[game].text(game), map.fingerprint, runs, error)) {
+      err << "the coverage of game " << game << ": " << error << "\n";
       return 1;
     }
     const std::vector<kit::ItemCoverage> items = kit::item_coverage(map, runs);

@@ -1,8 +1,8 @@
 // The coverage view: the source lines that ran in this session, marked in
 // the editor. The game pane hands over what the story runs (commands,
-// procedures, answers picked), with the id of the game that ran it; here it
-// is counted as the replay's coverage record counts it, and the kit's own
-// mapping (through the build's source map) turns the record into lines.
+// procedures, answers picked), with the id of the game that ran it; the kit
+// counts it into the game's coverage record as the replay does, and turns
+// the record into lines through the build's source map.
 //
 // A mark is a line decoration: it moves with the text as the author edits,
 // and stays through rebuilds. Each build's source map is kept with the text
@@ -50,47 +50,21 @@ const marksField = StateField.define({
 
 export function createCoverage({ getKit, getView, editor, toggle }) {
   const builds = new Map();   // fingerprint -> { sourceMap, doc, changes }
-  const records = new Map();  // game id -> { commands, procs, answers, dirty }
+  const dirty = new Set();    // the games that ran something since the last update
   let timer = null;
   let updates = 0;
   let lastMessages = '';
 
-  function recordOf(id) {
-    let r = records.get(id);
-    if (!r) {
-      r = { commands: new Map(), procs: new Map(), answers: new Map(), dirty: false };
-      records.set(id, r);
-    }
-    return r;
-  }
-
-  function count(map, key) { map.set(key, (map.get(key) || 0) + 1); }
-
   // From the game pane, for every event of the story.
   function event(id, kind, a, b, c, d) {
-    const r = recordOf(id);
-    if (kind === COMMAND) count(r.commands, a + ' ' + b);
-    else if (kind === ANSWER) count(r.answers, a + ' ' + b + ' ' + c);
-    else if (kind === PROCEDURE) {
-      const key = a + ' ' + b + ' ' + c;
-      const p = r.procs.get(key) || [0, 0];
-      p[0]++;
-      if (d === 1) p[1]++;
-      r.procs.set(key, p);
-    } else {
-      return;
-    }
-    r.dirty = true;
+    const kit = getKit(), StudioKit = window.StudioKit;
+    if (!kit) return;
+    if (kind === COMMAND) StudioKit.countCommand(kit, id, a, b);
+    else if (kind === ANSWER) StudioKit.countAnswer(kit, id, a, b, c);
+    else if (kind === PROCEDURE) StudioKit.countProcedure(kit, id, a, b, c, d);
+    else return;
+    dirty.add(id);
     if (timer === null) timer = setTimeout(update, UPDATE_DELAY_MS);
-  }
-
-  // The record as veldrask-replay --coverage writes it.
-  function recordText(id, r) {
-    let text = 'veldrask-coverage 1\ngame ' + id + '\n';
-    for (const [k, n] of r.commands) text += 'command ' + k + ' ' + n + '\n';
-    for (const [k, [n, held]] of r.procs) text += 'proc ' + k + ' ' + n + ' ' + held + '\n';
-    for (const [k, n] of r.answers) text += 'answer ' + k + ' ' + n + '\n';
-    return text;
   }
 
   function update() {
@@ -98,12 +72,10 @@ export function createCoverage({ getKit, getView, editor, toggle }) {
     const view = getView();
     if (!view) return;
     const at = [];
-    for (const [id, r] of records) {
-      if (!r.dirty) continue;
-      r.dirty = false;
+    for (const id of dirty) {
       const b = builds.get(id);
       if (!b) continue;  // a game no kept build made (an old one, or none of the studio's)
-      const result = window.StudioKit.linesRun(getKit(), b.sourceMap, recordText(id, r));
+      const result = window.StudioKit.linesRun(getKit(), b.sourceMap, id);
       lastMessages = result.messages;
       for (const line of result.lines) {
         if (line < 1 || line > b.doc.lines) continue;
@@ -113,6 +85,7 @@ export function createCoverage({ getKit, getView, editor, toggle }) {
         at.push(view.state.doc.lineAt(now).from);
       }
     }
+    dirty.clear();
     updates++;
     if (at.length) view.dispatch({ effects: addMarks.of(at) });
   }

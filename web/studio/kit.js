@@ -158,13 +158,22 @@
     return { ok: r.ok, messages: r.messages, dot: r.ok ? FS.readFile(dir + '/map.dot', { encoding: 'utf8' }) : '' };
   }
 
-  // The source lines a coverage record says ran. Returns { ok, lines, messages }.
-  function linesRun(kit, sourceMap, record) {
+  // What a game ran (a command, a procedure, an answer picked), counted by
+  // the kit into the coverage record of the game with that id, as
+  // veldrask-replay --coverage counts it.
+  const count = (kit, what, game, numbers) =>
+    kit.ccall('kit_count_' + what, null, ['string'].concat(numbers.map(() => 'number')), [game].concat(numbers));
+  const countCommand = (kit, game, object, command) => count(kit, 'command', game, [object, command]);
+  const countProcedure = (kit, game, object, at, slot, held) => count(kit, 'procedure', game, [object, at, slot, held]);
+  const countAnswer = (kit, game, object, block, answer) => count(kit, 'answer', game, [object, block, answer]);
+
+  // The source lines that the coverage record of a game says ran, by the
+  // source map of a build. Returns { ok, lines, messages }.
+  function linesRun(kit, sourceMap, game) {
     const FS = kit.FS, dir = '/coverage';
     freshFolder(FS, dir);
     FS.writeFile(dir + '/' + SOURCE_MAP, sourceMap);
-    FS.writeFile(dir + '/run.cov', record);
-    const r = call(kit, 'kit_lines_run', [dir + '/' + SOURCE_MAP, dir + '/run.cov']);
+    const r = call(kit, 'kit_lines_run', [dir + '/' + SOURCE_MAP, game]);
     return { ok: r.ok, messages: r.messages, lines: r.output.split('\n').filter(Boolean).map(Number) };
   }
 
@@ -183,7 +192,8 @@
     };
   }
 
-  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, worldMap, linesRun, pngPalette };
+  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, worldMap,
+    countCommand, countProcedure, countAnswer, linesRun, pngPalette };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;
 })(this);

@@ -413,14 +413,51 @@ async function gamePage(context, base) {
   const [exported] = await Promise.all([page.waitForEvent('download'), page.click('#export-save')]);
   const saveFile = path.join(os.tmpdir(), 'veldrask-save-' + process.pid + '.sav');
   await exported.saveAs(saveFile);
-  const magic = fs.readFileSync(saveFile).subarray(0, 8).toString('latin1');
-  await page.setInputFiles('#import-save', saveFile);
+  const good = fs.readFileSync(saveFile);
+  const magic = good.subarray(0, 8).toString('latin1');
   // The page reads the file after the change event, so it stays until then.
-  const imported = await until('the import', () => page.evaluate(() => window.veldrask.imported()))
-    .catch(() => '');
-  fs.rmSync(saveFile, { force: true });
+  const importOf = async (file) => {
+    const before = await page.evaluate(() => window.veldrask.imports());
+    await page.setInputFiles('#import-save', file);
+    return until('the import', () => page.evaluate((n) => window.veldrask.imports() > n &&
+      window.veldrask.imported(), before)).catch(() => '');
+  };
+  const imported = await importOf(saveFile);
   check(magic === 'VLDRSAVE' && imported.startsWith('The save is in slot 2'),
     'Export save and Import save move a save through a file', magic + ' / ' + imported);
+
+  // A damaged save is refused with the load list's own words before any
+  // question: the other slots are filled first, so that one that got
+  // through would be met by the question whether to replace slot 9.
+  const questions = [];
+  const answerNo = (d) => {
+    questions.push(d.message());
+    d.dismiss();
+  };
+  page.on('dialog', answerNo);
+  let filled = true;
+  for (let slot = 3; slot <= 9; ++slot) filled = filled && (await importOf(saveFile)).startsWith('The save is in slot ' + slot);
+  const flipped = Buffer.from(good);
+  flipped[good.length - 1000] ^= 1;
+  const damaged = [
+    ['a byte changed past the header', flipped],
+    ['a file cut short', good.subarray(0, good.length >> 1)],
+    ['no save at all', Buffer.from('hello')],
+  ];
+  for (const [what, bytes] of damaged) {
+    const file = path.join(os.tmpdir(), 'veldrask-damaged-' + process.pid + '.sav');
+    fs.writeFileSync(file, bytes);
+    const said = await importOf(file);
+    fs.rmSync(file, { force: true });
+    check(filled && said === 'This save is damaged' && questions.length === 0,
+      'Import refuses ' + what + ' as the load list does, before it asks for a slot', said + ' / ' + questions);
+  }
+  await page.setInputFiles('#import-save', saveFile);
+  await until('the question', () => questions.length > 0).catch(() => null);
+  page.off('dialog', answerNo);
+  fs.rmSync(saveFile, { force: true });
+  check(questions[0] === 'All nine slots are taken. Put the save in slot 9 instead of the one there?',
+    'with every slot taken, a good save is imported only after the player says so', questions[0]);
 
   await page.keyboard.press('F10');
   await page.keyboard.press('y');  // the page queues it while the confirmation opens

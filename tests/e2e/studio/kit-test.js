@@ -123,7 +123,8 @@ function buildNative(files) {
   }
   // Coverage recorded with another build is refused, not marked on the
   // wrong lines.
-  const stale = studioKit.linesRun(kit, built.sourceMap, 'veldrask-coverage 1\ngame 0123456789abcdef\ncommand 1 0 1\n');
+  studioKit.countCommand(kit, '0123456789abcdef', 1, 0);
+  const stale = studioKit.linesRun(kit, built.sourceMap, '0123456789abcdef');
   check(!stale.ok && stale.lines.length === 0 && /another GAME\.DAT/.test(stale.messages),
     'coverage of another build is refused', stale.messages);
 
