@@ -76,6 +76,8 @@ constexpr bool has_arguments(long n, Arguments a) {
 // The tests, which run a nested list when they hold.
 constexpr bool is_test(long n) { return has_effect(n, Effect::TESTS); }
 // Whether the list it is in stops after it: goscr, endmsg and victory.
-constexpr bool ends_list(long n) { return has_effect(n, Effect::ENDS_COMMAND) || has_effect(n, Effect::ENDS_GAME); }
+constexpr bool ends_list(long n) {
+  return has_effect(n, Effect::ENDS_COMMAND) || has_effect(n, Effect::ENDS_GAME);
+}
 
 }  // namespace format

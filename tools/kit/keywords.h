@@ -25,61 +25,43 @@ enum class KeywordPlace : uint8_t {
 };
 constexpr unsigned KEYWORD_PLACES = unsigned(KeywordPlace::CONSTANT) + 1;
 
-struct Keyword {
-  const char* word;
-  KeywordPlace place;
-};
-
-// The words no other table gives.
-constexpr Keyword OWN_KEYWORDS[] = {
-    {"palette", KeywordPlace::DECLARATION}, {"font", KeywordPlace::DECLARATION},
-    {"final", KeywordPlace::DECLARATION},   {"endmsg", KeywordPlace::DECLARATION},
-    {"flag", KeywordPlace::DECLARATION},    {"verb", KeywordPlace::DECLARATION},
-    {"screen", KeywordPlace::DECLARATION},  {"object", KeywordPlace::DECLARATION},
-    {"replies", KeywordPlace::DECLARATION}, {"aliases", KeywordPlace::DECLARATION},
-    {"articles", KeywordPlace::DECLARATION},
-
-    {"name", KeywordPlace::OBJECT_ITEM},    {"names", KeywordPlace::OBJECT_ITEM},
-    {"screen", KeywordPlace::OBJECT_ITEM},  {"flags", KeywordPlace::OBJECT_ITEM},
-    {"condition", KeywordPlace::OBJECT_ITEM}, {"start", KeywordPlace::OBJECT_ITEM},
-    {"dialog", KeywordPlace::OBJECT_ITEM},  {"on", KeywordPlace::OBJECT_ITEM},
-
-    {"text", KeywordPlace::DIALOG_ITEM},    {"do", KeywordPlace::DIALOG_ITEM},
-    {"answer", KeywordPlace::DIALOG_ITEM},
-
-    {"if", KeywordPlace::STATEMENT},        {"proc", KeywordPlace::STATEMENT},
-
-    {"and", KeywordPlace::WORD},            {"else", KeywordPlace::WORD},
-    {"not", KeywordPlace::WORD},            {"is", KeywordPlace::WORD},
-    {"has", KeywordPlace::WORD},            {"flags", KeywordPlace::WORD},
-    {"at", KeywordPlace::WORD},             {"nearest", KeywordPlace::WORD},
-    {"ink", KeywordPlace::WORD},            {"paper", KeywordPlace::WORD},
-    {"text", KeywordPlace::WORD},           {"key", KeywordPlace::WORD},
-    {"raw", KeywordPlace::WORD},            {"none", KeywordPlace::CONSTANT},
-    {"here", KeywordPlace::CONSTANT},       {"nowhere", KeywordPlace::CONSTANT},
-    {"self", KeywordPlace::CONSTANT},
-};
+// The words no other table gives, by place.
+constexpr const char* DECLARATION_WORDS[] = {"palette", "font",   "final",   "endmsg",  "flag",    "verb",
+                                             "screen",  "object", "replies", "aliases", "articles"};
+constexpr const char* OBJECT_ITEM_WORDS[] = {"name",      "names", "screen", "flags",
+                                             "condition", "start", "dialog", "on"};
+constexpr const char* DIALOG_ITEM_WORDS[] = {"text", "do", "answer"};
+constexpr const char* STATEMENT_WORDS[] = {"if", "proc"};
+constexpr const char* WORD_WORDS[] = {"and",     "else", "not",   "is",   "has", "flags", "at",
+                                      "nearest", "ink",  "paper", "text", "key", "raw"};
+constexpr const char* CONSTANT_WORDS[] = {"none", "here", "nowhere", "self"};
 
 // Every word of the language that stands at place.
 inline std::set<std::string> keywords_at(KeywordPlace place) {
   std::set<std::string> out;
-  for (const Keyword& k : OWN_KEYWORDS)
-    if (k.place == place) out.insert(k.word);
   switch (place) {
     case KeywordPlace::DECLARATION:
+      out.insert(std::begin(DECLARATION_WORDS), std::end(DECLARATION_WORDS));
       out.insert(std::begin(format::TEXT_NAMES), std::end(format::TEXT_NAMES));
       break;
+    case KeywordPlace::OBJECT_ITEM:
+      out.insert(std::begin(OBJECT_ITEM_WORDS), std::end(OBJECT_ITEM_WORDS));
+      break;
+    case KeywordPlace::DIALOG_ITEM:
+      out.insert(std::begin(DIALOG_ITEM_WORDS), std::end(DIALOG_ITEM_WORDS));
+      break;
     case KeywordPlace::STATEMENT:
+      out.insert(std::begin(STATEMENT_WORDS), std::end(STATEMENT_WORDS));
       for (int k = 0; k < Stmt::If; ++k) out.insert(format::procedure_name(procedure_of(Stmt::Kind(k))));
       break;
     case KeywordPlace::WORD:
+      out.insert(std::begin(WORD_WORDS), std::end(WORD_WORDS));
       out.insert(std::begin(format::REPLY_NAMES), std::end(format::REPLY_NAMES));
       out.insert({format::SCREEN_TEXT_NAME, format::FULL_STOP_NAME});
       break;
     case KeywordPlace::CONSTANT:
+      out.insert(std::begin(CONSTANT_WORDS), std::end(CONSTANT_WORDS));
       for (const FlagName& f : BUILTIN_FLAGS) out.insert(f.name);
-      break;
-    default:
       break;
   }
   return out;

@@ -354,6 +354,18 @@ class Parser {
     next();
     return true;
   }
+  [[noreturn]] void unknown(Loc loc, const char* kind, const std::string& kw) {
+    diags_.error(file_, loc, std::string("unknown ") + kind + " '" + kw + "'");
+    throw SyntaxError{};
+  }
+  // A name that must be one of words, which come from the keyword table: a
+  // branch of the parser for a word the table lacks is never reached.
+  std::string keyword(const std::set<std::string>& words, const char* expected, const char* kind) {
+    Loc loc = peek().loc;
+    std::string kw = ident(expected);
+    if (!words.count(kw)) unknown(loc, kind, kw);
+    return kw;
+  }
   static std::string describe(const Token& t) {
     switch (t.kind) {
       case Token::Ident:
@@ -445,7 +457,7 @@ class Parser {
 
   void top(Source& out) {
     Loc loc = peek().loc;
-    std::string kw = ident("a declaration (verb, screen, object, ...)");
+    std::string kw = keyword(top_keywords(), "a declaration (verb, screen, object, ...)", "declaration");
     if (kw == "palette") {
       out.palette = string("the palette file name");
     } else if (kw == "font") {
@@ -525,8 +537,7 @@ class Parser {
     } else if (kw == "object") {
       out.objects.push_back(object());
     } else {
-      diags_.error(file_, loc, "unknown declaration '" + kw + "'");
-      throw SyntaxError{};
+      unknown(loc, "declaration", kw);
     }
   }
 
@@ -641,7 +652,8 @@ class Parser {
 
   void object_item(ObjectDecl& o) {
     Loc loc = peek().loc;
-    std::string kw = ident("an object item (name, screen, condition, on, ...)");
+    std::string kw =
+        keyword(object_keywords(), "an object item (name, screen, condition, on, ...)", "object item");
     if (kw == "name" || kw == "names") {
       o.names.push_back(string("a name"));
       for (;;) {
@@ -682,8 +694,7 @@ class Parser {
       c.body = block();
       o.commands.push_back(std::move(c));
     } else {
-      diags_.error(file_, loc, "unknown object item '" + kw + "'");
-      throw SyntaxError{};
+      unknown(loc, "object item", kw);
     }
   }
 
@@ -694,7 +705,7 @@ class Parser {
     while (!is_punct("}") && peek().kind != Token::End) {
       try {
         Loc loc = peek().loc;
-        std::string kw = ident("'text', 'do' or 'answer'");
+        std::string kw = keyword(dialog_keywords(), "'text', 'do' or 'answer'", "dialog item");
         if (kw == "text") {
           if (d.has_text) diags_.error(file_, loc, "the dialog's text is given twice");
           d.has_text = true;
@@ -716,8 +727,7 @@ class Parser {
           }
           d.answers.push_back(std::move(a));
         } else {
-          diags_.error(file_, loc, "unknown dialog item '" + kw + "'");
-          throw SyntaxError{};
+          unknown(loc, "dialog item", kw);
         }
       } catch (SyntaxError&) {
         sync(dialog_keywords());
@@ -754,12 +764,9 @@ class Parser {
   Stmt statement() {
     Stmt s;
     s.loc = peek().loc;
-    std::string kw = ident("a statement");
+    std::string kw = keyword(stmt_keywords(), "a statement", "statement");
     std::optional<Stmt::Kind> kind = statement_kind(kw);
-    if (!kind) {
-      diags_.error(file_, s.loc, "unknown statement '" + kw + "'");
-      throw SyntaxError{};
-    }
+    if (!kind) unknown(s.loc, "statement", kw);
     s.kind = *kind;
     switch (s.kind) {
       case Stmt::Setc:
