@@ -25,7 +25,7 @@ namespace fuzz {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int FILE_COUNT = int(format::GAME_FILE_COUNT);  // the files a game needs
-constexpr const auto& FILE_NAMES = format::GAME_FILE_NAMES;
+inline constexpr const auto& FILE_NAMES = format::GAME_FILE_NAMES;
 constexpr uint16_t ALL_FILES = (1u << FILE_COUNT) - 1;
 
 // Files are shared, not copied: a folder made from the defaults holds the

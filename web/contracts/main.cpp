@@ -19,24 +19,8 @@
 
 namespace {
 
-// The page's names of the kinds it is handed; SILENT is never handed over.
-const char* page_name(TextKind kind) {
-  switch (kind) {
-    case TextKind::STORY:
-      return "story";
-    case TextKind::COMMAND:
-      return "command";
-    case TextKind::BOX:
-      return "box";
-    case TextKind::MARK:
-      return "mark";
-    case TextKind::GAME:
-      return "game";
-    case TextKind::SILENT:
-      return nullptr;
-  }
-  return nullptr;
-}
+// The kinds the page is handed, by the names the replay's trace gives them.
+const char* page_name(TextKind kind) { return text_kind_name(kind); }
 
 const char* page_name(ReloadOutcome outcome) {
   switch (outcome) {
@@ -158,7 +142,8 @@ std::string names_by_number() {
 template <typename Enum>
 std::string numbers_by_name(int count) {
   std::string out = "{";
-  for (int i = 0; i < count; ++i) out += std::string(i ? ", " : "") + page_name(Enum(i)) + ": " + std::to_string(i);
+  for (int i = 0; i < count; ++i)
+    out += std::string(i ? ", " : "") + page_name(Enum(i)) + ": " + std::to_string(i);
   return out + "}";
 }
 
@@ -177,7 +162,8 @@ std::string procedures() {
   std::string out = "[\n";
   for (const format::ProcedureInfo& p : format::PROCEDURES)
     out += "      { slot: " + std::to_string(p.slot) + ", name: " + quoted(p.name) +
-           ", arguments: " + quoted(page_name(p.arguments)) + ", effect: " + quoted(page_name(p.effect)) + " },\n";
+           ", arguments: " + quoted(page_name(p.arguments)) + ", effect: " + quoted(page_name(p.effect)) +
+           " },\n";
   return out + "    ]";
 }
 
@@ -227,7 +213,8 @@ int main(int argc, char** argv) {
       "    OUTSIDE_KEYS: " +
       numbers_by_name<outside_keys::Action>(int(outside_keys::SCALING) + 1) +
       ",\n"
-      "    VOLUME_STEP: " + std::to_string(outside_keys::VOLUME_STEP) +
+      "    VOLUME_STEP: " +
+      std::to_string(outside_keys::VOLUME_STEP) +
       ",\n"
       "    // vk_reload_done's outcome, by number.\n"
       "    RELOAD_OUTCOMES: " +
