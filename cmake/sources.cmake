@@ -3,6 +3,7 @@
 # (fuzz/) and the browser version (web/). Each list is the .cpp files of its
 # folders, less main.cpp, which a program provides.
 get_filename_component(VELDRASK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/game_files.cmake)
 
 function(veldrask_sources out)
   set(files "")

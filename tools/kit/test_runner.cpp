@@ -189,7 +189,9 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
   // from the folder's source for this run only.
   std::string game = o.game;
   if (game.empty()) {
-    if (fs::exists(host_path(file_names::find(host_utf8(host_path(o.dir) / "GAME.DAT"))), ec)) {
+    if (fs::exists(host_path(file_names::find(
+                       host_utf8(host_path(o.dir) / format::GAME_FILE_NAMES[format::GF_GAME_DAT]))),
+                   ec)) {
       game = o.dir;
     } else {
       const std::string source = find_source(o.dir);
