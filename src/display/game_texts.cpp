@@ -21,6 +21,13 @@ const format::Rows* own_screen_text(int16_t screen) {
   return format::screen_text(*database.texts, uint16_t(screen));
 }
 
+const format::Rows* own_end_text(format::GameFile picture) {
+  const unsigned at = unsigned(picture) - format::GF_END1;
+  if (!database.texts || at >= format::END_MESSAGE_PICTURES || database.texts->end_text[at].count == 0)
+    return nullptr;
+  return &database.texts->end_text[at];
+}
+
 const char* own_row(const format::Rows& rows, unsigned i) {
   return format::text_row(*database.texts, rows, i);
 }

@@ -15,6 +15,8 @@ const format::Rows* own_text(format::SingleText kind);
 const format::Rows* own_reply(format::ReplyGroup kind);
 // What is printed on arriving at the screen; null for none.
 const format::Rows* own_screen_text(int16_t screen);
+// The words of the end picture picture (format::GF_END1 ..); null for none.
+const format::Rows* own_end_text(format::GameFile picture);
 
 // Row i (from 0) of rows.
 const char* own_row(const format::Rows& rows, unsigned i);

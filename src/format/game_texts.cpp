@@ -33,6 +33,7 @@ constexpr const char* TEXT_PLACES[TEXT_KINDS] = {
     "its box",
     "its box",
     "its box",
+    "its box",
 };
 
 class Reader {
@@ -177,6 +178,11 @@ class Reader {
       entry_text(name + enter, name + length, text, end);
       return;
     }
+    const size_t end_name = std::strlen(END_TEXT_NAME);
+    if (length > end_name && std::memcmp(name, END_TEXT_NAME, end_name) == 0 && name[end_name] == ' ') {
+      end_text(name + end_name, name + length, text, end);
+      return;
+    }
     if (is(name, length, ALIAS_NAME)) {
       alias(text, end);
       skipping_ = false;  // its line takes no '|' rows
@@ -201,19 +207,27 @@ class Reader {
     return p;
   }
 
-  void entry_text(const char* number, const char* number_end, const char* text, const char* end) {
+  // The number after "enter" or "end"; false (reported) when there is none.
+  // One too large for anything stops counting, and is out of range all the
+  // same.
+  bool number_of(const char*& number, const char* number_end, const char* name, const char* what,
+                 unsigned long& value) {
     number = skip_blanks(number, number_end);
-    unsigned long screen = 0;
+    value = 0;
     const char* p = number;
     for (; p < number_end && *p >= '0' && *p <= '9'; ++p) {
-      if (screen <= 100000) screen = screen * 10 + unsigned(*p - '0');
+      if (value <= 100000) value = value * 10 + unsigned(*p - '0');
     }
     if (p == number || p != number_end) {
-      failf("'%s' is followed by a screen number, as in '%s 2: ...'", SCREEN_TEXT_NAME, SCREEN_TEXT_NAME);
-      return;
+      failf("'%s' is followed by %s, as in '%s 2: ...'", name, what, name);
+      return false;
     }
-    // The number as written, however long: one too large for any screen
-    // stopped counting above, and is out of range all the same.
+    return true;
+  }
+
+  void entry_text(const char* number, const char* number_end, const char* text, const char* end) {
+    unsigned long screen = 0;
+    if (!number_of(number, number_end, SCREEN_TEXT_NAME, "a screen number", screen)) return;
     if (screen >= screens_) {
       const Shown written(number, size_t(number_end - number), 40);
       failf("%s %s: the game has no screen %s (its screens are 0 to %d)", SCREEN_TEXT_NAME, written.text,
@@ -238,6 +252,28 @@ class Reader {
     v.fit = WINDOW_TEXT_FIT;
     std::snprintf(v.what, sizeof v.what, "%s %lu", SCREEN_TEXT_NAME, screen);
     v.place = WINDOW_PLACE;
+    start(v, text, end);
+  }
+
+  void end_text(const char* number, const char* number_end, const char* text, const char* end) {
+    unsigned long picture = 0;
+    if (!number_of(number, number_end, END_TEXT_NAME, "the number of an end picture", picture)) return;
+    if (picture < 1 || picture > END_MESSAGE_PICTURES) {
+      failf("%s %s: the end pictures are numbered 1 to %u", END_TEXT_NAME,
+            Shown(number, size_t(number_end - number), 40).text, END_MESSAGE_PICTURES);
+      return;
+    }
+    const unsigned at = unsigned(picture - 1);
+    if (end_line_[at] != 0) {
+      failf("%s %lu is given twice (first on line %u)", END_TEXT_NAME, picture, end_line_[at]);
+      return;
+    }
+    end_line_[at] = line_;
+    Value v;
+    v.rows = &out_.end_text[at];
+    v.fit = END_TEXT_FIT;
+    std::snprintf(v.what, sizeof v.what, "%s %lu", END_TEXT_NAME, picture);
+    v.place = "an end picture's text";
     start(v, text, end);
   }
 
@@ -449,6 +485,7 @@ class Reader {
   unsigned text_line_[TEXT_KINDS] = {};
   unsigned screen_line_[MAX_SCREEN_TEXTS] = {};
   unsigned alias_line_[MAX_ALIASES] = {};
+  unsigned end_line_[END_MESSAGE_PICTURES] = {};
 };
 
 }  // namespace

@@ -39,6 +39,7 @@ enum SingleText : uint8_t {
   TEXT_HELP_OPTIONS,   // F1 in the options menu
   TEXT_HELP_DIALOG,    // F1 in a conversation
   TEXT_HELP_TITLE,     // F1 on the title screen
+  TEXT_CREDITS,        // CREDITS on the title screen and in the options menu
   TEXT_KINDS,
 };
 
@@ -56,12 +57,13 @@ enum ReplyGroup : uint8_t {
 
 constexpr const char* TEXT_NAMES[TEXT_KINDS] = {
     "title",     "window",       "intro",       "victory",    "exit_question",
-    "help_game", "help_options", "help_dialog", "help_title",
+    "help_game", "help_options", "help_dialog", "help_title", "credits",
 };
 constexpr const char* REPLY_NAMES[REPLY_KINDS] = {
     "empty_line", "no_verb", "no_object", "bad_second", "refusal", "nag",
 };
 constexpr const char* SCREEN_TEXT_NAME = "enter";  // "enter N": arriving on screen N
+constexpr const char* END_TEXT_NAME = "end";       // "end N": the words of end picture N (1 to 5)
 constexpr const char* ALIAS_NAME = "alias";
 constexpr const char* FULL_STOP_NAME = "drop_full_stop";
 
@@ -73,12 +75,18 @@ struct TextFit {
 constexpr TextFit TEXT_FITS[TEXT_KINDS] = {
     {1, 40}, {1, 80}, {6, 40}, {15, 40}, {3, 17},  // title .. exit question
     {9, 32}, {5, 24}, {7, 33}, {4, 24},            // the help boxes
+    {9, 32},                                       // the credits box
 };
 constexpr int MAX_BOX_ROWS = 9;  // the most that any box shows
 
 // Replies, nags and entry texts go to the text window, whose seventh row the
 // command line takes.
 constexpr TextFit WINDOW_TEXT_FIT{6, 40};
+
+// The words an end picture shows as pixels, for whoever reads or hears the
+// game rather than sees it: never drawn, so no box limits them, only a row
+// of the text window's width and a few of them.
+constexpr TextFit END_TEXT_FIT{4, 40};
 
 // Where a reply quotes the line the parser read ("{line}" in the file),
 // without its trailing space.
@@ -124,6 +132,7 @@ struct GameTexts {
   Alias alias[MAX_ALIASES];  // in the order of the file
   uint16_t screen_texts;
   ScreenText screen_text[MAX_SCREEN_TEXTS];  // in the order of the file, one per screen at most
+  Rows end_text[END_MESSAGE_PICTURES];       // [0] for end1.gfx
   bool drop_full_stop;
 };
 

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "database/database.h"
 #include "display/beep.h"
 #include "display/game_texts.h"
@@ -18,6 +20,8 @@ constexpr BoxGeometry GAME_HELP_BOX{30, 35, 261, 131};
 constexpr BoxGeometry OPTIONS_HELP_BOX{60, 78, 201, 68};
 constexpr BoxGeometry DIALOG_HELP_BOX{30, 61, 271, 105};
 constexpr BoxGeometry INVENTORY_BOX{4, 4, 313, 102};
+constexpr BoxGeometry CREDITS_BOX{30, 35, 261, 131};
+constexpr int16_t CREDITS_X = 32, CREDITS_Y = 42;
 
 // ---- options menu -------------------------------------------------------------
 constexpr int16_t OPTIONS_ITEM_X = 115;
@@ -49,6 +53,7 @@ constexpr int16_t CONFIRM_X = 90, CONFIRM_Y = 55;
 static_assert(box_fits(GAME_HELP_BOX, 32, 42, format::TEXT_FITS[format::TEXT_HELP_GAME]));
 static_assert(box_fits(OPTIONS_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HELP_OPTIONS]));
 static_assert(box_fits(DIALOG_HELP_BOX, 32, 68, format::TEXT_FITS[format::TEXT_HELP_DIALOG]));
+static_assert(box_fits(CREDITS_BOX, CREDITS_X, CREDITS_Y, format::TEXT_FITS[format::TEXT_CREDITS]));
 static_assert(box_fits(CONFIRM_BOX, CONFIRM_X, CONFIRM_Y, format::TEXT_FITS[format::TEXT_EXIT_QUESTION]));
 
 void print_label(const char* word) {
@@ -125,7 +130,7 @@ void options_menu() {
     } else if (scan(code) == scan(key::UP)) {
       marker_up(OPTIONS_MENU);
     } else if (chr(code) == chr(key::ENTER)) {
-      const int item = marked_item(OPTIONS_MENU);
+      const int item = chosen_item(OPTIONS_MENU);
       if (item == RETURN_TO_GAME) break;
       if (item == CREDITS) show_credits();
       if (item == EXIT_GAME) confirm_exit();  // a declined exit leaves the marker where it is
@@ -199,4 +204,12 @@ void show_save_label() { print_label("SAVE"); }
 
 void show_load_label() { print_label("LOAD"); }
 
-void show_credits() {}
+void show_credits() {
+  // Without the game's own credits: its title and what it runs on.
+  const char* title = title_row();
+  while (*title == ' ') ++title;
+  char title_shown[format::TEXT_FITS[format::TEXT_CREDITS].columns + 1];
+  std::snprintf(title_shown, sizeof title_shown, "%s", title);
+  const char* rows[] = {title_shown, "", "The Veldrask engine", "version " VELDRASK_VERSION};
+  help_box(CREDITS_BOX, CREDITS_X, CREDITS_Y, rows, format::TEXT_CREDITS);
+}

@@ -37,6 +37,8 @@ TEST(Texts, EveryTextThePlayerMeetsIsTheGames) {
   EXPECT_EQ(letters.text(r.snap("title_again"), 0, 0), "             THE TEST HALL");
   EXPECT_THAT(rows(letters, r.snap("title_help"), 68, 80, 4, 24),
               ElementsAre("Up, Down, Enter.", "", "", ""));
+  EXPECT_THAT(rows(letters, r.snap("credits"), 32, 42, 5, 32),
+              ElementsAre("THE TEST HALL", "", "Words and pictures", "by the tests", ""));
 
   EXPECT_EQ(
       window_text(letters, r.snap("start")),

@@ -65,6 +65,8 @@ void game_texts(const Source& src, Reporter& report, GameFiles& out) {
     if (src.screens[i].enter)
       t.screens.emplace_back(uint16_t(i),
                              rows_of(report, *src.screens[i].enter, format::WINDOW_TEXT_FIT.columns));
+  for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
+    if (words.end_text[i]) t.ends[i] = rows_of(report, *words.end_text[i], format::END_TEXT_FIT.columns);
   for (const AliasDecl& a : words.aliases) {
     TextAlias alias;
     if (a.to) {

@@ -59,11 +59,21 @@ class Dumper {
     const char* kinds[GFX_FILES] = {"title",    "final",    "endmsg 1", "endmsg 2",
                                     "endmsg 3", "endmsg 4", "endmsg 5"};
     const char* files[GFX_FILES] = {"title", "final", "end1", "end2", "end3", "end4", "end5"};
-    for (unsigned i = 0; i < GFX_FILES; ++i)
-      if (g_.gfx[size_t(i)]) {
-        const DPicture& p = *g_.gfx[size_t(i)];
-        if (p.ok && (p.rows || p.width || p.x || p.y)) s << kinds[i] << " " << picture(p, files[i]) << "\n";
+    constexpr unsigned FIRST_END = GFX_FILES - format::END_MESSAGE_PICTURES;
+    for (unsigned i = 0; i < GFX_FILES; ++i) {
+      const std::optional<TextRows>* words =
+          i >= FIRST_END && g_.texts ? &g_.texts->ends[i - FIRST_END] : nullptr;
+      const bool has_words = words && *words;
+      const DPicture* p = g_.gfx[size_t(i)] ? &*g_.gfx[size_t(i)] : nullptr;
+      const bool drawn = p && p->ok && (p->rows || p->width || p->x || p->y);
+      if (!drawn && !has_words) continue;
+      s << kinds[i] << " " << (drawn ? picture(*p, files[i]) : "none");
+      if (has_words) {
+        const std::string indent(std::strlen(kinds[i]) + 1, ' ');
+        s << " text " << text_rows(**words, format::END_TEXT_FIT.columns, indent + "     ");
       }
+      s << "\n";
+    }
     if (g_.texts) words(s, *g_.texts);
     if (!articles_.empty()) {
       s << "articles";

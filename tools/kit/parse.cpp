@@ -499,12 +499,18 @@ class Parser {
       Loc nloc = peek().loc;
       int64_t n = number("the end-message picture number 1 to 5");
       PictureRef p = picture();
+      std::optional<TextDecl> words;
+      if (is_word("text")) {
+        const Loc at = next().loc;
+        words = text_decl(at);
+      }
       if (n < 1 || n > 5) {
         diags_.error(file_, nloc, "end-message pictures are numbered 1 to 5");
       } else {
         if (out.endmsg[n - 1])
           diags_.error(file_, loc, "end-message picture " + std::to_string(n) + " is given twice");
         out.endmsg[n - 1] = p;
+        out.words.end_text[n - 1] = words;
       }
     } else if (kw == "flag") {
       FlagDecl f;

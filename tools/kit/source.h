@@ -158,6 +158,7 @@ struct AliasDecl {
 // Everything of GAME.TXT but the entry texts, which go with their screens.
 struct GameWords {
   std::optional<TextDecl> text[format::TEXT_KINDS];
+  std::optional<TextDecl> end_text[format::END_MESSAGE_PICTURES];  // given with the end pictures
   std::vector<TextDecl> replies[format::REPLY_KINDS];
   std::vector<AliasDecl> aliases;
   std::optional<Loc> drop_full_stop;

@@ -60,6 +60,8 @@ bool Texts::empty() const {
     if (t) return false;
   for (const auto& r : replies)
     if (!r.empty()) return false;
+  for (const auto& e : ends)
+    if (e) return false;
   return screens.empty() && aliases.empty() && !drop_full_stop;
 }
 
@@ -75,6 +77,9 @@ std::string texts_file(const Texts& t, std::vector<Loc>* where) {
     for (const TextRows& r : t.replies[k]) write_rows(out, where, format::REPLY_NAMES[k], r);
   for (const auto& [screen, rows] : t.screens)
     write_rows(out, where, std::string(format::SCREEN_TEXT_NAME) + " " + std::to_string(screen), rows);
+  for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
+    if (t.ends[i])
+      write_rows(out, where, std::string(format::END_TEXT_NAME) + " " + std::to_string(i + 1), *t.ends[i]);
   for (const TextAlias& a : t.aliases)
     line(
         out, where, a.loc,
@@ -104,6 +109,8 @@ bool read_texts(const Bytes& file, uint16_t screens, const std::string& name, Di
       out.replies[k].push_back(rows_of(texts, texts.reply[k][i]));
   for (unsigned i = 0; i < texts.screen_texts; ++i)
     out.screens.emplace_back(texts.screen_text[i].screen, rows_of(texts, texts.screen_text[i].rows));
+  for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
+    if (texts.end_text[i].count) out.ends[i] = rows_of(texts, texts.end_text[i]);
   for (unsigned i = 0; i < texts.aliases; ++i) {
     const format::Alias& a = texts.alias[i];
     TextAlias alias;

@@ -31,7 +31,8 @@ struct TextAlias {
 struct Texts {
   std::optional<TextRows> text[format::TEXT_KINDS];
   std::vector<TextRows> replies[format::REPLY_KINDS];
-  std::vector<std::pair<uint16_t, TextRows>> screens;  // entry texts by screen number
+  std::vector<std::pair<uint16_t, TextRows>> screens;          // entry texts by screen number
+  std::optional<TextRows> ends[format::END_MESSAGE_PICTURES];  // the words of end1.gfx ..
   std::vector<TextAlias> aliases;
   bool drop_full_stop = false;
   Loc drop_full_stop_loc;
