@@ -128,9 +128,12 @@
   // engine's TextKind. A line joins the transcript at once; when the game
   // next waits, the lines since the last wait go to the live region, which a
   // screen reader reads out, and to the browser's voice when reading aloud.
-  // The player's own commands are shown but not read back.
+  // The player's own commands are shown but not read back. The marker's
+  // moves in a menu are read out but left out of the transcript, which
+  // keeps the item Enter chose.
   const KINDS = CONTRACTS.TEXT_KINDS;
-  const PREFIXES = { story: '', command: '> ', box: '| ', mark: '| * ' };
+  const PREFIXES = { story: '', command: '> ', box: '| ', chosen: '| * ' };
+  const UNSAID = new Set(['command', 'game', 'chosen', 'resumed']);
   const LIVE_KEPT = 20;  // batches left in the live region; older ones go
 
   const words = {
@@ -162,11 +165,13 @@
     const el = $('transcript');
     // Only a reader who has not scrolled back is carried along.
     const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 4;
-    const line = kind === 'game' ? '=== A new game, ' + stamp(new Date()) + ' ===' : PREFIXES[kind] + text;
+    if (!UNSAID.has(kind) && text !== '') words.fresh.push(text);
+    if (kind === 'mark') return;
+    const line = kind === 'game' ? '=== Veldrask, ' + stamp(new Date()) + ' ==='
+      : kind === 'resumed' ? '=== Resumed from ' + text + ' ===' : PREFIXES[kind] + text;
     showLine(kind, line);
     keepLine(kind, line);
     if (atEnd) el.scrollTop = el.scrollHeight;
-    if (kind !== 'command' && kind !== 'game' && text !== '') words.fresh.push(text);
   }
 
   // Each game's transcript stays in the browser's storage, its newest lines

@@ -110,14 +110,14 @@ void text_stream_line(TextKind kind, const char* text) {
   deliver(kind, line, length);
 }
 
-void text_stream_mark(int16_t y) {
+void text_stream_mark(int16_t y, TextKind kind) {
   flush();
   if (text_stream::listeners == 0) return;
   for (const KnownRow& row : stream.rows) {
     if (!row.used || row.y != y) continue;
     const char* text = row.text;
     while (*text == ' ') ++text;
-    deliver(TextKind::MARK, text, std::strlen(text));
+    deliver(kind, text, std::strlen(text));
     return;
   }
 }

@@ -10,7 +10,8 @@
 // its own. Trailing blanks are dropped; characters without a letter are not
 // text. The caret, the menu marker and the command line's redraws are not
 // text either; the typed line arrives once, as a COMMAND line, when it is
-// entered, and a menu says which item is marked each time the marker moves.
+// entered, and a menu says which item is marked each time the marker moves,
+// and which one Enter chose.
 //
 // When nobody listens, printing pays one test of a counter per character.
 #pragma once
@@ -24,6 +25,8 @@ enum class TextKind : uint8_t {
   BOX,      // pop-up boxes, the title screen, the end box, the SAVE/LOAD labels
   MARK,     // the menu item the marker now points at
   GAME,     // a game begins (its title screen is next); the text is empty
+  CHOSEN,   // the menu item Enter chose, after the MARK lines of the moves to it
+  RESUMED,  // the title loaded a save, which the game goes on from: "slot 3", "the autosave", ...
   SILENT,   // printed but not text (never delivered)
 };
 
@@ -41,6 +44,10 @@ constexpr const char* text_kind_name(TextKind kind) {
       return "mark";
     case TextKind::GAME:
       return "game";
+    case TextKind::CHOSEN:
+      return "chosen";
+    case TextKind::RESUMED:
+      return "resumed";
     case TextKind::SILENT:
       break;
   }
@@ -70,10 +77,11 @@ void text_stream_flush();
 // entered command); ends the line under way first.
 void text_stream_line(TextKind kind, const char* text);
 
-// The menu marker now stands on row y: the line whose first letter was
-// printed on that row, most recently, is delivered as a MARK line with its
-// leading blanks dropped. Nothing is delivered when no such line is known.
-void text_stream_mark(int16_t y);
+// The menu marker now stands on row y (kind MARK), or Enter chose the item
+// there (CHOSEN): the line whose first letter was printed on that row, most
+// recently, is delivered as a line of that kind with its leading blanks
+// dropped. Nothing is delivered when no such line is known.
+void text_stream_mark(int16_t y, TextKind kind = TextKind::MARK);
 
 // No listeners, nothing under way, STORY: as at the start of the process.
 // engine_reset does the same but keeps the listeners.

@@ -126,7 +126,7 @@ bool keeping_key(uint16_t code) {
   } else if (scan(code) == scan(key::F8)) {
     if (!any_save()) {
       beep_wrong_key();
-    } else if (load_menu()) {
+    } else if (load_menu() >= 0) {
       start_history();
     }
   } else if (scan(code) == scan(key::F9) || chr(code) == chr(key::CTRL_Z)) {

@@ -1,8 +1,9 @@
 // The text stream written to a plain-text file as the game goes: each game
-// under a dated header, story lines as they are, "> " before an entered
-// command, "| " before the text of a box or menu and "| * " before the item a
-// menu's marker points at. The file is appended to and flushed after every
-// line, so it survives however the process ends.
+// under a dated header, a game resumed from a save on its title saying so,
+// story lines as they are, "> " before an entered command or a
+// conversation's answer, "| " before the text of a box or menu and "| * "
+// before the item a menu's Enter chose. The file is appended to and flushed
+// after every line, so it survives however the process ends.
 #pragma once
 
 #include <cstdio>
@@ -17,6 +18,11 @@ const char* text_kind_prefix(TextKind kind);
 bool start_transcript(const char* path);
 void stop_transcript();
 
+// What becomes of a menu: a transcript, read afterwards, keeps the item
+// chosen; a player at a terminal follows the marker as it moves.
+enum class MenuLines { CHOSEN, MOVES };
+
 // One line as the transcript writes it, to any stream (the terminal player
-// prints the same): the header for a GAME line, else the prefix and the text.
-void write_text_line(FILE* out, TextKind kind, const char* text);
+// prints the same, with the marker's moves): the header for a GAME line,
+// else the prefix and the text; nothing for the menu lines the other way.
+void write_text_line(FILE* out, TextKind kind, const char* text, MenuLines menus = MenuLines::CHOSEN);

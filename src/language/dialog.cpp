@@ -1,5 +1,7 @@
 #include "language/dialog.h"
 
+#include <cstdio>
+
 #include "base/story.h"
 #include "display/beep.h"
 #include "display/fatal.h"
@@ -29,6 +31,27 @@ ProcResult run_records(const ArgBlock& block, size_t& position) {
   return ProcResult::GO_ON;
 }
 
+// "2: Nobody." for the second answer, on one line: the line breaks the
+// answer printed with are spaces here.
+struct AnswerLine {
+  char text[TEXT_LINE_BYTES + 1];
+};
+AnswerLine answer_line(const ArgBlock& block, size_t position, unsigned answer) {
+  for (unsigned j = 0; j < answer; ++j) {
+    size_t length = 0;
+    block.text(position, &length);
+    position += length + 1;
+  }
+  AnswerLine line{};
+  size_t n = size_t(std::snprintf(line.text, sizeof line.text, "%u: ", answer + 1));
+  for (const char* c = block.text(position); *c != 0 && n < TEXT_LINE_BYTES; ++c) {
+    if (*c == '\n' && n > 0 && line.text[n - 1] != ' ') line.text[n++] = ' ';
+    if (uint8_t(*c) >= format::FONT_FIRST_CHAR && uint8_t(*c) <= format::FONT_LAST_CHAR) line.text[n++] = *c;
+  }
+  line.text[n] = 0;
+  return line;
+}
+
 }  // namespace
 
 ProcResult in_p_dialog(const ArgBlock& block) {
@@ -42,6 +65,7 @@ ProcResult in_p_dialog(const ArgBlock& block) {
   position += 2;  // the end word
   unsigned count = block.u8(position++);
   if (count == 0) return ProcResult::GO_ON;
+  const size_t answers = position;
   for (unsigned j = 0; j < count; ++j) {
     print_char(char('1' + j));
     print_char(')');
@@ -56,9 +80,9 @@ ProcResult in_p_dialog(const ArgBlock& block) {
     const uint16_t code = read_key();
     const uint8_t chr = key::chr(code);
     if (chr >= '1' && chr <= '0' + MAX_ANSWER_KEYS && unsigned(chr - '0') <= count) {
-      // The answer is a key, not a typed line; the stream hears it as one.
-      const char answer[] = {char(chr), 0};
-      text_stream_line(TextKind::COMMAND, answer);
+      // The answer is a key, not a typed line; the stream hears it as one,
+      // with the words it gave.
+      text_stream_line(TextKind::COMMAND, answer_line(block, answers, unsigned(chr - '1')).text);
       uint16_t target = block.u16(offsets + 2 * size_t(chr - '1'));
       story_dialog(block.context.object, uint32_t(block.start), unsigned(chr - '0'),
                    uint32_t(block.start + target));

@@ -52,7 +52,12 @@ ProcResult in_p_delay(const ArgBlock& args) {
 ProcResult in_p_endmsg(const ArgBlock&) {
   story_end(StoryEnd::DEATH);
   const OpenBox box = open_unframed_box(END_MESSAGE_BOX);
-  load_gfx(format::GameFile(format::GF_END1 + random_word() % format::END_MESSAGE_PICTURES));
+  const auto picture = format::GameFile(format::GF_END1 + random_word() % format::END_MESSAGE_PICTURES);
+  load_gfx(picture);
+  // The picture's words are pixels; the game may say them for those who
+  // read or hear the game.
+  if (const format::Rows* words = own_end_text(picture))
+    for (unsigned i = 0; i < words->count; ++i) text_stream_line(TextKind::BOX, own_row(*words, i));
   print_rows(END_MESSAGE_MENU.marker_x, END_MESSAGE_MENU.first_row, end_message_rows);
   draw_frame(END_MESSAGE_FRAME, FRAME_ALERT);
   const int16_t rule_right = int16_t(END_MESSAGE_BOX.x + END_MESSAGE_BOX.width - 1);
@@ -67,7 +72,7 @@ ProcResult in_p_endmsg(const ArgBlock&) {
     } else if (key::scan(code) == key::scan(key::UP)) {
       marker_up(END_MESSAGE_MENU);
     } else if (key::chr(code) == key::chr(key::ENTER)) {
-      const bool retry = marked_item(END_MESSAGE_MENU) == 0;
+      const bool retry = chosen_item(END_MESSAGE_MENU) == 0;
       story_end(retry ? StoryEnd::RETRY : StoryEnd::FORGET_IT);
       close_box(box);
       return retry ? ProcResult::RESTART : ProcResult::GAME_OVER;

@@ -85,3 +85,8 @@ void marker_up(const MenuMarker& menu) {
 }
 
 int marked_item(const MenuMarker& menu) { return (session.text_y - menu.first_row) / LINE_STEP; }
+
+int chosen_item(const MenuMarker& menu) {
+  text_stream_mark(session.text_y, TextKind::CHOSEN);
+  return marked_item(menu);
+}

@@ -89,3 +89,4 @@ void mark_first_item(const MenuMarker& menu);  // the marker on the first item
 void marker_down(const MenuMarker& menu);      // the last item wraps to the first
 void marker_up(const MenuMarker& menu);        // the first item wraps to the last
 int marked_item(const MenuMarker& menu);       // 0 for the first item
+int chosen_item(const MenuMarker& menu);       // marked_item, which Enter chose: the stream hears which

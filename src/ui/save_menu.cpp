@@ -142,14 +142,21 @@ void save_menu() {
   mem_free(state);
 }
 
-bool load_menu() {
+const char* slot_name(int slot, char (&buffer)[16]) {
+  if (slot == AUTOSAVE_SLOT) return "the autosave";
+  if (slot == GAME_BEFORE_SLOT) return "the game before";
+  std::snprintf(buffer, sizeof buffer, "slot %d", slot);
+  return buffer;
+}
+
+int load_menu() {
   SlotInfo slots[GAME_BEFORE_SLOT + 1];
   bool any = false;
   for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot) {
     slots[slot] = slot_info(slot);
     any = any || slots[slot].present;
   }
-  if (!any) return false;
+  if (!any) return -1;
   const OpenBox box = open_slots_box("*LOAD GAME*");
   int row = 0;
   for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot)
@@ -176,8 +183,8 @@ bool load_menu() {
     close_box(box);
     restore_game_state({save, size}, Arrival::FADE);
     mem_free(save);
-    return true;
+    return slot;
   }
   close_box(box);
-  return false;
+  return -1;
 }

@@ -25,16 +25,31 @@ constexpr const char* title_help_rows[] = {
 };
 static_assert(box_fits(TITLE_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HELP_TITLE]));
 
+// The row under the menu that tells a player who chose LOAD GAME that there
+// is nothing to load; it stays until the title is left.
+constexpr int16_t NO_SAVE_Y = int16_t(TITLE_MENU.first_row + TITLE_MENU.items * LINE_STEP);
+static_assert(NO_SAVE_Y + LETTER_ROWS <= 200);
+
+void say_no_save() {
+  const TextCursor marker = text_cursor();
+  // No line break: below the last row of the screen it would scroll the title.
+  print_at(0, NO_SAVE_Y, "    NO SAVED GAME TO LOAD");
+  text_stream_flush();
+  move_text_cursor(marker);
+}
+
 }  // namespace
+
+const char* title_row() {
+  if (const format::Rows* own = own_text(format::TEXT_TITLE)) return own_row(*own, 0);
+  return "       VELDRASK";
+}
 
 TitleChoice title_screen() {
   const TextKind kind = set_text_kind(TextKind::BOX);
   move_text_cursor(0, 0);
-  if (const format::Rows* own = own_text(format::TEXT_TITLE)) {
-    print_own_rows(*own);
-  } else {
-    print_text("       VELDRASK\n\r");
-  }
+  print_text(title_row());
+  print_text("\n\r");
   load_gfx(format::GF_TITLE);
   print_at(0, TITLE_MENU.first_row, "    START GAME\n\r    LOAD GAME\n\r    CREDITS\n\r    QUIT\n\r");
   mark_first_item(TITLE_MENU);
@@ -55,7 +70,7 @@ TitleChoice title_screen() {
     } else if (scan(code) == scan(key::UP)) {
       marker_up(TITLE_MENU);
     } else if (chr(code) == chr(key::ENTER)) {
-      const int item = marked_item(TITLE_MENU);
+      const int item = chosen_item(TITLE_MENU);
       if (item == START_GAME) {
         // Screen 0 will fade in from this black without fading out first.
         fade_out();
@@ -64,10 +79,15 @@ TitleChoice title_screen() {
         set_text_kind(kind);
         return TitleChoice::START_GAME;
       }
-      // Without a save of this game LOAD GAME does nothing.
-      if (item == LOAD_GAME && load_menu()) {
-        set_text_kind(kind);
-        return TitleChoice::SAVE_LOADED;
+      if (item == LOAD_GAME) {
+        if (!any_save()) {
+          say_no_save();
+        } else if (const int slot = load_menu(); slot >= 0) {
+          char name[16];
+          text_stream_line(TextKind::RESUMED, slot_name(slot, name));
+          set_text_kind(kind);
+          return TitleChoice::SAVE_LOADED;
+        }
       }
       if (item == CREDITS) show_credits();
       if (item == QUIT) confirm_exit();  // declined: the marker stays on QUIT

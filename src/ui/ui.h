@@ -26,9 +26,12 @@ bool popup_key(uint16_t code, PopupPlace place);
 
 // The slot lists (ui/save_menu.cpp). save_menu saves the state the key loop
 // is in. load_menu opens only when there is a save, and puts one back,
-// screen and palette included; true when it did.
+// screen and palette included; it returns the slot it put back
+// (AUTOSAVE_SLOT, 1 to 9 or GAME_BEFORE_SLOT), or -1 when it put none back.
 void save_menu();
-bool load_menu();
+int load_menu();
+// What the player calls a slot: "slot 3", "the autosave", "the game before".
+const char* slot_name(int slot, char (&buffer)[16]);
 // What the load list says when it does not load a save it read as r; a
 // REFUSED file speaks for itself (read_slot's refusal), and this says only
 // that it is damaged.
@@ -39,4 +42,6 @@ const char* load_refusal(SlotRead r);
 // left as it stands).
 enum class TitleChoice { START_GAME, SAVE_LOADED, RELOAD };
 TitleChoice title_screen();
+// The row above the title picture, as the title prints it.
+const char* title_row();
 void title_help_box();

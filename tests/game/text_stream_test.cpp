@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> heard;
 
 void record(void*, TextKind kind, const char* text, size_t) {
-  static const char* const tags[] = {"", "> ", "| ", "* ", "=", "?"};
+  static const char* const tags[] = {"", "> ", "| ", "* ", "=", "chosen: ", "resumed: "};
   heard.push_back(tags[int(kind)] + std::string(text));
 }
 
@@ -60,6 +60,7 @@ TEST_F(GameTextStream, APlayedGameReadsAsLines) {
       "* START GAME",
       "* LOAD GAME",
       "* START GAME",
+      "chosen: START GAME",
       "> look box",
       "A plain box.",
       "| F1                 :Help",
@@ -76,6 +77,7 @@ TEST_F(GameTextStream, APlayedGameReadsAsLines) {
       "|    Forget it",
       "* Retry",
       "* Forget it",
+      "chosen: Forget it",
   };
   EXPECT_EQ(heard, expected);
 }

@@ -42,7 +42,7 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
       "F4 wait 3                         # no meaning in the menu\n"
       "Up Enter snap confirm\n"
       "F10 Enter \"q\" wait 4 \"n\" snap declined\n"
-      "Up Enter wait 5 Up Enter Up Enter snap not_available\n"
+      "Up Enter snap credits Space wait 5 Up Enter Up Enter snap not_available\n"
       "Esc snap closed\n"
       "F2 F3 snap labels\n"
       "\"go door\" Enter F5 snap inventory_garden Space\n"
@@ -89,7 +89,10 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
               ElementsAre(" Are you sure you", "   wanna exit?", "      Y/N"));
   EXPECT_EQ(tones(r, 4), 0u);
   EXPECT_EQ(marker_row("declined"), 4);
-  // CREDITS and the two items that are not available change nothing.
+  // CREDITS shows its box until a key; the two items that are not
+  // available change nothing.
+  EXPECT_THAT(rows(letters, r.snap("credits"), 32, 42, 4, 32),
+              ElementsAre("VELDRASK", "", "The Veldrask engine", "version " VELDRASK_VERSION));
   EXPECT_EQ(tones(r, 5), 0u);
   EXPECT_EQ(marker_row("not_available"), 1);
   EXPECT_EQ(r.snap("closed").index, before.index);
@@ -105,7 +108,8 @@ TEST(PopUps, TheTitleMenuWrapsHelpsAndLeavesOnlyThroughTheConfirmation) {
       "F1 snap help Space\n"
       "\"x\" wait 1\n"
       "Esc snap confirm \"n\" wait 2 snap declined   # Esc asks to exit here\n"
-      "Down Enter Down Enter snap unchanged         # LOAD GAME and CREDITS do nothing\n"
+      "Down Enter snap no_save                      # LOAD GAME without a save says so\n"
+      "Down Enter snap credits Space snap unchanged # CREDITS: a box until a key\n"
       "Down Enter \"Y\"                               # QUIT\n");
   expect_confirmed_exit(r);
   const Letters& letters = game.letters();
@@ -119,7 +123,12 @@ TEST(PopUps, TheTitleMenuWrapsHelpsAndLeavesOnlyThroughTheConfirmation) {
               ElementsAre(" Are you sure you", "   wanna exit?", "      Y/N"));
   EXPECT_EQ(tones(r, 2), 0u);
   EXPECT_EQ(r.snap("declined").index, r.snap("start").index);
+  EXPECT_EQ(window_text(letters, r.snap("no_save")),
+            "    START GAME\n*   LOAD GAME\n    CREDITS\n    QUIT\n    NO SAVED GAME TO LOAD\n");
+  // A game without credits of its own: its title and the engine.
+  EXPECT_THAT(rows(letters, r.snap("credits"), 32, 42, 5, 32),
+              ElementsAre("VELDRASK", "", "The Veldrask engine", "version " VELDRASK_VERSION, ""));
   EXPECT_EQ(window_text(letters, r.snap("unchanged")),
-            "    START GAME\n    LOAD GAME\n*   CREDITS\n    QUIT\n");
+            "    START GAME\n    LOAD GAME\n*   CREDITS\n    QUIT\n    NO SAVED GAME TO LOAD\n");
   EXPECT_EQ(count(r.trace, "open"), 3u) << "GAME.DAT, CHAR.DAT, begin.gfx: no game was started";
 }

@@ -58,7 +58,8 @@ TEST(Story, TheTraceTellsWhatEachLineDid) {
        {"command: jump into pit", "command 'JUMP INTO PIT ' object 3 command 0", "in_p_ifcee held 1",
         "in_p_setc", "in_p_print", "story: You fall into the dark.", "in_p_endmsg", "end death",
         "box:    Retry", "box:    Forget it", "mark: Retry"}},
-      {"Enter", {"end retry", "in_p_ifcee held 0", "in_p_print", "story: You climb back out."}},
+      {"Enter",
+       {"chosen: Retry", "end retry", "in_p_ifcee held 0", "in_p_print", "story: You climb back out."}},
       {"\"go pit\" Enter",
        {"command: go pit", "command 'GO PIT ' object 3 command 1", "in_p_goscr", "screen 0"}},
       {"\"go door\" Enter",
@@ -73,11 +74,12 @@ TEST(Story, TheTraceTellsWhatEachLineDid) {
       {"\"talk to ghost\" Enter",
        {"command: talk to ghost", "command 'TALK TO GHOST ' object 4 command 1", "in_p_dialog", "dialog",
         "story: 'Leave or stay?'", "story: 1)Leave.", "story: 2)Stay.", "story: 3)Never."}},
-      {"\"3\"", {"command: 3", "answer 3", "in_p_dialog", "dialog", "story: 'Never is a long time.'"}},
+      {"\"3\"",
+       {"command: 3: Never.", "answer 3", "in_p_dialog", "dialog", "story: 'Never is a long time.'"}},
       {"\"talk to ghost\" Enter \"1\"",
-       {"command: 1", "answer 1", "in_p_dialog", "dialog", "story: 'Then go in peace.'", "in_p_victory",
-        "end victory", "story: *GREAT*, you finally persuaded the", "story: 'SPIRIT' to show you the way out",
-        "story: ", "story:  YOU ARE FREE AT LAST"}},
+       {"command: 1: Leave.", "answer 1", "in_p_dialog", "dialog", "story: 'Then go in peace.'",
+        "in_p_victory", "end victory", "story: *GREAT*, you finally persuaded the",
+        "story: 'SPIRIT' to show you the way out", "story: ", "story:  YOU ARE FREE AT LAST"}},
   };
   std::string keys = "Enter\n";
   int mark = 1;

@@ -2,6 +2,9 @@
 // order it came, each game under a dated header, appended run after run.
 #include <gmock/gmock.h>
 
+#include <regex>
+#include <sstream>
+
 #include "scenario/scenario.h"
 
 using namespace scenario;
@@ -9,29 +12,17 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// The header's date and time as a fixed word, once each is checked to be
-// one: digits where "2024-01-31 23:59:59" has them, its signs elsewhere.
-std::string undated(std::string transcript) {
-  const std::string header = "=== A new game, ", shape = "0000-00-00 00:00:00";
-  for (size_t at = transcript.find(header); at != std::string::npos; at = transcript.find(header, at + 1)) {
-    const size_t when = at + header.size();
-    if (when + shape.size() + 4 > transcript.size() ||
-        transcript.compare(when + shape.size(), 4, " ===") != 0)
-      continue;
-    bool dated = true;
-    for (size_t i = 0; i < shape.size(); ++i) {
-      const char c = transcript[when + i];
-      dated = dated && (shape[i] == '0' ? c >= '0' && c <= '9' : c == shape[i]);
-    }
-    if (dated) transcript.replace(when, shape.size(), "DATE");
-  }
-  return transcript;
+// Each date and time (the headers', the save list's) as a fixed word, once
+// each is checked to be one: digits where "2024-01-31 23:59:59" has them.
+std::string undated(const std::string& transcript) {
+  static const std::regex when(R"(\d{4}-\d\d-\d\d \d\d:\d\d(:\d\d)?)");
+  return std::regex_replace(transcript, when, "DATE");
 }
 
 size_t games_in(const std::string& transcript) {
   size_t n = 0;
-  for (size_t at = transcript.find("=== A new game"); at != std::string::npos;
-       at = transcript.find("=== A new game", at + 1))
+  for (size_t at = transcript.find("=== Veldrask, "); at != std::string::npos;
+       at = transcript.find("=== Veldrask, ", at + 1))
     ++n;
   return n;
 }
@@ -46,41 +37,39 @@ TEST(Transcript, AConversationWithItsPopUpsAndTheVictory) {
   const Replay r = player.play_file(games_dir() / "dialogs.keys", "--transcript " + shell_quoted(file));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(undated(read_file(file)),
-            "=== A new game, DATE ===\n"
+            "=== Veldrask, DATE ===\n"
             "|        VELDRASK\n|     START GAME\n|     LOAD GAME\n|     CREDITS\n|     QUIT\n"
             "| * START GAME\n"
             "> talk to wizard\n"
             "'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n1)A traveller.\n2)Nobody.\n"
             // Esc: the options menu over the conversation; F1 its help; F5 the inventory
             "| RETURN TO GAME\n| LOAD GAME (N/A)\n| SAVE GAME (N/A)\n| CREDITS\n| EXIT GAME\n"
-            "| * RETURN TO GAME\n"
             "| 1 - 9              :Select Answer\n| F1                 :Help\n"
             "| F2                 :Save (N/A)\n| F3                 :Load (N/A)\n"
             "| F4, ESC            :Options\n| F5                 :Inventory\n"
             "| F10,Ctrl-X,Alt-X...:Exit\n"
             "| *INVENTORY*\n"
-            "> 1\n"
+            "> 1: A traveller.\n"
             "What walks on four legs in the morning?\n1)A man.\n2)A dog.\n3)I don't know.\n"
-            "> 2\n"
+            "> 2: A dog.\n"
             "Wrong!\nThe wizard's eyes burn with a cold blue\nfire that fills the room.\n"
             "> ACC 1\n"
             "> ask wizard\n"
             "What walks on four legs in the morning?\n1)A man.\n2)A dog.\n3)I don't know.\n"
-            "> 3\n"
+            "> 3: I don't know.\n"
             "The wizard nods and turns away.\n"
             "> talk wizard\n"
             "'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n1)A traveller.\n2)Nobody.\n"
-            "> 2\n"
+            "> 2: Nobody.\n"
             "The wizard nods and turns away.\n"
             "> ask wizard\n"
             "What walks on four legs in the morning?\n1)A man.\n2)A dog.\n3)I don't know.\n"
-            "> 1\n"
+            "> 1: A man.\n"
             "Correct! You are free to go.\n"
             "*GREAT*, you finally persuaded the\n'SPIRIT' to show you the way out\n\n YOU ARE FREE AT LAST\n"
             "\n"
-            "=== A new game, DATE ===\n"
+            "=== Veldrask, DATE ===\n"
             "|        VELDRASK\n|     START GAME\n|     LOAD GAME\n|     CREDITS\n|     QUIT\n"
-            "| * START GAME\n"
             "|  Are you sure you\n|    wanna exit?\n|       Y/N\n");
 }
 
@@ -97,9 +86,84 @@ TEST(Transcript, RunsAppendAndTheEndBoxFollowsTheDeath) {
   const std::string text = undated(read_file(file));
   EXPECT_EQ(games_in(text), 6u);  // the title again after the victory, in each run
   EXPECT_THAT(text, HasSubstr("raw: no line break at the end -> done\n"));
-  // Down and Up move the marker; Enter on Retry runs the command again.
-  EXPECT_THAT(text, HasSubstr("> jump sign\nYou jump into the pit.\n|    Retry\n|    Forget it\n"
-                              "| * Retry\n| * Forget it\n| * Retry\nYou jump into the pit.\n"));
+  // The words of the end picture the random word chose (end3.gfx), then the
+  // box; Down and Up move the marker, which leaves no line, and Retry,
+  // chosen, runs the command again.
+  EXPECT_THAT(text, HasSubstr("> jump sign\nYou jump into the pit.\n| SKULL 3: REST IN THE PIT\n"
+                              "|    Retry\n|    Forget it\n| * Retry\nYou jump into the pit.\n"));
+}
+
+// A game saved, then resumed from the title in a second run, and a
+// conversation in it: the transcript tells the one from a new game and
+// writes each answer with its words.
+TEST(Transcript, AResumedGameAndItsConversationReadAsAStory) {
+  Game game("dialogs");
+  Player player(game);
+  TempDir out;
+  const fs::path file = out.path() / "story.txt";
+  const std::string options =
+      "--save-dir " + shell_quoted(out.path() / "saves") + " --transcript " + shell_quoted(file);
+  ASSERT_EQ(player.play("Enter F7 \"4\" F10 \"y\"", options).status, 0);
+  ASSERT_EQ(player.play("Down Enter \"4\" \"talk to wizard\" Enter \"1\" \"2\" F10 \"y\"", options).status,
+            0);
+  std::vector<std::string> lines;
+  std::istringstream in(undated(read_file(file)));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> expected = {
+      "=== Veldrask, DATE ===",
+      "|        VELDRASK",
+      "|     START GAME",
+      "|     LOAD GAME",
+      "|     CREDITS",
+      "|     QUIT",
+      "| * START GAME",
+      "| *SAVE GAME*",
+      "| 1  SLOT 1      -",
+      "| 2  SLOT 2      -",
+      "| 3  SLOT 3      -",
+      "| 4  SLOT 4      -",
+      "| 5  SLOT 5      -",
+      "| 6  SLOT 6      -",
+      "| 7  SLOT 7      -",
+      "| 8  SLOT 8      -",
+      "| 9  SLOT 9      -",
+      "| 1-9: SAVE      ESC: CANCEL",
+      "| 4  SLOT 4      DATE",
+      "| Saved in slot 4",
+      "|  Are you sure you",
+      "|    wanna exit?",
+      "|       Y/N",
+      "",
+      "=== Veldrask, DATE ===",
+      "|        VELDRASK",
+      "|     START GAME",
+      "|     LOAD GAME",
+      "|     CREDITS",
+      "|     QUIT",
+      "| * LOAD GAME",
+      "| *LOAD GAME*",
+      "| 4  SLOT 4      DATE",
+      "| NUMBER: LOAD    ESC: CANCEL",
+      "=== Resumed from slot 4 ===",
+      "> talk to wizard",
+      "'Who disturbs me?' asks the wizard.",
+      "He looks up from his book.",
+      "1)A traveller.",
+      "2)Nobody.",
+      "> 1: A traveller.",
+      "What walks on four legs in the morning?",
+      "1)A man.",
+      "2)A dog.",
+      "3)I don't know.",
+      "> 2: A dog.",
+      "Wrong!",
+      "The wizard's eyes burn with a cold blue",
+      "fire that fills the room.",
+      "|  Are you sure you",
+      "|    wanna exit?",
+      "|       Y/N",
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 TEST(Transcript, AFileThatCannotBeWrittenIsABadCommandLine) {

@@ -236,8 +236,8 @@ TEST_F(PopupTest, OptionsMenuEnterOnReturnToGameCloses) {
   EXPECT_TRUE(screen_unchanged());
 }
 
-TEST_F(PopupTest, OptionsMenuEnterOnUnavailableItemsAndCreditsChangesNothing) {
-  for (int item = 1; item <= 3; ++item) {
+TEST_F(PopupTest, OptionsMenuEnterOnUnavailableItemsChangesNothing) {
+  for (int item = 1; item <= 2; ++item) {
     SCOPED_TRACE(item);
     SetUp();
     const auto seen = run_stages(options_menu, {repeat(key::DOWN, item), {key::ENTER}, {key::ESC}});
@@ -246,6 +246,18 @@ TEST_F(PopupTest, OptionsMenuEnterOnUnavailableItemsAndCreditsChangesNothing) {
     EXPECT_EQ(seen[1].text_y, 69 + 13 * item);
     EXPECT_TRUE(headless::tones().empty());
   }
+}
+
+// A game without credits of its own: its title (the engine's word on the
+// title) and the engine's name and version, until any key.
+TEST_F(PopupTest, OptionsMenuCreditsShowTheGamesTitleAndTheEngine) {
+  const auto seen = run_stages(options_menu, {repeat(key::DOWN, 3), {key::ENTER}, {key::SPACE}, {key::ESC}});
+  ASSERT_EQ(seen.size(), 3u);
+  expect_rows(seen[1],
+              rows_from(32, 42, {"VELDRASK", "", "The Veldrask engine", "version " VELDRASK_VERSION}));
+  EXPECT_EQ(seen[2].screen, seen[0].screen);
+  EXPECT_EQ(seen[2].text_y, 69 + 13 * 3);
+  EXPECT_TRUE(headless::tones().empty());
 }
 
 TEST_F(PopupTest, ExitGameDeclinedKeepsTheMarkerOnExitGame) {

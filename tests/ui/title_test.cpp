@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/database.h"
 #include "game/engine_fixture.h"
 #include "support/game_dir.h"
@@ -106,17 +108,28 @@ TEST_F(TitleTest, MarkerMovesAndWraps) {
   }
 }
 
-TEST_F(TitleTest, LoadGameAndCreditsChangeNothing) {
-  for (int item : {1, 2}) {
-    SCOPED_TRACE(item);
-    SetUp();
-    const auto seen = run_stages(
-        title_screen, {repeat(key::DOWN, item), {key::ENTER}, keys({repeat(key::UP, item), START})});
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].screen, seen[1].screen);
-    EXPECT_EQ(seen[1].text_y, 135 + 13 * item);
-    EXPECT_TRUE(headless::tones().empty());
-  }
+// Without a save, LOAD GAME says so under the menu, which goes on with its
+// marker where it was.
+TEST_F(TitleTest, LoadGameWithoutASaveSaysSo) {
+  const auto seen =
+      run_stages(title_screen, {{key::DOWN}, {key::ENTER}, {key::DOWN}, keys({{key::UP, key::UP}, START})});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(row(seen[1], 187), "    NO SAVED GAME TO LOAD");
+  EXPECT_TRUE(std::equal(seen[0].screen.begin(), seen[0].screen.begin() + 187 * 320, seen[1].screen.begin()));
+  EXPECT_EQ(seen[1].text_y, 148);
+  EXPECT_EQ(marker_row(seen[2]), 161);
+  EXPECT_TRUE(headless::tones().empty());
+}
+
+// CREDITS shows a box until any key, and the title as it was after it.
+TEST_F(TitleTest, CreditsShowTheirBoxUntilAKey) {
+  const auto seen = run_stages(
+      title_screen, {{key::DOWN, key::DOWN}, {key::ENTER}, {key::SPACE}, keys({{key::UP, key::UP}, START})});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(test_support::screen_text(seen[1].screen.data(), 32, 42, 8), "VELDRASK");
+  EXPECT_EQ(test_support::screen_text(seen[1].screen.data(), 32, 68, 19), "The Veldrask engine");
+  EXPECT_EQ(seen[2].screen, seen[0].screen);
+  EXPECT_EQ(seen[2].text_y, 161);
 }
 
 // Unlike in the game, Esc asks to leave here; a declined exit changes nothing.

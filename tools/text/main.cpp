@@ -55,7 +55,7 @@ void hide_editing() {
 
 void print_line(void*, TextKind kind, const char* text, size_t) {
   hide_editing();
-  write_text_line(stdout, kind, text);
+  write_text_line(stdout, kind, text, MenuLines::MOVES);
   std::fflush(stdout);
 }
 

@@ -30,8 +30,11 @@ std::string pending;
 bool speaking = false;  // something was said since the last interruption
 
 void collect(void*, TextKind kind, const char* text, size_t length) {
-  // The player's own command is not read back, nor is an empty line.
-  if (length == 0 || kind == TextKind::COMMAND || kind == TextKind::GAME) return;
+  // The player's own command is not read back, nor is an empty line; the
+  // item a menu's Enter chose was said as the marker reached it.
+  if (length == 0 || kind == TextKind::COMMAND || kind == TextKind::GAME || kind == TextKind::CHOSEN ||
+      kind == TextKind::RESUMED)
+    return;
   if (!pending.empty()) pending += '\n';
   pending.append(text, length);
 }

@@ -109,10 +109,10 @@ function replayTranscript(gameDir, script) {
   }
 }
 
-const undated = (text) => text.replace(/=== A new game, \d{4}-\d\d-\d\d \d\d:\d\d:\d\d ===/g, '=== A new game ===');
+const undated = (text) => text.replace(/=== Veldrask, \d{4}-\d\d-\d\d \d\d:\d\d:\d\d ===/g, '=== Veldrask ===');
 
 // The games of a transcript, each from its header on.
-const gamesOf = (text) => text.split(/\n?(?==== A new game)/).filter((g) => g !== '');
+const gamesOf = (text) => text.split(/\n?(?==== Veldrask)/).filter((g) => g !== '');
 
 async function focusIsOnTheGame(page) { return page.evaluate(() => document.activeElement.id === 'stage'); }
 
@@ -619,7 +619,7 @@ async function pageKeeps(context, base) {
   // What was kept (the newest lines, should the session have been long)
   // and the new run's title after it, in the pane as in the text; the pane
   // has no empty line between games.
-  const restored = after.slice(0, after.lastIndexOf('\n=== A new game'));
+  const restored = after.slice(0, after.lastIndexOf('\n=== Veldrask'));
   const full = (lines) => lines.filter((l) => l !== '');
   check(restored.includes('> look around\n') && before.endsWith(restored) &&
     JSON.stringify(full(pane)) === JSON.stringify(full(after.split('\n'))),
