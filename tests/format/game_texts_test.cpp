@@ -40,6 +40,8 @@ std::string read(const std::string& file) {
     for (unsigned i = 0; i < t.replies[k]; ++i) rows(REPLY_NAMES[k], t.reply[k][i]);
   for (unsigned i = 0; i < t.screen_texts; ++i)
     rows(("enter " + std::to_string(t.screen_text[i].screen)).c_str(), t.screen_text[i].rows);
+  for (unsigned i = 0; i < END_MESSAGE_PICTURES; ++i)
+    if (t.end_text[i].count) rows(("end " + std::to_string(i + 1)).c_str(), t.end_text[i]);
   for (unsigned i = 0; i < t.aliases; ++i) {
     const Alias& a = t.alias[i];
     out += std::string(" alias [") + (t.arena + a.from) + "]=[" +
@@ -69,6 +71,8 @@ TEST(GameTexts, LinesBecomeRows) {
        "refusal=[You cannot @ here.] refusal=[@@]"},
       {"enter 2: Two\nenter 0: Zero\n", "enter 2=[Two] enter 0=[Zero]"},
       {"window: A {game} ~ title\n", "window=[A {game} ~ title]"},
+      // the end pictures' words by their numbers from 1, beside entry texts
+      {"end 5: REST| IN PEACE\nend 1:\ncredits: By me\n", "credits=[By me] end 1=[] end 5=[REST|IN PEACE]"},
       // aliases are normalised as a typed line; keys in any case
       {"alias:  l  =  look   around \nalias: i={f5}\nalias: Q = {ESC}\n",
        " alias [L ]=[LOOK AROUND ] alias [I ]=[{F5}] alias [Q ]=[{Esc}]"},

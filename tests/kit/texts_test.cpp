@@ -59,6 +59,8 @@ TEST(KitTexts, TheEnginesRulesAreReportedAtTheSourceLine) {
       {"victory \"a\"\nvictory \"b\"\n", "t.vgs:6:1: error: the victory is given twice"},
       {"replies { shout \"HEY\" }\n", "t.vgs:5:11: error: unknown group of replies 'shout'"},
       {"articles \"THE\", \"\"\n", "t.vgs:5:17: error: an article cannot be empty"},
+      {"endmsg 1 none text \"1\" \"2\" \"3\" \"4\" \"5\"\n",
+       "t.vgs:5:15: error: 'end 1' has more than 4 rows; an end picture's text holds 4"},
   };
   for (const Case& c : cases) {
     const std::string got = findings(GAME + c.source);
@@ -72,8 +74,11 @@ TEST(KitTexts, TextsAreLaidOutForThePlaceTheyAreShownIn) {
   kit::Diagnostics d;
   kit::GameFiles f;
   ASSERT_TRUE(kit::compile_text("t.vgs",
-                                std::string(GAME) + "exit_question \"Do you really want to leave now?\"\n"
-                                                    "help_title \"  Up   Down\"\n",
+                                std::string(GAME) +
+                                    "exit_question \"Do you really want to leave now?\"\n"
+                                    "help_title \"  Up   Down\"\n"
+                                    "endmsg 2 none text \"You fell into the pit and were never "
+                                    "seen again.\"\n",
                                 ".", d, f))
       << d.text();
   ASSERT_TRUE(f.game_txt);
@@ -83,6 +88,8 @@ TEST(KitTexts, TextsAreLaidOutForThePlaceTheyAreShownIn) {
       << text;
   EXPECT_NE(text.find("help_title:   Up   Down\n"), std::string::npos) << "spaces kept inside a row:\n"
                                                                        << text;
+  EXPECT_NE(text.find("end 2: You fell into the pit and were never\n     | seen again.\n"), std::string::npos)
+      << text;
 }
 
 TEST(KitTexts, ArticlesAddNamesAfterTheObjectsOwn) {
