@@ -32,7 +32,8 @@ ProcResult run_records(const ArgBlock& block, size_t& position) {
 }
 
 // "2: Nobody." for the second answer, on one line: the line breaks the
-// answer printed with are spaces here.
+// answer printed with are spaces here, and a run of spaces (those that
+// set the answer off from its digit among them) is one.
 struct AnswerLine {
   char text[TEXT_LINE_BYTES + 1];
 };
@@ -45,8 +46,10 @@ AnswerLine answer_line(const ArgBlock& block, size_t position, unsigned answer) 
   AnswerLine line{};
   size_t n = size_t(std::snprintf(line.text, sizeof line.text, "%u: ", answer + 1));
   for (const char* c = block.text(position); *c != 0 && n < TEXT_LINE_BYTES; ++c) {
-    if (*c == '\n' && n > 0 && line.text[n - 1] != ' ') line.text[n++] = ' ';
-    if (uint8_t(*c) >= format::FONT_FIRST_CHAR && uint8_t(*c) <= format::FONT_LAST_CHAR) line.text[n++] = *c;
+    const uint8_t letter = *c == '\n' ? ' ' : uint8_t(*c);
+    if (letter < format::FONT_FIRST_CHAR || letter > format::FONT_LAST_CHAR) continue;
+    if (letter == ' ' && line.text[n - 1] == ' ') continue;
+    line.text[n++] = char(letter);
   }
   line.text[n] = 0;
   return line;

@@ -18,7 +18,7 @@ TEST(Dialogs, AnswersLeadThroughSubDialogsWhileThePopUpsStayAtHand) {
 
   EXPECT_THAT(window_text(letters, r.snap("talk")),
               HasSubstr("talk to wizard\n'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n"
-                        "1)A traveller.\n2)Nobody.\n"));
+                        "1)A traveller.\n2)  Nobody.\n"));
   // 3 and 0 are no answers here: a wrong-key tone each, nothing else.
   for (int mark : {1, 2}) {
     const std::vector<Event> tones = only(before_mark(r.trace, mark), "tone");
@@ -55,11 +55,11 @@ TEST(Dialogs, AnswersLeadThroughSubDialogsWhileThePopUpsStayAtHand) {
   } cases[] = {
       // The dialog waited through the pop-ups and took the 1 as the answer.
       {"riddle",
-       "1)A traveller.\n2)Nobody.\nWhat walks on four legs in the morning?\n1)A man.\n2)A dog.\n3)I don't "
+       "1)A traveller.\n2)  Nobody.\nWhat walks on four legs in the morning?\n1)A man.\n2)A dog.\n3)I don't "
        "know.\n"},
       {"wrong", "Wrong!\nThe wizard's eyes burn with a cold blue\nfire that fills the room.\n"},
       {"farewell", "3)I don't know.\nThe wizard nods and turns away.\n"},
-      {"farewell_again", "2)Nobody.\nThe wizard nods and turns away.\n"},
+      {"farewell_again", "2)  Nobody.\nThe wizard nods and turns away.\n"},
   };
   for (const Case& c : cases)
     EXPECT_THAT(window_text(letters, r.snap(c.snap)), HasSubstr(c.window)) << c.snap;

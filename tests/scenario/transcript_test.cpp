@@ -41,7 +41,7 @@ TEST(Transcript, AConversationWithItsPopUpsAndTheVictory) {
             "|        VELDRASK\n|     START GAME\n|     LOAD GAME\n|     CREDITS\n|     QUIT\n"
             "| * START GAME\n"
             "> talk to wizard\n"
-            "'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n1)A traveller.\n2)Nobody.\n"
+            "'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n1)A traveller.\n2)  Nobody.\n"
             // Esc: the options menu over the conversation; F1 its help; F5 the inventory
             "| RETURN TO GAME\n| LOAD GAME (N/A)\n| SAVE GAME (N/A)\n| CREDITS\n| EXIT GAME\n"
             "| 1 - 9              :Select Answer\n| F1                 :Help\n"
@@ -59,7 +59,7 @@ TEST(Transcript, AConversationWithItsPopUpsAndTheVictory) {
             "> 3: I don't know.\n"
             "The wizard nods and turns away.\n"
             "> talk wizard\n"
-            "'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n1)A traveller.\n2)Nobody.\n"
+            "'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n1)A traveller.\n2)  Nobody.\n"
             "> 2: Nobody.\n"
             "The wizard nods and turns away.\n"
             "> ask wizard\n"
@@ -149,7 +149,7 @@ TEST(Transcript, AResumedGameAndItsConversationReadAsAStory) {
       "'Who disturbs me?' asks the wizard.",
       "He looks up from his book.",
       "1)A traveller.",
-      "2)Nobody.",
+      "2)  Nobody.",
       "> 1: A traveller.",
       "What walks on four legs in the morning?",
       "1)A man.",
