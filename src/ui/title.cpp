@@ -28,7 +28,7 @@ static_assert(box_fits(TITLE_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HE
 // The row under the menu that tells a player who chose LOAD GAME that there
 // is nothing to load; it stays until the title is left.
 constexpr int16_t NO_SAVE_Y = int16_t(TITLE_MENU.first_row + TITLE_MENU.items * LINE_STEP);
-static_assert(NO_SAVE_Y + LETTER_ROWS <= 200);
+static_assert(NO_SAVE_Y + LETTER_ROWS <= format::SCREEN_H);
 
 void say_no_save() {
   const TextCursor marker = text_cursor();
