@@ -1,5 +1,6 @@
 #include "display/game_texts.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/random.h"
@@ -19,6 +20,27 @@ const format::Rows* own_screen_text(int16_t screen) {
   // No screen is numbered below 0.
   if (!database.texts || screen < 0) return nullptr;
   return format::screen_text(*database.texts, uint16_t(screen));
+}
+
+void screen_name(int16_t screen, char* out, size_t size) {
+  if (size == 0) return;
+  const format::Rows* entry = own_screen_text(screen);
+  const char* text = entry && entry->count > 0 ? own_row(*entry, 0) : "";
+  size_t end = 0;
+  while (text[end] != 0 && std::strchr(".,;:!?", text[end]) == nullptr && text[end] != format::LINE_MARK)
+    ++end;
+  if (end >= size) {
+    // Cut at the last whole word that fits.
+    end = size - 1;
+    while (end > 0 && text[end] != ' ') --end;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  if (end == 0) {
+    std::snprintf(out, size, "screen %d", int(screen));
+    return;
+  }
+  std::memcpy(out, text, end);
+  out[end] = 0;
 }
 
 const char* own_row(const format::Rows& rows, unsigned i) {

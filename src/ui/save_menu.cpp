@@ -142,14 +142,14 @@ void save_menu() {
   mem_free(state);
 }
 
-bool load_menu() {
+int load_menu() {
   SlotInfo slots[GAME_BEFORE_SLOT + 1];
   bool any = false;
   for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot) {
     slots[slot] = slot_info(slot);
     any = any || slots[slot].present;
   }
-  if (!any) return false;
+  if (!any) return NO_SLOT;
   const OpenBox box = open_slots_box("*LOAD GAME*");
   int row = 0;
   for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot)
@@ -176,8 +176,8 @@ bool load_menu() {
     close_box(box);
     restore_game_state({save, size}, Arrival::FADE);
     mem_free(save);
-    return true;
+    return slot;
   }
   close_box(box);
-  return false;
+  return NO_SLOT;
 }

@@ -27,7 +27,7 @@ static_assert(box_fits(TITLE_HELP_BOX, 68, 80, format::TEXT_FITS[format::TEXT_HE
 
 }  // namespace
 
-TitleChoice title_screen() {
+TitleChoice title_screen(int* loaded_slot) {
   const TextKind kind = set_text_kind(TextKind::BOX);
   move_text_cursor(0, 0);
   if (const format::Rows* own = own_text(format::TEXT_TITLE)) {
@@ -65,7 +65,8 @@ TitleChoice title_screen() {
         return TitleChoice::START_GAME;
       }
       // Without a save of this game LOAD GAME does nothing.
-      if (item == LOAD_GAME && load_menu()) {
+      if (const int slot = item == LOAD_GAME ? load_menu() : NO_SLOT; slot != NO_SLOT) {
+        if (loaded_slot) *loaded_slot = slot;
         set_text_kind(kind);
         return TitleChoice::SAVE_LOADED;
       }

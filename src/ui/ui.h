@@ -26,9 +26,11 @@ bool popup_key(uint16_t code, PopupPlace place);
 
 // The slot lists (ui/save_menu.cpp). save_menu saves the state the key loop
 // is in. load_menu opens only when there is a save, and puts one back,
-// screen and palette included; true when it did.
+// screen and palette included; it returns the slot it put back, NO_SLOT
+// when none.
+constexpr int NO_SLOT = -1;
 void save_menu();
-bool load_menu();
+int load_menu();
 // What the load list says when it does not load a save it read as r; a
 // REFUSED file speaks for itself (read_slot's refusal), and this says only
 // that it is damaged.
@@ -36,7 +38,8 @@ const char* load_refusal(SlotRead r);
 
 // Returns when START GAME is chosen, when LOAD GAME has put a saved game on
 // the screen, or when new game files are waiting (key::RELOAD: the title is
-// left as it stands).
+// left as it stands). After SAVE_LOADED, loaded_slot (when given) holds the
+// slot put back.
 enum class TitleChoice { START_GAME, SAVE_LOADED, RELOAD };
-TitleChoice title_screen();
+TitleChoice title_screen(int* loaded_slot = nullptr);
 void title_help_box();
