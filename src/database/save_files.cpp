@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "format/save.h"
 
@@ -41,17 +42,21 @@ PlatformFile* open_slot(const Names& n, char* refusal) {
   return f;
 }
 
+// A header of any version read; a file shorter than the newest header gives
+// what it holds, as an old save of fewer bytes may.
 bool read_header(PlatformFile* f, format::SaveHeader& h) {
   uint8_t bytes[format::SAVE_HEADER_SIZE];
-  return file_read(bytes, sizeof bytes, 1, f) == 1 && format::read_save_header({bytes, sizeof bytes}, h);
+  const size_t got = file_read(bytes, 1, sizeof bytes, f);
+  return format::read_save_header({bytes, got}, h);
 }
 
 // What a save's header says before the rest is read: OTHER_VERSION or
 // DAMAGED when the rest is not worth reading; else GOOD, with how much to
 // read, one byte more than the header claims, so that a longer file shows.
 SlotRead judge_header(const format::SaveHeader& h, size_t& to_read) {
-  if (h.version != format::SAVE_VERSION) return SlotRead::OTHER_VERSION;
-  if (h.file_size < format::SAVE_HEADER_SIZE || h.file_size > LARGEST_SAVE) return SlotRead::DAMAGED;
+  if (format::save_header_size(h.version) == 0) return SlotRead::OTHER_VERSION;
+  if (h.file_size < format::save_header_size(h.version) || h.file_size > LARGEST_SAVE)
+    return SlotRead::DAMAGED;
   to_read = size_t(h.file_size) + 1;
   return SlotRead::GOOD;
 }
@@ -81,6 +86,7 @@ SlotInfo slot_info(int slot) {
   if (f && read_header(f, h)) {
     info.readable = true;
     info.when = WallClock{h.year, h.month, h.day, h.hour, h.minute};
+    std::memcpy(info.room, h.room, sizeof info.room);
   }
   file_close(f);
   return info;

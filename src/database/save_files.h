@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "database/saved_game.h"
+#include "format/save.h"
 #include "platform/platform.h"
 
 constexpr int AUTOSAVE_SLOT = 0;
@@ -22,7 +23,8 @@ struct SlotInfo {
   bool present;   // there is a file, or something in its place
   bool readable;  // it starts with a save's header, which gives when
   WallClock when;
-  char refusal[REFUSAL_TEXT];  // empty unless something is in its place
+  char room[format::SAVE_ROOM_BYTES];  // where the save was made; empty in a save of version 1
+  char refusal[REFUSAL_TEXT];          // empty unless something is in its place
 };
 SlotInfo slot_info(int slot);  // reads the header only
 bool any_save();               // any of the files above

@@ -5,7 +5,10 @@
 namespace format {
 
 bool read_save_header(ByteView v, SaveHeader& out) {
-  if (v.size < SAVE_HEADER_SIZE || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
+  std::memset(out.room, 0, sizeof out.room);
+  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version >= SAVE_VERSION)
+    std::memcpy(out.room, v.data + SH_ROOM, SAVE_ROOM_BYTES - 1);
+  if (v.size < SAVE_HEADER_SIZE_1 || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
     return false;
   return read_u16(v, SH_VERSION, out.version) && read_u16(v, SH_HEADER_SIZE, out.header_size) &&
          read_u32(v, SH_FILE_SIZE, out.file_size) && read_u32(v, SH_CHECKSUM, out.checksum) &&
@@ -15,9 +18,9 @@ bool read_save_header(ByteView v, SaveHeader& out) {
          read_u16(v, SH_OBJ_NO, out.OBJ_NO);
 }
 
-SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO) {
+SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO, size_t header_size) {
   SaveLayout l{};
-  l.fit_table = SAVE_HEADER_SIZE;
+  l.fit_table = header_size;
   l.session = l.fit_table + 2 * (size_t(SCR_NO) + OBJ_NO);
   l.states = l.session + SAVE_SESSION_SIZE;
   l.video = l.states + OBJECT_STATE_SIZE * size_t(OBJ_NO);

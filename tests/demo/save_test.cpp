@@ -212,6 +212,22 @@ headless::ScriptItem snap_of(const std::string& name) {
   return item;
 }
 
+// The picture above the text window of a snapshot. Undo brings it back
+// pixel for pixel; below it the text window then says what was taken back
+// and where the player is, which the screen before never showed.
+std::vector<uint8_t> room_of(const fs::path& png) {
+  std::vector<uint8_t> pixels = read_snapshot(png);
+  pixels.resize(std::min<size_t>(pixels.size(), 320 * 109));
+  return pixels;
+}
+
+size_t lines_saying(const fs::path& trace, const std::string& words) {
+  size_t n = 0;
+  for (const std::string& line : lines_of(read_file(trace)))
+    n += line.find("\"ev\":\"text\"") != std::string::npos && line.find(words) != std::string::npos;
+  return n;
+}
+
 // Each command done, taken back and done again, as above, and the screen
 // looked at each time: what undo brings back is, pixel for pixel, the screen
 // the command before left. A part of the picture drawn without the way back
@@ -241,11 +257,12 @@ TEST(Undo, AfterEveryCommandTheScreenOfTheCommandBeforeComesBack) {
       run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
   ASSERT_EQ(r.status, 3) << r.output;
   for (size_t i = 1; i <= a.ends.size(); ++i) {
-    const std::string before = read_file(tmp.path() / ("done" + std::to_string(i - 1) + ".png"));
+    const std::vector<uint8_t> before = room_of(tmp.path() / ("done" + std::to_string(i - 1) + ".png"));
     ASSERT_FALSE(before.empty()) << i;
-    EXPECT_TRUE(read_file(tmp.path() / ("undone" + std::to_string(i) + ".png")) == before)
+    EXPECT_TRUE(room_of(tmp.path() / ("undone" + std::to_string(i) + ".png")) == before)
         << "command " << i << " taken back, after key " << a.ends[i - 1];
   }
+  EXPECT_EQ(lines_saying(tmp.path() / "trace", "[Taken back"), a.ends.size());
 }
 
 size_t tones_in(const fs::path& trace) {
@@ -278,10 +295,11 @@ TEST(Undo, AHundredCommandsBackThenABeep) {
     Result r =
         run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
     ASSERT_EQ(r.status, 3) << r.output;
-    const std::string back = read_file(tmp.path() / "back.png");
+    const std::vector<uint8_t> back = room_of(tmp.path() / "back.png");
     ASSERT_FALSE(back.empty());
-    EXPECT_TRUE(read_file(tmp.path() / "undone.png") == back);
-    EXPECT_TRUE(read_file(tmp.path() / "beeped.png") == back);
+    EXPECT_TRUE(room_of(tmp.path() / "undone.png") == back);
+    EXPECT_TRUE(read_file(tmp.path() / "beeped.png") == read_file(tmp.path() / "undone.png"))
+        << "the beep says nothing";
     EXPECT_EQ(tones_in(tmp.path() / "trace"), 1u) << "the one beep at the limit";
   }
 }
@@ -316,7 +334,7 @@ const GoodSave& good_save() {
 
 // The message row of the save lists in a snapshot, up to the frame.
 std::string list_message(const Letters& letters, const fs::path& snapshot) {
-  std::string message = letters.line(read_snapshot(snapshot), 178, 28).substr(0, 33);
+  std::string message = letters.line(read_snapshot(snapshot), 178, 22).substr(0, 36);
   message.erase(message.find_last_not_of(' ') + 1);
   return message;
 }
