@@ -625,4 +625,103 @@ TEST(Autosave, ThatCannotBeWrittenIsToldOnceAgainAfterOneWorkedAndTheOldOneStays
   }
 }
 
+// ---- what a load and an undo say --------------------------------------------------
+
+// The story lines of a trace from the first that starts with from.
+std::vector<std::string> story_from(const fs::path& trace, const std::string& from) {
+  static const std::regex story("\"kind\":\"story\",\"text\":\"([^\"]*)\"");
+  std::vector<std::string> out;
+  for (const std::string& line : lines_of(read_file(trace))) {
+    std::smatch m;
+    if (!std::regex_search(line, m, story)) continue;
+    if (out.empty() && m[1].str().rfind(from, 0) != 0) continue;
+    out.push_back(m[1]);
+  }
+  return out;
+}
+
+// Every way a game is put back says so in one story line, and then where
+// the player now is, as the game words its arrival there; the save lists
+// show each save's room.
+TEST(Told, EachLoadAndUndoSaysWhatItDidAndWhereThePlayerIs) {
+  const std::string to_hall =
+      "\"pull stone\" Enter \"take key\" Enter \"unlock door with key\" Enter \"u\" Enter ";
+  struct Case {
+    const char* name;
+    std::string keys;  // after the game has begun
+    std::string said;
+    std::vector<std::string> lines;  // from the one that says it on
+  };
+  const std::string hall = "THE GREAT HALL. Doors WEST and EAST, an",
+                    hall_end = "ARCH to the NORTH, STEPS DOWN.";
+  const std::string cell = "THE CELL. A skeleton, straw, a DOOR.";
+  const Case cases[] = {
+      {"a slot loaded in the game",
+       to_hall + "F7 \"3\" \"w\" Enter F8 \"3\"",
+       "[Loaded slot 3]",
+       {"[Loaded slot 3]", hall, hall_end}},
+      {"the marker's slot loaded with Enter",
+       to_hall + "F7 \"3\" \"w\" Enter F8 Down Enter",
+       "[Loaded slot 3]",
+       {"[Loaded slot 3]", hall, hall_end}},
+      {"the autosave loaded",
+       to_hall + "F8 \"0\"",
+       "[Loaded the autosave]",
+       {"[Loaded the autosave]", hall, hall_end}},
+      {"three undos, into the cell",
+       to_hall + "F9 F9 F9",
+       "[Taken back",
+       {"[Taken back: U]", cell, "[Taken back: UNLOCK DOOR WITH KEY]", cell, "[Taken back: TAKE KEY]", cell}},
+      {"an empty line taken back", "Enter F9", "[Taken back", {"[Taken back an empty line]", cell}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    write_file(tmp.path() / "told.keys", "Enter " + c.keys + "\nsnap told\n");
+    Result r =
+        run(replay_command(tmp.path() / "told.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+    ASSERT_EQ(r.status, 3) << r.output;
+    EXPECT_EQ(story_from(tmp.path() / "trace", c.said), c.lines);
+  }
+}
+
+// The list of a save names the room it was made in; a save of the first
+// layout, which has no room, still loads.
+TEST(Told, TheLoadListShowsEachRoomAndASaveOfVersionOneLoads) {
+  TempDir tmp;
+  write_file(
+      tmp.path() / "save.keys",
+      "Enter F7 \"1\" \"pull stone\" Enter \"take key\" Enter \"unlock door with key\" Enter \"u\" Enter "
+      "F7 \"2\" F8 snap list Esc");
+  Result r =
+      run(replay_command(tmp.path() / "save.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+  ASSERT_EQ(r.status, 3) << r.output;
+  const Letters letters(demo_dir / "CHAR.DAT");
+  const std::vector<uint8_t> list = read_snapshot(tmp.path() / "list.png");
+  auto row = [&](int n) {
+    std::string text = letters.line(list, 24 + 13 * n, 22).substr(0, 36);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(row(1), "1  2000-01-01 00:00  THE CELL");
+  EXPECT_EQ(row(2), "2  2000-01-01 00:00  THE GREAT HALL");
+
+  // Slot 2 written as the first layout had it: no room, IFID or game before.
+  fs::path folder;
+  for (const auto& entry : fs::directory_iterator(tmp.path() / "saves")) folder = entry.path();
+  std::vector<uint8_t> save = read_bytes(folder / "slot2.sav");
+  save.erase(save.begin() + format::SAVE_HEADER_SIZE_1, save.begin() + format::SAVE_HEADER_SIZE);
+  format::store_u16(save.data() + format::SH_VERSION, format::SAVE_VERSION_1);
+  format::store_u16(save.data() + format::SH_HEADER_SIZE, format::SAVE_HEADER_SIZE_1);
+  format::store_u32(save.data() + format::SH_FILE_SIZE, uint32_t(save.size()));
+  save = sealed(save);
+  std::ofstream(folder / "slot2.sav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(save.data()), std::streamsize(save.size()));
+  write_file(tmp.path() / "load.keys", "Down Enter \"2\" snap loaded");
+  r = run(replay_command(tmp.path() / "load.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+  ASSERT_EQ(r.status, 3) << r.output;
+  EXPECT_EQ(story_from(tmp.path() / "trace", "[Loaded"),
+            (std::vector<std::string>{"[Loaded slot 2]", "THE GREAT HALL. Doors WEST and EAST, an",
+                                      "ARCH to the NORTH, STEPS DOWN."}));
+}
+
 }  // namespace

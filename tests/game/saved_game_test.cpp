@@ -135,6 +135,15 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
     if (seal) format::store_u32(v.data() + format::SH_CHECKSUM, format::save_checksum({v.data(), v.size()}));
     return v;
   };
+  // The first layout, as this build's save would have been written in it.
+  std::vector<uint8_t> first_layout = good;
+  first_layout.erase(first_layout.begin() + format::SAVE_HEADER_SIZE_1,
+                     first_layout.begin() + format::SAVE_HEADER_SIZE);
+  format::store_u16(first_layout.data() + format::SH_VERSION, format::SAVE_VERSION_1);
+  format::store_u16(first_layout.data() + format::SH_HEADER_SIZE, format::SAVE_HEADER_SIZE_1);
+  format::store_u32(first_layout.data() + format::SH_FILE_SIZE, uint32_t(first_layout.size()));
+  format::store_u32(first_layout.data() + format::SH_CHECKSUM,
+                    format::save_checksum({first_layout.data(), first_layout.size()}));
   std::vector<uint8_t> longer = good;
   longer.push_back(0);
   struct Case {
@@ -144,6 +153,8 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
   };
   const Case cases[] = {
       {"as it was made", good, SlotRead::GOOD},
+      {"in the first layout", first_layout, SlotRead::GOOD},
+      {"a newer layout", changed(format::SH_VERSION, 3, true), SlotRead::OTHER_VERSION},
       {"a byte past the header changed", changed(l.video + 100, uint8_t(good[l.video + 100] ^ 1), false),
        SlotRead::DAMAGED},
       {"cut short", {good.begin(), good.begin() + std::ptrdiff_t(l.video)}, SlotRead::DAMAGED},
