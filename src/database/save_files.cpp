@@ -92,6 +92,23 @@ SlotInfo slot_info(int slot) {
   return info;
 }
 
+bool read_slot_picture(int slot, uint8_t* out, int rows) {
+  PlatformFile* f = open_slot(names_of(slot), nullptr);
+  format::SaveHeader h{};
+  bool read = false;
+  if (f && read_header(f, h) && h.game_id == game_id() && format::save_header_size(h.version) != 0 &&
+      rows >= 0 && rows <= format::SCREEN_H) {
+    const size_t video = format::save_layout(h.SCR_NO, h.OBJ_NO, format::save_header_size(h.version)).video;
+    const size_t bytes = size_t(rows) * format::SCREEN_W;
+    uint8_t* picture = static_cast<uint8_t*>(mem_alloc(bytes > 0 ? bytes : 1));
+    read = picture && file_seek(f, uint32_t(video)) && file_read(picture, 1, bytes, f) == bytes;
+    if (read) std::memcpy(out, picture, bytes);
+    mem_free(picture);
+  }
+  file_close(f);
+  return read;
+}
+
 bool any_save() {
   for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot)
     if (slot_info(slot).present) return true;

@@ -685,25 +685,44 @@ TEST(Told, EachLoadAndUndoSaysWhatItDidAndWhereThePlayerIs) {
   }
 }
 
-// The list of a save names the room it was made in; a save of the first
-// layout, which has no room, still loads.
+// The box lines of a trace.
+std::vector<std::string> box_lines(const fs::path& trace) {
+  static const std::regex box("\"kind\":\"box\",\"text\":\"([^\"]*)\"");
+  std::vector<std::string> out;
+  for (const std::string& line : lines_of(read_file(trace))) {
+    std::smatch m;
+    if (std::regex_search(line, m, box)) out.push_back(m[1]);
+  }
+  return out;
+}
+
+// The load list names the room of each save, and above it stands the
+// picture of the save under the marker; a save of the first layout, which
+// has no room, still loads.
 TEST(Told, TheLoadListShowsEachRoomAndASaveOfVersionOneLoads) {
   TempDir tmp;
   write_file(
       tmp.path() / "save.keys",
-      "Enter F7 \"1\" \"pull stone\" Enter \"take key\" Enter \"unlock door with key\" Enter \"u\" Enter "
-      "F7 \"2\" F8 snap list Esc");
+      "Enter snap cell F7 \"1\" \"pull stone\" Enter \"take key\" Enter \"unlock door with key\" Enter "
+      "\"u\" Enter snap hall F7 \"2\" F8 snap autosave Down snap slot1 Down snap slot2 Esc");
   Result r =
       run(replay_command(tmp.path() / "save.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
   ASSERT_EQ(r.status, 3) << r.output;
-  const Letters letters(demo_dir / "CHAR.DAT");
-  const std::vector<uint8_t> list = read_snapshot(tmp.path() / "list.png");
-  auto row = [&](int n) {
-    std::string text = letters.line(list, 24 + 13 * n, 22).substr(0, 36);
-    return text.erase(text.find_last_not_of(' ') + 1);
+  const std::vector<std::string> lines = box_lines(tmp.path() / "trace");
+  for (const char* row : {"0  2000-01-01 00:00  THE GREAT HALL", "1  2000-01-01 00:00  THE CELL",
+                          "2  2000-01-01 00:00  THE GREAT HALL"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
+  // The list of three rows stands from row 108 down.
+  auto above = [&](const char* snap) {
+    std::vector<uint8_t> pixels = read_snapshot(tmp.path() / (std::string(snap) + ".png"));
+    pixels.resize(std::min<size_t>(pixels.size(), 320 * 108));
+    return pixels;
   };
-  EXPECT_EQ(row(1), "1  2000-01-01 00:00  THE CELL");
-  EXPECT_EQ(row(2), "2  2000-01-01 00:00  THE GREAT HALL");
+  ASSERT_FALSE(above("cell").empty());
+  EXPECT_TRUE(above("autosave") == above("hall"));
+  EXPECT_TRUE(above("slot1") == above("cell"));
+  EXPECT_TRUE(above("slot2") == above("hall"));
+  EXPECT_FALSE(above("cell") == above("hall"));
 
   // Slot 2 written as the first layout had it: no room, IFID or game before.
   fs::path folder;
