@@ -126,7 +126,7 @@ void tell_player(const char* what, Told how) {
   if (how == Told::WITH_PLACE && !entry) {
     char name[SCREEN_NAME_BYTES];
     screen_name(session.current_screen, name, sizeof name);
-    std::snprintf(line, sizeof line, "[%s: %s]\n\r", what, name);
+    std::snprintf(line, sizeof line, "[%s] [%s]\n\r", what, name);
   } else {
     std::snprintf(line, sizeof line, "[%s]\n\r", what);
   }
