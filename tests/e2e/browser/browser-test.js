@@ -400,9 +400,9 @@ async function gamePage(context, base) {
   check(titleAgain && resumed, 'after a reload, LOAD GAME and the slot bring the game back as it was');
   const told = await until('the load said', async () => {
     const l = await page.evaluate(() => window.veldrask.live());
-    return l.includes('[Loaded slot 1]') ? l : null;
+    return l.some((said) => said.includes('[Loaded slot 1]\nTHE CELL.')) ? l : null;
   }).catch(() => page.evaluate(() => window.veldrask.live()));
-  check(told.includes('[Loaded slot 1]') &&
+  check(told.some((said) => said.includes('[Loaded slot 1]\nTHE CELL.')) &&
     (await page.evaluate(() => window.veldrask.transcript())).includes('[Loaded slot 1]'),
   'the load is said in the live region and the transcript', JSON.stringify(told.slice(-3)));
 
