@@ -6,7 +6,7 @@ namespace format {
 
 bool read_save_header(ByteView v, SaveHeader& out) {
   std::memset(out.room, 0, sizeof out.room);
-  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version >= SAVE_VERSION)
+  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version == SAVE_VERSION)
     std::memcpy(out.room, v.data + SH_ROOM, SAVE_ROOM_BYTES - 1);
   if (v.size < SAVE_HEADER_SIZE_1 || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
     return false;
