@@ -226,7 +226,8 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   if (save.size != l.file_size) return SaveCheck::DAMAGED;
   // Everything past the header is covered by the checksum, which a save
   // made by hand can still get right.
-  if (!session_possible(save.slice(l.session, SAVE_SESSION_SIZE)) ||
+  if ((h.version == SAVE_VERSION && !save_room_well_formed(save)) ||
+      !session_possible(save.slice(l.session, SAVE_SESSION_SIZE)) ||
       !six_bit(save.data + l.dac, PALETTE_SIZE))
     return SaveCheck::DAMAGED;
   return SaveCheck::GOOD;

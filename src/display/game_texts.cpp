@@ -27,8 +27,9 @@ void screen_name(int16_t screen, char* out, size_t size) {
   const format::Rows* entry = own_screen_text(screen);
   const char* text = entry && entry->count > 0 ? own_row(*entry, 0) : "";
   size_t end = 0;
-  while (text[end] != 0 && std::strchr(".,;:!?", text[end]) == nullptr && text[end] != format::LINE_MARK)
-    ++end;
+  // Plain letters only: a save keeps the name, and the lists print it.
+  auto in_name = [](char c) { return c >= ' ' && c <= '~' && std::strchr(".,;:!?", c) == nullptr; };
+  while (in_name(text[end])) ++end;
   if (end >= size) {
     // Cut at the last whole word that fits.
     end = size - 1;

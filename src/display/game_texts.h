@@ -18,8 +18,9 @@ const format::Rows* own_reply(format::ReplyGroup kind);
 const format::Rows* own_screen_text(int16_t screen);
 
 // The screen's name for the player: the first words of its entry text, up
-// to the first full stop, comma, semicolon or line end and never more than
-// size - 1 letters (cut at a word), else "screen N".
+// to the first mark of . , ; : ! ?, the row's end or a letter outside ' '
+// to '~', and never more than size - 1 letters (cut at a word), else
+// "screen N".
 constexpr size_t SCREEN_NAME_BYTES = 32;
 void screen_name(int16_t screen, char* out, size_t size);
 

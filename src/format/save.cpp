@@ -6,8 +6,12 @@ namespace format {
 
 bool read_save_header(ByteView v, SaveHeader& out) {
   std::memset(out.room, 0, sizeof out.room);
-  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version == SAVE_VERSION)
-    std::memcpy(out.room, v.data + SH_ROOM, SAVE_ROOM_BYTES - 1);
+  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version == SAVE_VERSION) {
+    // The lists print it before the rest is checked: a line break or a
+    // control letter would move their cursor, so the name ends there.
+    for (size_t i = 0; i < SAVE_ROOM_BYTES - 1 && save_room_letter(v.data[SH_ROOM + i]); ++i)
+      out.room[i] = char(v.data[SH_ROOM + i]);
+  }
   if (v.size < SAVE_HEADER_SIZE_1 || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
     return false;
   return read_u16(v, SH_VERSION, out.version) && read_u16(v, SH_HEADER_SIZE, out.header_size) &&
@@ -16,6 +20,15 @@ bool read_save_header(ByteView v, SaveHeader& out) {
          read_u8(v, SH_MONTH, out.month) && read_u8(v, SH_DAY, out.day) && read_u8(v, SH_HOUR, out.hour) &&
          read_u8(v, SH_MINUTE, out.minute) && read_u16(v, SH_SCR_NO, out.SCR_NO) &&
          read_u16(v, SH_OBJ_NO, out.OBJ_NO);
+}
+
+bool save_room_well_formed(ByteView header) {
+  size_t i = 0;
+  while (i < SAVE_ROOM_BYTES && save_room_letter(header.data[SH_ROOM + i])) ++i;
+  if (i == SAVE_ROOM_BYTES) return false;  // no end
+  for (; i < SAVE_ROOM_BYTES; ++i)
+    if (header.data[SH_ROOM + i] != 0) return false;
+  return true;
 }
 
 SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO, size_t header_size) {

@@ -43,6 +43,12 @@ constexpr size_t SH_BEFORE =
 constexpr size_t SAVE_BEFORE_BYTES = 12;
 static_assert(SH_BEFORE + SAVE_BEFORE_BYTES == SAVE_HEADER_SIZE);
 
+// The room holds letters from ' ' to '~', then zeros to its end.
+constexpr bool save_room_letter(uint8_t c) { return c >= ' ' && c <= '~'; }
+// Whether a header of version 2 (at least SAVE_HEADER_SIZE bytes) holds a
+// room of that form.
+bool save_room_well_formed(ByteView header);
+
 // The header sizes of the versions read; 0 for a version that is not.
 constexpr size_t save_header_size(uint16_t version) {
   return version == SAVE_VERSION ? SAVE_HEADER_SIZE : version == SAVE_VERSION_1 ? SAVE_HEADER_SIZE_1 : 0;

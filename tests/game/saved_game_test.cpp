@@ -144,6 +144,10 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
   format::store_u32(first_layout.data() + format::SH_FILE_SIZE, uint32_t(first_layout.size()));
   format::store_u32(first_layout.data() + format::SH_CHECKSUM,
                     format::save_checksum({first_layout.data(), first_layout.size()}));
+  std::vector<uint8_t> room_without_end = good;
+  std::fill_n(room_without_end.begin() + format::SH_ROOM, format::SAVE_ROOM_BYTES, uint8_t('A'));
+  format::store_u32(room_without_end.data() + format::SH_CHECKSUM,
+                    format::save_checksum({room_without_end.data(), room_without_end.size()}));
   std::vector<uint8_t> longer = good;
   longer.push_back(0);
   struct Case {
@@ -166,6 +170,8 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
        SlotRead::OTHER_GAME},
       {"a state no game can be in", changed(l.session + format::SS_CURSOR_COLUMN, 45, true),
        SlotRead::DAMAGED},
+      {"a line break in the room's name", changed(format::SH_ROOM + 1, '\n', true), SlotRead::DAMAGED},
+      {"a room's name without its end", room_without_end, SlotRead::DAMAGED},
       {"no save at all", {'h', 'e', 'l', 'l', 'o'}, SlotRead::DAMAGED},
   };
   const std::string folder = format::fingerprint_text(game_id());
