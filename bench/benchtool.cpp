@@ -56,7 +56,12 @@ int repeat_keys(const std::string& walkthrough, int keys, const std::string& out
   }
   std::stringstream text;
   text << in.rdbuf();
-  std::vector<std::string> all = script_tokens(text.str()), body;
+  std::vector<key_script::Token> all, body;
+  std::string error;
+  if (!script_tokens(text.str(), walkthrough, all, error)) {
+    std::fprintf(stderr, "veldrask-benchtool: %s\n", error.c_str());
+    return 1;
+  }
   for (size_t i = 0; i < all.size(); ++i) {
     if (bench::is_script_action(all[i])) {
       ++i;
@@ -66,18 +71,18 @@ int repeat_keys(const std::string& walkthrough, int keys, const std::string& out
   }
   // The walkthrough leaves the game at its end (F10, then Y); every round but
   // the last goes on with the title that comes back instead.
-  if (body.size() >= 2 && body[body.size() - 2] == "F10" &&
-      (body.back() == "\"y\"" || body.back() == "\"Y\"")) {
+  if (body.size() >= 2 && !body[body.size() - 2].quoted && body[body.size() - 2].text == "F10" &&
+      body.back().quoted && (body.back().text == "y" || body.back().text == "Y")) {
     body.resize(body.size() - 2);
   }
   int per_round = 0;
-  for (const std::string& t : body) per_round += keys_of(t);
+  for (const key_script::Token& t : body) per_round += keys_of(t);
   if (per_round == 0) return 1;
   int rounds = (keys + per_round - 1) / per_round;
   std::string script;
   for (int r = 0; r < rounds; ++r) {
     script += "# round " + std::to_string(r + 1) + "\n";
-    for (const std::string& t : body) script += t + "\n";
+    for (const key_script::Token& t : body) script += bench::written(t) + "\n";
   }
   script += "F10 \"y\"\n";
   if (!write_text(out_path, script)) return 1;
@@ -88,8 +93,14 @@ int repeat_keys(const std::string& walkthrough, int keys, const std::string& out
 int walk_keys(int objects, int keys, const std::string& out_path) {
   std::string script = bench::walk_script(bench::shape_for(objects), keys);
   if (!write_text(out_path, script)) return 1;
+  std::vector<key_script::Token> tokens;
+  std::string error;
+  if (!script_tokens(script, out_path, tokens, error)) {
+    std::fprintf(stderr, "veldrask-benchtool: %s\n", error.c_str());
+    return 1;
+  }
   int n = 0;
-  for (const std::string& t : script_tokens(script)) n += keys_of(t);
+  for (const key_script::Token& t : tokens) n += keys_of(t);
   std::printf("%d\n", n);
   return 0;
 }

@@ -494,18 +494,20 @@ std::vector<std::vector<std::string>> xdotool_keys(const std::string& script) {
       {"pgdn", "Next"},    {"ins", "Insert"},  {"del", "Delete"},
   };
   std::vector<std::vector<std::string>> commands;
-  std::vector<std::string> tokens = script_tokens(script);
+  std::vector<key_script::Token> tokens;
+  std::string error;
+  if (!script_tokens(script, "the walkthrough", tokens, error)) std::fprintf(stderr, "%s\n", error.c_str());
   auto key = [&](const std::string& name) { commands.push_back({"key", name}); };
   for (size_t i = 0; i < tokens.size(); ++i) {
-    const std::string& t = tokens[i];
+    const key_script::Token& t = tokens[i];
     std::string lower;
-    for (char c : t) lower += char(std::tolower(uint8_t(c)));
-    if (lower == "wait" && i + 1 < tokens.size()) {
-      commands.push_back({"", tokens[++i]});
+    for (char c : t.text) lower += char(std::tolower(uint8_t(c)));
+    if (!t.quoted && lower == "wait" && i + 1 < tokens.size()) {
+      commands.push_back({"", tokens[++i].text});
     } else if (is_script_action(t)) {
       ++i;
-    } else if (t[0] == '"') {
-      commands.push_back({"type", "--delay", "15", unquoted(t)});
+    } else if (t.quoted) {
+      commands.push_back({"type", "--delay", "15", t.text});
     } else if (NAMES.count(lower)) {
       key(NAMES.at(lower));
     } else if (lower.size() >= 2 && lower[0] == 'f' && std::isdigit(uint8_t(lower[1]))) {

@@ -251,13 +251,14 @@ void write_game(const std::filesystem::path& dir, const format::Game& game) {
     }
     std::fclose(f);
   };
-  write("GAME.DAT", game.bytes());
-  write("CHAR.DAT", format::test_font());
-  write("begin.gfx", format::gfx_bytes(patterned(0, 16, 320, 100, 3), format::TITLE_GFX_BYTES));
-  write("END.gfx", format::gfx_bytes(patterned(0, 56, 320, 100, 5), format::TITLE_GFX_BYTES));
-  for (int i = 1; i <= 5; ++i) {
-    write("end" + std::to_string(i) + ".gfx",
-          format::gfx_bytes(patterned(78, 55, 163, 69, unsigned(i)), format::ENDMSG_GFX_BYTES));
+  const auto* names = format::GAME_FILE_NAMES;
+  write(names[format::GF_GAME_DAT], game.bytes());
+  write(names[format::GF_CHAR_DAT], format::test_font());
+  write(names[format::GF_TITLE], format::gfx_bytes(patterned(0, 16, 320, 100, 3), format::TITLE_GFX_BYTES));
+  write(names[format::GF_FINAL], format::gfx_bytes(patterned(0, 56, 320, 100, 5), format::TITLE_GFX_BYTES));
+  for (unsigned i = 1; i <= format::END_MESSAGE_PICTURES; ++i) {
+    write(names[format::GF_END1 + i - 1],
+          format::gfx_bytes(patterned(78, 55, 163, 69, i), format::ENDMSG_GFX_BYTES));
   }
 }
 

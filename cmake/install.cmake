@@ -14,7 +14,7 @@ install(TARGETS veldrask RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT p
 
 set(VELDRASK_DEMO_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/veldrask/demo)
 if(TARGET demo)
-  foreach(f GAME.DAT CHAR.DAT begin.gfx END.gfx end1.gfx end2.gfx end3.gfx end4.gfx end5.gfx GAME.TXT)
+  foreach(f ${VELDRASK_GAME_FOLDER_FILES})
     install(FILES ${DEMO_DIR}/${f} DESTINATION ${VELDRASK_DEMO_INSTALL_DIR})
   endforeach()
 endif()

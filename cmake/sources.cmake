@@ -3,6 +3,7 @@
 # (fuzz/) and the browser version (web/). Each list is the .cpp files of its
 # folders, less main.cpp, which a program provides.
 get_filename_component(VELDRASK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/game_files.cmake)
 
 function(veldrask_sources out)
   set(files "")
@@ -27,6 +28,10 @@ endforeach()
 # What the backends and the kit share: the key map, files on the C library,
 # the timer and frame arithmetic, the letter-case lookup of file names.
 veldrask_sources(VELDRASK_PLATFORM_SOURCES src/platform)
+# The screen as a PNG, for the backends that write one (headless, desktop):
+# libspng, which the browser's build has not.
+set(VELDRASK_SNAPSHOT_SOURCES ${VELDRASK_ROOT}/src/platform/snapshot.cpp)
+list(REMOVE_ITEM VELDRASK_PLATFORM_SOURCES ${VELDRASK_SNAPSHOT_SOURCES})
 # Paths, folders and the console of the system the programs run on.
 if(WIN32)
   list(APPEND VELDRASK_PLATFORM_SOURCES ${VELDRASK_ROOT}/src/platform/host/windows.cpp)

@@ -85,7 +85,7 @@ function(windows_programs)
   # ---- the zip: the programs, the demo beside the player, the read-me and the licences
   # What the Windows build installs is the zip's folder; `cpack` packs it.
   install(TARGETS veldrask veldrask-replay veldrask-kit RUNTIME DESTINATION .)
-  set(demo_files GAME.DAT GAME.TXT CHAR.DAT begin.gfx END.gfx end1.gfx end2.gfx end3.gfx end4.gfx end5.gfx)
+  set(demo_files ${VELDRASK_GAME_FOLDER_FILES})
   list(TRANSFORM demo_files PREPEND ${VELDRASK_DEMO_DIR}/ OUTPUT_VARIABLE demo_paths)
   install(FILES ${demo_paths} DESTINATION .)
   # The texts go with Windows line ends, which every Windows editor shows

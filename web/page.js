@@ -7,10 +7,11 @@
 'use strict';
 
 (function () {
-  const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
-    'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+  // What the engine and the page must agree on (contracts.js, made by the build).
+  const CONTRACTS = window.VeldraskContracts;
+  const GAME_FILES = CONTRACTS.GAME_FILES;
   // A game's own words; a game without them uses the engine's.
-  const OPTIONAL_FILES = ['GAME.TXT'];
+  const OPTIONAL_FILES = CONTRACTS.OPTIONAL_FILES;
   const ALL_FILES = GAME_FILES.concat(OPTIONAL_FILES);
   const PAGE_TITLE = document.title;
   const KEY_QUEUE_MAX = 16;  // type-ahead, about what the BIOS buffer held
@@ -128,7 +129,7 @@
   // next waits, the lines since the last wait go to the live region, which a
   // screen reader reads out, and to the browser's voice when reading aloud.
   // The player's own commands are shown but not read back.
-  const KINDS = ['story', 'command', 'box', 'mark', 'game'];
+  const KINDS = CONTRACTS.TEXT_KINDS;
   const PREFIXES = { story: '', command: '> ', box: '| ', mark: '| * ' };
   const LIVE_KEPT = 20;  // batches left in the live region; older ones go
 
@@ -420,13 +421,13 @@
 
   // The keys of the page, not of the game (outside_keys.h): the program
   // takes them out of the key stream and hands them here.
-  const OUTSIDE = { SOUND_ON_OFF: 1, VOLUME_DOWN: 2, VOLUME_UP: 3, SCREENSHOT: 4 };
+  const OUTSIDE = CONTRACTS.OUTSIDE_KEYS;
   function outsideKey(r, action) {
     if (action === OUTSIDE.SOUND_ON_OFF) {
       setSound(!sound.on, sound.volume);
       notice('Sound ' + (sound.on ? 'on' : 'off'));
     } else if (action === OUTSIDE.VOLUME_DOWN || action === OUTSIDE.VOLUME_UP) {
-      setSound(true, sound.volume + (action === OUTSIDE.VOLUME_UP ? 10 : -10));
+      setSound(true, sound.volume + (action === OUTSIDE.VOLUME_UP ? CONTRACTS.VOLUME_STEP : -CONTRACTS.VOLUME_STEP));
       notice('Volume ' + sound.volume + '%');
     } else if (action === OUTSIDE.SCREENSHOT) {
       screenshot(r);
@@ -725,7 +726,7 @@
 
   // ---- new files in the running game ---------------------------------------
 
-  const RELOAD_OUTCOMES = ['kept', 'title', 'failed', 'on_title'];
+  const RELOAD_OUTCOMES = CONTRACTS.RELOAD_OUTCOMES;
 
   // Each build goes into a folder of its own, so that nothing the program
   // has open changes under it; the program is handed the folder's name as a

@@ -45,7 +45,7 @@ uint16_t key_of_char(char c) { return keymap::key_for_char(c); }
 
 void engine_begin(const Folder& folder, const std::vector<uint16_t>& keys) {
   headless::reset();
-  headless::set_out_of_keys_handler(throw_out_of_keys);
+  headless::set_key_wanted_handler(throw_out_of_keys);
   headless::set_exit_handler(throw_exit);
   for (uint16_t k : keys) headless::push_key(k);
   headless::memfs_use(true);
@@ -95,15 +95,15 @@ std::vector<uint16_t> walkthrough_keys() {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  std::vector<headless::ScriptItem> items;
+  std::vector<key_script::Item> items;
   std::string error;
   if (!key_script::parse(text.str(), path, items, error)) {
     std::fprintf(stderr, "fuzz: %s\n", error.c_str());
     std::abort();
   }
   std::vector<uint16_t> keys;
-  for (const headless::ScriptItem& item : items)
-    if (item.kind == headless::ScriptItem::KEY) keys.push_back(item.code);
+  for (const key_script::Item& item : items)
+    if (item.kind == key_script::Item::KEY) keys.push_back(item.code);
   return keys;
 }
 

@@ -7,9 +7,6 @@
 
 namespace fuzz {
 
-const char* const FILE_NAMES[FILE_COUNT] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
-                                            "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx"};
-
 Folder unpack_folder(const uint8_t* data, size_t size, const Folder& defaults) {
   Folder folder;
   if (size < 2) return folder;

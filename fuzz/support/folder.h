@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "format/format.h"
+
 namespace fuzz {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int FILE_COUNT = 9;
-extern const char* const FILE_NAMES[FILE_COUNT];  // GAME.DAT, CHAR.DAT, begin.gfx, END.gfx, end1..end5.gfx
+constexpr int FILE_COUNT = int(format::GAME_FILE_COUNT);  // the files a game needs
+inline constexpr const auto& FILE_NAMES = format::GAME_FILE_NAMES;
 constexpr uint16_t ALL_FILES = (1u << FILE_COUNT) - 1;
 
 // Files are shared, not copied: a folder made from the defaults holds the

@@ -56,10 +56,10 @@ std::vector<fs::path> files_in(const fs::path& dir, const std::string& extension
 // The bytes typed_lines turns back into the script's keys, from the first
 // room (whose state comes after the title's Enter: the script's own Enter
 // there types an empty line).
-std::string typed_bytes(const std::vector<headless::ScriptItem>& items) {
+std::string typed_bytes(const std::vector<key_script::Item>& items) {
   std::string s(1, '\0');
   for (const auto& item : items) {
-    if (item.kind != headless::ScriptItem::KEY) continue;
+    if (item.kind != key_script::Item::KEY) continue;
     uint8_t c = key::chr(item.code);
     if (item.code == key::ENTER) {
       s += '\n';
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     if (!fs::exists(script)) continue;
     std::string text = read_text(script);
     put_text("key_script", script.stem().string(), text);
-    std::vector<headless::ScriptItem> items;
+    std::vector<key_script::Item> items;
     std::string error;
     if (key_script::parse(text, script.string(), items, error))
       put_text("typed_lines", script.stem().string(), typed_bytes(items));

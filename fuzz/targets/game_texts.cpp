@@ -51,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   kit::Diagnostics diags;
   kit::Texts read, again;
-  require(kit::read_texts(file, screens, "GAME.TXT", diags, read));
+  require(kit::read_texts(file, screens, format::TEXT_FILE_NAME, diags, read));
   const std::string written = kit::texts_file(read);
-  require(kit::read_texts(kit::Bytes(written.begin(), written.end()), screens, "GAME.TXT", diags, again));
+  require(kit::read_texts(kit::Bytes(written.begin(), written.end()), screens, format::TEXT_FILE_NAME, diags,
+                          again));
   require(kit::texts_file(again) == written);
   return 0;
 }

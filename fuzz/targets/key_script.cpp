@@ -5,7 +5,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<headless::ScriptItem> items;
+  std::vector<key_script::Item> items;
   std::string error;
   bool ok =
       key_script::parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.keys", items, error);

@@ -27,6 +27,26 @@ enum class TextKind : uint8_t {
   SILENT,   // printed but not text (never delivered)
 };
 
+// What the replay's trace and the page's transcript call each kind; null for
+// SILENT, which no listener is handed.
+constexpr const char* text_kind_name(TextKind kind) {
+  switch (kind) {
+    case TextKind::STORY:
+      return "story";
+    case TextKind::COMMAND:
+      return "command";
+    case TextKind::BOX:
+      return "box";
+    case TextKind::MARK:
+      return "mark";
+    case TextKind::GAME:
+      return "game";
+    case TextKind::SILENT:
+      break;
+  }
+  return nullptr;
+}
+
 // Called once for each finished line; text is NUL-terminated and holds no
 // line break, and it is valid only during the call.
 using TextListener = void (*)(void* context, TextKind kind, const char* text, size_t length);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "format/procedures.h"
+
 namespace format {
 
 // A read-only window onto bytes that came from a file. Readers never look
@@ -100,31 +102,9 @@ constexpr size_t OB_MAX_COND = 0;
 constexpr size_t OB_COMM_PTR = 2;
 constexpr size_t OB_SCR_PTR = 6;  // + 4 * c
 constexpr size_t name_list_offset(uint16_t max_cond) { return 10 + 4 * size_t(max_cond); }
-constexpr size_t COMMAND_RECORD_HEADER = 6;  // Command, OBJ2, Rsv
-constexpr size_t PROCEDURE_ENTRY_SIZE = 6;   // number u16, argument offset u32
-constexpr uint16_t MAX_COMMAND_PROC = 42;    // highest number a command's own list may name
-constexpr unsigned INTERNAL_FUNCTION_SLOTS = 43;
-// The internal functions a game's procedure lists name, by slot number; the
-// numbers not listed are empty slots.
-enum Procedure : uint16_t {
-  P_SETC = 3,
-  P_ANDF = 4,
-  P_ORF = 5,
-  P_XORF = 6,
-  P_GOSCR = 7,
-  P_SETSCR = 8,
-  P_PRINT = 20,
-  P_IFCEE = 30,
-  P_IFCNEE = 31,
-  P_IFFOEE = 32,
-  P_IFFAEE = 33,
-  P_IFFXEE = 34,
-  P_FLASH = 39,
-  P_DIALOG = 40,
-  P_DELAY = 41,
-  P_ENDMSG = 42,
-  P_VICTORY = 43,
-};
+constexpr size_t COMMAND_RECORD_HEADER = 6;    // Command, OBJ2, Rsv
+constexpr size_t PROCEDURE_ENTRY_SIZE = 6;     // number u16, argument offset u32
+constexpr uint16_t MAX_COMMAND_PROC = 42;      // highest number a command's own list may name
 constexpr uint32_t ARG_OFFSET_LIMIT = 0x8000;  // bit 15 must be clear
 // Levels of nested lists, dialog records and sub-dialogs the engine follows
 // below a command's own list; data that goes deeper is taken for a loop.
@@ -155,20 +135,36 @@ constexpr unsigned FONT_FIRST_CHAR = 32;
 constexpr unsigned FONT_LAST_CHAR = 122;
 constexpr size_t MAX_GLYPH_PIXELS = 96;
 
-// The nine files of a game folder, as the engine names them.
+// The files of a game folder (game_files.def): the nine a game needs, then
+// GAME.TXT, its own texts, which it may leave out.
 enum GameFile : unsigned {
-  GF_GAME_DAT,
-  GF_CHAR_DAT,
-  GF_TITLE,  // begin.gfx
-  GF_FINAL,  // END.gfx
-  GF_END1,   // end1.gfx .. end5.gfx follow in order
-  GAME_FILE_COUNT = GF_END1 + 5,
+#define GAME_FILE(id, name, needed) id,
+#include "format/game_files.def"
+#undef GAME_FILE
+  GAME_FOLDER_FILES,
 };
+constexpr const char* GAME_FILE_NAMES[GAME_FOLDER_FILES] = {
+#define GAME_FILE(id, name, needed) name,
+#include "format/game_files.def"
+#undef GAME_FILE
+};
+enum class GameFileUse : uint8_t { NEEDED, OPTIONAL };
+constexpr GameFileUse GAME_FILE_USES[GAME_FOLDER_FILES] = {
+#define GAME_FILE(id, name, use) GameFileUse::use,
+#include "format/game_files.def"
+#undef GAME_FILE
+};
+// The files a game needs, GAME_FILE_NAMES[0] .. [GAME_FILE_COUNT - 1].
+constexpr unsigned GAME_FILE_COUNT = [] {
+  unsigned n = 0;
+  while (n < GAME_FOLDER_FILES && GAME_FILE_USES[n] == GameFileUse::NEEDED) ++n;
+  return n;
+}();
+constexpr const char* TEXT_FILE_NAME = GAME_FILE_NAMES[GF_TEXTS];
 constexpr unsigned END_MESSAGE_PICTURES = 5;
-constexpr const char* GAME_FILE_NAMES[GAME_FILE_COUNT] = {
-    "GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",
-    "end2.gfx", "end3.gfx", "end4.gfx",  "end5.gfx",
-};
+static_assert(GF_END1 + END_MESSAGE_PICTURES == GAME_FILE_COUNT, "end1.gfx .. end5.gfx end the needed files");
+static_assert(GF_TEXTS == GAME_FILE_COUNT && GF_TEXTS + 1 == GAME_FOLDER_FILES,
+              "GAME.TXT, optional, comes last");
 
 // What a coverage record and a source map say to name the GAME.DAT they
 // belong to: FNV-1a over its bytes, written as 16 hex digits. The saves name

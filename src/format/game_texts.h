@@ -26,7 +26,6 @@
 
 namespace format {
 
-constexpr const char* TEXT_FILE_NAME = "GAME.TXT";
 constexpr size_t MAX_TEXT_FILE_BYTES = 65535;
 
 // The texts a file sets once each.

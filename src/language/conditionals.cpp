@@ -12,15 +12,14 @@ enum class Test { CDT_EQUAL, CDT_DIFFERENT, OR_EQUAL, AND_EQUAL, XOR_EQUAL };
 
 struct Conditional {
   Test test;
-  const char* name;
   const char* no_object;  // printed in the text window, the list skipped
 };
 
-constexpr Conditional ifcee{Test::CDT_EQUAL, "in_p_ifcee", "*ERROR*: Object no %u not exist...\n\r"};
-constexpr Conditional ifcnee{Test::CDT_DIFFERENT, "in_p_ifcnee", "*ERROR*: Object no %u not exist...\n\r"};
-constexpr Conditional iffoee{Test::OR_EQUAL, "in_p_iffoee", "*ERROR*: Object no %u not exist...\n\r"};
-constexpr Conditional iffaee{Test::AND_EQUAL, "in_p_iffaee", "*ERROR*: Object no %u not exist..\n\r"};
-constexpr Conditional iffxee{Test::XOR_EQUAL, "in_p_iffxee", "*ERROR*: Object no %u not exist...\n\r"};
+constexpr Conditional ifcee{Test::CDT_EQUAL, "*ERROR*: Object no %u not exist...\n\r"};
+constexpr Conditional ifcnee{Test::CDT_DIFFERENT, "*ERROR*: Object no %u not exist...\n\r"};
+constexpr Conditional iffoee{Test::OR_EQUAL, "*ERROR*: Object no %u not exist...\n\r"};
+constexpr Conditional iffaee{Test::AND_EQUAL, "*ERROR*: Object no %u not exist..\n\r"};
+constexpr Conditional iffxee{Test::XOR_EQUAL, "*ERROR*: Object no %u not exist...\n\r"};
 
 bool holds(const Conditional& c, const ObjectState& s, uint16_t mask, uint16_t value) {
   switch (c.test) {
@@ -42,7 +41,7 @@ bool holds(const Conditional& c, const ObjectState& s, uint16_t mask, uint16_t v
   char message[200];
   int n = std::snprintf(message, sizeof message,
                         "****Data file error: Reference to non existing internal function %u\nwhile in %s\n",
-                        unsigned(number), c.name);
+                        unsigned(number), internal_function_name(args.context.slot));
   if (c.test == Test::AND_EQUAL && n > 0 && size_t(n) < sizeof message) {
     // The words around the bad entry, to find it in the data by hand.
     std::snprintf(message + n, sizeof message - size_t(n), "%d,%d,%d,%d,%d\n", int(i), int(args.u16(4 * i)),

@@ -19,35 +19,17 @@ struct Slot {
   const char* name;
 };
 
-// The table of internal functions, slot n at index n - 1; the slots not
-// named here stay empty.
+// The table of internal functions, slot n at index n - 1; the slots that
+// procedures.def does not list stay empty.
 constexpr std::array<Slot, format::INTERNAL_FUNCTION_SLOTS> make_internal_functions() {
   std::array<Slot, format::INTERNAL_FUNCTION_SLOTS> t{};
-  auto put = [&t](format::Procedure slot, InternalFunction function, const char* name) {
-    t[slot - 1] = Slot{function, name};
-  };
-  put(format::P_SETC, in_p_setc, "in_p_setc");
-  put(format::P_ANDF, in_p_andf, "in_p_andf");
-  put(format::P_ORF, in_p_orf, "in_p_orf");
-  put(format::P_XORF, in_p_xorf, "in_p_xorf");
-  put(format::P_GOSCR, in_p_goscr, "in_p_goscr");
-  put(format::P_SETSCR, in_p_setscr, "in_p_setscr");
-  put(format::P_PRINT, in_p_print, "in_p_print");
-  put(format::P_IFCEE, in_p_ifcee, "in_p_ifcee");
-  put(format::P_IFCNEE, in_p_ifcnee, "in_p_ifcnee");
-  put(format::P_IFFOEE, in_p_iffoee, "in_p_iffoee");
-  put(format::P_IFFAEE, in_p_iffaee, "in_p_iffaee");
-  put(format::P_IFFXEE, in_p_iffxee, "in_p_iffxee");
-  put(format::P_FLASH, in_p_flash, "in_p_flash");
-  put(format::P_DIALOG, in_p_dialog, "in_p_dialog");
-  put(format::P_DELAY, in_p_delay, "in_p_delay");
-  put(format::P_ENDMSG, in_p_endmsg, "in_p_endmsg");
-  put(format::P_VICTORY, in_p_victory, "in_p_victory");
+#define PROCEDURE(id, name, slot, arguments, effect) t[slot - 1] = Slot{in_p_##name, "in_p_" #name};
+#include "format/procedures.def"
+#undef PROCEDURE
   return t;
 }
 
 constexpr auto internal_functions = make_internal_functions();
-static_assert(format::P_VICTORY == format::INTERNAL_FUNCTION_SLOTS);
 
 bool is_slot(uint16_t number) { return number >= 1 && number <= format::INTERNAL_FUNCTION_SLOTS; }
 
@@ -101,12 +83,10 @@ ArgBlock ArgBlock::at(size_t offset) const { return ArgBlock{block, start + offs
 namespace {
 unsigned long nested_calls;  // since run_command last called a procedure of its own list
 
-bool is_test(uint16_t number) { return number >= format::P_IFCEE && number <= format::P_IFFXEE; }
-
 // A test reports once it has decided (report_test), so that its report can
 // say whether its list runs.
 void report_call(const ArgBlock& args) {
-  if (!story_listener || is_test(args.context.slot)) return;
+  if (!story_listener || format::is_test(args.context.slot)) return;
   const ProcContext& c = args.context;
   story_procedure({c.slot, c.object, c.command, c.procedure, c.depth, uint32_t(args.start), -1});
 }

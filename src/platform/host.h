@@ -10,6 +10,7 @@
 // UTF-8 as their code page.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -83,3 +84,46 @@ void host_restore_stderr(int saved);
 // desktop without a pictures folder in user-dirs.dirs names none).
 enum class HostFolder { data, config, pictures };
 std::string host_user_folder(HostFolder which);
+
+// ---- other programs ----------------------------------------------------------
+// Programs run beside this one, several at once (the kit's replays and its
+// game): processes and their exit statuses are what the C++ library does
+// not cover.
+
+struct HostProcess {
+  intptr_t id = 0;  // the process id, or the process's handle on Windows
+};
+
+// At most this many processes are waited for at once (the most Windows can
+// wait for).
+constexpr unsigned HOST_MAX_PROCESSES = 64;
+
+// Starts args[0] with args, its standard input empty and its standard
+// output and error into the two files (an empty name: this program's own),
+// in the current folder. False with a message, naming the program, when it
+// cannot start. ALONE: the terminal's Ctrl+C reaches this program only,
+// which then ends the other its own way (it runs in a process group of its
+// own).
+enum class HostInterrupts { SHARED, ALONE };
+bool host_spawn(const std::vector<std::string>& args, const std::string& out_file,
+                const std::string& err_file, HostProcess& process, std::string& error,
+                HostInterrupts interrupts = HostInterrupts::SHARED);
+
+// Waits until one of processes ends: which is its index, status its exit
+// status, or -1 with the signal that ended it in signal. False with the
+// system's reason when none can be waited for.
+bool host_wait(const std::vector<HostProcess>& processes, size_t& which, int& status, int& signal,
+               std::string& error);
+// Whether process has ended, without waiting: then status and signal as
+// host_wait gives them.
+bool host_ended(const HostProcess& process, int& status, int& signal);
+// Ends process at once, whatever it is doing (it is not asked first), and
+// waits for it.
+void host_end(const HostProcess& process);
+
+// Whether path is a program that can be run.
+bool host_is_program(const std::filesystem::path& path);
+// The program called name (with the system's suffix for programs) in the
+// folder of the running program, else in the first folder of the PATH
+// that has it; empty when there is none.
+std::filesystem::path host_find_program(const std::string& name);

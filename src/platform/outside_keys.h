@@ -13,7 +13,7 @@
 
 namespace outside_keys {
 
-// The browser page knows them by these numbers (web/page.js).
+// The browser page knows them by these numbers, which contracts.js hands it.
 enum Action {
   NONE = 0,
   SOUND_ON_OFF = 1,  // Alt+M

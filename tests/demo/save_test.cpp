@@ -33,8 +33,8 @@ std::string replay_command(const fs::path& keys, const fs::path& saves, const fs
          RANDOM;
 }
 
-std::vector<headless::ScriptItem> walkthrough() {
-  std::vector<headless::ScriptItem> items;
+std::vector<key_script::Item> walkthrough() {
+  std::vector<key_script::Item> items;
   std::string error;
   EXPECT_TRUE(key_script::parse(read_file(source_dir / "games/demo/walkthrough.keys"), "walkthrough.keys",
                                 items, error))
@@ -43,24 +43,24 @@ std::vector<headless::ScriptItem> walkthrough() {
 }
 
 // A script of items as the replay reads them, keys as raw codes.
-std::string script_of(const std::vector<headless::ScriptItem>& items) {
+std::string script_of(const std::vector<key_script::Item>& items) {
   std::ostringstream s;
-  for (const headless::ScriptItem& item : items) {
+  for (const key_script::Item& item : items) {
     char code[8];
     switch (item.kind) {
-      case headless::ScriptItem::KEY:
+      case key_script::Item::KEY:
         std::snprintf(code, sizeof code, "0x%04X", unsigned(item.code));
         s << code << "\n";
         break;
-      case headless::ScriptItem::SNAP:
+      case key_script::Item::SNAP:
         s << "snap " << item.name << "\n";
         break;
-      case headless::ScriptItem::WAIT:
+      case key_script::Item::WAIT:
         s << "wait " << item.ms << "\n";
         break;
-      case headless::ScriptItem::EXPECT:  // judges the game, changes nothing in it
+      case key_script::Item::EXPECT:  // judges the game, changes nothing in it
         break;
-      case headless::ScriptItem::RELOAD:
+      case key_script::Item::RELOAD:
         s << "reload " << item.name << "\n";
         break;
     }
@@ -68,8 +68,8 @@ std::string script_of(const std::vector<headless::ScriptItem>& items) {
   return s.str();
 }
 
-headless::ScriptItem key_of(uint16_t code) {
-  headless::ScriptItem item;
+key_script::Item key_of(uint16_t code) {
+  key_script::Item item;
   item.code = code;
   return item;
 }
@@ -77,10 +77,10 @@ headless::ScriptItem key_of(uint16_t code) {
 constexpr uint16_t KEY_1 = 0x0231;
 
 // The position, among all items, just after the n-th key.
-size_t after_keys(const std::vector<headless::ScriptItem>& items, size_t n) {
+size_t after_keys(const std::vector<key_script::Item>& items, size_t n) {
   size_t keys = 0, i = 0;
   for (; i < items.size() && keys < n; ++i)
-    if (items[i].kind == headless::ScriptItem::KEY) ++keys;
+    if (items[i].kind == key_script::Item::KEY) ++keys;
   return i;
 }
 
@@ -144,13 +144,13 @@ TEST(SaveAndLoad, AfterEveryCommandOfTheWalkthroughALoadedGamePlaysOnAsTheOneTha
   const Straight& a = straight_through();
   ASSERT_FALSE(a.final_png.empty());
   ASSERT_GE(a.ends.size(), 20u) << "the walkthrough's commands";
-  const std::vector<headless::ScriptItem> walk = walkthrough();
+  const std::vector<key_script::Item> walk = walkthrough();
   for (const size_t end : a.ends) {
     SCOPED_TRACE("saved after key " + std::to_string(end));
     TempDir tmp;
     // The first run: the walkthrough up to the end of the command, F7 1.
-    std::vector<headless::ScriptItem> save(walk.begin(), walk.begin() + long(after_keys(walk, end)));
-    std::erase_if(save, [](const headless::ScriptItem& i) { return i.kind != headless::ScriptItem::KEY; });
+    std::vector<key_script::Item> save(walk.begin(), walk.begin() + long(after_keys(walk, end)));
+    std::erase_if(save, [](const key_script::Item& i) { return i.kind != key_script::Item::KEY; });
     save.push_back(key_of(0x4100));  // F7
     save.push_back(key_of(KEY_1));
     write_file(tmp.path() / "save.keys", script_of(save));
@@ -159,7 +159,7 @@ TEST(SaveAndLoad, AfterEveryCommandOfTheWalkthroughALoadedGamePlaysOnAsTheOneTha
     ASSERT_EQ(saved.status, 3) << saved.output;
 
     // The second: LOAD GAME on the title, slot 1, and the rest of the walkthrough.
-    std::vector<headless::ScriptItem> load = {key_of(0x5000), key_of(0x1C0D), key_of(KEY_1)};
+    std::vector<key_script::Item> load = {key_of(0x5000), key_of(0x1C0D), key_of(KEY_1)};
     load.insert(load.end(), walk.begin() + long(after_keys(walk, end)), walk.end());
     write_file(tmp.path() / "load.keys", script_of(load));
     Result loaded =
@@ -173,8 +173,8 @@ TEST(SaveAndLoad, AfterEveryCommandOfTheWalkthroughALoadedGamePlaysOnAsTheOneTha
 
 // ---- undo -----------------------------------------------------------------------
 
-std::vector<headless::ScriptItem> keys_only(std::vector<headless::ScriptItem> items) {
-  std::erase_if(items, [](const headless::ScriptItem& i) { return i.kind != headless::ScriptItem::KEY; });
+std::vector<key_script::Item> keys_only(std::vector<key_script::Item> items) {
+  std::erase_if(items, [](const key_script::Item& i) { return i.kind != key_script::Item::KEY; });
   return items;
 }
 
@@ -182,16 +182,16 @@ std::vector<headless::ScriptItem> keys_only(std::vector<headless::ScriptItem> it
 // on the very screen it ends on without.
 TEST(Undo, EveryCommandTakenBackAndEnteredAgainEndsAsStraightThrough) {
   const Straight& a = straight_through();
-  const std::vector<headless::ScriptItem> walk = walkthrough();
-  std::vector<headless::ScriptItem> script;
+  const std::vector<key_script::Item> walk = walkthrough();
+  std::vector<key_script::Item> script;
   size_t from = 0;
   for (const size_t end : a.ends) {
-    const std::vector<headless::ScriptItem> command(walk.begin() + long(from),
-                                                    walk.begin() + long(after_keys(walk, end)));
+    const std::vector<key_script::Item> command(walk.begin() + long(from),
+                                                walk.begin() + long(after_keys(walk, end)));
     script.insert(script.end(), command.begin(), command.end());
     // The title's Enter comes before the first command.
-    const std::vector<headless::ScriptItem> again = keys_only(
-        from == 0 ? std::vector<headless::ScriptItem>(command.begin() + 1, command.end()) : command);
+    const std::vector<key_script::Item> again =
+        keys_only(from == 0 ? std::vector<key_script::Item>(command.begin() + 1, command.end()) : command);
     script.push_back(key_of(end % 2 ? 0x4300 : 0x2C1A));  // F9 or Ctrl+Z
     script.insert(script.end(), again.begin(), again.end());
     from = after_keys(walk, end);
@@ -205,9 +205,9 @@ TEST(Undo, EveryCommandTakenBackAndEnteredAgainEndsAsStraightThrough) {
   EXPECT_TRUE(read_file(tmp.path() / "final.png") == a.final_png) << "the final screen differs";
 }
 
-headless::ScriptItem snap_of(const std::string& name) {
-  headless::ScriptItem item;
-  item.kind = headless::ScriptItem::SNAP;
+key_script::Item snap_of(const std::string& name) {
+  key_script::Item item;
+  item.kind = key_script::Item::SNAP;
   item.name = name;
   return item;
 }
@@ -235,14 +235,14 @@ size_t lines_saying(const fs::path& trace, const std::string& words) {
 TEST(Undo, AfterEveryCommandTheScreenOfTheCommandBeforeComesBack) {
   const Straight& a = straight_through();
   ASSERT_GE(a.ends.size(), 20u) << "the walkthrough's commands";
-  const std::vector<headless::ScriptItem> walk = walkthrough();
+  const std::vector<key_script::Item> walk = walkthrough();
   const size_t title = after_keys(walk, 1);
-  std::vector<headless::ScriptItem> script = keys_only({walk.begin(), walk.begin() + long(title)});
+  std::vector<key_script::Item> script = keys_only({walk.begin(), walk.begin() + long(title)});
   script.push_back(snap_of("done0"));
   size_t from = title;
   for (size_t i = 1; i <= a.ends.size(); ++i) {
     const size_t to = after_keys(walk, a.ends[i - 1]);
-    const std::vector<headless::ScriptItem> command =
+    const std::vector<key_script::Item> command =
         keys_only({walk.begin() + long(from), walk.begin() + long(to)});
     script.insert(script.end(), command.begin(), command.end());
     script.push_back(key_of(0x4300));  // F9

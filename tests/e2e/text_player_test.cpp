@@ -2,10 +2,10 @@
 // and types the demo's walkthrough into it, key by key as a player would.
 #include <gmock/gmock.h>
 
-#include <cctype>
 #include <chrono>
 #include <thread>
 
+#include "key_script.h"
 #include "scenario/scenario.h"
 
 using namespace scenario;
@@ -45,42 +45,27 @@ class Tmux {
 };
 
 // The keys of a key script as tmux send-keys arguments: quoted text typed
-// letter by letter, named keys by tmux's names; snapshots and waits left out.
+// letter by letter, named keys by tmux's names; the script's actions left out.
 std::vector<std::string> tmux_keys(const std::string& script) {
   static const std::map<std::string, std::string> names = {
       {"Enter", "Enter"}, {"Space", "Space"}, {"Up", "Up"}, {"Down", "Down"}, {"Esc", "Escape"}, {"F1", "F1"},
       {"F5", "F5"},       {"F7", "F7"},       {"F8", "F8"}, {"F9", "F9"},     {"F10", "F10"},
   };
   std::vector<std::string> keys;
+  key_script::Tokens tokens(script, "walkthrough.keys");
+  key_script::Token token;
   bool skip_next = false;
-  size_t at = 0;
-  while (at < script.size()) {
-    const char c = script[at];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++at;
-      continue;
-    }
-    if (c == '#') {
-      at = script.find('\n', at);
-      continue;
-    }
-    // A word runs to the next blank; a quoted text to its closing quote.
-    const bool quoted = c == '"';
-    const size_t from = at + (quoted ? 1 : 0);
-    size_t to = quoted ? script.find('"', from) : script.find_first_of(" \t\n", from);
-    if (to == std::string::npos) to = script.size();
-    const std::string word = script.substr(from, to - from);
-    at = quoted ? to + 1 : to;
+  while (tokens.next(token)) {
     if (skip_next) {
       skip_next = false;
       continue;
     }
-    if (quoted) {
-      keys.push_back("-l " + shell_quoted(word));
+    if (token.quoted) {
+      keys.push_back("-l " + shell_quoted(token.text));
       continue;
     }
-    const std::string& name = word;
-    if (name == "snap" || name == "wait") {
+    const std::string& name = token.text;
+    if (key_script::is_action(name)) {
       skip_next = true;
       continue;
     }
@@ -88,6 +73,7 @@ std::vector<std::string> tmux_keys(const std::string& script) {
     EXPECT_NE(known, names.end()) << "no tmux name for the key " << name;
     if (known != names.end()) keys.push_back(known->second);
   }
+  EXPECT_EQ(tokens.error(), "");
   return keys;
 }
 

@@ -60,7 +60,7 @@ inline void push_keys(const std::vector<uint16_t>& codes) {
 // text cursor on the first row of the text window.
 inline void fresh_process() {
   headless::reset();
-  headless::set_out_of_keys_handler(throw_out_of_keys);
+  headless::set_key_wanted_handler(throw_out_of_keys);
   engine_reset();
   const format::Bytes letters = format::test_font();
   std::memcpy(database.font, letters.data(), sizeof database.font);
@@ -114,12 +114,12 @@ std::vector<Capture> run_stages(Action action, std::vector<std::vector<uint16_t>
     push_keys(pending_stages.front());
     pending_stages.erase(pending_stages.begin());
   }
-  headless::set_out_of_keys_handler(next_stage_or_throw);
+  headless::set_key_wanted_handler(next_stage_or_throw);
   try {
     action();
   } catch (const OutOfKeys&) {
   }
-  headless::set_out_of_keys_handler(throw_out_of_keys);
+  headless::set_key_wanted_handler(throw_out_of_keys);
   pending_stages.clear();
   return captures;
 }

@@ -63,7 +63,7 @@ TEST(Resources, AThousandGamesInOneProcessLeaveFilesAndMemoryWhereTheyWere) {
   dir.write_all(winnable_game());
   test_support::InDir in(dir.path());
   fresh_process();
-  headless::set_out_of_keys_handler(next_game);
+  headless::set_key_wanted_handler(next_game);
   levels.clear();
   EXPECT_THROW(game_loop(), Done);
   ASSERT_EQ(levels.size(), size_t(GAMES) + 1);

@@ -12,6 +12,7 @@
 #include "compile.h"
 #include "format/builder.h"
 #include "gamefile.h"
+#include "keywords.h"
 #include "letters.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -101,6 +102,31 @@ TEST(Compiler, ReportsEveryErrorWithItsPlace) {
   for (const Case& c : cases) {
     std::string got = compile_errors(c.source);
     EXPECT_NE(got.find(c.expected), std::string::npos) << "source:\n" << c.source << "\ngot:\n" << got;
+  }
+}
+
+// The parser takes only the table's words where a declaration, an item or a
+// statement begins, so each word there must be one it knows what to do with.
+TEST(Compiler, TakesEveryWordOfTheKeywordTable) {
+  struct Place {
+    kit::KeywordPlace place;
+    const char* kind;
+    std::string (*source)(const std::string& word);
+  } places[] = {
+      {kit::KeywordPlace::DECLARATION, "declaration",
+       [](const std::string& w) { return game("") + w + "\n"; }},
+      {kit::KeywordPlace::OBJECT_ITEM, "object item",
+       [](const std::string& w) { return game("  " + w + "\n"); }},
+      {kit::KeywordPlace::DIALOG_ITEM, "dialog item",
+       [](const std::string& w) { return game("  dialog d { " + w + " }\n"); }},
+      {kit::KeywordPlace::STATEMENT, "statement",
+       [](const std::string& w) { return game("  on look { " + w + " }\n"); }},
+  };
+  for (const Place& p : places) {
+    for (const std::string& word : kit::keywords_at(p.place)) {
+      const std::string got = compile_errors(p.source(word));
+      EXPECT_EQ(got.find("unknown " + std::string(p.kind) + " '" + word + "'"), std::string::npos) << got;
+    }
   }
 }
 

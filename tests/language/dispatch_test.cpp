@@ -178,7 +178,7 @@ TEST_F(Runner, RestartGoesBackToTheFirstEntryAndGameOverStopsAtOnce) {
   command({{20, text("A\n\r")}, {20, text("B\n\r")}, {42, {}}, {20, text("C\n\r")}});
   start();
   headless::set_random_words({0});
-  headless::set_script({});
+  headless::clear_keys();
   for (uint16_t k : {key::ENTER, key::DOWN, key::ENTER}) headless::push_key(k);
   EXPECT_EQ(type("USE LAMP"), CommandEnd::GAME_OVER);
   EXPECT_EQ(window(), (std::vector<std::string>{"A", "B", "A", "B", "", "", ""}));

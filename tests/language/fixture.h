@@ -69,7 +69,7 @@ struct KeyMoment {
   static void arm(std::vector<uint16_t> keys) {
     then = std::move(keys);
     seen = false;
-    headless::set_out_of_keys_handler(handler);
+    headless::set_key_wanted_handler(handler);
   }
 };
 
@@ -83,7 +83,7 @@ class LanguageTest : public ::testing::Test {
 
   void SetUp() override {
     headless::reset();
-    headless::set_out_of_keys_handler([] { throw OutOfKeys(); });
+    headless::set_key_wanted_handler([] { throw OutOfKeys(); });
     engine_reset();
     files.game.screens = {pattern_picture(0, 0, 320, 109, 1), pattern_picture(0, 0, 320, 109, 2)};
   }

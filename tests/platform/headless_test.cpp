@@ -29,26 +29,6 @@ class Headless : public ::testing::Test {
 
 using test_support::read_file;
 
-headless::ScriptItem snap_item(const char* name) {
-  headless::ScriptItem item;
-  item.kind = headless::ScriptItem::SNAP;
-  item.name = name;
-  return item;
-}
-
-headless::ScriptItem wait_item(unsigned ms) {
-  headless::ScriptItem item;
-  item.kind = headless::ScriptItem::WAIT;
-  item.ms = ms;
-  return item;
-}
-
-headless::ScriptItem key_item(uint16_t code) {
-  headless::ScriptItem item;
-  item.code = code;
-  return item;
-}
-
 }  // namespace
 
 TEST_F(Headless, EachDacWriteLandsOnTheNextFrameBoundary) {
@@ -79,13 +59,14 @@ TEST_F(Headless, WaitsAndKeysAdvanceTheClock) {
   delay_units(7);
   EXPECT_DOUBLE_EQ(headless::now_ms(), 57);
   headless::set_key_ms(20);
-  headless::set_script({wait_item(1000), key_item(key::ENTER), key_item(key::ESC)});
+  headless::push_key(key::ENTER);
+  headless::push_key(key::ESC);
   EXPECT_EQ(headless::keys_left(), 2u);
   EXPECT_EQ(read_key(), key::ENTER);
-  EXPECT_DOUBLE_EQ(headless::now_ms(), 1077);
+  EXPECT_DOUBLE_EQ(headless::now_ms(), 77);
   EXPECT_EQ(headless::keys_left(), 1u);
   EXPECT_EQ(read_key(), key::ESC);
-  EXPECT_DOUBLE_EQ(headless::now_ms(), 1097);
+  EXPECT_DOUBLE_EQ(headless::now_ms(), 97);
 }
 
 TEST_F(Headless, TimerIsADownCounterReadLowThenHigh) {
@@ -199,16 +180,6 @@ TEST_F(Headless, SnapshotIsIndexedWithTheDacExpandedToEightBits) {
   EXPECT_FALSE(headless::write_snapshot(dir + "/no/such/folder/x.png"));
 }
 
-TEST_F(Headless, SnapsAndWaitsActWhenTheGameReadsAKey) {
-  headless::set_snap_dir(dir);
-  video_memory()[0] = 1;
-  headless::set_script({snap_item("before"), wait_item(500), key_item(key::F1)});
-  video_memory()[0] = 2;  // drawn after the script was set, before the read
-  EXPECT_EQ(read_key(), key::F1);
-  EXPECT_DOUBLE_EQ(headless::now_ms(), 600);
-  EXPECT_EQ(kit::read_png(dir + "/before.png").index.at(0), 2);
-}
-
 TEST_F(Headless, TraceHasOneLinePerEvent) {
   std::string path = dir + "/trace.jsonl";
   ASSERT_TRUE(headless::set_trace_file(path));
@@ -257,18 +228,23 @@ TEST_F(Headless, ResetBringsBackAFreshProcess) {
 
 using HeadlessDeathTest = Headless;
 
-TEST_F(HeadlessDeathTest, RunningOutOfKeysWritesFinalPngAndExitsWith3) {
+namespace {
+void give_nothing() {}
+}  // namespace
+
+TEST_F(HeadlessDeathTest, RunningOutOfKeysExitsWith3) {
   std::string trace = dir + "/trace.jsonl";
-  EXPECT_EXIT(
-      {
-        headless::set_snap_dir(dir);
-        headless::set_trace_file(trace);
-        headless::push_key(key::ENTER);
-        read_key();
-        read_key();
-      },
-      ::testing::ExitedWithCode(3), "");
-  EXPECT_NO_THROW(kit::read_png(dir + "/final.png"));
+  // Whether a handler is set or not, one that gives no key ends the run.
+  for (headless::KeyWantedHandler handler : {headless::KeyWantedHandler(nullptr), give_nothing})
+    EXPECT_EXIT(
+        {
+          headless::set_trace_file(trace);
+          headless::set_key_wanted_handler(handler);
+          headless::push_key(key::ENTER);
+          read_key();
+          read_key();
+        },
+        ::testing::ExitedWithCode(headless::OUT_OF_KEYS), "");
   std::string lines = read_file(trace);
   EXPECT_NE(lines.find("{\"t\":100,\"ev\":\"exit\",\"code\":3}\n"), std::string::npos) << lines;
 }
@@ -290,8 +266,8 @@ void refill() {
 }
 }  // namespace
 
-TEST_F(Headless, AnOutOfKeysHandlerMayRefillTheScript) {
-  headless::set_out_of_keys_handler(refill);
+TEST_F(Headless, AKeyWantedHandlerMayQueueKeys) {
+  headless::set_key_wanted_handler(refill);
   EXPECT_EQ(read_key(), key::ESC);
   EXPECT_TRUE(out_of_keys_called);
 }

@@ -4,24 +4,24 @@
 
 #include "platform/keys.h"
 
-using headless::ScriptItem;
+using key_script::Item;
 
 namespace {
 
 std::vector<uint16_t> keys_of(const std::string& script) {
-  std::vector<ScriptItem> items;
+  std::vector<Item> items;
   std::string error;
   EXPECT_TRUE(key_script::parse(script, "s.keys", items, error)) << script << ": " << error;
   std::vector<uint16_t> codes;
-  for (const ScriptItem& item : items) {
-    EXPECT_EQ(item.kind, ScriptItem::KEY) << script;
+  for (const Item& item : items) {
+    EXPECT_EQ(item.kind, Item::KEY) << script;
     codes.push_back(item.code);
   }
   return codes;
 }
 
 std::string error_of(const std::string& script) {
-  std::vector<ScriptItem> items;
+  std::vector<Item> items;
   std::string error;
   EXPECT_FALSE(key_script::parse(script, "s.keys", items, error)) << script;
   EXPECT_TRUE(items.empty()) << script;
@@ -55,22 +55,22 @@ TEST(KeyScript, TokensGiveTheirKeyCodes) {
 }
 
 TEST(KeyScript, SnapAndWaitKeepTheirPlaceAmongTheKeys) {
-  std::vector<ScriptItem> items;
+  std::vector<Item> items;
   std::string error;
   ASSERT_TRUE(key_script::parse("snap title Enter wait 250\n\"x\" snap end-1.b", "s.keys", items, error))
       << error;
   ASSERT_EQ(items.size(), 5u);
-  EXPECT_EQ(items[0].kind, ScriptItem::SNAP);
+  EXPECT_EQ(items[0].kind, Item::SNAP);
   EXPECT_EQ(items[0].name, "title");
   EXPECT_EQ(items[1].code, key::ENTER);
-  EXPECT_EQ(items[2].kind, ScriptItem::WAIT);
+  EXPECT_EQ(items[2].kind, Item::WAIT);
   EXPECT_EQ(items[2].ms, 250u);
   EXPECT_EQ(items[3].code, 0x2D78);
   EXPECT_EQ(items[4].name, "end-1.b");
 }
 
 TEST(KeyScript, ExpectationsKeepTheirTextAndPlace) {
-  std::vector<ScriptItem> items;
+  std::vector<Item> items;
   std::string error;
   ASSERT_TRUE(
       key_script::parse("Enter expect \"It's \\\"open\\\".\"\n  EXPECT-NOT \"shut\" expect-screen 12\n"
@@ -79,19 +79,19 @@ TEST(KeyScript, ExpectationsKeepTheirTextAndPlace) {
       << error;
   ASSERT_EQ(items.size(), 6u);
   struct Want {
-    ScriptItem::Expect expect;
+    Item::Expect expect;
     const char* name;
     int number;
     unsigned line, column;
   } want[] = {
-      {ScriptItem::TEXT, "It's \"open\".", 0, 1, 7}, {ScriptItem::NO_TEXT, "shut", 0, 2, 3},
-      {ScriptItem::SCREEN, "", 12, 2, 21},           {ScriptItem::END, "death", 0, 3, 1},
-      {ScriptItem::END, "victory", 0, 3, 18},
+      {Item::TEXT, "It's \"open\".", 0, 1, 7}, {Item::NO_TEXT, "shut", 0, 2, 3},
+      {Item::SCREEN, "", 12, 2, 21},           {Item::END, "death", 0, 3, 1},
+      {Item::END, "victory", 0, 3, 18},
   };
   for (size_t i = 0; i < 5; ++i) {
-    const ScriptItem& item = items[i + 1];
+    const Item& item = items[i + 1];
     SCOPED_TRACE(i);
-    EXPECT_EQ(item.kind, ScriptItem::EXPECT);
+    EXPECT_EQ(item.kind, Item::EXPECT);
     EXPECT_EQ(item.expect, want[i].expect);
     EXPECT_EQ(item.name, want[i].name);
     EXPECT_EQ(item.number, want[i].number);
@@ -115,6 +115,7 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"\"a\\nb\"", "s.keys:1:3: unknown escape in text (only \\\" and \\\\ are known)"},
       {"\"a\tb\"", "s.keys:1:3: character 0x09 has no key on a US keyboard"},
       {"\"\xC3\xA9\"", "s.keys:1:2: character 0xC3 has no key on a US keyboard"},
+      {"\"\\\"x\t\"", "s.keys:1:5: character 0x09 has no key on a US keyboard"},
       {"\"ab\"Enter", "s.keys:1:5: white space expected after the closing quote"},
       {"0x1C0", "s.keys:1:1: raw key code '0x1C0' is not 0x with four hex digits (0xSSCC)"},
       {"0x1C0G", "s.keys:1:1: raw key code '0x1C0G' is not 0x with four hex digits (0xSSCC)"},
@@ -153,4 +154,30 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"expect-text \"a\"", "s.keys:1:1: unknown key name 'expect-text'"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.script), c.error) << c.script;
+}
+
+// What the programs that turn a script into another tool's keys read.
+TEST(KeyScript, TokensAreTheWordsAndTextsWithTheirPlaces) {
+  key_script::Tokens tokens("Enter # a comment\n  \"say \\\"hi\\\"\"#x\nsnap a \"open", "s.keys");
+  struct Expected {
+    const char* text;
+    bool quoted;
+    size_t line, column;
+  };
+  const Expected expected[] = {
+      {"Enter", false, 1, 1}, {"say \"hi\"", true, 2, 3}, {"snap", false, 3, 1}, {"a", false, 3, 6}};
+  key_script::Token token;
+  for (const Expected& e : expected) {
+    ASSERT_TRUE(tokens.next(token)) << e.text;
+    EXPECT_EQ(token.text, e.text);
+    EXPECT_EQ(token.quoted, e.quoted) << e.text;
+    EXPECT_EQ(token.line, e.line) << e.text;
+    EXPECT_EQ(token.column, e.column) << e.text;
+  }
+  EXPECT_FALSE(tokens.next(token));
+  EXPECT_EQ(tokens.error(), "s.keys:3:8: unterminated text");
+
+  EXPECT_TRUE(key_script::is_action("Expect-Not"));
+  EXPECT_TRUE(key_script::is_action("reload"));
+  EXPECT_FALSE(key_script::is_action("Enter"));
 }

@@ -1,5 +1,6 @@
-// What a test's out-of-keys handler throws, so that the test regains control
-// from inside whatever loop of the engine was reading keys.
+// What a test's key-wanted handler throws when its keys have run out, so that
+// the test regains control from inside whatever loop of the engine was
+// reading keys.
 #pragma once
 
 #include <stdexcept>

@@ -329,6 +329,36 @@ object lamp {
   }
 }
 
+// veldrask-kit test under Wine: the Windows kit builds a game from a folder
+// with a space and a non-ASCII letter, plays its scripts through the
+// Windows replay, several at once, and reports what the Linux kit does. The
+// lines of the scripts as they end are in the order they ended.
+TEST(WindowsKit, TestPlaysTheScriptsSeveralAtOnceAndReportsAsLinuxDoes) {
+  REQUIRE_SESSION();
+  const fs::path dir = tmp() / "kit-test";
+  const std::string game = "Prüfung ä";
+  fs::create_directories(dir / game);
+  fs::copy(source_dir / "games/demo", dir / game, fs::copy_options::recursive);
+  write_file(dir / game / "tests" / "wrong.keys", "Enter\nexpect-screen 99\n");
+  const std::string args = "test " + quoted(fs::path(game)) + " --jobs 4";
+  const auto sorted_lines = [&game](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      for (size_t at; (at = line.find(game + "\\tests\\")) != std::string::npos;)
+        line.replace(at, game.size() + 7, game + "/tests/");
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  Result native = linux_run("veldrask-kit", args, dir);
+  Result windows = wine_run("veldrask-kit", args, dir);
+  EXPECT_EQ(native.status, 1) << native.output;
+  EXPECT_EQ(windows.status, native.status) << windows.output;
+  EXPECT_EQ(sorted_lines(lf(windows.output)), sorted_lines(native.output));
+}
+
 // ---- the host layer --------------------------------------------------------------------------
 
 TEST(WindowsHost, NamesTheUsersFoldersAndEntersAFolderOfAnyName) {

@@ -20,14 +20,6 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
-bool stops(uint16_t number) {
-  return number == format::P_GOSCR || number == format::P_ENDMSG || number == format::P_VICTORY;
-}
-
-const char* stop_name(uint16_t number) {
-  return number == format::P_GOSCR ? "goscr" : number == format::P_ENDMSG ? "endmsg" : "victory";
-}
-
 class Findings {
  public:
   Findings(const DGame& g, Diagnostics& diags) : g_(g), diags_(diags) {}
@@ -76,9 +68,9 @@ class Findings {
     for (size_t i = 0; i < procs.size(); ++i) {
       ++walk_steps;
       const DProc& p = procs[i];
-      if (i > 0 && stops(procs[i - 1].number))
+      if (i > 0 && format::ends_list(procs[i - 1].number))
         warn(where + std::to_string(i) + ": never runs; procedure " + std::to_string(i - 1) + " (" +
-             stop_name(procs[i - 1].number) + ") ends the command before it");
+             format::procedure_name(procs[i - 1].number) + ") ends the command before it");
       const uint16_t first = p.words.empty() ? 0 : p.words[0];
       if (p.number == format::P_PRINT && shown_rows(p.text) > FREE_WINDOW_ROWS)
         warn(where + std::to_string(i) + ": the text takes " + std::to_string(shown_rows(p.text)) +
@@ -120,12 +112,12 @@ class Findings {
                "again from its start, and it ends here again at once");
         return true;
       }
-      if (stops(n)) return true;
+      if (format::ends_list(n)) return true;
       if (is_test(n)) {
         // The list is skipped when its test fails, so a change inside it
         // counts for nothing after it.
         paths(procs[i].nested, changed, where + std::to_string(i) + ", nested entry ");
-      } else if (n != format::P_PRINT && n != format::P_FLASH && n != format::P_DELAY) {
+      } else if (!format::has_effect(n, format::Effect::SHOWS)) {
         changed = true;
       }
     }

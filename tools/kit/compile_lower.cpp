@@ -78,7 +78,8 @@ std::vector<Proc> Lowerer::lowered(const Stmt& s) {
     case Stmt::Flash:
       return {Proc{format::P_FLASH, {}}};
     case Stmt::Delay:
-      return {Proc{format::P_DELAY, args::words({word(s.number, s.loc, "delay")})}};
+      return {Proc{format::P_DELAY,
+                   args::words({word(s.number, s.loc, format::procedure_name(format::P_DELAY))})}};
     case Stmt::Endmsg:
       return {Proc{format::P_ENDMSG, {}}};
     case Stmt::Victory:

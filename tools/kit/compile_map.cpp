@@ -76,31 +76,27 @@ std::string tests_text(const std::vector<Test>& tests) {
 }
 
 std::string statement_text(const Stmt& s) {
+  const std::string word = s.kind < Stmt::If ? format::procedure_name(procedure_of(s.kind)) : "";
   switch (s.kind) {
     case Stmt::Setc:
-      return "setc " + ref_text(s.object) + " " + ref_text(s.target);
-    case Stmt::Andf:
-      return "andf " + ref_text(s.object) + " " + expr_text(s.mask);
-    case Stmt::Orf:
-      return "orf " + ref_text(s.object) + " " + expr_text(s.mask);
-    case Stmt::Xorf:
-      return "xorf " + ref_text(s.object) + " " + expr_text(s.mask);
-    case Stmt::Goscr:
-      return "goscr " + ref_text(s.target);
     case Stmt::Setscr:
-      return "setscr " + ref_text(s.object) + " " + ref_text(s.target);
+      return word + " " + ref_text(s.object) + " " + ref_text(s.target);
+    case Stmt::Andf:
+    case Stmt::Orf:
+    case Stmt::Xorf:
+      return word + " " + ref_text(s.object) + " " + expr_text(s.mask);
+    case Stmt::Goscr:
+      return word + " " + ref_text(s.target);
     case Stmt::Print:
-      return "print " + quoted_start(s.text);
-    case Stmt::Flash:
-      return "flash";
+      return word + " " + quoted_start(s.text);
     case Stmt::Delay:
-      return "delay " + std::to_string(s.number);
+      return word + " " + std::to_string(s.number);
+    case Stmt::Flash:
     case Stmt::Endmsg:
-      return "endmsg";
     case Stmt::Victory:
-      return "victory";
+      return word;
     case Stmt::Dialog:
-      return s.dialog ? "dialog" : "dialog " + ref_text(s.target);
+      return s.dialog ? word : word + " " + ref_text(s.target);
     case Stmt::If:
       return "if " + tests_text(s.tests);
     case Stmt::Proc:

@@ -14,10 +14,6 @@ namespace kit {
 
 namespace {
 
-const char* stop_name(Stmt::Kind k) {
-  return k == Stmt::Goscr ? "goscr" : k == Stmt::Endmsg ? "endmsg" : "victory";
-}
-
 class Warnings {
  public:
   Warnings(const Source& src, Names& names, Reporter& report) : src_(src), names_(names), report_(report) {}
@@ -95,10 +91,10 @@ class Warnings {
   void list(const std::vector<Stmt>& stmts) {
     for (size_t i = 0; i < stmts.size(); ++i) {
       const Stmt& s = stmts[i];
-      if (i > 0 && (stmts[i - 1].kind == Stmt::Goscr || stmts[i - 1].kind == Stmt::Endmsg ||
-                    stmts[i - 1].kind == Stmt::Victory)) {
+      if (i > 0 && format::ends_list(procedure_of(stmts[i - 1].kind))) {
         report_.warning(s.loc,
-                        std::string("this statement can never run: the '") + stop_name(stmts[i - 1].kind) +
+                        std::string("this statement can never run: the '") +
+                            format::procedure_name(procedure_of(stmts[i - 1].kind)) +
                             "' before it ends the command" +
                             (stmts[i - 1].kind == Stmt::Endmsg ? " or runs it again from its start" : ""));
       }

@@ -19,46 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* procedure_name(uint16_t n) {
-  switch (n) {
-    case format::P_SETC:
-      return "setc";
-    case format::P_ANDF:
-      return "andf";
-    case format::P_ORF:
-      return "orf";
-    case format::P_XORF:
-      return "xorf";
-    case format::P_GOSCR:
-      return "goscr";
-    case format::P_SETSCR:
-      return "setscr";
-    case format::P_PRINT:
-      return "print";
-    case format::P_IFCEE:
-      return "ifcee";
-    case format::P_IFCNEE:
-      return "ifcnee";
-    case format::P_IFFOEE:
-      return "iffoee";
-    case format::P_IFFAEE:
-      return "iffaee";
-    case format::P_IFFXEE:
-      return "iffxee";
-    case format::P_FLASH:
-      return "flash";
-    case format::P_DIALOG:
-      return "dialog";
-    case format::P_DELAY:
-      return "delay";
-    case format::P_ENDMSG:
-      return "endmsg";
-    case format::P_VICTORY:
-      return "victory";
-  }
-  return "procedure";
-}
-
 std::string printable(const std::string& s, size_t most = 40) {
   std::string out;
   for (unsigned char c : s) {
@@ -142,7 +102,8 @@ class Numberer {
   void proc(const DProc& p) {
     ++walk_steps;
     if (!seen_.insert({object_, p.at, p.number}).second) return;
-    const std::string at = "procedure at " + std::to_string(p.at) + ": " + procedure_name(p.number);
+    const char* name = format::procedure_name(p.number);
+    const std::string at = "procedure at " + std::to_string(p.at) + ": " + (name ? name : "procedure");
     if (p.number == format::P_DIALOG) {
       if (p.dialog >= 0 && size_t(p.dialog) < g_.objects[object_ - 1].dialogs.size()) {
         const size_t block = g_.objects[object_ - 1].dialogs[size_t(p.dialog)].at;
@@ -537,7 +498,7 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
     const DGame g = read_game(o.game_dir, ignored);
     if (!g.ok) return fail(o.game_dir + ": its GAME.DAT cannot be read as a game");
     map = numbered_map(g);
-    source_name = (fs::path(o.game_dir) / "GAME.DAT").string();
+    source_name = (fs::path(o.game_dir) / format::GAME_FILE_NAMES[format::GF_GAME_DAT]).string();
     err << "veldrask-kit coverage: no source map (" << SOURCE_MAP_NAME << ") in " << o.game_dir
         << ": objects, commands and procedures are named by number\n";
   }

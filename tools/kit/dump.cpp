@@ -326,24 +326,20 @@ class Dumper {
 
   // ---- re-encoding, to know the size the compiler will give arguments ----
   Proc reencode(const DProc& p, const DObject& o) {
-    switch (p.number) {
-      case format::P_SETC:
-      case format::P_ANDF:
-      case format::P_ORF:
-      case format::P_XORF:
-      case format::P_SETSCR:
+    const format::ProcedureInfo* info = format::procedure_info(p.number);
+    switch (info ? info->arguments : format::Arguments::NONE) {
+      case format::Arguments::OBJECT_CONDITION:
+      case format::Arguments::OBJECT_MASK:
+      case format::Arguments::OBJECT_SCREEN:
         return {p.number, args::words({p.words.size() > 0 ? p.words[0] : uint16_t(0),
                                        p.words.size() > 1 ? p.words[1] : uint16_t(0)})};
-      case format::P_GOSCR:
-      case format::P_DELAY:
+      case format::Arguments::SCREEN:
+      case format::Arguments::NUMBER:
         return {p.number, args::words({p.words.empty() ? uint16_t(0) : p.words[0]})};
-      case format::P_PRINT:
+      case format::Arguments::TEXT:
         return {p.number, args::text(p.text)};
-      case format::P_IFCEE:
-      case format::P_IFCNEE:
-      case format::P_IFFOEE:
-      case format::P_IFFAEE:
-      case format::P_IFFXEE: {
+      case format::Arguments::CONDITION_TEST:
+      case format::Arguments::FLAGS_TEST: {
         std::vector<Proc> nested;
         for (const DProc& n : p.nested) nested.push_back(reencode(n, o));
         if (p.words.size() < 2) return {p.number, {}};
@@ -351,7 +347,7 @@ class Dumper {
         return {p.number,
                 args::if_flags(p.words[0], p.words[1], p.words.size() > 2 ? p.words[2] : 0, nested)};
       }
-      case format::P_DIALOG: {
+      case format::Arguments::DIALOG: {
         std::vector<args::Dialog> blocks;
         std::map<int, int> index;
         std::function<int(int)> visit = [&](int d) -> int {
@@ -374,9 +370,10 @@ class Dumper {
         if (p.dialog >= 0) visit(p.dialog);
         return {format::P_DIALOG, args::dialog(blocks)};
       }
-      default:
+      case format::Arguments::NONE:
         return {p.number, {}};
     }
+    return {p.number, {}};
   }
   bool is_trampoline(const DProc& p) const {
     return p.number == format::P_IFFOEE && p.words.size() == 3 && p.words[0] == 1 && p.words[1] == 0xFFFF &&
@@ -521,24 +518,21 @@ class Dumper {
     };
     if (!p.ok) return skip("its arguments could not be read");
     std::string a = p.words.empty() ? "" : obj(p.words[0]);
+    const char* name = format::procedure_name(p.number);
     switch (p.number) {
       case format::P_SETC:
         if (a.empty()) return skip("no such object");
-        s << ind << "setc " << a << " " << cond(p.words[0], p.words[1]) << "\n";
+        s << ind << name << " " << a << " " << cond(p.words[0], p.words[1]) << "\n";
         return;
       case format::P_ANDF:
       case format::P_ORF:
       case format::P_XORF:
         if (a.empty()) return skip("no such object");
-        s << ind
-          << (p.number == format::P_ANDF  ? "andf "
-              : p.number == format::P_ORF ? "orf "
-                                          : "xorf ")
-          << a << " " << flags(p.words[1], false) << "\n";
+        s << ind << name << " " << a << " " << flags(p.words[1], false) << "\n";
         return;
       case format::P_GOSCR: {
         int16_t n = int16_t(p.words[0]);
-        s << ind << "goscr "
+        s << ind << name << " "
           << (n == -1                                      ? "here"
               : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)]
                                                            : std::to_string(n))
@@ -548,7 +542,7 @@ class Dumper {
       case format::P_SETSCR: {
         if (a.empty()) return skip("no such object");
         int16_t n = int16_t(p.words[1]);
-        s << ind << "setscr " << a << " "
+        s << ind << name << " " << a << " "
           << (n == -1                                      ? "nowhere"
               : n >= 0 && size_t(n) < screen_names_.size() ? screen_names_[size_t(n)]
                                                            : std::to_string(n))
@@ -556,19 +550,15 @@ class Dumper {
         return;
       }
       case format::P_PRINT:
-        s << ind << "print " << text(p.text, TEXT_COLUMNS, ind) << "\n";
-        return;
-      case format::P_FLASH:
-        s << ind << "flash\n";
+        s << ind << name << " " << text(p.text, TEXT_COLUMNS, ind) << "\n";
         return;
       case format::P_DELAY:
-        s << ind << "delay " << p.words[0] << "\n";
+        s << ind << name << " " << p.words[0] << "\n";
         return;
+      case format::P_FLASH:
       case format::P_ENDMSG:
-        s << ind << "endmsg\n";
-        return;
       case format::P_VICTORY:
-        s << ind << "victory\n";
+        s << ind << name << "\n";
         return;
       case format::P_IFCEE:
       case format::P_IFCNEE:
@@ -585,9 +575,9 @@ class Dumper {
       case format::P_DIALOG:
         if (p.dialog < 0) return skip("its dialog could not be read");
         if (shared_.count(p.dialog)) {
-          s << ind << "dialog d" << p.dialog << "\n";
+          s << ind << name << " d" << p.dialog << "\n";
         } else {
-          s << ind << "dialog ";
+          s << ind << name << " ";
           dialog_body(s, p.dialog, ind, o);
         }
         return;

@@ -362,19 +362,36 @@ class Reader {
   };
   using SlotReader = void (Reader::*)(Call&);
 
+  static constexpr SlotReader reader(format::Arguments shape) {
+    switch (shape) {
+      case format::Arguments::NONE:
+        return nullptr;
+      case format::Arguments::NUMBER:
+        return &Reader::read_delay;
+      case format::Arguments::SCREEN:
+        return &Reader::read_goscr;
+      case format::Arguments::TEXT:
+        return &Reader::read_print;
+      case format::Arguments::OBJECT_CONDITION:
+        return &Reader::read_setc;
+      case format::Arguments::OBJECT_MASK:
+        return &Reader::read_flag_op;
+      case format::Arguments::OBJECT_SCREEN:
+        return &Reader::read_setscr;
+      case format::Arguments::CONDITION_TEST:
+      case format::Arguments::FLAGS_TEST:
+        return &Reader::read_test;
+      case format::Arguments::DIALOG:
+        return &Reader::read_dialog;
+    }
+    return nullptr;
+  }
+
   DProc proc(uint16_t num, size_t at, const std::string& where, int depth) {
-    // Slots without a reader (flash, endmsg, victory) have no arguments.
+    // Procedures without arguments have no reader.
     static constexpr auto readers = [] {
       std::array<SlotReader, format::INTERNAL_FUNCTION_SLOTS + 1> r{};
-      r[format::P_SETC] = &Reader::read_setc;
-      r[format::P_ANDF] = r[format::P_ORF] = r[format::P_XORF] = &Reader::read_flag_op;
-      r[format::P_GOSCR] = &Reader::read_goscr;
-      r[format::P_SETSCR] = &Reader::read_setscr;
-      r[format::P_PRINT] = &Reader::read_print;
-      r[format::P_IFCEE] = r[format::P_IFCNEE] = &Reader::read_test;
-      r[format::P_IFFOEE] = r[format::P_IFFAEE] = r[format::P_IFFXEE] = &Reader::read_test;
-      r[format::P_DIALOG] = &Reader::read_dialog;
-      r[format::P_DELAY] = &Reader::read_delay;
+      for (const format::ProcedureInfo& info : format::PROCEDURES) r[info.slot] = reader(info.arguments);
       return r;
     }();
     ++walk_steps;

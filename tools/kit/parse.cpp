@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "keywords.h"
 #include "source.h"
 
 namespace kit {
@@ -315,25 +316,19 @@ class Parser {
   };
 
   static const std::set<std::string>& top_keywords() {
-    static const std::set<std::string> k = {
-        "palette",      "font",        "title",      "final",   "endmsg",  "flag",          "verb",
-        "screen",       "object",      "window",     "intro",   "victory", "exit_question", "help_game",
-        "help_options", "help_dialog", "help_title", "replies", "aliases", "articles"};
+    static const std::set<std::string> k = keywords_at(KeywordPlace::DECLARATION);
     return k;
   }
   static const std::set<std::string>& stmt_keywords() {
-    static const std::set<std::string> k = {"setc",    "andf",   "orf",   "xorf",  "goscr",
-                                            "setscr",  "print",  "flash", "delay", "endmsg",
-                                            "victory", "dialog", "if",    "proc"};
+    static const std::set<std::string> k = keywords_at(KeywordPlace::STATEMENT);
     return k;
   }
   static const std::set<std::string>& object_keywords() {
-    static const std::set<std::string> k = {"name",      "names", "screen", "flags",
-                                            "condition", "start", "dialog", "on"};
+    static const std::set<std::string> k = keywords_at(KeywordPlace::OBJECT_ITEM);
     return k;
   }
   static const std::set<std::string>& dialog_keywords() {
-    static const std::set<std::string> k = {"text", "do", "answer"};
+    static const std::set<std::string> k = keywords_at(KeywordPlace::DIALOG_ITEM);
     return k;
   }
 
@@ -358,6 +353,18 @@ class Parser {
     if (!is_word(w)) return false;
     next();
     return true;
+  }
+  [[noreturn]] void unknown(Loc loc, const char* kind, const std::string& kw) {
+    diags_.error(file_, loc, std::string("unknown ") + kind + " '" + kw + "'");
+    throw SyntaxError{};
+  }
+  // A name that must be one of words, which come from the keyword table: a
+  // branch of the parser for a word the table lacks is never reached.
+  std::string keyword(const std::set<std::string>& words, const char* expected, const char* kind) {
+    Loc loc = peek().loc;
+    std::string kw = ident(expected);
+    if (!words.count(kw)) unknown(loc, kind, kw);
+    return kw;
   }
   static std::string describe(const Token& t) {
     switch (t.kind) {
@@ -450,7 +457,7 @@ class Parser {
 
   void top(Source& out) {
     Loc loc = peek().loc;
-    std::string kw = ident("a declaration (verb, screen, object, ...)");
+    std::string kw = keyword(top_keywords(), "a declaration (verb, screen, object, ...)", "declaration");
     if (kw == "palette") {
       out.palette = string("the palette file name");
     } else if (kw == "font") {
@@ -530,8 +537,7 @@ class Parser {
     } else if (kw == "object") {
       out.objects.push_back(object());
     } else {
-      diags_.error(file_, loc, "unknown declaration '" + kw + "'");
-      throw SyntaxError{};
+      unknown(loc, "declaration", kw);
     }
   }
 
@@ -646,7 +652,8 @@ class Parser {
 
   void object_item(ObjectDecl& o) {
     Loc loc = peek().loc;
-    std::string kw = ident("an object item (name, screen, condition, on, ...)");
+    std::string kw =
+        keyword(object_keywords(), "an object item (name, screen, condition, on, ...)", "object item");
     if (kw == "name" || kw == "names") {
       o.names.push_back(string("a name"));
       for (;;) {
@@ -687,8 +694,7 @@ class Parser {
       c.body = block();
       o.commands.push_back(std::move(c));
     } else {
-      diags_.error(file_, loc, "unknown object item '" + kw + "'");
-      throw SyntaxError{};
+      unknown(loc, "object item", kw);
     }
   }
 
@@ -699,7 +705,7 @@ class Parser {
     while (!is_punct("}") && peek().kind != Token::End) {
       try {
         Loc loc = peek().loc;
-        std::string kw = ident("'text', 'do' or 'answer'");
+        std::string kw = keyword(dialog_keywords(), "'text', 'do' or 'answer'", "dialog item");
         if (kw == "text") {
           if (d.has_text) diags_.error(file_, loc, "the dialog's text is given twice");
           d.has_text = true;
@@ -721,8 +727,7 @@ class Parser {
           }
           d.answers.push_back(std::move(a));
         } else {
-          diags_.error(file_, loc, "unknown dialog item '" + kw + "'");
-          throw SyntaxError{};
+          unknown(loc, "dialog item", kw);
         }
       } catch (SyntaxError&) {
         sync(dialog_keywords());
@@ -746,67 +751,78 @@ class Parser {
     return out;
   }
 
+  // The statement whose word is kw; If and Proc when it is none of those
+  // that are an internal function.
+  static std::optional<Stmt::Kind> statement_kind(const std::string& kw) {
+    for (int k = 0; k < Stmt::If; ++k)
+      if (kw == format::procedure_name(procedure_of(Stmt::Kind(k)))) return Stmt::Kind(k);
+    if (kw == "if") return Stmt::If;
+    if (kw == "proc") return Stmt::Proc;
+    return std::nullopt;
+  }
+
   Stmt statement() {
     Stmt s;
     s.loc = peek().loc;
-    std::string kw = ident("a statement");
-    if (kw == "setc") {
-      s.kind = Stmt::Setc;
-      s.object = ref("an object", false);
-      s.target = ref("a condition", true);
-    } else if (kw == "andf" || kw == "orf" || kw == "xorf") {
-      s.kind = kw == "andf" ? Stmt::Andf : kw == "orf" ? Stmt::Orf : Stmt::Xorf;
-      s.object = ref("an object", false);
-      s.mask = expr();
-    } else if (kw == "goscr") {
-      s.kind = Stmt::Goscr;
-      s.target = ref("a screen", true);
-    } else if (kw == "setscr") {
-      s.kind = Stmt::Setscr;
-      s.object = ref("an object", false);
-      s.target = ref("a screen", true);
-    } else if (kw == "print") {
-      s.kind = Stmt::Print;
-      s.text = string("the text to print");
-    } else if (kw == "flash") {
-      s.kind = Stmt::Flash;
-    } else if (kw == "delay") {
-      s.kind = Stmt::Delay;
-      s.number = number("the delay in milliseconds");
-    } else if (kw == "endmsg") {
-      s.kind = Stmt::Endmsg;
-    } else if (kw == "victory") {
-      s.kind = Stmt::Victory;
-    } else if (kw == "dialog") {
-      s.kind = Stmt::Dialog;
-      if (is_punct("{")) {
-        s.dialog = std::make_shared<DialogNode>();
-        dialog_body(*s.dialog);
-      } else {
-        s.target = ref("a dialog name or '{'", false);
-      }
-    } else if (kw == "proc") {
-      s.kind = Stmt::Proc;
-      s.number = number("the internal function's number");
-      while (peek().kind == Token::Number) s.words.push_back(next().number);
-    } else if (kw == "if") {
-      s.kind = Stmt::If;
-      s.tests.push_back(test());
-      while (accept_word("and")) s.tests.push_back(test());
-      s.then_branch = block();
-      s.else_loc = peek().loc;
-      if (accept_word("else")) {
-        s.has_else = true;
-        if (is_word("if")) {
-          Nested level(*this);
-          s.else_branch.push_back(statement());
+    std::string kw = keyword(stmt_keywords(), "a statement", "statement");
+    std::optional<Stmt::Kind> kind = statement_kind(kw);
+    if (!kind) unknown(s.loc, "statement", kw);
+    s.kind = *kind;
+    switch (s.kind) {
+      case Stmt::Setc:
+        s.object = ref("an object", false);
+        s.target = ref("a condition", true);
+        break;
+      case Stmt::Andf:
+      case Stmt::Orf:
+      case Stmt::Xorf:
+        s.object = ref("an object", false);
+        s.mask = expr();
+        break;
+      case Stmt::Goscr:
+        s.target = ref("a screen", true);
+        break;
+      case Stmt::Setscr:
+        s.object = ref("an object", false);
+        s.target = ref("a screen", true);
+        break;
+      case Stmt::Print:
+        s.text = string("the text to print");
+        break;
+      case Stmt::Delay:
+        s.number = number("the delay in milliseconds");
+        break;
+      case Stmt::Flash:
+      case Stmt::Endmsg:
+      case Stmt::Victory:
+        break;
+      case Stmt::Dialog:
+        if (is_punct("{")) {
+          s.dialog = std::make_shared<DialogNode>();
+          dialog_body(*s.dialog);
         } else {
-          s.else_branch = block();
+          s.target = ref("a dialog name or '{'", false);
         }
-      }
-    } else {
-      diags_.error(file_, s.loc, "unknown statement '" + kw + "'");
-      throw SyntaxError{};
+        break;
+      case Stmt::Proc:
+        s.number = number("the internal function's number");
+        while (peek().kind == Token::Number) s.words.push_back(next().number);
+        break;
+      case Stmt::If:
+        s.tests.push_back(test());
+        while (accept_word("and")) s.tests.push_back(test());
+        s.then_branch = block();
+        s.else_loc = peek().loc;
+        if (accept_word("else")) {
+          s.has_else = true;
+          if (is_word("if")) {
+            Nested level(*this);
+            s.else_branch.push_back(statement());
+          } else {
+            s.else_branch = block();
+          }
+        }
+        break;
     }
     return s;
   }

@@ -14,7 +14,6 @@
 #include <optional>
 #include <thread>
 
-#include "child_process.h"
 #include "compile.h"
 #include "platform/host.h"
 #include "platform/whole_file.h"
@@ -167,8 +166,8 @@ std::string find_veldrask(const std::string& given) {
   // Absolute: the game is started from inside its build's folder.
   std::error_code ec;
   if (!given.empty())
-    return is_program(host_path(given)) ? host_utf8(fs::absolute(host_path(given), ec)) : std::string();
-  return host_utf8(program_beside_or_on_path("veldrask"));
+    return host_is_program(host_path(given)) ? host_utf8(fs::absolute(host_path(given), ec)) : std::string();
+  return host_utf8(host_find_program("veldrask"));
 }
 
 }  // namespace
@@ -209,10 +208,10 @@ int run_play(const PlayOptions& o, std::ostream& err) {
   // it holds none of the builds open.
   const fs::path here = fs::current_path(ec);
   if (!host_change_dir(host_utf8(*first))) return fail("cannot enter " + host_utf8(*first));
-  ChildProcess game;
+  HostProcess game;
   std::string error;
-  const bool started =
-      start_child({veldrask, "--live", host_utf8(player.marker())}, "", "", game, error, Interrupts::ALONE);
+  const bool started = host_spawn({veldrask, "--live", host_utf8(player.marker())}, "", "", game, error,
+                                  HostInterrupts::ALONE);
   host_change_dir(host_utf8(here));
   if (!started) return fail(error);
 
@@ -223,9 +222,9 @@ int run_play(const PlayOptions& o, std::ostream& err) {
   for (;;) {
     std::this_thread::sleep_for(POLL);
     int status = 0, signal = 0;
-    if (child_ended(game, status, signal)) return signal != 0 ? 128 + signal : status;
+    if (host_ended(game, status, signal)) return signal != 0 ? 128 + signal : status;
     if (interrupted) {
-      end_child(game);
+      host_end(game);
       return 130;
     }
     std::vector<Stamp> now = stamps_of(watched);

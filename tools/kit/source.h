@@ -74,6 +74,15 @@ struct Stmt {
   std::shared_ptr<DialogNode> dialog;  // inline dialog; named ones use target
 };
 
+// The internal function each statement before If is, which gives it its
+// word and its effect; If and Proc are none (0).
+constexpr uint16_t STATEMENT_PROCEDURES[] = {
+    format::P_SETC,  format::P_ANDF,  format::P_ORF,   format::P_XORF,   format::P_GOSCR,   format::P_SETSCR,
+    format::P_PRINT, format::P_FLASH, format::P_DELAY, format::P_ENDMSG, format::P_VICTORY, format::P_DIALOG,
+};
+static_assert(sizeof(STATEMENT_PROCEDURES) / sizeof(STATEMENT_PROCEDURES[0]) == Stmt::If);
+constexpr uint16_t procedure_of(Stmt::Kind k) { return k < Stmt::If ? STATEMENT_PROCEDURES[k] : 0; }
+
 struct Answer {
   Loc loc;
   Str text;

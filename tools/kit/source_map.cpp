@@ -131,7 +131,8 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
 }
 
 std::string folder_fingerprint(const std::string& dir, std::string* why) {
-  const std::string name = file_names::find((std::filesystem::path(dir) / "GAME.DAT").string());
+  const std::string name =
+      file_names::find((std::filesystem::path(dir) / format::GAME_FILE_NAMES[format::GF_GAME_DAT]).string());
   Bytes dat;
   std::string reason;
   if (!read_input(name, dat, reason)) {

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "child_process.h"
 #include "compile.h"
 #include "platform/file_names.h"
 #include "platform/host.h"
@@ -33,7 +32,7 @@ std::string read_text(const fs::path& p) {
 struct Script {
   std::string shown;  // as the messages name it
   fs::path path;
-  ChildProcess child = {};
+  HostProcess child = {};
   int status = -1;  // the replay's exit status; -1 killed by a signal
   int signal = 0;
   std::string out = {}, err = {};
@@ -80,49 +79,50 @@ std::string failure(const Script& s) {
 // line may be; a script found by its name here is a regular file or refused.
 bool regular_script(const fs::path& p, std::string& error) {
   const char* refused = nullptr;
-  if (std::FILE* f = host_open_regular(p.string(), refused)) {
+  if (std::FILE* f = host_open_regular(host_utf8(p), refused)) {
     std::fclose(f);
     return true;
   }
-  error = p.string() + ": " + (refused ? refused : "no such key script");
+  error = host_utf8(p) + ": " + (refused ? refused : "no such key script");
   return false;
 }
 
 // The scripts to run: those named (as files, or names in tests/), or all of tests/.
 bool find_scripts(const TestOptions& o, std::vector<Script>& scripts, std::string& error) {
-  const fs::path tests = fs::path(o.dir) / "tests";
+  const fs::path tests = host_path(o.dir) / "tests";
   std::error_code ec;
   if (o.scripts.empty()) {
     if (!fs::is_directory(tests, ec)) {
-      error = tests.string() + ": no such folder; a game's key scripts go there (tests/NAME.keys)";
+      error = host_utf8(tests) + ": no such folder; a game's key scripts go there (tests/NAME.keys)";
       return false;
     }
     for (const auto& e : fs::directory_iterator(tests, ec))
       if (e.path().extension() == ".keys") {
         if (!regular_script(e.path(), error)) return false;
-        scripts.push_back({e.path().string(), e.path()});
+        scripts.push_back({host_utf8(e.path()), e.path()});
       }
     std::sort(scripts.begin(), scripts.end(),
               [](const Script& a, const Script& b) { return a.shown < b.shown; });
     if (scripts.empty()) {
-      error = tests.string() + ": no key scripts (*.keys) in this folder";
+      error = host_utf8(tests) + ": no key scripts (*.keys) in this folder";
       return false;
     }
     return true;
   }
   for (const std::string& name : o.scripts) {
-    fs::path p = name;
-    for (const fs::path& candidate : {fs::path(name), tests / name, tests / (name + ".keys")})
+    fs::path p = host_path(name);
+    for (const fs::path& candidate :
+         {host_path(name), tests / host_path(name), tests / host_path(name + ".keys")})
       if (fs::exists(fs::symlink_status(candidate, ec))) {
         p = candidate;
         break;
       }
     if (!fs::exists(fs::symlink_status(p, ec))) {
-      error = name + ": no such key script (looked in " + tests.string() + " too)";
+      error = name + ": no such key script (looked in " + host_utf8(tests) + " too)";
       return false;
     }
     if (!regular_script(p, error)) return false;
-    scripts.push_back({p.string(), p});
+    scripts.push_back({host_utf8(p), p});
   }
   return true;
 }
@@ -130,10 +130,10 @@ bool find_scripts(const TestOptions& o, std::vector<Script>& scripts, std::strin
 // The game's source in its folder: game.vgs, else the only .vgs there is.
 std::string find_source(const std::string& dir) {
   std::error_code ec;
-  if (fs::is_regular_file(fs::path(dir) / "game.vgs", ec)) return (fs::path(dir) / "game.vgs").string();
+  if (fs::is_regular_file(host_path(dir) / "game.vgs", ec)) return host_utf8(host_path(dir) / "game.vgs");
   std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".vgs") found.push_back(e.path().string());
+  for (const auto& e : fs::directory_iterator(host_path(dir), ec))
+    if (e.path().extension() == ".vgs") found.push_back(host_utf8(e.path()));
   return found.size() == 1 ? found[0] : "";
 }
 
@@ -144,17 +144,17 @@ bool start(Script& s, const std::string& replay, const std::string& game, const 
   std::vector<std::string> args = {replay, "--dir", game, "--keys", host_utf8(s.path)};
   if (!coverage.empty()) {
     args.push_back("--coverage");
-    args.push_back(host_utf8(fs::absolute(host_path(coverage)) / s.record));
+    args.push_back(host_utf8(fs::absolute(host_path(coverage)) / host_path(s.record)));
   }
-  return start_child(args, host_utf8(output / (std::to_string(index) + ".out")),
-                     host_utf8(output / (std::to_string(index) + ".err")), s.child, error);
+  return host_spawn(args, host_utf8(output / (std::to_string(index) + ".out")),
+                    host_utf8(output / (std::to_string(index) + ".err")), s.child, error);
 }
 
 }  // namespace
 
 std::string find_replay(const std::string& given) {
-  if (!given.empty()) return is_program(host_path(given)) ? given : "";
-  return host_utf8(program_beside_or_on_path("veldrask-replay"));
+  if (!given.empty()) return host_is_program(host_path(given)) ? given : "";
+  return host_utf8(host_find_program("veldrask-replay"));
 }
 
 int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
@@ -163,16 +163,16 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
   };
   std::error_code ec;
-  if (!fs::is_directory(o.dir, ec)) return fail(o.dir + ": no such game folder");
+  if (!fs::is_directory(host_path(o.dir), ec)) return fail(o.dir + ": no such game folder");
   std::vector<Script> scripts;
   std::string error;
   if (!find_scripts(o, scripts, error)) return fail(error);
   // A record is named by its script, and numbered when scripts of one name
   // in different folders would otherwise share one.
   std::map<std::string, unsigned> named;
-  for (const Script& s : scripts) ++named[s.path.stem().string()];
+  for (const Script& s : scripts) ++named[host_utf8(s.path.stem())];
   for (size_t i = 0; i < scripts.size(); ++i) {
-    const std::string stem = scripts[i].path.stem().string();
+    const std::string stem = host_utf8(scripts[i].path.stem());
     scripts[i].record = stem + (named[stem] > 1 ? "-" + std::to_string(i + 1) : "") + ".cov";
   }
 
@@ -189,7 +189,9 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
   // from the folder's source for this run only.
   std::string game = o.game;
   if (game.empty()) {
-    if (fs::exists(file_names::find((fs::path(o.dir) / "GAME.DAT").string()), ec)) {
+    if (fs::exists(host_path(file_names::find(
+                       host_utf8(host_path(o.dir) / format::GAME_FILE_NAMES[format::GF_GAME_DAT]))),
+                   ec)) {
       game = o.dir;
     } else {
       const std::string source = find_source(o.dir);
@@ -202,25 +204,26 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
       const bool built = compile_file(source, diags, files);
       err << diags.text();
       if (!built) return fail(source + " does not build");
-      game = (scratch.path() / "game").string();
+      game = host_utf8(scratch.path() / "game");
       try {
         write_game(game, files);
       } catch (Failure& f) {
         return fail(f.message);
       }
     }
-  } else if (!fs::is_directory(game, ec)) {
+  } else if (!fs::is_directory(host_path(game), ec)) {
     return fail(game + ": no such game folder");
   }
-  game = fs::absolute(game).string();
+  game = host_utf8(fs::absolute(host_path(game)));
   if (!o.coverage.empty()) {
-    fs::create_directories(o.coverage, ec);
-    if (!fs::is_directory(o.coverage, ec)) return fail(o.coverage + ": cannot make the coverage folder");
+    fs::create_directories(host_path(o.coverage), ec);
+    if (!fs::is_directory(host_path(o.coverage), ec))
+      return fail(o.coverage + ": cannot make the coverage folder");
   }
 
   const unsigned jobs =
-      std::min(MAX_CHILDREN, std::max(1u, o.jobs ? o.jobs : std::thread::hardware_concurrency()));
-  std::vector<ChildProcess> running;
+      std::min(HOST_MAX_PROCESSES, std::max(1u, o.jobs ? o.jobs : std::thread::hardware_concurrency()));
+  std::vector<HostProcess> running;
   std::vector<size_t> running_script;
   size_t next = 0, done = 0, passed = 0;
   auto progress = [&](const Script* finished) {
@@ -249,7 +252,8 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
     if (running.empty()) continue;
     size_t which = 0;
     int status = 0, signal = 0;
-    if (!wait_any_child(running, which, status, signal, error)) return fail(error);
+    if (!host_wait(running, which, status, signal, error))
+      return fail("cannot wait for the replays: " + error);
     const size_t index = running_script[which];
     running.erase(running.begin() + long(which));
     running_script.erase(running_script.begin() + long(which));

@@ -5,6 +5,7 @@
 
 #include "base/state.h"
 #include "display/text_stream.h"
+#include "platform/headless/headless.h"
 
 namespace expectations {
 
@@ -65,7 +66,7 @@ void open_window() {
   window.death_after = window.victory_after = false;
 }
 
-bool fail(const headless::ScriptItem& item, const std::string& what) {
+bool fail(const key_script::Item& item, const std::string& what) {
   std::fprintf(stderr, "%s:%u:%u: %s; printed since the last check: %s\n", window.script.c_str(), item.line,
                item.column, what.c_str(), quoted(window.printed).c_str());
   return false;
@@ -76,7 +77,6 @@ bool fail(const headless::ScriptItem& item, const std::string& what) {
 void start(const std::string& script) {
   window = Window{};
   window.script = script;
-  headless::set_expect_handler(holds);
 }
 
 void printed(const char* text, size_t length) { window.printed_after.append(text, length); }
@@ -98,27 +98,27 @@ std::string squeezed(const std::string& text) {
   return out;
 }
 
-bool holds(const headless::ScriptItem& item) {
+bool holds(const key_script::Item& item) {
   // A text the game left without a line break is part of what it printed.
   text_stream_flush();
   open_window();
-  using headless::ScriptItem;
+  using Item = key_script::Item;
   switch (item.expect) {
-    case ScriptItem::TEXT:
-    case ScriptItem::NO_TEXT: {
+    case Item::TEXT:
+    case Item::NO_TEXT: {
       const bool found = squeezed(window.printed).find(squeezed(item.name)) != std::string::npos;
-      if (item.expect == ScriptItem::TEXT && !found)
+      if (item.expect == Item::TEXT && !found)
         return fail(item, "expect " + quoted(item.name) + " failed: not printed");
-      if (item.expect == ScriptItem::NO_TEXT && found)
+      if (item.expect == Item::NO_TEXT && found)
         return fail(item, "expect-not " + quoted(item.name) + " failed: it was printed");
       return true;
     }
-    case ScriptItem::SCREEN:
+    case Item::SCREEN:
       if (session.current_screen != item.number)
         return fail(item, "expect-screen " + std::to_string(item.number) + " failed: the game is on screen " +
                               std::to_string(session.current_screen));
       return true;
-    case ScriptItem::END: {
+    case Item::END: {
       const bool death = item.name == "death";
       if (death ? window.death : window.victory) return true;
       return fail(item, "expect-end " + item.name + " failed: " +

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/story.h"
-#include "platform/headless/headless.h"
+#include "key_script.h"
 
 namespace expectations {
 
@@ -22,7 +22,7 @@ void ended(StoryEnd end);
 
 // The judgement of one item; on failure writes one line to standard error,
 // "SCRIPT:LINE:COLUMN: ...", naming what was expected and what was printed.
-bool holds(const headless::ScriptItem& item);
+bool holds(const key_script::Item& item);
 
 // Runs of white space (spaces, line breaks) as one space, so that a text
 // matches however the game broke its lines.

@@ -25,74 +25,35 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 class Reader {
  public:
-  Reader(const std::string& text, const std::string& file_name, std::vector<headless::ScriptItem>& items)
-      : text_(text), file_(file_name), items_(items) {}
+  Reader(const std::string& text, const std::string& file_name, std::vector<Item>& items)
+      : tokens_(text, file_name), items_(items) {}
 
   bool run(std::string& error) {
-    for (;;) {
-      skip_space_and_comments();
-      if (pos_ >= text_.size()) return true;
-      if (!token()) {
-        error = error_;
-        return false;
-      }
+    Token t;
+    while (tokens_.next(t)) {
+      if (!token(t)) break;
     }
+    error = tokens_.error();
+    return error.empty();
   }
+
+  // The words of the actions and how each reads its argument.
+  struct Action {
+    const char* word;
+    bool (Reader::*read)(const Token& keyword);
+  };
+  static const Action ACTIONS[7];
 
  private:
-  struct Token {
-    std::string text;
-    size_t line, column;
-  };
-
-  void advance() {
-    if (text_[pos_] == '\n') {
-      ++line_;
-      column_ = 1;
-    } else {
-      ++column_;
-    }
-    ++pos_;
-  }
-
-  void skip_space_and_comments() {
-    while (pos_ < text_.size()) {
-      if (is_space(text_[pos_])) {
-        advance();
-      } else if (text_[pos_] == '#') {
-        while (pos_ < text_.size() && text_[pos_] != '\n') advance();
-      } else {
-        break;
-      }
-    }
-  }
-
   bool fail(size_t line, size_t column, const std::string& message) {
-    error_ = file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
-    return false;
+    return tokens_.fail(line, column, message);
   }
 
-  // A bare word ends at white space or at a comment.
-  Token word() {
-    Token t{"", line_, column_};
-    while (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '#') {
-      t.text += text_[pos_];
-      advance();
-    }
-    return t;
-  }
-
-  bool token() {
-    if (text_[pos_] == '"') return quoted();
-    Token t = word();
-    std::string name = lower(t.text);
-    if (name == "snap") return snap(t);
-    if (name == "wait") return wait(t);
-    if (name == "expect") return expect_text(t, headless::ScriptItem::TEXT);
-    if (name == "expect-not") return expect_text(t, headless::ScriptItem::NO_TEXT);
-    if (name == "expect-screen") return expect_screen(t);
-    if (name == "expect-end") return expect_end(t);
-    if (name == "reload") return reload(t);
+  bool token(const Token& t) {
+    if (t.quoted) return typed(t);
+    const std::string name = lower(t.text);
+    for (const Action& action : ACTIONS)
+      if (name == action.word) return (this->*action.read)(t);
     if (name.size() > 2 && name[0] == '0' && name[1] == 'x') return raw(t);
     uint16_t code = named_key(t.text);
     if (!code) return fail(t.line, t.column, "unknown key name '" + t.text + "'");
@@ -101,75 +62,36 @@ class Reader {
   }
 
   void push_key(uint16_t code) {
-    headless::ScriptItem item;
+    Item item;
     item.code = code;
     items_.push_back(item);
   }
 
-  // A text between quotes at pos_, with the place of each of its characters
-  // (for the message about a character without a key).
-  bool string(std::string& out, std::vector<Token>* places) {
-    size_t open_line = line_, open_column = column_;
-    advance();
-    for (;;) {
-      if (pos_ >= text_.size() || text_[pos_] == '\n')
-        return fail(open_line, open_column, "unterminated text");
-      char c = text_[pos_];
-      Token place{"", line_, column_};
-      advance();
-      if (c == '"') break;
-      if (c == '\\') {
-        if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\\'))
-          return fail(place.line, place.column, "unknown escape in text (only \\\" and \\\\ are known)");
-        c = text_[pos_];
-        advance();
-      }
-      out += c;
-      if (places) places->push_back(place);
-    }
-    if (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '#')
-      return fail(line_, column_, "white space expected after the closing quote");
-    return true;
-  }
-
-  bool quoted() {
-    std::string typed;
-    std::vector<Token> places;
-    if (!string(typed, &places)) return false;
+  bool typed(const Token& t) {
     std::vector<uint16_t> codes;
-    for (size_t i = 0; i < typed.size(); ++i) {
-      uint16_t code = keymap::key_for_char(typed[i]);
+    // An escaped quote or backslash took two columns of the script.
+    size_t column = t.column + 1;
+    for (char c : t.text) {
+      uint16_t code = keymap::key_for_char(c);
       if (!code) {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(typed[i]));
-        return fail(places[i].line, places[i].column,
-                    std::string("character ") + hex + " has no key on a US keyboard");
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
+        return fail(t.line, column, std::string("character ") + hex + " has no key on a US keyboard");
       }
       codes.push_back(code);
+      column += c == '"' || c == '\\' ? 2 : 1;
     }
     for (uint16_t code : codes) push_key(code);
     return true;
   }
 
-  // A token's argument stands on its line: one missing there is reported at
-  // the token, rather than the next line's key taken for it.
-  bool at_line_end() {
-    while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r' && is_space(text_[pos_]))
-      advance();
-    return pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '#';
-  }
-
   // The argument of snap, wait and the like: the next word on the line, or
   // (quotes) a text in quotes, for a name with spaces.
   bool argument(const Token& keyword, const char* what, Token& arg, bool quotes = false) {
-    if (at_line_end() || (!quotes && text_[pos_] == '"')) return fail(keyword.line, keyword.column, what);
-    if (text_[pos_] != '"') {
-      arg = word();
-      return true;
-    }
-    arg = Token{"", line_, column_};
-    if (!string(arg.text, nullptr)) return false;
-    if (arg.text.empty()) return fail(arg.line, arg.column, what);
+    if (tokens_.at_line_end() || (!quotes && tokens_.text_next()))
+      return fail(keyword.line, keyword.column, what);
+    if (!tokens_.next(arg)) return false;
+    if (arg.quoted && arg.text.empty()) return fail(arg.line, arg.column, what);
     return true;
   }
 
@@ -185,8 +107,8 @@ class Reader {
       return fail(arg.line, arg.column,
                   "snapshot name '" + arg.text +
                       "' may hold only letters, digits, '-', '_' and '.', and may not start with '.'");
-    headless::ScriptItem item;
-    item.kind = headless::ScriptItem::SNAP;
+    Item item;
+    item.kind = Item::SNAP;
     item.name = arg.text;
     items_.push_back(item);
     return true;
@@ -195,8 +117,8 @@ class Reader {
   bool reload(const Token& keyword) {
     Token arg;
     if (!argument(keyword, "reload needs the folder of the new game files", arg, true)) return false;
-    headless::ScriptItem item;
-    item.kind = headless::ScriptItem::RELOAD;
+    Item item;
+    item.kind = Item::RELOAD;
     item.name = arg.text;
     items_.push_back(item);
     return true;
@@ -213,38 +135,42 @@ class Reader {
       if (ms > MAX_WAIT_MS)
         return fail(arg.line, arg.column, "wait of '" + arg.text + "' ms is longer than a day");
     }
-    headless::ScriptItem item;
-    item.kind = headless::ScriptItem::WAIT;
+    Item item;
+    item.kind = Item::WAIT;
     item.ms = unsigned(ms);
     items_.push_back(item);
     return true;
   }
 
-  headless::ScriptItem expectation(const Token& keyword, headless::ScriptItem::Expect what) {
-    headless::ScriptItem item;
-    item.kind = headless::ScriptItem::EXPECT;
+  Item expectation(const Token& keyword, Item::Expect what) {
+    Item item;
+    item.kind = Item::EXPECT;
     item.expect = what;
     item.line = unsigned(keyword.line);
     item.column = unsigned(keyword.column);
     return item;
   }
 
-  bool expect_text(const Token& keyword, headless::ScriptItem::Expect what) {
+  bool expect_text(const Token& keyword, Item::Expect what) {
     const std::string usage = keyword.text + " needs a text in quotes";
-    if (at_line_end()) return fail(keyword.line, keyword.column, usage);
-    if (text_[pos_] != '"') {
-      Token arg = word();
+    if (tokens_.at_line_end()) return fail(keyword.line, keyword.column, usage);
+    Token arg;
+    if (!tokens_.text_next()) {
+      tokens_.next(arg);
       return fail(arg.line, arg.column, usage + ", not '" + arg.text + "'");
     }
-    size_t line = line_, column = column_;
-    headless::ScriptItem item = expectation(keyword, what);
-    if (!string(item.name, nullptr)) return false;
+    if (!tokens_.next(arg)) return false;
     bool blank = true;
-    for (char c : item.name) blank = blank && is_space(c);
-    if (blank) return fail(line, column, keyword.text + " needs a text that is not empty");
+    for (char c : arg.text) blank = blank && is_space(c);
+    if (blank) return fail(arg.line, arg.column, keyword.text + " needs a text that is not empty");
+    Item item = expectation(keyword, what);
+    item.name = arg.text;
     items_.push_back(item);
     return true;
   }
+
+  bool expect(const Token& keyword) { return expect_text(keyword, Item::TEXT); }
+  bool expect_not(const Token& keyword) { return expect_text(keyword, Item::NO_TEXT); }
 
   bool expect_screen(const Token& keyword) {
     Token arg;
@@ -258,7 +184,7 @@ class Reader {
     if (!ok || n > 32767)
       return fail(arg.line, arg.column,
                   "expect-screen needs a screen number from 0 to 32767, not '" + arg.text + "'");
-    headless::ScriptItem item = expectation(keyword, headless::ScriptItem::SCREEN);
+    Item item = expectation(keyword, Item::SCREEN);
     item.number = int(n);
     items_.push_back(item);
     return true;
@@ -270,7 +196,7 @@ class Reader {
     std::string end = lower(arg.text);
     if (end != "death" && end != "victory")
       return fail(arg.line, arg.column, "expect-end needs death or victory, not '" + arg.text + "'");
-    headless::ScriptItem item = expectation(keyword, headless::ScriptItem::END);
+    Item item = expectation(keyword, Item::END);
     item.name = end;
     items_.push_back(item);
     return true;
@@ -294,16 +220,103 @@ class Reader {
     return true;
   }
 
-  const std::string& text_;
-  const std::string& file_;
-  std::vector<headless::ScriptItem>& items_;
-  size_t pos_ = 0, line_ = 1, column_ = 1;
-  std::string error_;
+  Tokens tokens_;
+  std::vector<Item>& items_;
+};
+
+const Reader::Action Reader::ACTIONS[7] = {
+    {"snap", &Reader::snap},
+    {"wait", &Reader::wait},
+    {"expect", &Reader::expect},
+    {"expect-not", &Reader::expect_not},
+    {"expect-screen", &Reader::expect_screen},
+    {"expect-end", &Reader::expect_end},
+    {"reload", &Reader::reload},
 };
 
 }  // namespace
 
-bool parse(const std::string& text, const std::string& file_name, std::vector<headless::ScriptItem>& items,
+// ---- the tokens ----------------------------------------------------------------
+
+void Tokens::advance() {
+  if (text_[pos_] == '\n') {
+    ++line_;
+    column_ = 1;
+  } else {
+    ++column_;
+  }
+  ++pos_;
+}
+
+void Tokens::skip_space_and_comments() {
+  while (pos_ < text_.size()) {
+    if (is_space(text_[pos_])) {
+      advance();
+    } else if (text_[pos_] == '#') {
+      while (pos_ < text_.size() && text_[pos_] != '\n') advance();
+    } else {
+      break;
+    }
+  }
+}
+
+bool Tokens::fail(size_t line, size_t column, const std::string& message) {
+  error_ = file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+  return false;
+}
+
+bool Tokens::next(Token& token) {
+  skip_space_and_comments();
+  if (pos_ >= text_.size()) return false;
+  token = Token{"", false, line_, column_};
+  if (text_[pos_] == '"') return quoted(token);
+  // A bare word ends at white space or at a comment.
+  while (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '#') {
+    token.text += text_[pos_];
+    advance();
+  }
+  return true;
+}
+
+bool Tokens::quoted(Token& token) {
+  token.quoted = true;
+  advance();
+  for (;;) {
+    if (pos_ >= text_.size() || text_[pos_] == '\n')
+      return fail(token.line, token.column, "unterminated text");
+    char c = text_[pos_];
+    const size_t line = line_, column = column_;
+    advance();
+    if (c == '"') break;
+    if (c == '\\') {
+      if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\\'))
+        return fail(line, column, "unknown escape in text (only \\\" and \\\\ are known)");
+      c = text_[pos_];
+      advance();
+    }
+    token.text += c;
+  }
+  if (pos_ < text_.size() && !is_space(text_[pos_]) && text_[pos_] != '#')
+    return fail(line_, column_, "white space expected after the closing quote");
+  return true;
+}
+
+bool Tokens::at_line_end() {
+  while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r' && is_space(text_[pos_]))
+    advance();
+  return pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '#';
+}
+
+bool is_action(const std::string& word) {
+  const std::string name = lower(word);
+  for (const Reader::Action& action : Reader::ACTIONS)
+    if (name == action.word) return true;
+  return false;
+}
+
+// ---- the items ----------------------------------------------------------------
+
+bool parse(const std::string& text, const std::string& file_name, std::vector<Item>& items,
            std::string& error) {
   items.clear();
   Reader reader(text, file_name, items);

@@ -33,6 +33,7 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
+#include "script_player.h"
 #include "story_events.h"
 
 namespace {
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     return status;
   std::string error;
 
-  std::vector<headless::ScriptItem> script;
+  std::vector<key_script::Item> script;
   const std::string script_name = options.keys == "-" ? "<stdin>" : options.keys;
   if (!options.keys.empty()) {
     std::string text, why;
@@ -159,8 +160,8 @@ int main(int argc, char** argv) {
   if (ec) return fail("cannot resolve a path: " + ec.message());
 
   // So are the folders of the reloads.
-  for (headless::ScriptItem& item : script)
-    if (item.kind == headless::ScriptItem::RELOAD)
+  for (key_script::Item& item : script)
+    if (item.kind == key_script::Item::RELOAD)
       item.name = host_utf8(std::filesystem::absolute(host_path(item.name), ec));
   if (save_dir.empty() && !make_temporary_saves())
     return fail("cannot make a temporary folder for the saves");
@@ -190,21 +191,19 @@ int main(int argc, char** argv) {
   platform_hooks::waiting = [] { text_stream_flush(); };
 
   if (snap_dir.empty())
-    for (const headless::ScriptItem& item : script)
-      if (item.kind == headless::ScriptItem::SNAP) {
+    for (const key_script::Item& item : script)
+      if (item.kind == key_script::Item::SNAP) {
         std::fprintf(
             stderr, "veldrask-replay: the key script takes snapshots; without --snap-dir none are written\n");
         break;
       }
 
   bool expects = false;
-  for (const headless::ScriptItem& item : script)
-    expects = expects || item.kind == headless::ScriptItem::EXPECT;
+  for (const key_script::Item& item : script) expects = expects || item.kind == key_script::Item::EXPECT;
   if (expects) expectations::start(script_name);
   story_events::listen({!trace.empty(), !coverage_file.empty(), expects});
 
-  headless::set_script(std::move(script));
-  headless::set_snap_dir(host_utf8(snap_dir));
+  script_player::start(std::move(script), host_utf8(snap_dir), expects ? expectations::holds : nullptr);
   if (save_dir.empty()) {
     headless::set_save_dir(host_utf8(temporary_saves), false);
   } else {

@@ -108,23 +108,6 @@ void on_end(StoryEnd end) {
   headless_trace::end_event();
 }
 
-const char* kind_name(TextKind k) {
-  switch (k) {
-    case TextKind::STORY:
-      return "story";
-    case TextKind::COMMAND:
-      return "command";
-    case TextKind::BOX:
-      return "box";
-    case TextKind::MARK:
-      return "mark";
-    case TextKind::GAME:
-    case TextKind::SILENT:
-      break;
-  }
-  return "?";
-}
-
 void on_text(void*, TextKind kind, const char* text, size_t length) {
   // The lines the player typed and the marker's moves are not what the game
   // printed; an expectation looks only at the game's own words.
@@ -139,7 +122,7 @@ void on_text(void*, TextKind kind, const char* text, size_t length) {
     return;
   }
   headless_trace::begin_event(headless::now_ms(), "text");
-  headless_trace::field("kind", kind_name(kind));
+  headless_trace::field("kind", text_kind_name(kind));
   headless_trace::field("text", text);
   headless_trace::end_event();
 }

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   std::vector<uint16_t> words(RANDOM_WORDS);
   for (uint16_t& w : words) w = uint16_t(entropy());
   headless::set_random_words(words);
-  headless::set_out_of_keys_handler(next_key);
+  headless::set_key_wanted_handler(next_key);
   headless::set_real_wall_clock(true);
   add_text_listener(print_line, nullptr);
   platform_hooks::waiting = [] { text_stream_flush(); };

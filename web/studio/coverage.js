@@ -11,8 +11,9 @@
 import { ChangeSet, MapMode, StateEffect, StateField } from '@codemirror/state';
 import { Decoration, EditorView } from '@codemirror/view';
 
-// The event numbers of the web front end (src/game/web/front_end.cpp).
-const COMMAND = 0, PROCEDURE = 1, ANSWER = 2;
+// The event numbers of the web front end (contracts.js, which the page loads
+// before this bundle).
+const { COMMAND, PROCEDURE, ANSWER } = globalThis.VeldraskContracts.STORY_EVENTS;
 // Events come in bursts (a command runs a few dozen procedures); the lines
 // are worked out once the burst is over.
 const UPDATE_DELAY_MS = 80;

@@ -5,11 +5,13 @@
 (function (root) {
   'use strict';
 
-  const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
-    'end1.gfx', 'end2.gfx', 'end3.gfx', 'end4.gfx', 'end5.gfx'];
+  // The game folder's files as the engine names them (contracts.js, which
+  // the page loads first and the tests put in place before they load this).
+  const CONTRACTS = globalThis.VeldraskContracts;
+  const GAME_FILES = CONTRACTS.GAME_FILES;
   // What a build writes: the nine files, and GAME.TXT for a game with words
   // of its own.
-  const BUILT_FILES = GAME_FILES.concat(['GAME.TXT']);
+  const BUILT_FILES = GAME_FILES.concat(CONTRACTS.OPTIONAL_FILES);
   const PROJECT = '/project';
   const OUT = '/out';
   const SOURCE_MAP = 'game.vsm';

@@ -3,12 +3,13 @@
 // kit knows, and the author's own names.
 import { StreamLanguage } from '@codemirror/language';
 
-const DECLARATIONS = new Set(['palette', 'font', 'title', 'final', 'endmsg', 'verb', 'screen', 'object',
-  'name', 'names', 'condition', 'flag', 'flags', 'on', 'dialog', 'start', 'text', 'answer', 'word', 'raw']);
-const STATEMENTS = new Set(['print', 'setc', 'setscr', 'goscr', 'orf', 'andf', 'xorf', 'proc', 'delay',
-  'flash', 'victory', 'if', 'else', 'do', 'and', 'not', 'is', 'has', 'at', 'ink', 'paper', 'redraw_all']);
-const CONSTANTS = new Set(['none', 'here', 'nowhere', 'carried', 'hidden', 'unnamed', 'resident', 'self',
-  'not_global']);
+// The kit's own words (contracts.js, which the page loads before this
+// bundle): declarations and the items inside braces, statements and the
+// words inside them, and the names that stand for values.
+const KEYWORDS = globalThis.VeldraskContracts.KEYWORDS;
+const DECLARATIONS = new Set([...KEYWORDS.declaration, ...KEYWORDS.object_item, ...KEYWORDS.dialog_item]);
+const STATEMENTS = new Set([...KEYWORDS.statement, ...KEYWORDS.word]);
+const CONSTANTS = new Set(KEYWORDS.constant);
 
 function tokenString(stream, state) {
   while (!stream.eol()) {
@@ -22,7 +23,8 @@ function tokenString(stream, state) {
   return 'string';
 }
 
-export const vgsLanguage = StreamLanguage.define({
+// The tokenizer on its own, for the test that holds it against the kit.
+export const vgsParser = {
   name: 'vgs',
   startState: () => ({ inString: false }),
   token(stream, state) {
@@ -49,4 +51,6 @@ export const vgsLanguage = StreamLanguage.define({
     return 'operator';
   },
   languageData: { commentTokens: { line: '#' } },
-});
+};
+
+export const vgsLanguage = StreamLanguage.define(vgsParser);

@@ -6,6 +6,7 @@
 
 #include "base/story.h"
 #include "display/text_stream.h"
+#include "game/web/story_events.h"
 #include "platform/hooks.h"
 
 extern "C" {
@@ -19,20 +20,19 @@ void vk_story(int event, unsigned a, unsigned b, unsigned c, int d);
 
 namespace {
 
-// The numbers page.js reads the events by.
-enum StoryEvent { COMMAND = 0, PROCEDURE = 1, ANSWER = 2 };
-
 void to_page(void*, TextKind kind, const char* text, size_t) { vk_text(int(kind), text); }
 
 // What a coverage record counts, and no more: a command that ran (object,
 // command), a procedure (object, argument block, internal function, held),
 // an answer picked (object, dialog block, answer).
 void command_to_page(const StoryCommand& c) {
-  if (c.command >= 0) vk_story(COMMAND, c.object1, unsigned(c.command), 0, -1);
+  if (c.command >= 0) vk_story(int(StoryEvent::COMMAND), c.object1, unsigned(c.command), 0, -1);
 }
-void procedure_to_page(const StoryProcedure& p) { vk_story(PROCEDURE, p.object, p.at, p.slot, p.held); }
+void procedure_to_page(const StoryProcedure& p) {
+  vk_story(int(StoryEvent::PROCEDURE), p.object, p.at, p.slot, p.held);
+}
 void dialog_to_page(uint16_t object, uint32_t block, unsigned answer, uint32_t) {
-  if (answer) vk_story(ANSWER, object, block, answer, -1);
+  if (answer) vk_story(int(StoryEvent::ANSWER), object, block, answer, -1);
 }
 
 const StoryListener page_listener{command_to_page, nullptr, procedure_to_page, dialog_to_page, nullptr};

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/headless/snapshot.h"
 #include "platform/headless/trace.h"
 #include "platform/hooks.h"
 #include "platform/host.h"
@@ -19,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/save_places.h"
+#include "platform/snapshot.h"
 #include "platform/stdio_files.h"
 #include "platform/whole_file.h"
 
@@ -39,16 +39,15 @@ constexpr size_t BLOCK_HEADER = (sizeof(BlockHeader) + alignof(std::max_align_t)
 // Outside State: reset() forgets the counts, not the blocks still out.
 BlockHeader* live_blocks = nullptr;
 
-void default_out_of_keys();
-
 struct State {
   uint64_t clock = 0;  // in machine units
   uint64_t frames = 0;
-  std::vector<headless::ScriptItem> script;
-  size_t next_item = 0;
-  headless::OutOfKeysHandler out_of_keys = default_out_of_keys;
+  std::vector<uint16_t> keys;
+  size_t next_key = 0;
+  headless::KeyWantedHandler key_wanted = nullptr;
+  headless::ExitingHandler exiting_handler = nullptr;
   headless::ExitHandler exit_handler = nullptr;
-  headless::ExpectHandler expect_handler = nullptr;
+  headless::ReloadFailedHandler reload_failed = nullptr;
   uint64_t keys_read = 0;
   bool exiting = false;
   bool memory_files = false;  // file_open looks in the in-memory store
@@ -63,7 +62,6 @@ struct State {
   size_t live_bytes = 0;
   int mode = 3;
   uint8_t dac[768] = {};
-  std::string snap_dir;
   std::string save_dir;
   bool autosave = false;
   bool real_wall_clock = false;
@@ -74,8 +72,8 @@ struct State {
   std::string window_title = "Veldrask";
   bool reloads_taken = false;  // the game reads a key where it can take a reload
   bool reload_pending = false;
+  unsigned reload_requests = 0;
   std::string reload_folder;
-  unsigned failed_actions = 0;  // snapshots not written, reloads not taken
 };
 
 State state;
@@ -105,42 +103,8 @@ void finish_tone() {
   state.tone_sounding = false;
 }
 
-std::string snap_path(const std::string& name) {
-  std::string path = state.snap_dir;
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path + name + ".png";
-}
-
-void snap(const std::string& name) {
-  if (state.snap_dir.empty()) return;
-  std::string path = snap_path(name);
-  if (!headless::write_snapshot(path)) {
-    std::fprintf(stderr, "veldrask-replay: cannot write %s\n", path.c_str());
-    ++state.failed_actions;
-  }
-}
-
-void default_out_of_keys() {
-  snap("final");
-  exit_process(3);
-}
-
-bool expectation_holds(const headless::ScriptItem& item) {
-  return !state.expect_handler || state.expect_handler(item);
-}
-
-// The expectations the script makes before its next key, judged when the game
-// exits instead of reading that key; false when one fails.
-bool pending_expectations_hold() {
-  for (; state.next_item < state.script.size(); ++state.next_item) {
-    const headless::ScriptItem& item = state.script[state.next_item];
-    if (item.kind == headless::ScriptItem::KEY) break;
-    if (item.kind == headless::ScriptItem::EXPECT && !expectation_holds(item)) {
-      ++state.next_item;
-      return false;
-    }
-  }
-  return true;
+void reload_failed(headless::ReloadFailure failure, const char* why) {
+  if (state.reload_failed) state.reload_failed(failure, state.reload_folder, why);
 }
 
 }  // namespace
@@ -168,9 +132,7 @@ bool take_pending_reload() {
   if (!state.reload_pending || !state.reloads_taken) return false;
   state.reload_pending = false;
   if (live::enter_build(state.reload_folder)) return true;
-  std::fprintf(stderr, "veldrask-replay: cannot change to directory %s for the reload\n",
-               state.reload_folder.c_str());
-  ++state.failed_actions;
+  reload_failed(headless::ReloadFailure::NO_FOLDER, nullptr);
   return false;
 }
 
@@ -192,42 +154,26 @@ uint16_t read_key() {
   platform_hooks::before_waiting();
   for (;;) {
     if (take_pending_reload()) return key::RELOAD;
-    if (state.next_item >= state.script.size()) {
-      state.out_of_keys();
-      // A handler may have refilled the script. If it did not, handing back
-      // a made-up key could leave the game waiting forever (the exit
-      // confirmation ignores it), so the script has run out for good.
-      if (state.next_item < state.script.size()) continue;
-      default_out_of_keys();
+    if (state.next_key >= state.keys.size()) {
+      const unsigned requests = state.reload_requests;
+      if (state.key_wanted) state.key_wanted();
+      // Handing back a made-up key when the handler gave nothing could leave
+      // the game waiting forever (the exit confirmation ignores it).
+      if (state.next_key >= state.keys.size() && state.reload_requests == requests)
+        exit_process(headless::OUT_OF_KEYS);
+      continue;
     }
-    const headless::ScriptItem& item = state.script[state.next_item++];
-    switch (item.kind) {
-      case headless::ScriptItem::SNAP:
-        snap(item.name);
-        break;
-      case headless::ScriptItem::WAIT:
-        trace_wait(item.ms);
-        advance_ms(item.ms);
-        break;
-      case headless::ScriptItem::EXPECT:
-        if (!expectation_holds(item)) exit_process(headless::EXPECTATION_FAILED);
-        break;
-      case headless::ScriptItem::RELOAD:
-        state.reload_pending = true;
-        state.reload_folder = item.name;
-        break;
-      case headless::ScriptItem::KEY:
-        advance_ms(state.key_ms);
-        ++state.keys_read;
-        headless_trace::begin_event(ms_of(state.clock), "key");
-        headless_trace::field("code", int64_t(item.code));
-        headless_trace::end_event();
-        // Whatever the game did up to here is on disk before it goes on,
-        // should the next key crash it.
-        headless_trace::flush();
-        platform_hooks::after_key(item.code);
-        return item.code;
-    }
+    const uint16_t code = state.keys[state.next_key++];
+    advance_ms(state.key_ms);
+    ++state.keys_read;
+    headless_trace::begin_event(ms_of(state.clock), "key");
+    headless_trace::field("code", int64_t(code));
+    headless_trace::end_event();
+    // Whatever the game did up to here is on disk before it goes on, should
+    // the next key crash it.
+    headless_trace::flush();
+    platform_hooks::after_key(code);
+    return code;
   }
 }
 
@@ -236,10 +182,7 @@ void take_reloads(bool ready) { state.reloads_taken = ready; }
 void reload_done(ReloadOutcome outcome, const char* why) {
   if (outcome == ReloadOutcome::FAILED) {
     live::back_from_failed_build();
-    std::fprintf(stderr,
-                 "veldrask-replay: the reload of %s failed%s%s%s; the game plays on with the files it had\n",
-                 state.reload_folder.c_str(), why ? " (" : "", why ? why : "", why ? ")" : "");
-    ++state.failed_actions;
+    reload_failed(headless::ReloadFailure::NOT_READ, why);
   }
   headless_trace::begin_event(ms_of(state.clock), "reload");
   headless_trace::field("outcome", outcome_name(outcome));
@@ -425,17 +368,10 @@ void console_write(const char* text) {
 void fatal_notice(const char*) {}
 
 void exit_process(int code) {
-  // An expectation's handler may itself end up here; the second call only exits.
+  // The exiting handler may itself end up here; the second call only exits.
   if (!state.exiting) {
     state.exiting = true;
-    if (!pending_expectations_hold()) code = headless::EXPECTATION_FAILED;
-    // The game played on past an action of the script that failed; the
-    // replay as a whole did not do what the script asked.
-    if ((code == 0 || code == 3) && state.failed_actions > 0) {
-      std::fprintf(stderr, "veldrask-replay: %u action%s of the key script failed\n", state.failed_actions,
-                   state.failed_actions == 1 ? "" : "s");
-      code = headless::ACTION_FAILED;
-    }
+    if (state.exiting_handler) code = state.exiting_handler(code);
   }
   finish_tone();
   headless_trace::begin_event(ms_of(state.clock), "exit");
@@ -457,31 +393,22 @@ void reset() {
   std::memset(vram, 0, sizeof vram);
 }
 
-void set_script(std::vector<ScriptItem> items) {
-  state.script = std::move(items);
-  state.next_item = 0;
+void push_key(uint16_t code) { state.keys.push_back(code); }
+
+size_t keys_left() { return state.keys.size() - state.next_key; }
+
+void clear_keys() {
+  state.keys.clear();
+  state.next_key = 0;
 }
 
-void push_key(uint16_t code) {
-  ScriptItem item;
-  item.code = code;
-  state.script.push_back(item);
-}
+void set_key_wanted_handler(KeyWantedHandler handler) { state.key_wanted = handler; }
 
-size_t keys_left() {
-  size_t n = 0;
-  for (size_t i = state.next_item; i < state.script.size(); ++i)
-    if (state.script[i].kind == ScriptItem::KEY) ++n;
-  return n;
-}
+void set_exiting_handler(ExitingHandler handler) { state.exiting_handler = handler; }
 
-void set_out_of_keys_handler(OutOfKeysHandler handler) {
-  state.out_of_keys = handler ? handler : default_out_of_keys;
-}
+void set_reload_failed_handler(ReloadFailedHandler handler) { state.reload_failed = handler; }
 
 void set_exit_handler(ExitHandler handler) { state.exit_handler = handler; }
-
-void set_expect_handler(ExpectHandler handler) { state.expect_handler = handler; }
 
 void memfs_use(bool on) { state.memory_files = on; }
 
@@ -505,8 +432,6 @@ void set_random_words(std::vector<uint16_t> v) {
 
 void set_fail_alloc(unsigned nth) { state.fail_alloc_at = nth == 0 ? 0 : state.alloc_calls + nth; }
 
-void set_snap_dir(const std::string& dir) { state.snap_dir = dir; }
-
 void set_save_dir(const std::string& dir, bool autosave) {
   state.save_dir = dir;
   state.autosave = autosave;
@@ -518,9 +443,10 @@ bool set_trace_file(const std::string& path) { return headless_trace::open(path)
 
 void flush_trace() { headless_trace::flush(); }
 
-bool write_snapshot(const std::string& path) { return headless_snapshot::write_png(path, vram, state.dac); }
+bool write_snapshot(const std::string& path) { return snapshot::write_png(path, vram, state.dac); }
 
 void request_reload(const std::string& folder) {
+  ++state.reload_requests;
   state.reload_pending = true;
   state.reload_folder = folder;
 }

@@ -8,30 +8,8 @@
 
 namespace headless {
 
-// One item of a key script, consumed when the game reads a key: snaps,
-// waits and expectations act at that moment, then the next key item is the
-// key returned.
-// A RELOAD item asks for new game files from its folder: the request is
-// handed to the game as key::RELOAD (after a change to that folder) the next
-// time it reads a key where it takes reloads, which may be after later keys.
-struct ScriptItem {
-  enum Kind { KEY, SNAP, WAIT, EXPECT, RELOAD } kind = KEY;
-  // What an EXPECT item asks of the game; the expectation handler judges it.
-  enum Expect { TEXT, NO_TEXT, SCREEN, END } expect = TEXT;
-  uint16_t code = 0;              // KEY
-  std::string name;               // SNAP: file name without ".png"; EXPECT: the text, or the end's name;
-                                  // RELOAD: the folder
-  unsigned ms = 0;                // WAIT
-  int number = 0;                 // EXPECT SCREEN
-  unsigned line = 0, column = 0;  // EXPECT: where the script says it, for the message
-};
-
-// The exit status of a replay stopped by an expectation that failed.
-constexpr int EXPECTATION_FAILED = 4;
-// The exit status of a replay that would have ended well (0, or 3 when out
-// of keys) but where a snapshot could not be written or a reload was not
-// taken; the game plays on after such an action.
-constexpr int ACTION_FAILED = 5;
+// The status of a run that the game wanted a key from and got none.
+constexpr int OUT_OF_KEYS = 3;
 
 struct Tone {
   double t_ms;  // virtual time at tone_on
@@ -39,32 +17,34 @@ struct Tone {
   unsigned ms;  // how long it sounded
 };
 
-// Back to the state of a fresh process: clock 0, no script, counters 0,
-// video mode 3, video memory and DAC all zero, no allocation failure armed,
-// no snapshot folder, no trace, timer derived from the clock.
+// Back to the state of a fresh process: clock 0, no keys queued, no
+// handlers, counters 0, video mode 3, video memory and DAC all zero, no
+// allocation failure armed, no trace, timer derived from the clock.
 void reset();
 
-void set_script(std::vector<ScriptItem> items);
-void push_key(uint16_t code);  // appends one KEY item
+// The keys the game reads, in order.
+void push_key(uint16_t code);
 size_t keys_left();
+void clear_keys();
 
-// Called when the game reads a key and the script has ended. The default
-// writes final.png into the snapshot folder (when one is set) and exits with
-// status 3. Tests may install a handler that throws to get control back.
-using OutOfKeysHandler = void (*)();
-void set_out_of_keys_handler(OutOfKeysHandler handler);
+// Called when the game reads a key and none is queued. The handler may
+// queue keys, let time pass (wait_ms) or ask for a reload; the game then
+// gets the reload if it takes one there, else the first key queued. A
+// handler that does neither has nothing more to give: the process ends with
+// OUT_OF_KEYS, as it does when no handler is set. Tests may install one
+// that throws to get control back.
+using KeyWantedHandler = void (*)();
+void set_key_wanted_handler(KeyWantedHandler handler);
 
-// Judges an EXPECT item: true when the game did what it says. A false
-// result ends the process with EXPECTATION_FAILED; the handler reports why.
-// Without a handler, EXPECT items are passed over. Items still waiting when
-// the game exits (those before the next key) are judged then.
-using ExpectHandler = bool (*)(const ScriptItem& item);
-void set_expect_handler(ExpectHandler handler);
+// Called once, by the first exit_process, with its status, before the
+// trace's last line: the status it returns is the one the process ends
+// with (the replay's judgement of its script).
+using ExitingHandler = int (*)(int code);
+void set_exiting_handler(ExitingHandler handler);
 
 void set_key_ms(unsigned ms);                    // virtual time a key takes (default 100)
 void set_random_words(std::vector<uint16_t> v);  // random_word results, cycled; empty = clock-derived
 void set_fail_alloc(unsigned nth);               // the nth mem_alloc from now returns null (0 = never)
-void set_snap_dir(const std::string& dir);       // empty = snapshots are not written
 bool set_trace_file(const std::string& path);    // JSON lines; false when it cannot be opened
 void flush_trace();  // the trace is written in blocks: this writes what is waiting
 // The place of the saves (the games' folders are made inside it); empty, the
@@ -80,8 +60,17 @@ void set_real_wall_clock(bool real);
 // 64,000 bytes of video memory with the DAC as palette. False on failure.
 bool write_snapshot(const std::string& path);
 
-// A reload asked for now, as a RELOAD item of the script would (tests).
+// New game files from folder, handed to the game as key::RELOAD (after a
+// change to that folder) the next time it reads a key where it takes
+// reloads, which may be after later keys.
 void request_reload(const std::string& folder);
+
+// A reload the game did not take, for whoever asked for it: the folder could
+// not be made the current one, or the game could not read the files there
+// (why, when not null, says which and how).
+enum class ReloadFailure { NO_FOLDER, NOT_READ };
+using ReloadFailedHandler = void (*)(ReloadFailure failure, const std::string& folder, const char* why);
+void set_reload_failed_handler(ReloadFailedHandler handler);
 
 // Observations.
 double now_ms();              // virtual clock

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +16,10 @@
 #include <sstream>
 
 #include "platform/host.h"
+#include "platform/host/find_program.h"
 #include "platform/host/xdg.h"
+
+extern char** environ;
 
 std::filesystem::path host_path(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
 
@@ -203,4 +208,88 @@ std::string host_user_folder(HostFolder which) {
     }
   }
   return "";
+}
+
+bool host_spawn(const std::vector<std::string>& args, const std::string& out_file,
+                const std::string& err_file, HostProcess& process, std::string& error,
+                HostInterrupts interrupts) {
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!out_file.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  if (!err_file.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (interrupts == HostInterrupts::ALONE) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, args[0].c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) {
+    error = "cannot start " + args[0] + ": " + std::strerror(failed);
+    return false;
+  }
+  process.id = pid;
+  return true;
+}
+
+namespace {
+void set_status(int raw, int& status, int& signal) {
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+}
+}  // namespace
+
+bool host_wait(const std::vector<HostProcess>& processes, size_t& which, int& status, int& signal,
+               std::string& error) {
+  for (;;) {
+    int raw = 0;
+    const pid_t pid = waitpid(-1, &raw, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      return false;
+    }
+    for (which = 0; which < processes.size(); ++which)
+      if (processes[which].id == pid) break;
+    if (which == processes.size()) continue;  // none of these
+    set_status(raw, status, signal);
+    return true;
+  }
+}
+
+bool host_ended(const HostProcess& process, int& status, int& signal) {
+  int raw = 0;
+  if (waitpid(pid_t(process.id), &raw, WNOHANG) != pid_t(process.id)) return false;
+  set_status(raw, status, signal);
+  return true;
+}
+
+void host_end(const HostProcess& process) {
+  kill(pid_t(process.id), SIGKILL);
+  int raw = 0;
+  while (waitpid(pid_t(process.id), &raw, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool host_is_program(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+std::filesystem::path host_find_program(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return host_detail::find_program(ec ? std::filesystem::path() : self.parent_path(), name, ':');
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "platform/host/find_program.h"
 
 namespace {
 
@@ -157,4 +158,112 @@ std::string host_user_folder(HostFolder which) {
   if (which == HostFolder::pictures) return known_folder(FOLDERID_Pictures);
   std::string app_data = known_folder(FOLDERID_RoamingAppData);
   return app_data.empty() ? "" : app_data + "\\Veldrask";
+}
+
+namespace {
+
+// One argument as CommandLineToArgvW reads it back: in quotes, with the
+// backslashes before a quote (and before the closing one) doubled.
+std::wstring argument(const std::string& utf8) {
+  const std::wstring a = wide(utf8);
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : a) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+std::string last_error() { return "Windows error " + std::to_string(GetLastError()); }
+
+HANDLE inherited(const std::string& file, bool write) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(file.empty() ? L"NUL" : wide(file).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, write ? CREATE_ALWAYS : OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void exit_code_of(HANDLE h, int& status, int& signal) {
+  DWORD code = 0;
+  GetExitCodeProcess(h, &code);
+  CloseHandle(h);
+  status = int(code);
+  signal = 0;
+}
+
+}  // namespace
+
+bool host_spawn(const std::vector<std::string>& args, const std::string& out_file,
+                const std::string& err_file, HostProcess& process, std::string& error,
+                HostInterrupts interrupts) {
+  std::wstring line;
+  for (const std::string& a : args) line += (line.empty() ? L"" : L" ") + argument(a);
+  HANDLE in = inherited("", false);
+  HANDLE out = out_file.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : inherited(out_file, true);
+  HANDLE err = err_file.empty() ? GetStdHandle(STD_ERROR_HANDLE) : inherited(err_file, true);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  const bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                  CreateProcessW(wide(args[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
+                                 interrupts == HostInterrupts::ALONE ? CREATE_NEW_PROCESS_GROUP : 0, nullptr,
+                                 nullptr, &si, &pi);
+  if (!ok) error = "cannot start " + args[0] + ": " + last_error();
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (!out_file.empty() && out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (!err_file.empty() && err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  if (!ok) return false;
+  CloseHandle(pi.hThread);
+  process.id = reinterpret_cast<intptr_t>(pi.hProcess);
+  return true;
+}
+
+bool host_wait(const std::vector<HostProcess>& processes, size_t& which, int& status, int& signal,
+               std::string& error) {
+  std::vector<HANDLE> handles;
+  for (const HostProcess& p : processes) handles.push_back(reinterpret_cast<HANDLE>(p.id));
+  const DWORD r = WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE, INFINITE);
+  if (r >= WAIT_OBJECT_0 + handles.size()) {
+    error = last_error();
+    return false;
+  }
+  which = r - WAIT_OBJECT_0;
+  exit_code_of(handles[which], status, signal);
+  return true;
+}
+
+bool host_ended(const HostProcess& process, int& status, int& signal) {
+  const HANDLE h = reinterpret_cast<HANDLE>(process.id);
+  if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0) return false;
+  exit_code_of(h, status, signal);
+  return true;
+}
+
+void host_end(const HostProcess& process) {
+  const HANDLE h = reinterpret_cast<HANDLE>(process.id);
+  TerminateProcess(h, 1);
+  WaitForSingleObject(h, INFINITE);
+  CloseHandle(h);
+}
+
+bool host_is_program(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::filesystem::path host_find_program(const std::string& name) {
+  std::wstring self(32768, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), DWORD(self.size())));
+  return host_detail::find_program(std::filesystem::path(self).parent_path(), name + ".exe", ';');
 }

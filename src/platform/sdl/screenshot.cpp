@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/snapshot.h"
 #include "platform/host.h"
+#include "platform/snapshot.h"
 
 namespace sdl_screenshot {
 
@@ -73,7 +73,7 @@ Saved save(const std::string& folder, const uint8_t* picture, const uint8_t dac[
       break;
     }
   }
-  if (base.empty() || !headless_snapshot::write_png(base + ".png", picture, dac)) {
+  if (base.empty() || !snapshot::write_png(base + ".png", picture, dac)) {
     r.problem = "cannot write into " + folder;
     return r;
   }

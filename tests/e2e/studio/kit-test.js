@@ -12,6 +12,8 @@ const path = require('node:path');
 
 const root = path.resolve(__dirname, '../../..');
 const build = path.resolve(process.argv[2] || 'build');
+// kit.js takes the game's file names from contracts.js, as the page loads it first.
+require(path.join(build, 'web-obj/contracts.js'));
 const studioKit = require(path.join(root, 'web/studio/kit.js'));
 const createKit = require(path.join(build, 'web-obj/veldrask-kit.js'));
 const nativeKit = path.join(build, 'bin/veldrask-kit');

@@ -1,10 +1,10 @@
-#include "platform/headless/snapshot.h"
+#include "platform/snapshot.h"
 
 #include <spng.h>
 
 #include <cstdio>
 
-namespace headless_snapshot {
+namespace snapshot {
 
 bool write_png(const std::string& path, const uint8_t* pixels, const uint8_t dac[768]) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -36,4 +36,4 @@ bool write_png(const std::string& path, const uint8_t* pixels, const uint8_t dac
   return ok;
 }
 
-}  // namespace headless_snapshot
+}  // namespace snapshot
