@@ -38,8 +38,8 @@ constexpr size_t SH_ROOM = 48;  // the screen's name as the save lists show it, 
 constexpr size_t SAVE_ROOM_BYTES = 32;
 constexpr size_t SH_IFID = SH_ROOM + SAVE_ROOM_BYTES;  // 80: the game's IFID, a UUID's 36 letters; 0 for none
 constexpr size_t SAVE_IFID_BYTES = 36;
-constexpr size_t SH_BEFORE =
-    SH_IFID + SAVE_IFID_BYTES;  // 116: 12 bytes, 0, kept for the game before's record
+// 116: 12 bytes, 0, kept for the record of the game before
+constexpr size_t SH_BEFORE = SH_IFID + SAVE_IFID_BYTES;
 constexpr size_t SAVE_BEFORE_BYTES = 12;
 static_assert(SH_BEFORE + SAVE_BEFORE_BYTES == SAVE_HEADER_SIZE);
 
