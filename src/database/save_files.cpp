@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "format/save.h"
 
@@ -41,17 +42,21 @@ PlatformFile* open_slot(const Names& n, char* refusal) {
   return f;
 }
 
+// A header of any version read; a file shorter than the newest header gives
+// what it holds, as an old save of fewer bytes may.
 bool read_header(PlatformFile* f, format::SaveHeader& h) {
   uint8_t bytes[format::SAVE_HEADER_SIZE];
-  return file_read(bytes, sizeof bytes, 1, f) == 1 && format::read_save_header({bytes, sizeof bytes}, h);
+  const size_t got = file_read(bytes, 1, sizeof bytes, f);
+  return format::read_save_header({bytes, got}, h);
 }
 
 // What a save's header says before the rest is read: OTHER_VERSION or
 // DAMAGED when the rest is not worth reading; else GOOD, with how much to
 // read, one byte more than the header claims, so that a longer file shows.
 SlotRead judge_header(const format::SaveHeader& h, size_t& to_read) {
-  if (h.version != format::SAVE_VERSION) return SlotRead::OTHER_VERSION;
-  if (h.file_size < format::SAVE_HEADER_SIZE || h.file_size > LARGEST_SAVE) return SlotRead::DAMAGED;
+  if (format::save_header_size(h.version) == 0) return SlotRead::OTHER_VERSION;
+  if (h.file_size < format::save_header_size(h.version) || h.file_size > LARGEST_SAVE)
+    return SlotRead::DAMAGED;
   to_read = size_t(h.file_size) + 1;
   return SlotRead::GOOD;
 }
@@ -81,9 +86,27 @@ SlotInfo slot_info(int slot) {
   if (f && read_header(f, h)) {
     info.readable = true;
     info.when = WallClock{h.year, h.month, h.day, h.hour, h.minute};
+    std::memcpy(info.room, h.room, sizeof info.room);
   }
   file_close(f);
   return info;
+}
+
+bool read_slot_picture(int slot, uint8_t* out, int rows) {
+  PlatformFile* f = open_slot(names_of(slot), nullptr);
+  format::SaveHeader h{};
+  bool read = false;
+  if (f && read_header(f, h) && h.game_id == game_id() && format::save_header_size(h.version) != 0 &&
+      rows >= 0 && rows <= format::SCREEN_H) {
+    const size_t video = format::save_layout(h.SCR_NO, h.OBJ_NO, format::save_header_size(h.version)).video;
+    const size_t bytes = size_t(rows) * format::SCREEN_W;
+    uint8_t* picture = static_cast<uint8_t*>(mem_alloc(bytes > 0 ? bytes : 1));
+    read = picture && file_seek(f, uint32_t(video)) && file_read(picture, 1, bytes, f) == bytes;
+    if (read) std::memcpy(out, picture, bytes);
+    mem_free(picture);
+  }
+  file_close(f);
+  return read;
 }
 
 bool any_save() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "database/saved_game.h"
+#include "format/save.h"
 #include "platform/platform.h"
 
 constexpr int AUTOSAVE_SLOT = 0;
@@ -22,10 +23,16 @@ struct SlotInfo {
   bool present;   // there is a file, or something in its place
   bool readable;  // it starts with a save's header, which gives when
   WallClock when;
-  char refusal[REFUSAL_TEXT];  // empty unless something is in its place
+  char room[format::SAVE_ROOM_BYTES];  // where the save was made; empty in a save of version 1
+  char refusal[REFUSAL_TEXT];          // empty unless something is in its place
 };
 SlotInfo slot_info(int slot);  // reads the header only
-bool any_save();               // any of the files above
+// The first rows of the picture of slot's save, into out (rows x 320
+// bytes); false, out untouched, when the slot holds no save of this game
+// whose header can be read. Only its header is checked: the list shows the
+// pixels, and choosing the save checks all of it.
+bool read_slot_picture(int slot, uint8_t* out, int rows);
+bool any_save();  // any of the files above
 
 // A new game begins: the autosave, which holds the game played until now and
 // which the new game's first command will overwrite, becomes the game before

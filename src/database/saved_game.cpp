@@ -5,6 +5,7 @@
 #include "base/state.h"
 #include "database/database.h"
 #include "display/fatal.h"
+#include "display/game_texts.h"
 #include "display/palette.h"
 #include "display/picture.h"
 #include "format/save.h"
@@ -17,6 +18,7 @@ namespace {
 static_assert(sizeof(Session) == format::SAVE_SESSION_SIZE,
               "every field of Session goes into a save: a new one needs its place in format/save.h and here");
 static_assert(HISTORY_SLOTS == format::SAVE_HISTORY_SLOTS && SLOT_BYTES == format::SAVE_SLOT_BYTES);
+static_assert(SCREEN_NAME_BYTES == format::SAVE_ROOM_BYTES, "a name as the lists show it fits the header");
 static_assert(sizeof(ObjectState) == format::OBJECT_STATE_SIZE, "SCR, FLG and CDT, nothing else");
 
 // The bounds of what the key loop can hold while it waits: a save outside
@@ -28,8 +30,10 @@ constexpr int16_t MAX_BEEP_RECENCY = 2;
 constexpr int16_t MAX_CONSECUTIVE_BEEPS = 10;  // the nag that follows sets the count back to 0
 constexpr uint8_t MAX_DAC = 63;
 
-format::SaveLayout layout_now() {
-  return format::save_layout(database.game_header.SCR_NO, database.game_header.OBJ_NO);
+// Where the sections of a save of this game are, after a header of this size
+// (that of the version the save was written in).
+format::SaveLayout layout_now(size_t header_size = format::SAVE_HEADER_SIZE) {
+  return format::save_layout(database.game_header.SCR_NO, database.game_header.OBJ_NO, header_size);
 }
 
 void store_s16(uint8_t* at, int16_t v) { format::store_u16(at, uint16_t(v)); }
@@ -175,6 +179,9 @@ void save_game_state(uint8_t* out, const WallClock& when) {
   out[SH_MINUTE] = when.minute;
   store_u16(out + SH_SCR_NO, database.game_header.SCR_NO);
   store_u16(out + SH_OBJ_NO, database.game_header.OBJ_NO);
+  // The lists show it without reading the game's texts for every slot, and
+  // as the build that saved named the place.
+  screen_name(session.current_screen, reinterpret_cast<char*>(out + SH_ROOM), SAVE_ROOM_BYTES);
 
   const size_t screens = database.game_header.SCR_NO, objects = database.game_header.OBJ_NO;
   for (size_t i = 0; i < screens; ++i)
@@ -202,10 +209,11 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   using namespace format;
   SaveHeader h{};
   if (!read_save_header(save, h)) return SaveCheck::DAMAGED;
-  if (h.version != SAVE_VERSION || h.header_size != SAVE_HEADER_SIZE) return SaveCheck::OTHER_VERSION;
+  const size_t header_size = save_header_size(h.version);
+  if (header_size == 0 || h.header_size != header_size) return SaveCheck::OTHER_VERSION;
   if (h.file_size != save.size || save_checksum(save) != h.checksum) return SaveCheck::DAMAGED;
   const bool same_counts = h.SCR_NO == database.game_header.SCR_NO && h.OBJ_NO == database.game_header.OBJ_NO;
-  const SaveLayout l = layout_now();
+  const SaveLayout l = layout_now(header_size);
   if (h.game_id != game_id()) {
     // A restore reads every block anew from this build's tables, so another
     // build needs only the same screens and objects to be numbered alike.
@@ -218,14 +226,17 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   if (save.size != l.file_size) return SaveCheck::DAMAGED;
   // Everything past the header is covered by the checksum, which a save
   // made by hand can still get right.
-  if (!session_possible(save.slice(l.session, SAVE_SESSION_SIZE)) ||
+  if ((h.version == SAVE_VERSION && !save_room_well_formed(save)) ||
+      !session_possible(save.slice(l.session, SAVE_SESSION_SIZE)) ||
       !six_bit(save.data + l.dac, PALETTE_SIZE))
     return SaveCheck::DAMAGED;
   return SaveCheck::GOOD;
 }
 
 void restore_game_state(ByteView save, Arrival how) {
-  const format::SaveLayout l = layout_now();
+  uint16_t header_size = 0;
+  format::read_u16(save, format::SH_HEADER_SIZE, header_size);
+  const format::SaveLayout l = layout_now(header_size);
   Session saved{};
   read_session(save.slice(l.session, format::SAVE_SESSION_SIZE), saved);
   restore_state_parts(saved, SavedStates{save.slice(l.states, l.video - l.states), nullptr},

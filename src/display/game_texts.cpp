@@ -1,5 +1,6 @@
 #include "display/game_texts.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/random.h"
@@ -26,6 +27,28 @@ const format::Rows* own_end_text(format::GameFile picture) {
   if (!database.texts || at >= format::END_MESSAGE_PICTURES || database.texts->end_text[at].count == 0)
     return nullptr;
   return &database.texts->end_text[at];
+}
+
+void screen_name(int16_t screen, char* out, size_t size) {
+  if (size == 0) return;
+  const format::Rows* entry = own_screen_text(screen);
+  const char* text = entry && entry->count > 0 ? own_row(*entry, 0) : "";
+  size_t end = 0;
+  // Plain letters only: a save keeps the name, and the lists print it.
+  auto in_name = [](char c) { return c >= ' ' && c <= '~' && std::strchr(".,;:!?", c) == nullptr; };
+  while (in_name(text[end])) ++end;
+  if (end >= size) {
+    // Cut at the last whole word that fits.
+    end = size - 1;
+    while (end > 0 && text[end] != ' ') --end;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  if (end == 0) {
+    std::snprintf(out, size, "screen %d", int(screen));
+    return;
+  }
+  std::memcpy(out, text, end);
+  out[end] = 0;
 }
 
 const char* own_row(const format::Rows& rows, unsigned i) {

@@ -3,6 +3,7 @@
 // the game sets none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/state.h"
@@ -17,6 +18,13 @@ const format::Rows* own_reply(format::ReplyGroup kind);
 const format::Rows* own_screen_text(int16_t screen);
 // The words of the end picture picture (format::GF_END1 ..); null for none.
 const format::Rows* own_end_text(format::GameFile picture);
+
+// The screen's name for the player: the first words of its entry text, up
+// to the first mark of . , ; : ! ?, the row's end or a letter outside ' '
+// to '~', and never more than size - 1 letters (cut at a word), else
+// "screen N".
+constexpr size_t SCREEN_NAME_BYTES = 32;
+void screen_name(int16_t screen, char* out, size_t size);
 
 // Row i (from 0) of rows.
 const char* own_row(const format::Rows& rows, unsigned i);

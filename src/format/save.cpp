@@ -5,7 +5,14 @@
 namespace format {
 
 bool read_save_header(ByteView v, SaveHeader& out) {
-  if (v.size < SAVE_HEADER_SIZE || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
+  std::memset(out.room, 0, sizeof out.room);
+  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version == SAVE_VERSION) {
+    // The lists print it before the rest is checked: a line break or a
+    // control letter would move their cursor, so the name ends there.
+    for (size_t i = 0; i < SAVE_ROOM_BYTES - 1 && save_room_letter(v.data[SH_ROOM + i]); ++i)
+      out.room[i] = char(v.data[SH_ROOM + i]);
+  }
+  if (v.size < SAVE_HEADER_SIZE_1 || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
     return false;
   return read_u16(v, SH_VERSION, out.version) && read_u16(v, SH_HEADER_SIZE, out.header_size) &&
          read_u32(v, SH_FILE_SIZE, out.file_size) && read_u32(v, SH_CHECKSUM, out.checksum) &&
@@ -15,9 +22,18 @@ bool read_save_header(ByteView v, SaveHeader& out) {
          read_u16(v, SH_OBJ_NO, out.OBJ_NO);
 }
 
-SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO) {
+bool save_room_well_formed(ByteView header) {
+  size_t i = 0;
+  while (i < SAVE_ROOM_BYTES && save_room_letter(header.data[SH_ROOM + i])) ++i;
+  if (i == SAVE_ROOM_BYTES) return false;  // no end
+  for (; i < SAVE_ROOM_BYTES; ++i)
+    if (header.data[SH_ROOM + i] != 0) return false;
+  return true;
+}
+
+SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO, size_t header_size) {
   SaveLayout l{};
-  l.fit_table = SAVE_HEADER_SIZE;
+  l.fit_table = header_size;
   l.session = l.fit_table + 2 * (size_t(SCR_NO) + OBJ_NO);
   l.states = l.session + SAVE_SESSION_SIZE;
   l.video = l.states + OBJECT_STATE_SIZE * size_t(OBJ_NO);

@@ -13,8 +13,11 @@ namespace format {
 
 // ---- the header ----------------------------------------------------------------
 constexpr uint8_t SAVE_MAGIC[8] = {'V', 'L', 'D', 'R', 'S', 'A', 'V', 'E'};
-constexpr uint16_t SAVE_VERSION = 1;
-constexpr size_t SAVE_HEADER_SIZE = 48;
+constexpr uint16_t SAVE_VERSION = 2;
+constexpr size_t SAVE_HEADER_SIZE = 128;
+// The first layout, which had no room, IFID or game before: still read.
+constexpr uint16_t SAVE_VERSION_1 = 1;
+constexpr size_t SAVE_HEADER_SIZE_1 = 48;
 
 constexpr size_t SH_MAGIC = 0;
 constexpr size_t SH_VERSION = 8;       // u16
@@ -30,6 +33,26 @@ constexpr size_t SH_MINUTE = 33;
 constexpr size_t SH_SCR_NO = 34;  // u16, the game's screens
 constexpr size_t SH_OBJ_NO = 36;  // u16, the game's objects
 // 38..47: 0, kept for later versions
+// From version 2:
+constexpr size_t SH_ROOM = 48;  // the screen's name as the save lists show it, NUL-padded
+constexpr size_t SAVE_ROOM_BYTES = 32;
+constexpr size_t SH_IFID = SH_ROOM + SAVE_ROOM_BYTES;  // 80: the game's IFID, a UUID's 36 letters; 0 for none
+constexpr size_t SAVE_IFID_BYTES = 36;
+// 116: 12 bytes, 0, kept for the record of the game before
+constexpr size_t SH_BEFORE = SH_IFID + SAVE_IFID_BYTES;
+constexpr size_t SAVE_BEFORE_BYTES = 12;
+static_assert(SH_BEFORE + SAVE_BEFORE_BYTES == SAVE_HEADER_SIZE);
+
+// The room holds letters from ' ' to '~', then zeros to its end.
+constexpr bool save_room_letter(uint8_t c) { return c >= ' ' && c <= '~'; }
+// Whether a header of version 2 (at least SAVE_HEADER_SIZE bytes) holds a
+// room of that form.
+bool save_room_well_formed(ByteView header);
+
+// The header sizes of the versions read; 0 for a version that is not.
+constexpr size_t save_header_size(uint16_t version) {
+  return version == SAVE_VERSION ? SAVE_HEADER_SIZE : version == SAVE_VERSION_1 ? SAVE_HEADER_SIZE_1 : 0;
+}
 
 struct SaveHeader {
   uint16_t version;
@@ -40,8 +63,10 @@ struct SaveHeader {
   uint16_t year;
   uint8_t month, day, hour, minute;
   uint16_t SCR_NO, OBJ_NO;
+  char room[SAVE_ROOM_BYTES];  // always NUL-terminated; empty before version 2
 };
-// False when the view is shorter than a header or does not start with the magic.
+// False when the view is shorter than a header of version 1 or does not
+// start with the magic. The room is read when the view holds it.
 bool read_save_header(ByteView v, SaveHeader& out);
 
 // ---- the sections, in file order -------------------------------------------
@@ -92,7 +117,7 @@ constexpr const char* GAME_BEFORE_FILE_NAME = "before.sav";
 struct SaveLayout {
   size_t fit_table, session, states, video, dac, file_size;
 };
-SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO);
+SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO, size_t header_size = SAVE_HEADER_SIZE);
 
 // CRC-32 (the polynomial of zip and PNG) of a whole save, its checksum field
 // counted as 0. The view must hold at least the header.

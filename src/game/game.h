@@ -24,6 +24,22 @@ KeyResult handle_key(uint16_t code);
 // load, F9 and Ctrl+Z undo. True when the key was one of them and has acted.
 bool keeping_key(uint16_t code);
 
+// ---- what the engine did beside the game ------------------------------------
+// A load, an undo or a new start is said in one line of the text window, in
+// square brackets as the game's letters allow, where the command line stood:
+// story text, so that every listener of the text stream (the transcript,
+// speech, the page, the terminal) hears it as the player sees it. After a
+// load or an undo the line says where the player now is: the screen's entry
+// text follows when the game has one, else the line names the screen. Only
+// words the engine holds are used, never a command of the game, which could
+// change the game's state.
+enum class Told { WITH_PLACE, ALONE };
+void tell_player(const char* what, Told how);
+// A save put back by the load box: slot is its file (database/save_files.h).
+void tell_loaded(int slot);
+// The game was started again from its title, the one before kept.
+void tell_started_again();
+
 // ---- live reload (platform.h, take_reloads) ----------------------------------
 // Reads the game's files now in place into a database of their own, checks
 // every block and picture of them as loading it would, and only once all of

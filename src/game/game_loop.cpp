@@ -120,13 +120,41 @@ KeyResult handle_key(uint16_t code) {
   return result;
 }
 
+void tell_player(const char* what, Told how) {
+  const format::Rows* entry = how == Told::WITH_PLACE ? own_screen_text(session.current_screen) : nullptr;
+  char line[2 * SLOT_BYTES + SCREEN_NAME_BYTES];
+  if (how == Told::WITH_PLACE && !entry) {
+    char name[SCREEN_NAME_BYTES];
+    screen_name(session.current_screen, name, sizeof name);
+    std::snprintf(line, sizeof line, "[%s] [%s]\n\r", what, name);
+  } else {
+    std::snprintf(line, sizeof line, "[%s]\n\r", what);
+  }
+  const TextKind kind = set_text_kind(TextKind::STORY);
+  print_char('\r');
+  print_text(line);
+  if (entry) print_own_rows(*entry);
+  set_text_kind(kind);
+  // The line being typed, if any, goes on below.
+  redraw_command_line(current_line(), redraw_blanks());
+}
+
+void tell_loaded(int slot) {
+  char name[16], what[32];
+  std::snprintf(what, sizeof what, "Loaded %s", slot_name(slot, name));
+  tell_player(what, Told::WITH_PLACE);
+}
+
+void tell_started_again() { tell_player("Started again", Told::ALONE); }
+
 bool keeping_key(uint16_t code) {
   if (scan(code) == scan(key::F7)) {
     save_menu();
   } else if (scan(code) == scan(key::F8)) {
     if (!any_save()) {
       beep_wrong_key();
-    } else if (load_menu() >= 0) {
+    } else if (const int slot = load_menu(); slot != NO_SLOT) {
+      tell_loaded(slot);
       start_history();
     }
   } else if (scan(code) == scan(key::F9) || chr(code) == chr(key::CTRL_Z)) {
@@ -171,9 +199,16 @@ void start_game() {
 void present_game() {
   if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
   for (;;) {
-    const TitleChoice choice = title_screen();
+    int loaded = NO_SLOT;
+    const TitleChoice choice = title_screen(&loaded);
     // A loaded game stands on the screen already, with its own command line.
-    if (choice == TitleChoice::SAVE_LOADED) return;
+    if (choice == TitleChoice::SAVE_LOADED) {
+      // The game under this header is a saved one, not a new one.
+      char name[16];
+      text_stream_line(TextKind::RESUMED, slot_name(loaded, name));
+      tell_loaded(loaded);
+      return;
+    }
     if (choice == TitleChoice::START_GAME) {
       // The new game's first command will overwrite the autosave of the one
       // played until now.

@@ -1,6 +1,7 @@
 #include "game/undo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "display/picture.h"
 #include "display/text.h"
 #include "format/save.h"
+#include "game/game.h"
 #include "platform/platform.h"
 
 // Every command keeps a state, so keeping one must cost next to nothing: a
@@ -287,6 +289,14 @@ void undo_command() {
     beep_edit_limit();
     return;
   }
+  // The line taken back is the last one the newest state's history entered.
+  const CommandLine& entered = kept(h.newest).session.command_line;
+  char what[sizeof "Taken back: " + SLOT_BYTES];
+  const char* line = entered.history[(entered.current_slot + HISTORY_SLOTS - 1) % HISTORY_SLOTS];
+  size_t length = std::strlen(line);
+  while (length > 0 && line[length - 1] == ' ') --length;
+  std::snprintf(what, sizeof what, length > 0 ? "Taken back: %.*s" : "Taken back an empty line", int(length),
+                line);
   drop_newest();
   const Kept& k = kept(h.newest);
   uint8_t* video = video_memory();
@@ -294,6 +304,7 @@ void undo_command() {
   forget_row_changes();
   std::memcpy(video + format::SCREEN_BYTES, k.tail, TAIL);
   restore_state_parts(k.session, SavedStates{{}, states_of(h.newest)}, nullptr, k.dac, Arrival::AT_ONCE);
+  tell_player(what, Told::WITH_PLACE);
   autosave();
 }
 

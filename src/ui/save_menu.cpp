@@ -6,6 +6,7 @@
 
 #include "database/save_files.h"
 #include "display/beep.h"
+#include "format/format.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/box.h"
@@ -14,66 +15,127 @@
 namespace {
 
 using key::chr;
+using key::scan;
 
-// Tall enough for the load list at its longest: the autosave, nine slots
-// and the game before.
-constexpr BoxGeometry SLOTS_BOX{20, 4, 281, 192};
+// As wide as the screen, for the date, the time and the room of each slot,
+// and as tall as its rows: it stands at the foot of the screen, and above it
+// the picture of the save under the marker. The load list at its longest
+// (the autosave, nine slots and the game before) leaves a strip of it.
+constexpr int16_t BOX_X = 2;
+constexpr uint16_t BOX_WIDTH = 316;
+constexpr int16_t BOX_BOTTOM = 196;  // the first row below the box
 constexpr uint8_t SLOTS_FRAME = FRAME_ALERT;
-constexpr int16_t TITLE_Y = 8;
-constexpr int16_t RULE_Y = 18;
-constexpr int16_t ROWS_X = 28;
-constexpr int16_t FIRST_ROW_Y = 24;
+constexpr int16_t TITLE_BELOW_TOP = 4;
+constexpr int16_t RULE_BELOW_TOP = 14;
+constexpr int16_t ROWS_BELOW_TOP = 20;
+constexpr int16_t MARKER_X = 10;
+constexpr int16_t ROWS_X = 22;
 constexpr int16_t MESSAGE_Y = 178;
-constexpr int MESSAGE_COLUMNS = 33;  // the box's width in letters, less a margin
-static_assert(box_holds(SLOTS_BOX, ROWS_X, FIRST_ROW_Y, GAME_BEFORE_SLOT + 1, MESSAGE_COLUMNS));
-static_assert(FIRST_ROW_Y + GAME_BEFORE_SLOT * LINE_STEP + LETTER_ROWS < MESSAGE_Y);
-static_assert(box_holds(SLOTS_BOX, ROWS_X, MESSAGE_Y, 1, MESSAGE_COLUMNS));
+constexpr int16_t LAST_ROW_Y = MESSAGE_Y - 2 * LETTER_ROWS;  // a letter's height free above the message
+constexpr int ROW_COLUMNS_SHOWN = 36;                        // the box's width in letters from ROWS_X
+constexpr int MESSAGE_COLUMNS = ROW_COLUMNS_SHOWN;
+constexpr int MOST_ROWS = GAME_BEFORE_SLOT + 1;
+
+constexpr int16_t first_row_y(int rows) { return int16_t(LAST_ROW_Y - (rows - 1) * LINE_STEP); }
+constexpr BoxGeometry box_of(int rows) {
+  const int16_t top = int16_t(first_row_y(rows) - ROWS_BELOW_TOP);
+  return BoxGeometry{BOX_X, top, BOX_WIDTH, uint16_t(BOX_BOTTOM - top)};
+}
+static_assert(box_of(MOST_ROWS).y > 0, "the longest list fits on the screen");
+static_assert(box_holds(box_of(MOST_ROWS), ROWS_X, first_row_y(MOST_ROWS), MOST_ROWS, ROW_COLUMNS_SHOWN));
+static_assert(box_holds(box_of(1), ROWS_X, MESSAGE_Y, 1, MESSAGE_COLUMNS));
 // The key that loads the game before; the slots' keys are their digits.
 constexpr char GAME_BEFORE_KEY = 'B';
 // Long enough to read, short enough not to keep the player waiting.
 constexpr unsigned CONFIRMATION_MS = 800;
 
-// One line at the foot of the box, over whatever stood there before.
+// One line at the foot of the box, over whatever stood there before; the
+// cursor goes back to the marker.
 void show_message(const char* text) {
+  const TextCursor marker = text_cursor();
   char line[MESSAGE_COLUMNS + 1];
   std::snprintf(line, sizeof line, "%-*.*s", MESSAGE_COLUMNS, MESSAGE_COLUMNS, text);
   print_at(ROWS_X, MESSAGE_Y, line);
+  move_text_cursor(marker);
 }
 
-void print_slot_row(int row, int slot, const SlotInfo& info) {
-  char label[24];
-  char key = char('0' + slot);
-  if (slot == AUTOSAVE_SLOT) {
-    std::snprintf(label, sizeof label, "AUTOSAVE");
-  } else if (slot == GAME_BEFORE_SLOT) {
-    std::snprintf(label, sizeof label, "GAME BEFORE");
-    key = GAME_BEFORE_KEY;
-  } else {
-    std::snprintf(label, sizeof label, "SLOT %d", slot);
-  }
+char key_of_slot(int slot) { return slot == GAME_BEFORE_SLOT ? GAME_BEFORE_KEY : char('0' + slot); }
+
+// A list on the screen: its box, the marker over its rows (the slot Enter
+// takes; between keys the text cursor rests on it, ui/box.h), which slot
+// each row shows, and the screen above the box as it was, for the rows
+// without a picture of their own (null when memory was short: the screen
+// above then stays as it is).
+struct SlotsBox {
+  OpenBox box;
+  int16_t top;
+  MenuMarker menu;
+  int row_slot[MOST_ROWS];
+  uint8_t* above;
+};
+
+// A row is the slot's key, then when and where it was saved: the key says
+// which file it is, the foot of the box what the keys do.
+void print_slot_row(const SlotsBox& list, int row, const SlotInfo& info) {
   char text[80];
+  const char key = key_of_slot(list.row_slot[row]);
   if (info.refusal[0]) {
-    std::snprintf(text, sizeof text, "%c  %-11s UNREADABLE", key, label);
+    std::snprintf(text, sizeof text, "%c  UNREADABLE", key);
   } else if (info.present && !info.readable) {
-    std::snprintf(text, sizeof text, "%c  %-11s DAMAGED", key, label);
+    std::snprintf(text, sizeof text, "%c  DAMAGED", key);
   } else if (info.present) {
     const WallClock& w = info.when;
-    std::snprintf(text, sizeof text, "%c  %-11s %04u-%02u-%02u %02u:%02u", key, label, unsigned(w.year),
-                  unsigned(w.month), unsigned(w.day), unsigned(w.hour), unsigned(w.minute));
+    std::snprintf(text, sizeof text, "%c  %04u-%02u-%02u %02u:%02u  %s", key, unsigned(w.year),
+                  unsigned(w.month), unsigned(w.day), unsigned(w.hour), unsigned(w.minute), info.room);
   } else {
-    std::snprintf(text, sizeof text, "%c  %-11s -", key, label);
+    std::snprintf(text, sizeof text, "%c  -", key);
   }
-  print_at(ROWS_X, int16_t(FIRST_ROW_Y + row * LINE_STEP), text);
+  // A room named longer than the row ends at the box's edge.
+  text[ROW_COLUMNS_SHOWN] = 0;
+  print_at(ROWS_X, int16_t(list.menu.first_row + row * LINE_STEP), text);
 }
 
-OpenBox open_slots_box(const char* title) {
-  const OpenBox box = open_box(SLOTS_BOX, SLOTS_FRAME);
-  const int16_t right = int16_t(SLOTS_BOX.x + SLOTS_BOX.width - 1);
+// Above the box, the picture of the marked row's save, or the screen as it
+// was when the row has none.
+void show_marked_picture(const SlotsBox& list) {
+  if (!list.above) return;
+  uint8_t* video = video_memory();
+  if (!read_slot_picture(list.row_slot[marked_item(list.menu)], video, list.top))
+    std::memcpy(video, list.above, size_t(list.top) * format::SCREEN_W);
+  rows_drawn(0, list.top);
+}
+
+SlotsBox open_slots_box(const char* title, const int* row_slot, int rows) {
+  const BoxGeometry geometry = box_of(rows);
+  SlotsBox list{open_box(geometry, SLOTS_FRAME),
+                geometry.y,
+                MenuMarker{MARKER_X, first_row_y(rows), int16_t(rows)},
+                {},
+                nullptr};
+  std::memcpy(list.row_slot, row_slot, sizeof(int) * size_t(rows));
+  list.above = static_cast<uint8_t*>(mem_alloc(size_t(list.top) * format::SCREEN_W));
+  if (list.above) std::memcpy(list.above, video_memory(), size_t(list.top) * format::SCREEN_W);
+  const int16_t right = int16_t(geometry.x + geometry.width - 1);
   const int16_t width = int16_t(std::strlen(title) * LETTER_STEP);
-  print_at(int16_t(SLOTS_BOX.x + (SLOTS_BOX.width - width) / 2), TITLE_Y, title);
-  hline(SLOTS_BOX.x, RULE_Y, right, SLOTS_FRAME);
-  hline(SLOTS_BOX.x, RULE_Y + 1, right, SLOTS_FRAME);
-  return box;
+  print_at(int16_t(geometry.x + (geometry.width - width) / 2), int16_t(list.top + TITLE_BELOW_TOP), title);
+  hline(geometry.x, int16_t(list.top + RULE_BELOW_TOP), right, SLOTS_FRAME);
+  hline(geometry.x, int16_t(list.top + RULE_BELOW_TOP + 1), right, SLOTS_FRAME);
+  return list;
+}
+
+// The list's rows are on the screen: the marker on the first, its picture above.
+void mark_first_slot(const SlotsBox& list) {
+  mark_first_item(list.menu);
+  show_marked_picture(list);
+}
+
+void close_slots_box(const SlotsBox& list) {
+  if (list.above) {
+    std::memcpy(video_memory(), list.above, size_t(list.top) * format::SCREEN_W);
+    rows_drawn(0, list.top);
+    mem_free(list.above);
+  }
+  close_box(list.box);
 }
 
 int digit_of(uint16_t code) { return chr(code) >= '0' && chr(code) <= '9' ? chr(code) - '0' : -1; }
@@ -82,6 +144,26 @@ int digit_of(uint16_t code) { return chr(code) >= '0' && chr(code) <= '9' ? chr(
 int loaded_slot_of(uint16_t code) {
   if (chr(code) == GAME_BEFORE_KEY || chr(code) == GAME_BEFORE_KEY - 'A' + 'a') return GAME_BEFORE_SLOT;
   return digit_of(code);
+}
+
+constexpr int MOVED = -2;
+
+// What a key does in a list: Up and Down move the marker and show the
+// picture of its row (MOVED); Enter takes the marked row's slot, a key
+// naming a slot that slot, at once; -1 for any other key.
+int slot_of_key(uint16_t code, const SlotsBox& list, int (*slot_named)(uint16_t)) {
+  const bool down = scan(code) == scan(key::DOWN);
+  if (down || scan(code) == scan(key::UP)) {
+    if (down) {
+      marker_down(list.menu);
+    } else {
+      marker_up(list.menu);
+    }
+    show_marked_picture(list);
+    return MOVED;
+  }
+  if (chr(code) == chr(key::ENTER)) return list.row_slot[marked_item(list.menu)];
+  return slot_named(code);
 }
 
 }  // namespace
@@ -109,19 +191,23 @@ void save_menu() {
   const size_t size = saved_game_size();
   auto* state = static_cast<uint8_t*>(mem_alloc(size));
   if (state) save_game_state(state, wall_clock());
-  const OpenBox box = open_slots_box("*SAVE GAME*");
-  for (int slot = 1; slot <= SAVE_SLOTS; ++slot) print_slot_row(slot - 1, slot, slot_info(slot));
+  int row_slot[SAVE_SLOTS];
+  for (int row = 0; row < SAVE_SLOTS; ++row) row_slot[row] = row + 1;
+  const SlotsBox list = open_slots_box("*SAVE GAME*", row_slot, SAVE_SLOTS);
+  for (int row = 0; row < SAVE_SLOTS; ++row) print_slot_row(list, row, slot_info(row_slot[row]));
   if (!state) {
     show_message("Not enough memory to save");
     read_key();
-    close_box(box);
+    close_slots_box(list);
     return;
   }
-  show_message("1-9: SAVE      ESC: CANCEL");
+  mark_first_slot(list);
+  show_message("1-9, ENTER: SAVE     ESC: CANCEL");
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
-    const int slot = digit_of(code);
+    const int slot = slot_of_key(code, list, digit_of);
+    if (slot == MOVED) continue;
     if (slot < 1) {
       beep_wrong_key();
       continue;
@@ -129,7 +215,7 @@ void save_menu() {
     if (write_slot(slot, state, size)) {
       char text[32];
       std::snprintf(text, sizeof text, "Saved in slot %d", slot);
-      print_slot_row(slot - 1, slot, slot_info(slot));
+      print_slot_row(list, slot - 1, slot_info(slot));
       show_message(text);
       wait_ms(CONFIRMATION_MS);
     } else {
@@ -138,7 +224,7 @@ void save_menu() {
     }
     break;
   }
-  close_box(box);
+  close_slots_box(list);
   mem_free(state);
 }
 
@@ -150,23 +236,24 @@ const char* slot_name(int slot, char (&buffer)[16]) {
 }
 
 int load_menu() {
-  SlotInfo slots[GAME_BEFORE_SLOT + 1];
-  bool any = false;
+  SlotInfo slots[MOST_ROWS];
+  int row_slot[MOST_ROWS];
+  int rows = 0;
   for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot) {
     slots[slot] = slot_info(slot);
-    any = any || slots[slot].present;
+    if (slots[slot].present) row_slot[rows++] = slot;
   }
-  if (!any) return -1;
-  const OpenBox box = open_slots_box("*LOAD GAME*");
-  int row = 0;
-  for (int slot = AUTOSAVE_SLOT; slot <= GAME_BEFORE_SLOT; ++slot)
-    if (slots[slot].present) print_slot_row(row++, slot, slots[slot]);
-  show_message(slots[GAME_BEFORE_SLOT].present ? "NUMBER OR B: LOAD  ESC: CANCEL"
-                                               : "NUMBER: LOAD    ESC: CANCEL");
+  if (rows == 0) return NO_SLOT;
+  const SlotsBox list = open_slots_box("*LOAD GAME*", row_slot, rows);
+  for (int row = 0; row < rows; ++row) print_slot_row(list, row, slots[row_slot[row]]);
+  mark_first_slot(list);
+  show_message(slots[GAME_BEFORE_SLOT].present ? "0 AUTOSAVE  B GAME BEFORE  ESC: BACK"
+                                               : "0 AUTOSAVE  KEY, ENTER: LOAD  ESC");
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
-    const int slot = loaded_slot_of(code);
+    const int slot = slot_of_key(code, list, loaded_slot_of);
+    if (slot == MOVED) continue;
     if (slot < 0 || !slots[slot].present) {
       beep_wrong_key();
       continue;
@@ -180,11 +267,11 @@ int load_menu() {
       show_message(read == SlotRead::REFUSED ? refused : load_refusal(read));
       continue;
     }
-    close_box(box);
+    close_slots_box(list);
     restore_game_state({save, size}, Arrival::FADE);
     mem_free(save);
     return slot;
   }
-  close_box(box);
-  return -1;
+  close_slots_box(list);
+  return NO_SLOT;
 }

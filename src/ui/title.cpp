@@ -45,7 +45,7 @@ const char* title_row() {
   return "       VELDRASK";
 }
 
-TitleChoice title_screen() {
+TitleChoice title_screen(int* loaded_slot) {
   const TextKind kind = set_text_kind(TextKind::BOX);
   move_text_cursor(0, 0);
   print_text(title_row());
@@ -82,9 +82,8 @@ TitleChoice title_screen() {
       if (item == LOAD_GAME) {
         if (!any_save()) {
           say_no_save();
-        } else if (const int slot = load_menu(); slot >= 0) {
-          char name[16];
-          text_stream_line(TextKind::RESUMED, slot_name(slot, name));
+        } else if (const int slot = load_menu(); slot != NO_SLOT) {
+          if (loaded_slot) *loaded_slot = slot;
           set_text_kind(kind);
           return TitleChoice::SAVE_LOADED;
         }

@@ -26,8 +26,9 @@ bool popup_key(uint16_t code, PopupPlace place);
 
 // The slot lists (ui/save_menu.cpp). save_menu saves the state the key loop
 // is in. load_menu opens only when there is a save, and puts one back,
-// screen and palette included; it returns the slot it put back
-// (AUTOSAVE_SLOT, 1 to 9 or GAME_BEFORE_SLOT), or -1 when it put none back.
+// screen and palette included; it returns the slot it put back, NO_SLOT
+// when none.
+constexpr int NO_SLOT = -1;
 void save_menu();
 int load_menu();
 // What the player calls a slot: "slot 3", "the autosave", "the game before".
@@ -39,9 +40,10 @@ const char* load_refusal(SlotRead r);
 
 // Returns when START GAME is chosen, when LOAD GAME has put a saved game on
 // the screen, or when new game files are waiting (key::RELOAD: the title is
-// left as it stands).
+// left as it stands). After SAVE_LOADED, loaded_slot (when given) holds the
+// slot put back.
 enum class TitleChoice { START_GAME, SAVE_LOADED, RELOAD };
-TitleChoice title_screen();
+TitleChoice title_screen(int* loaded_slot = nullptr);
 // The row above the title picture, as the title prints it.
 const char* title_row();
 void title_help_box();

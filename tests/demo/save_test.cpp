@@ -212,6 +212,22 @@ key_script::Item snap_of(const std::string& name) {
   return item;
 }
 
+// The picture above the text window of a snapshot. Undo brings it back
+// pixel for pixel; below it the text window then says what was taken back
+// and where the player is, which the screen before never showed.
+std::vector<uint8_t> room_of(const fs::path& png) {
+  std::vector<uint8_t> pixels = read_snapshot(png);
+  pixels.resize(std::min<size_t>(pixels.size(), 320 * 109));
+  return pixels;
+}
+
+size_t lines_saying(const fs::path& trace, const std::string& words) {
+  size_t n = 0;
+  for (const std::string& line : lines_of(read_file(trace)))
+    n += line.find("\"ev\":\"text\"") != std::string::npos && line.find(words) != std::string::npos;
+  return n;
+}
+
 // Each command done, taken back and done again, as above, and the screen
 // looked at each time: what undo brings back is, pixel for pixel, the screen
 // the command before left. A part of the picture drawn without the way back
@@ -241,11 +257,12 @@ TEST(Undo, AfterEveryCommandTheScreenOfTheCommandBeforeComesBack) {
       run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
   ASSERT_EQ(r.status, 3) << r.output;
   for (size_t i = 1; i <= a.ends.size(); ++i) {
-    const std::string before = read_file(tmp.path() / ("done" + std::to_string(i - 1) + ".png"));
+    const std::vector<uint8_t> before = room_of(tmp.path() / ("done" + std::to_string(i - 1) + ".png"));
     ASSERT_FALSE(before.empty()) << i;
-    EXPECT_TRUE(read_file(tmp.path() / ("undone" + std::to_string(i) + ".png")) == before)
+    EXPECT_TRUE(room_of(tmp.path() / ("undone" + std::to_string(i) + ".png")) == before)
         << "command " << i << " taken back, after key " << a.ends[i - 1];
   }
+  EXPECT_EQ(lines_saying(tmp.path() / "trace", "[Taken back"), a.ends.size());
 }
 
 size_t tones_in(const fs::path& trace) {
@@ -278,10 +295,11 @@ TEST(Undo, AHundredCommandsBackThenABeep) {
     Result r =
         run(replay_command(tmp.path() / "undo.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
     ASSERT_EQ(r.status, 3) << r.output;
-    const std::string back = read_file(tmp.path() / "back.png");
+    const std::vector<uint8_t> back = room_of(tmp.path() / "back.png");
     ASSERT_FALSE(back.empty());
-    EXPECT_TRUE(read_file(tmp.path() / "undone.png") == back);
-    EXPECT_TRUE(read_file(tmp.path() / "beeped.png") == back);
+    EXPECT_TRUE(room_of(tmp.path() / "undone.png") == back);
+    EXPECT_TRUE(read_file(tmp.path() / "beeped.png") == read_file(tmp.path() / "undone.png"))
+        << "the beep says nothing";
     EXPECT_EQ(tones_in(tmp.path() / "trace"), 1u) << "the one beep at the limit";
   }
 }
@@ -316,7 +334,7 @@ const GoodSave& good_save() {
 
 // The message row of the save lists in a snapshot, up to the frame.
 std::string list_message(const Letters& letters, const fs::path& snapshot) {
-  std::string message = letters.line(read_snapshot(snapshot), 178, 28).substr(0, 33);
+  std::string message = letters.line(read_snapshot(snapshot), 178, 22).substr(0, 36);
   message.erase(message.find_last_not_of(' ') + 1);
   return message;
 }
@@ -605,6 +623,124 @@ TEST(Autosave, ThatCannotBeWrittenIsToldOnceAgainAfterOneWorkedAndTheOldOneStays
     EXPECT_TRUE(read_file(tmp.path() / "kept.sav") == old_save) << "the old autosave changed";
     EXPECT_NE(r.output.find("load 3\n"), std::string::npos) << r.output;
   }
+}
+
+// ---- what a load and an undo say --------------------------------------------------
+
+// The story lines of a trace from the first that starts with from.
+std::vector<std::string> story_from(const fs::path& trace, const std::string& from) {
+  static const std::regex story("\"kind\":\"story\",\"text\":\"([^\"]*)\"");
+  std::vector<std::string> out;
+  for (const std::string& line : lines_of(read_file(trace))) {
+    std::smatch m;
+    if (!std::regex_search(line, m, story)) continue;
+    if (out.empty() && m[1].str().rfind(from, 0) != 0) continue;
+    out.push_back(m[1]);
+  }
+  return out;
+}
+
+// Every way a game is put back says so in one story line, and then where
+// the player now is, as the game words its arrival there; the save lists
+// show each save's room.
+TEST(Told, EachLoadAndUndoSaysWhatItDidAndWhereThePlayerIs) {
+  const std::string to_hall =
+      "\"pull stone\" Enter \"take key\" Enter \"unlock door with key\" Enter \"u\" Enter ";
+  struct Case {
+    const char* name;
+    std::string keys;  // after the game has begun
+    std::string said;
+    std::vector<std::string> lines;  // from the one that says it on
+  };
+  const std::string hall = "THE GREAT HALL. Doors WEST and EAST, an",
+                    hall_end = "ARCH to the NORTH, STEPS DOWN.";
+  const std::string cell = "THE CELL. A skeleton, straw, a DOOR.";
+  const Case cases[] = {
+      {"a slot loaded in the game",
+       to_hall + "F7 \"3\" \"w\" Enter F8 \"3\"",
+       "[Loaded slot 3]",
+       {"[Loaded slot 3]", hall, hall_end}},
+      {"the marker's slot loaded with Enter",
+       to_hall + "F7 \"3\" \"w\" Enter F8 Down Enter",
+       "[Loaded slot 3]",
+       {"[Loaded slot 3]", hall, hall_end}},
+      {"the autosave loaded",
+       to_hall + "F8 \"0\"",
+       "[Loaded the autosave]",
+       {"[Loaded the autosave]", hall, hall_end}},
+      {"three undos, into the cell",
+       to_hall + "F9 F9 F9",
+       "[Taken back",
+       {"[Taken back: U]", cell, "[Taken back: UNLOCK DOOR WITH KEY]", cell, "[Taken back: TAKE KEY]", cell}},
+      {"an empty line taken back", "Enter F9", "[Taken back", {"[Taken back an empty line]", cell}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    write_file(tmp.path() / "told.keys", "Enter " + c.keys + "\nsnap told\n");
+    Result r =
+        run(replay_command(tmp.path() / "told.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+    ASSERT_EQ(r.status, 3) << r.output;
+    EXPECT_EQ(story_from(tmp.path() / "trace", c.said), c.lines);
+  }
+}
+
+// The box lines of a trace.
+std::vector<std::string> box_lines(const fs::path& trace) {
+  static const std::regex box("\"kind\":\"box\",\"text\":\"([^\"]*)\"");
+  std::vector<std::string> out;
+  for (const std::string& line : lines_of(read_file(trace))) {
+    std::smatch m;
+    if (std::regex_search(line, m, box)) out.push_back(m[1]);
+  }
+  return out;
+}
+
+// The load list names the room of each save, and above it stands the
+// picture of the save under the marker; a save of the first layout, which
+// has no room, still loads.
+TEST(Told, TheLoadListShowsEachRoomAndASaveOfVersionOneLoads) {
+  TempDir tmp;
+  write_file(
+      tmp.path() / "save.keys",
+      "Enter snap cell F7 \"1\" \"pull stone\" Enter \"take key\" Enter \"unlock door with key\" Enter "
+      "\"u\" Enter snap hall F7 \"2\" F8 snap autosave Down snap slot1 Down snap slot2 Esc");
+  Result r =
+      run(replay_command(tmp.path() / "save.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+  ASSERT_EQ(r.status, 3) << r.output;
+  const std::vector<std::string> lines = box_lines(tmp.path() / "trace");
+  for (const char* row : {"0  2000-01-01 00:00  THE GREAT HALL", "1  2000-01-01 00:00  THE CELL",
+                          "2  2000-01-01 00:00  THE GREAT HALL"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
+  // The list of three rows stands from row 108 down.
+  auto above = [&](const char* snap) {
+    std::vector<uint8_t> pixels = read_snapshot(tmp.path() / (std::string(snap) + ".png"));
+    pixels.resize(std::min<size_t>(pixels.size(), 320 * 108));
+    return pixels;
+  };
+  ASSERT_FALSE(above("cell").empty());
+  EXPECT_TRUE(above("autosave") == above("hall"));
+  EXPECT_TRUE(above("slot1") == above("cell"));
+  EXPECT_TRUE(above("slot2") == above("hall"));
+  EXPECT_FALSE(above("cell") == above("hall"));
+
+  // Slot 2 written as the first layout had it: no room, IFID or game before.
+  fs::path folder;
+  for (const auto& entry : fs::directory_iterator(tmp.path() / "saves")) folder = entry.path();
+  std::vector<uint8_t> save = read_bytes(folder / "slot2.sav");
+  save.erase(save.begin() + format::SAVE_HEADER_SIZE_1, save.begin() + format::SAVE_HEADER_SIZE);
+  format::store_u16(save.data() + format::SH_VERSION, format::SAVE_VERSION_1);
+  format::store_u16(save.data() + format::SH_HEADER_SIZE, format::SAVE_HEADER_SIZE_1);
+  format::store_u32(save.data() + format::SH_FILE_SIZE, uint32_t(save.size()));
+  save = sealed(save);
+  std::ofstream(folder / "slot2.sav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(save.data()), std::streamsize(save.size()));
+  write_file(tmp.path() / "load.keys", "Down Enter \"2\" snap loaded");
+  r = run(replay_command(tmp.path() / "load.keys", tmp.path() / "saves", tmp.path(), tmp.path() / "trace"));
+  ASSERT_EQ(r.status, 3) << r.output;
+  EXPECT_EQ(story_from(tmp.path() / "trace", "[Loaded"),
+            (std::vector<std::string>{"[Loaded slot 2]", "THE GREAT HALL. Doors WEST and EAST, an",
+                                      "ARCH to the NORTH, STEPS DOWN."}));
 }
 
 }  // namespace

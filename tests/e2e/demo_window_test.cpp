@@ -62,10 +62,16 @@ TEST(DemoWindow, SavedWithF7LeftAndLoadedFromTheTitleAsItWas) {
   again.keys("key Down");
   again.keys("key Return");  // LOAD GAME
   again.keys("key 1");
-  const std::vector<uint8_t> saved = e2e::rgb(played);
+  // The room as it was saved; the text window below it says the load.
+  auto room = [](const fs::path& png) {
+    std::vector<uint8_t> px = e2e::rgb(png);
+    px.resize(px.size() / 200 * 109);
+    return px;
+  };
+  const std::vector<uint8_t> saved = room(played);
   ASSERT_FALSE(saved.empty());
-  again.shot_until(loaded, [&](double) { return e2e::rgb(loaded) == saved; });
-  EXPECT_TRUE(e2e::rgb(loaded) == saved) << "the loaded game does not look as it was saved";
+  again.shot_until(loaded, [&](double) { return room(loaded) == saved; });
+  EXPECT_TRUE(room(loaded) == saved) << "the loaded game does not look as it was saved";
   again.keys("key F10");
   again.keys("key y");
   EXPECT_EQ(again.wait_exit(), 0) << again.log();

@@ -48,8 +48,8 @@ class Tmux {
 // letter by letter, named keys by tmux's names; the script's actions left out.
 std::vector<std::string> tmux_keys(const std::string& script) {
   static const std::map<std::string, std::string> names = {
-      {"Enter", "Enter"}, {"Space", "Space"}, {"Up", "Up"}, {"Down", "Down"},
-      {"Esc", "Escape"},  {"F1", "F1"},       {"F5", "F5"}, {"F10", "F10"},
+      {"Enter", "Enter"}, {"Space", "Space"}, {"Up", "Up"}, {"Down", "Down"}, {"Esc", "Escape"}, {"F1", "F1"},
+      {"F5", "F5"},       {"F7", "F7"},       {"F8", "F8"}, {"F9", "F9"},     {"F10", "F10"},
   };
   std::vector<std::string> keys;
   key_script::Tokens tokens(script, "walkthrough.keys");
@@ -79,18 +79,22 @@ std::vector<std::string> tmux_keys(const std::string& script) {
 
 }  // namespace
 
-TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  TempDir scratch;
-  Tmux tmux(scratch.path());
-  const fs::path status = scratch.path() / "status", transcript = scratch.path() / "transcript.txt";
+// What the terminal showed when veldrask-text, given keys, had ended, and
+// its exit status; the transcript is in scratch.
+struct Played {
+  std::string pane, status;
+};
+
+Played play_in_terminal(const fs::path& scratch, const std::vector<std::string>& keys) {
+  Tmux tmux(scratch);
+  const fs::path status = scratch / "status", transcript = scratch / "transcript.txt";
   // The autosave after every command goes to the scratch folder, not among the player's saves.
   const std::string play = "cd " + shell_quoted(VELDRASK_DEMO_DIR) +
-                           " && VELDRASK_SAVE_DIR=" + shell_quoted(scratch.path() / "saves") + " " +
+                           " && VELDRASK_SAVE_DIR=" + shell_quoted(scratch / "saves") + " " +
                            shell_quoted(bin("veldrask-text")) + " --transcript " + shell_quoted(transcript) +
                            "; echo $? >" + shell_quoted(status);
-  ASSERT_EQ(tmux.tmux("new-session -d -s play -x 80 -y 50 " + shell_quoted(play)), 0)
-      << read_file(scratch.path() / "tmux.log");
+  EXPECT_EQ(tmux.tmux("new-session -d -s play -x 80 -y 50 " + shell_quoted(play)), 0)
+      << read_file(scratch / "tmux.log");
 
   // veldrask-text takes the terminal over before it prints anything, and
   // what was typed before that is dropped (and a Ctrl+Z would still stop
@@ -99,20 +103,24 @@ TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
   const auto printed = [&] { return tmux.pane().find_first_not_of(" \n") != std::string::npos; };
   while (!printed() && !fs::exists(status) && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(printed()) << "veldrask-text printed nothing; " << read_file(scratch.path() / "tmux.log");
+  if (!printed()) return {"veldrask-text printed nothing; " + read_file(scratch / "tmux.log"), ""};
+  for (const std::string& k : keys) EXPECT_EQ(tmux.tmux("send-keys -t play " + k), 0) << k;
+  while (!fs::exists(status) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(100ms);
+  return {tmux.pane(), fs::exists(status) ? read_file(status) : ""};
+}
 
+TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir scratch;
   // At the title: Ctrl+Z must not suspend the program, and Ctrl+X and Alt+X
   // ask whether to leave, as in the game.
   std::vector<std::string> keys = {"C-z", "C-x", "n", "M-x", "n"};
   for (const std::string& k :
        tmux_keys(read_file(fs::path(VELDRASK_SOURCE_DIR) / "games/demo/walkthrough.keys")))
     keys.push_back(k);
-  for (const std::string& k : keys) ASSERT_EQ(tmux.tmux("send-keys -t play " + k), 0) << k;
-
-  while (!fs::exists(status) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(100ms);
-  const std::string pane = tmux.pane();
-  ASSERT_TRUE(fs::exists(status)) << "veldrask-text did not end; its terminal shows:\n" << pane;
-  EXPECT_EQ(read_file(status), "0\n") << pane;
+  const auto [pane, status] = play_in_terminal(scratch.path(), keys);
+  EXPECT_EQ(status, "0\n") << "veldrask-text did not end well; its terminal shows:\n" << pane;
+  const fs::path transcript = scratch.path() / "transcript.txt";
 
   EXPECT_THAT(pane, HasSubstr("|  Leave the keep\n|   of Veldrask?\n|       Y/N\n"));
   EXPECT_THAT(pane, HasSubstr("> pull stone\nYou work the stone loose"));
@@ -121,4 +129,18 @@ TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
                               "        YOU ARE FREE AT LAST\n"));
   // The terminal shows what the transcript holds.
   EXPECT_THAT(read_file(transcript), HasSubstr("> go door\nYou step into the light."));
+}
+
+// A load and an undo are said in the terminal too, with the room the
+// player is in now, so that its last lines never name a room left behind.
+TEST(TextPlayer, ALoadAndAnUndoSayWhereThePlayerIs) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir scratch;
+  const auto [pane, status] = play_in_terminal(
+      scratch.path(),
+      tmux_keys("Enter F7 \"1\" \"pull stone\" Enter \"take key\" Enter \"unlock door with key\" "
+                "Enter \"u\" Enter F9 F8 \"1\" F10 \"y\""));
+  EXPECT_EQ(status, "0\n") << pane;
+  EXPECT_THAT(pane, HasSubstr("[Taken back: U]\nTHE CELL. A skeleton, straw, a DOOR.\n"));
+  EXPECT_THAT(pane, HasSubstr("[Loaded slot 1]\nTHE CELL. A skeleton, straw, a DOOR.\n"));
 }

@@ -135,6 +135,19 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
     if (seal) format::store_u32(v.data() + format::SH_CHECKSUM, format::save_checksum({v.data(), v.size()}));
     return v;
   };
+  // The first layout, as this build's save would have been written in it.
+  std::vector<uint8_t> first_layout = good;
+  first_layout.erase(first_layout.begin() + format::SAVE_HEADER_SIZE_1,
+                     first_layout.begin() + format::SAVE_HEADER_SIZE);
+  format::store_u16(first_layout.data() + format::SH_VERSION, format::SAVE_VERSION_1);
+  format::store_u16(first_layout.data() + format::SH_HEADER_SIZE, format::SAVE_HEADER_SIZE_1);
+  format::store_u32(first_layout.data() + format::SH_FILE_SIZE, uint32_t(first_layout.size()));
+  format::store_u32(first_layout.data() + format::SH_CHECKSUM,
+                    format::save_checksum({first_layout.data(), first_layout.size()}));
+  std::vector<uint8_t> room_without_end = good;
+  std::fill_n(room_without_end.begin() + format::SH_ROOM, format::SAVE_ROOM_BYTES, uint8_t('A'));
+  format::store_u32(room_without_end.data() + format::SH_CHECKSUM,
+                    format::save_checksum({room_without_end.data(), room_without_end.size()}));
   std::vector<uint8_t> longer = good;
   longer.push_back(0);
   struct Case {
@@ -144,6 +157,8 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
   };
   const Case cases[] = {
       {"as it was made", good, SlotRead::GOOD},
+      {"in the first layout", first_layout, SlotRead::GOOD},
+      {"a newer layout", changed(format::SH_VERSION, 3, true), SlotRead::OTHER_VERSION},
       {"a byte past the header changed", changed(l.video + 100, uint8_t(good[l.video + 100] ^ 1), false),
        SlotRead::DAMAGED},
       {"cut short", {good.begin(), good.begin() + std::ptrdiff_t(l.video)}, SlotRead::DAMAGED},
@@ -155,6 +170,8 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
        SlotRead::OTHER_GAME},
       {"a state no game can be in", changed(l.session + format::SS_CURSOR_COLUMN, 45, true),
        SlotRead::DAMAGED},
+      {"a line break in the room's name", changed(format::SH_ROOM + 1, '\n', true), SlotRead::DAMAGED},
+      {"a room's name without its end", room_without_end, SlotRead::DAMAGED},
       {"no save at all", {'h', 'e', 'l', 'l', 'o'}, SlotRead::DAMAGED},
   };
   const std::string folder = format::fingerprint_text(game_id());

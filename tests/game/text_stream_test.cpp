@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/engine_fixture.h"
+#include "game/game.h"
 
 using namespace engine_test;
 
@@ -89,6 +90,16 @@ TEST_F(GameTextStream, PopUpsSayTheirTextsBeforeTheyWait) {
   play(keys({{key::F5, key::SPACE, key::F2}, keys_of("x"), {key::F10}}));
   EXPECT_EQ(heard, (std::vector<std::string>{"| *INVENTORY*", "| SAVE", "|  Are you sure you",
                                              "|    wanna exit?", "|       Y/N"}));
+}
+
+// What the engine does beside the game is story text, as the window shows
+// it; a game without entry texts has the screen's name on the line.
+TEST_F(GameTextStream, AnUndoAndANewStartAreSaidAsStory) {
+  play_from_title(keys({{key::ENTER}, keys_of("look box"), {key::ENTER, key::F9}}));
+  tell_started_again();
+  text_stream_flush();
+  const std::vector<std::string> told(heard.end() - 2, heard.end());
+  EXPECT_EQ(told, (std::vector<std::string>{"[Taken back: LOOK BOX] [screen 0]", "[Started again]"}));
 }
 
 }  // namespace

@@ -41,9 +41,11 @@ int marker_row(const Capture& c) {
 }
 
 const std::vector<uint16_t> START = {key::ENTER};
+// The title as the game shows it, without asking which save it loaded.
+void title_menu() { title_screen(); }
 
 TEST_F(TitleTest, TitleLinePictureAndMenu) {
-  const auto seen = run_stages(title_screen, {{}, START});
+  const auto seen = run_stages(title_menu, {{}, START});
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(row(seen[0], 0), "       VELDRASK");
   EXPECT_EQ(seen[0].screen[50 * 320 + 160], 7);
@@ -59,7 +61,7 @@ TEST_F(TitleTest, TitleLinePictureAndMenu) {
 
 TEST_F(TitleTest, PictureIsDrawnOverTheTitleLine) {
   write_title(format::solid_picture(0, 0, 320, 100, 7));
-  const auto seen = run_stages(title_screen, {{}, START});
+  const auto seen = run_stages(title_menu, {{}, START});
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(std::all_of(seen[0].screen.begin(), seen[0].screen.begin() + 12 * 320,
                           [](uint8_t p) { return p == 7; }));
@@ -68,7 +70,7 @@ TEST_F(TitleTest, PictureIsDrawnOverTheTitleLine) {
 TEST_F(TitleTest, StartGameFadesToBlackAndClearsTheScreen) {
   video_memory()[65535] = 0xAB;  // the clear covers 65,535 bytes, not this one
   const uint64_t frames = headless::frames();
-  run_stages(title_screen, {START});
+  run_stages(title_menu, {START});
   EXPECT_EQ(headless::frames() - frames, 64u);
   uint8_t dac[768];
   dac_read(dac);
@@ -94,7 +96,7 @@ TEST_F(TitleTest, MarkerMovesAndWraps) {
     SetUp();
     // Back to START GAME from wherever the marker went, then start.
     const int to_start = (c.row - 135) / 13;
-    const auto seen = run_stages(title_screen, {c.keys, keys({repeat(key::UP, to_start), START})});
+    const auto seen = run_stages(title_menu, {c.keys, keys({repeat(key::UP, to_start), START})});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(marker_row(seen[0]), c.row);
     for (int y = 135; y <= 174; y += 13) {
@@ -112,7 +114,7 @@ TEST_F(TitleTest, MarkerMovesAndWraps) {
 // marker where it was.
 TEST_F(TitleTest, LoadGameWithoutASaveSaysSo) {
   const auto seen =
-      run_stages(title_screen, {{key::DOWN}, {key::ENTER}, {key::DOWN}, keys({{key::UP, key::UP}, START})});
+      run_stages(title_menu, {{key::DOWN}, {key::ENTER}, {key::DOWN}, keys({{key::UP, key::UP}, START})});
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(row(seen[1], 187), "    NO SAVED GAME TO LOAD");
   EXPECT_TRUE(std::equal(seen[0].screen.begin(), seen[0].screen.begin() + 187 * 320, seen[1].screen.begin()));
@@ -124,7 +126,7 @@ TEST_F(TitleTest, LoadGameWithoutASaveSaysSo) {
 // CREDITS shows a box until any key, and the title as it was after it.
 TEST_F(TitleTest, CreditsShowTheirBoxUntilAKey) {
   const auto seen = run_stages(
-      title_screen, {{key::DOWN, key::DOWN}, {key::ENTER}, {key::SPACE}, keys({{key::UP, key::UP}, START})});
+      title_menu, {{key::DOWN, key::DOWN}, {key::ENTER}, {key::SPACE}, keys({{key::UP, key::UP}, START})});
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(test_support::screen_text(seen[1].screen.data(), 32, 42, 8), "VELDRASK");
   EXPECT_EQ(test_support::screen_text(seen[1].screen.data(), 32, 68, 19), "The Veldrask engine");
@@ -148,7 +150,7 @@ TEST_F(TitleTest, ExitKeysAndQuitOpenTheExitConfirmation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    const auto seen = run_stages(title_screen, {c.to_item, c.open, {0x316E}, keys({c.back, START})});
+    const auto seen = run_stages(title_menu, {c.to_item, c.open, {0x316E}, keys({c.back, START})});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].screen[50 * 320 + 88], 252);
     EXPECT_EQ(seen[2].screen, seen[0].screen);
@@ -171,9 +173,9 @@ TEST_F(TitleTest, QuitConfirmedEndsInTextModeWithZero) {
 
 // The keys that save, load and undo in the game are other keys here too.
 TEST_F(TitleTest, OtherKeysBeepWithTheCaretAtTheMarker) {
-  const auto seen = run_stages(title_screen, {{key::DOWN, 0x1E61},
-                                              {key::F5, key::TAB, key::F7, key::F8, key::F9, key::CTRL_Z},
-                                              keys({{key::UP}, START})});
+  const auto seen = run_stages(title_menu, {{key::DOWN, 0x1E61},
+                                            {key::F5, key::TAB, key::F7, key::F8, key::F9, key::CTRL_Z},
+                                            keys({{key::UP}, START})});
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].tones, 1u);
   EXPECT_EQ(seen[1].tones, 7u);
@@ -183,7 +185,7 @@ TEST_F(TitleTest, OtherKeysBeepWithTheCaretAtTheMarker) {
 }
 
 TEST_F(TitleTest, HelpBoxOpensAndLeavesNoTrace) {
-  const auto seen = run_stages(title_screen, {{key::DOWN}, {key::F1}, {key::F1}, keys({{key::UP}, START})});
+  const auto seen = run_stages(title_menu, {{key::DOWN}, {key::F1}, {key::F1}, keys({{key::UP}, START})});
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[1].screen[78 * 320 + 60], 249);
   EXPECT_EQ(seen[1].screen[132 * 320 + 260], 249);
@@ -231,7 +233,7 @@ TEST_F(TitleTest, LongerTitleFileIsReadUpToItsPicture) {
   format::Bytes gfx = format::gfx_bytes(format::solid_picture(0, 20, 320, 100, 7), format::TITLE_GFX_BYTES);
   gfx.resize(gfx.size() + 100, 0xEE);
   dir.write("begin.gfx", gfx);
-  const auto seen = run_stages(title_screen, {{}, START});
+  const auto seen = run_stages(title_menu, {{}, START});
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].screen[50 * 320 + 160], 7);
   EXPECT_EQ(headless::open_files(), 0u);

@@ -392,8 +392,19 @@ async function gamePage(context, base) {
   await page.keyboard.press('Enter');  // LOAD GAME
   await waitKey();
   await page.keyboard.press('1');
-  const resumed = await until('the saved game', async () => samePicture(await screenOf(page), beforeSave)).catch(() => false);
+  // The room comes back as it was saved; the text window below it, the
+  // transcript and the live region say the load and where the player is.
+  const sameRoom = (a, b) => a && b && a.pixels.slice(0, 320 * 109).every((p, i) => p === b.pixels[i]) &&
+    a.dac.every((c, i) => c === b.dac[i]);
+  const resumed = await until('the saved game', async () => sameRoom(await screenOf(page), beforeSave)).catch(() => false);
   check(titleAgain && resumed, 'after a reload, LOAD GAME and the slot bring the game back as it was');
+  const told = await until('the load said', async () => {
+    const l = await page.evaluate(() => window.veldrask.live());
+    return l.some((said) => said.includes('[Loaded slot 1]\nTHE CELL.')) ? l : null;
+  }).catch(() => page.evaluate(() => window.veldrask.live()));
+  check(told.some((said) => said.includes('[Loaded slot 1]\nTHE CELL.')) &&
+    (await page.evaluate(() => window.veldrask.transcript())).includes('[Loaded slot 1]'),
+  'the load is said in the live region and the transcript', JSON.stringify(told.slice(-3)));
 
   // Restart asks first; Export save downloads the game as it stands, and
   // Import save puts it into the next free slot.
