@@ -25,6 +25,7 @@ std::string text_at(const Capture& c, int x, int y, size_t n) {
 class EngineWords : public ::testing::Test {
  protected:
   void start(const test_support::GameFiles& files, bool autosave = false) {
+    game_.reset();  // before the backend forgets its files
     fresh_process();
     headless::set_save_dir(saves_.path(), autosave);
     game_.emplace(files);
