@@ -33,7 +33,7 @@ constexpr MenuMarker OPTIONS_MENU{100, 69, 5};
 // Every key and word that works while the game waits for a command, in the
 // nine rows of 32 letters the box holds.
 constexpr const char* game_help_rows[] = {
-    "F1                 :Help\n",         "F2, F7 :Save  F3, F8 :Load\n",
+    "F1                 :Help\n",         "F2, F7 :Save      F3, F8 :Load\n",
     "F9, Ctrl-Z :Undo  F5 :Inventory\n",  "F4, ESC            :Options\n",
     "F10,Ctrl-X,Alt-X...:Exit\n",         "Cursors Up/Down    :Doskey\n",
     "Home,End,Cursor L/R,Ins,Del:Edit\n", "Typed: SAVE, LOAD or RESTORE,\n",

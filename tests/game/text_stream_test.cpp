@@ -64,7 +64,7 @@ TEST_F(GameTextStream, APlayedGameReadsAsLines) {
       "> look box",
       "A plain box.",
       "| F1                 :Help",
-      "| F2, F7 :Save  F3, F8 :Load",
+      "| F2, F7 :Save      F3, F8 :Load",
       "| F9, Ctrl-Z :Undo  F5 :Inventory",
       "| F4, ESC            :Options",
       "| F10,Ctrl-X,Alt-X...:Exit",

@@ -61,12 +61,12 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
   EXPECT_THAT(rows(letters, r.snap("inventory_garden"), 5, 20, 2, 38, 14), ElementsAre("KEY", ""));
   EXPECT_EQ(r.snap("after_inventory").index, before.index);
 
-  EXPECT_THAT(
-      rows(letters, r.snap("help"), 32, 42, 9, 32),
-      ElementsAre("F1                 :Help", "F2, F7 :Save  F3, F8 :Load", "F9, Ctrl-Z :Undo  F5 :Inventory",
-                  "F4, ESC            :Options", "F10,Ctrl-X,Alt-X...:Exit", "Cursors Up/Down    :Doskey",
-                  "Home,End,Cursor L/R,Ins,Del:Edit", "Typed: SAVE, LOAD or RESTORE,",
-                  "  UNDO, RESTART, QUIT or Q"));
+  EXPECT_THAT(rows(letters, r.snap("help"), 32, 42, 9, 32),
+              ElementsAre("F1                 :Help", "F2, F7 :Save      F3, F8 :Load",
+                          "F9, Ctrl-Z :Undo  F5 :Inventory", "F4, ESC            :Options",
+                          "F10,Ctrl-X,Alt-X...:Exit", "Cursors Up/Down    :Doskey",
+                          "Home,End,Cursor L/R,Ins,Del:Edit", "Typed: SAVE, LOAD or RESTORE,",
+                          "  UNDO, RESTART, QUIT or Q"));
   EXPECT_EQ(tones(r, 2), 0u);
 
   // The marker of the options menu wraps both ways; F4 beeps inside it.

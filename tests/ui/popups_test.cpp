@@ -104,7 +104,7 @@ const WindowCase windows[] = {
      249,
      rows_from(
          32, 42,
-         {"F1                 :Help", "F2, F7 :Save  F3, F8 :Load", "F9, Ctrl-Z :Undo  F5 :Inventory",
+         {"F1                 :Help", "F2, F7 :Save      F3, F8 :Load", "F9, Ctrl-Z :Undo  F5 :Inventory",
           "F4, ESC            :Options", "F10,Ctrl-X,Alt-X...:Exit", "Cursors Up/Down    :Doskey",
           "Home,End,Cursor L/R,Ins,Del:Edit", "Typed: SAVE, LOAD or RESTORE,", "  UNDO, RESTART, QUIT or Q"}),
      0x1E61},
