@@ -59,10 +59,10 @@ TEST_F(EngineWords, OpenWhatTheirKeysOpenUnlessTheGameHasTheWord) {
     const char* reply;  // the text window's row after the line, when no box opened
   };
   const Case cases[] = {
-      {"save", false, "1-9: SAVE", 28, 178, key::ESC, nullptr},
-      {"Save  game", false, "1-9: SAVE", 28, 178, key::ESC, nullptr},
-      {"restore", false, "NUMBER: LOAD", 28, 178, key::ESC, nullptr},
-      {"load", false, "NUMBER: LOAD", 28, 178, key::ESC, nullptr},
+      {"save", false, "1-9, ENTER: SAVE", 22, 178, key::ESC, nullptr},
+      {"Save  game", false, "1-9, ENTER: SAVE", 22, 178, key::ESC, nullptr},
+      {"restore", false, "0 AUTOSAVE", 22, 178, key::ESC, nullptr},
+      {"load", false, "0 AUTOSAVE", 22, 178, key::ESC, nullptr},
       {"quit", false, " Are you sure you", 90, 55, KEY_N, nullptr},
       {"q", false, " Are you sure you", 90, 55, KEY_N, nullptr},
       {"restart", false, " Start again from", 90, 55, KEY_N, nullptr},
@@ -128,7 +128,7 @@ TEST_F(EngineWords, AreNoCommandsOfTheGame) {
              {key::ENTER, key::ESC},
              keys_of("undo"),
              {key::ENTER, key::F9}}));
-  EXPECT_EQ(row_text(TEXT_WINDOW_TOP), "") << "back before LOOK BOX";
+  EXPECT_EQ(row_text(TEXT_WINDOW_TOP), "[Taken back: LOOK BOX] [screen 0]");
   ASSERT_EQ(headless::tones().size(), 1u) << "nothing left to take back";
   EXPECT_TRUE(is_edit_limit_pitch(pitches()[0]));
   headless::flush_trace();

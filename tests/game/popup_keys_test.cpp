@@ -65,7 +65,7 @@ test_support::GameFiles game_with_a_talk() {
 }
 
 // The box by the start of the line at its foot (its title is crossed by its rule).
-bool shows_box(const Capture& c, const std::string& foot) { return text_at(c, 28, 178, foot.size()) == foot; }
+bool shows_box(const Capture& c, const std::string& foot) { return text_at(c, 22, 178, foot.size()) == foot; }
 
 // F2 and F3 do what F7 and F8 do where the game waits for a command, and so
 // do SAVE GAME and LOAD GAME of the options menu, which has closed when the
@@ -83,12 +83,12 @@ TEST(KeepingKeys, OpenTheSaveAndLoadBoxesOnlyWhereTheGameWaitsForACommand) {
     std::vector<uint16_t> close;
   };
   const Case cases[] = {
-      {"f2", false, {key::F2}, "1-9: SAVE", {key::ESC}},
-      {"f7", false, {key::F7}, "1-9: SAVE", {key::ESC}},
-      {"menu_save", false, menu_save, "1-9: SAVE", {key::ESC}},
-      {"f3", false, {key::F3}, "NUMBER: LOAD", {key::ESC}},
-      {"f8", false, {key::F8}, "NUMBER: LOAD", {key::ESC}},
-      {"menu_load", false, menu_load, "NUMBER: LOAD", {key::ESC}},
+      {"f2", false, {key::F2}, "1-9, ENTER: SAVE", {key::ESC}},
+      {"f7", false, {key::F7}, "1-9, ENTER: SAVE", {key::ESC}},
+      {"menu_save", false, menu_save, "1-9, ENTER: SAVE", {key::ESC}},
+      {"f3", false, {key::F3}, "0 AUTOSAVE", {key::ESC}},
+      {"f8", false, {key::F8}, "0 AUTOSAVE", {key::ESC}},
+      {"menu_load", false, menu_load, "0 AUTOSAVE", {key::ESC}},
       {"f2_talking", true, {key::F2}, nullptr, {KEY_1}},
       {"f3_talking", true, {key::F3}, nullptr, {KEY_1}},
       {"f7_talking", true, {key::F7}, nullptr, {KEY_1}},
@@ -107,7 +107,7 @@ TEST(KeepingKeys, OpenTheSaveAndLoadBoxesOnlyWhereTheGameWaitsForACommand) {
         c.talking ? keys({keys_of("talk man"), {key::ENTER}}) : keys_of("look");
     const auto seen = run_stages(play_game, {before, c.keys, c.close});
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_FALSE(shows_box(seen[0], "1-9: SAVE") || shows_box(seen[0], "NUMBER: LOAD"));
+    EXPECT_FALSE(shows_box(seen[0], "1-9, ENTER: SAVE") || shows_box(seen[0], "0 AUTOSAVE"));
     if (c.box) {
       EXPECT_TRUE(shows_box(seen[1], c.box));
       EXPECT_NE(pixel(seen[1], 250, 139), 249) << "the options menu is closed";

@@ -87,10 +87,9 @@ TEST_F(GameTextStream, PopUpsSayTheirTextsBeforeTheyWait) {
   // The keys run out while the exit confirmation waits for its answer.
   play(keys({{key::F5, key::SPACE, key::F2}, {key::ESC, key::F10}}));
   std::vector<std::string> expected = {"| *INVENTORY*", "| *SAVE GAME*"};
-  for (int slot = 1; slot <= 9; ++slot)
-    expected.push_back("| " + std::to_string(slot) + "  SLOT " + std::to_string(slot) + "      -");
-  for (const char* row :
-       {"| 1-9: SAVE      ESC: CANCEL", "|  Are you sure you", "|    wanna exit?", "|       Y/N"})
+  for (int slot = 1; slot <= 9; ++slot) expected.push_back("| " + std::to_string(slot) + "  -");
+  for (const char* row : {"* 1  -", "| 1-9, ENTER: SAVE     ESC: CANCEL", "|  Are you sure you",
+                          "|    wanna exit?", "|       Y/N"})
     expected.push_back(row);
   EXPECT_EQ(heard, expected);
 }

@@ -97,7 +97,7 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
 
   for (const char* snap : {"menu_save", "f2"}) {
     const Image saving = r.snap(snap);
-    EXPECT_EQ(letters.text(saving, 116, 8, 11, 10), "*SAVE GAME*") << snap;
+    EXPECT_EQ(letters.text(saving, 22, 178, 16), "1-9, ENTER: SAVE") << snap;
     EXPECT_NE(saving.at(250, 139), 249) << snap << ": the menu's frame is gone";
   }
   EXPECT_EQ(tones(r, 6), 1u);
