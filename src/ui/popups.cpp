@@ -127,8 +127,9 @@ void list_carried_objects() {
 
 }  // namespace
 
-// Only the key loop saves and loads (the state of a conversation is no
-// game's to keep), so elsewhere SAVE GAME and LOAD GAME beep, as F2 and F3 do.
+// Only the key loop saves and loads: a conversation stands in the middle of
+// a command, which no save holds. There SAVE GAME and LOAD GAME beep, as F2
+// and F3 do.
 PopupEnd options_menu(PopupPlace place) {
   const OpenBox box = open_box(OPTIONS_BOX, FRAME_PLAIN);
   print_rows(OPTIONS_ITEM_X, OPTIONS_MENU.first_row, options_items);
