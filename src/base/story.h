@@ -22,6 +22,7 @@ enum class StoryReply : uint8_t {
   BAD_SECOND,  // verb and object, but the rest completes nothing
   REFUSED,     // a sentence no command of its object answers
   KEY,         // a line the game's own words make a key (the inventory key, say)
+  ENGINE,      // a word the engine answers in a game without it (SAVE, UNDO, QUIT...)
 };
 
 struct StoryCommand {

@@ -16,13 +16,16 @@ void play_game();  // the key loop; returns when a command has ended the game
 void end_game();   // clears the screen and gives back what the game held
 
 // One key through the key table, then the redraw of the command line,
-// unless the key ended the game.
-enum class KeyResult { NO_LINE, LINE_ENTERED, GAME_OVER };
+// unless the key ended the game. SAVE .. QUIT are what the player asked of
+// the engine rather than the game (a pop-up's choice, or a line of the
+// engine's words): the key loop does it, and keeps no state for it.
+enum class KeyResult { NO_LINE, LINE_ENTERED, GAME_OVER, SAVE, LOAD, UNDO, RESTART, QUIT };
 KeyResult handle_key(uint16_t code);
 
-// The keys that keep a game, which only the key loop knows: F7 save, F8
-// load, F9 and Ctrl+Z undo. True when the key was one of them and has acted.
-bool keeping_key(uint16_t code);
+// The keys that keep a game, which only the key loop knows: F2 and F7 save,
+// F3 and F8 load, F9 and Ctrl+Z undo. What the key asks for (SAVE, LOAD,
+// UNDO), or NO_LINE for any other key.
+KeyResult keeping_key(uint16_t code);
 
 // ---- what the engine did beside the game ------------------------------------
 // A load, an undo or a new start is said in one line of the text window, in

@@ -85,6 +85,16 @@ KeyResult enter_key(uint16_t) {
       return KeyResult::LINE_ENTERED;
     case CommandEnd::GAME_OVER:
       return KeyResult::GAME_OVER;
+    case CommandEnd::SAVE:
+      return KeyResult::SAVE;
+    case CommandEnd::LOAD:
+      return KeyResult::LOAD;
+    case CommandEnd::UNDO:
+      return KeyResult::UNDO;
+    case CommandEnd::RESTART:
+      return KeyResult::RESTART;
+    case CommandEnd::QUIT:
+      return KeyResult::QUIT;
   }
   return KeyResult::LINE_ENTERED;
 }
@@ -104,17 +114,39 @@ constexpr KeyRow key_table[] = {
     {[](uint16_t) { return true; }, run<beep_wrong_key>},  // the rest
 };
 
+// The one load of the key loop, whichever key, menu or word asked for it: the
+// load box, or a beep when the game has no save; a loaded game starts its way
+// back afresh.
+void load_in_key_loop() {
+  if (!any_save()) {
+    beep_wrong_key();
+  } else if (const int slot = load_menu(); slot != NO_SLOT) {
+    tell_loaded(slot);
+    start_history();
+  }
+}
+
 }  // namespace
 
 KeyResult handle_key(uint16_t code) {
   KeyResult result = KeyResult::NO_LINE;
-  if (!popup_key(code, PopupPlace::KEY_LOOP)) {
-    for (const KeyRow& row : key_table) {
-      if (!row.matches(code)) continue;
-      result = row.act(code);
-      if (result == KeyResult::GAME_OVER) return result;
+  switch (popup_key(code, PopupPlace::KEY_LOOP)) {
+    case PopupEnd::NOT_POPUP:
+      for (const KeyRow& row : key_table) {
+        if (!row.matches(code)) continue;
+        result = row.act(code);
+        if (result == KeyResult::GAME_OVER) return result;
+        break;
+      }
       break;
-    }
+    case PopupEnd::CLOSED:
+      break;
+    case PopupEnd::SAVE:
+      result = KeyResult::SAVE;
+      break;
+    case PopupEnd::LOAD:
+      result = KeyResult::LOAD;
+      break;
   }
   redraw_command_line(current_line(), redraw_blanks());
   return result;
@@ -147,22 +179,11 @@ void tell_loaded(int slot) {
 
 void tell_started_again() { tell_player("Started again", Told::ALONE); }
 
-bool keeping_key(uint16_t code) {
-  if (scan(code) == scan(key::F7)) {
-    save_menu();
-  } else if (scan(code) == scan(key::F8)) {
-    if (!any_save()) {
-      beep_wrong_key();
-    } else if (const int slot = load_menu(); slot != NO_SLOT) {
-      tell_loaded(slot);
-      start_history();
-    }
-  } else if (scan(code) == scan(key::F9) || chr(code) == chr(key::CTRL_Z)) {
-    undo_command();
-  } else {
-    return false;
-  }
-  return true;
+KeyResult keeping_key(uint16_t code) {
+  if (scan(code) == scan(key::F2) || scan(code) == scan(key::F7)) return KeyResult::SAVE;
+  if (scan(code) == scan(key::F3) || scan(code) == scan(key::F8)) return KeyResult::LOAD;
+  if (scan(code) == scan(key::F9) || chr(code) == chr(key::CTRL_Z)) return KeyResult::UNDO;
+  return KeyResult::NO_LINE;
 }
 
 void start_game() {
@@ -236,7 +257,9 @@ void present_game() {
 
 // The keeping keys act beside the game, which never sees them: they do not
 // count as keys between two beeps, so a game loaded from a save made by F7
-// goes on exactly as the one that was saved.
+// goes on exactly as the one that was saved. What the player asks of the
+// engine is done here, with every box closed, whether a key, a menu or a
+// typed word asked it.
 void play_game() {
   start_history();
   for (;;) {
@@ -250,13 +273,33 @@ void play_game() {
       reload_in_key_loop();
       continue;
     }
-    if (keeping_key(code)) continue;
-    if (session.beep_recency > 0) --session.beep_recency;
-    switch (handle_key(code)) {
+    KeyResult result = keeping_key(code);
+    if (result == KeyResult::NO_LINE) {
+      if (session.beep_recency > 0) --session.beep_recency;
+      result = handle_key(code);
+    }
+    switch (result) {
       case KeyResult::NO_LINE:
         break;
       case KeyResult::LINE_ENTERED:
         remember_command();
+        break;
+      case KeyResult::SAVE:
+        save_menu();
+        break;
+      case KeyResult::LOAD:
+        load_in_key_loop();
+        break;
+      case KeyResult::UNDO:
+        undo_command();
+        break;
+      case KeyResult::QUIT:
+        confirm_exit();
+        break;
+      case KeyResult::RESTART:
+        // Back to the title as after an ending; its START GAME keeps this
+        // game's autosave as the game before.
+        if (confirm_restart()) return;
         break;
       case KeyResult::GAME_OVER:
         return;

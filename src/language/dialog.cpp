@@ -93,6 +93,6 @@ ProcResult in_p_dialog(const ArgBlock& block) {
       // back cannot deepen the stack without limit.
       return call_nested(format::P_DIALOG, block, target);
     }
-    if (!popup_key(code, PopupPlace::CONVERSATION)) beep_wrong_key();
+    if (popup_key(code, PopupPlace::CONVERSATION) == PopupEnd::NOT_POPUP) beep_wrong_key();
   }
 }

@@ -12,6 +12,7 @@
 #include "language/object_state.h"
 #include "language/parser.h"
 #include "language/procedures.h"
+#include "language/words.h"
 #include "platform/keys.h"
 #include "ui/ui.h"
 
@@ -79,6 +80,45 @@ uint16_t rewrite_line(const char* line, char* out) {
     break;
   }
   return 0;
+}
+
+// The words that do in every game what the engine's keys do, typed out of
+// the habit of other games. The engine takes only a first word that the game
+// never made a word of its vocabulary; the rest of the line ("SAVE GAME")
+// changes nothing.
+struct EngineWord {
+  const char* word;
+  CommandEnd asked;
+};
+constexpr EngineWord engine_words[] = {
+    {"SAVE", CommandEnd::SAVE}, {"RESTORE", CommandEnd::LOAD},    {"LOAD", CommandEnd::LOAD},
+    {"UNDO", CommandEnd::UNDO}, {"RESTART", CommandEnd::RESTART}, {"QUIT", CommandEnd::QUIT},
+    {"Q", CommandEnd::QUIT},
+};
+
+// What the first word of a normalised line asks of the engine; PLAY_ON when
+// it asks nothing.
+CommandEnd engine_word(const char* line) {
+  const size_t length = std::strcspn(line, " ");
+  for (const EngineWord& w : engine_words) {
+    if (std::strlen(w.word) != length || std::strncmp(line, w.word, length) != 0) continue;
+    return find_verb(line, WordPart::FIRST, WordSelection::ANY).verb == 0 ? w.asked : CommandEnd::PLAY_ON;
+  }
+  return CommandEnd::PLAY_ON;
+}
+
+// What an alias's key leaves to the key loop.
+CommandEnd key_of_alias(uint16_t key) {
+  switch (popup_key(key, PopupPlace::KEY_LOOP)) {
+    case PopupEnd::SAVE:
+      return CommandEnd::SAVE;
+    case PopupEnd::LOAD:
+      return CommandEnd::LOAD;
+    case PopupEnd::NOT_POPUP:
+    case PopupEnd::CLOSED:
+      break;
+  }
+  return CommandEnd::PLAY_ON;
 }
 
 // A debug command's number, read like "ACG %d" of the formatted input
@@ -229,10 +269,16 @@ CommandEnd dispatch_command(char* line) {
     normalise_line(line);
     if (const uint16_t key = rewrite_line(line, rewritten)) {
       story_command({line, 0, 0, 0, -1, StoryReply::KEY});
-      popup_key(key, PopupPlace::KEY_LOOP);
-      return CommandEnd::PLAY_ON;
+      return key_of_alias(key);
     }
     line = rewritten;
+  } else {
+    normalise_line(line);
+  }
+  const CommandEnd asked = engine_word(line);
+  if (asked != CommandEnd::PLAY_ON) {
+    story_command({line, 0, 0, 0, -1, StoryReply::ENGINE});
+    return asked;
   }
   Sentence sentence{};
   const ParseResult parsed = parse_sentence(line, sentence);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <iterator>
 
 #include "database/database.h"
 #include "display/beep.h"
@@ -26,28 +27,32 @@ constexpr int16_t CREDITS_X = 32, CREDITS_Y = 42;
 // ---- options menu -------------------------------------------------------------
 constexpr int16_t OPTIONS_ITEM_X = 115;
 constexpr const char* options_items[] = {
-    "RETURN TO GAME\n", "LOAD GAME (N/A)\n", "SAVE GAME (N/A)\n", "CREDITS\n", "EXIT GAME\n",
+    "RETURN TO GAME\n", "LOAD GAME\n", "SAVE GAME\n", "CREDITS\n", "EXIT GAME\n",
 };
 enum OptionsItem { RETURN_TO_GAME, LOAD_GAME, SAVE_GAME, CREDITS, EXIT_GAME };
 constexpr MenuMarker OPTIONS_MENU{100, 69, 5};
 
 // ---- help boxes ---------------------------------------------------------------
+// Every key and word that works while the game waits for a command, in the
+// nine rows of 32 letters the box holds.
 constexpr const char* game_help_rows[] = {
-    "F1                 :Help\n",    "F2                 :Save (N/A)\n", "F3                 :Load (N/A)\n",
-    "F4, ESC            :Options\n", "F5                 :Inventory\n",  "F10,Ctrl-X,Alt-X...:Exit\n",
-    "Cursors Up/Down    :Doskey\n",  "Home,End,Cursor L/R:Cursor mov\n", "Ins, Del           :Editing\n",
+    "F1                 :Help\n",         "F2, F7 :Save      F3, F8 :Load\n",
+    "F9, Ctrl-Z :Undo  F5 :Inventory\n",  "F4, ESC            :Options\n",
+    "F10,Ctrl-X,Alt-X...:Exit\n",         "Cursors Up/Down    :Doskey\n",
+    "Home,End,Cursor L/R,Ins,Del:Edit\n", "Typed: SAVE, LOAD or RESTORE,\n",
+    "  UNDO, RESTART, QUIT or Q\n",
 };
 constexpr const char* options_help_rows[] = {
     "Cursor Up    :Move Up\n", "Cursor Down  :Move Down\n", "Enter        :Select\n",
     "F1           :Help\n",    "ESC,Ctrl-X...:Return\n",
 };
+// A conversation is no place to save, load or undo: those keys beep here.
 constexpr const char* dialog_help_rows[] = {
-    "1 - 9              :Select Answer\n", "F1                 :Help\n",
-    "F2                 :Save (N/A)\n",    "F3                 :Load (N/A)\n",
-    "F4, ESC            :Options\n",       "F5                 :Inventory\n",
-    "F10,Ctrl-X,Alt-X...:Exit\n",
+    "1 - 9              :Select Answer\n", "F1                 :Help\n", "F4, ESC            :Options\n",
+    "F5                 :Inventory\n",     "F10,Ctrl-X,Alt-X...:Exit\n",
 };
 constexpr const char* confirm_rows[] = {" Are you sure you", "   wanna exit?", "      Y/N"};
+constexpr const char* restart_rows[] = {" Start again from", "   the title?", "      Y/N"};
 constexpr int16_t CONFIRM_X = 90, CONFIRM_Y = 55;
 
 static_assert(box_fits(GAME_HELP_BOX, 32, 42, format::TEXT_FITS[format::TEXT_HELP_GAME]));
@@ -56,13 +61,23 @@ static_assert(box_fits(DIALOG_HELP_BOX, 32, 68, format::TEXT_FITS[format::TEXT_H
 static_assert(box_fits(CREDITS_BOX, CREDITS_X, CREDITS_Y, format::TEXT_FITS[format::TEXT_CREDITS]));
 static_assert(box_fits(CONFIRM_BOX, CONFIRM_X, CONFIRM_Y, format::TEXT_FITS[format::TEXT_EXIT_QUESTION]));
 
-void print_label(const char* word) {
-  const TextCursor kept = text_cursor();
-  const TextKind kind = set_text_kind(TextKind::BOX);
-  print_at(1, 1, word);
-  set_text_kind(kind);
-  move_text_cursor(kept);
+// The engine's own rows keep to the limits that a game's own text of the
+// same box is held to.
+template <int N>
+constexpr bool rows_fit(const char* const (&rows)[N], format::TextFit fit) {
+  if (N > fit.rows) return false;
+  for (const char* row : rows) {
+    int letters = 0;
+    while (row[letters] != 0 && row[letters] != '\n') ++letters;
+    if (letters > fit.columns) return false;
+  }
+  return true;
 }
+static_assert(rows_fit(game_help_rows, format::TEXT_FITS[format::TEXT_HELP_GAME]));
+static_assert(rows_fit(options_help_rows, format::TEXT_FITS[format::TEXT_HELP_OPTIONS]));
+static_assert(rows_fit(dialog_help_rows, format::TEXT_FITS[format::TEXT_HELP_DIALOG]));
+static_assert(rows_fit(confirm_rows, format::TEXT_FITS[format::TEXT_EXIT_QUESTION]));
+static_assert(rows_fit(restart_rows, format::TEXT_FITS[format::TEXT_EXIT_QUESTION]));
 
 // ---- inventory ----------------------------------------------------------------
 constexpr int16_t INVENTORY_TITLE_X = 115;
@@ -116,10 +131,14 @@ void list_carried_objects() {
 
 }  // namespace
 
-void options_menu() {
+// Only the key loop saves and loads: a conversation stands in the middle of
+// a command, which no save holds. There SAVE GAME and LOAD GAME beep, as F2
+// and F3 do.
+PopupEnd options_menu(PopupPlace place) {
   const OpenBox box = open_box(OPTIONS_BOX, FRAME_PLAIN);
   print_rows(OPTIONS_ITEM_X, OPTIONS_MENU.first_row, options_items);
   mark_first_item(OPTIONS_MENU);
+  PopupEnd end = PopupEnd::CLOSED;
   for (;;) {
     const uint16_t code = read_key();
     if (key::is_exit_key(code)) break;
@@ -132,35 +151,53 @@ void options_menu() {
     } else if (chr(code) == chr(key::ENTER)) {
       const int item = chosen_item(OPTIONS_MENU);
       if (item == RETURN_TO_GAME) break;
+      if (item == LOAD_GAME || item == SAVE_GAME) {
+        if (place == PopupPlace::CONVERSATION) {
+          beep_wrong_key();
+          continue;
+        }
+        end = item == LOAD_GAME ? PopupEnd::LOAD : PopupEnd::SAVE;
+        break;
+      }
       if (item == CREDITS) show_credits();
       if (item == EXIT_GAME) confirm_exit();  // a declined exit leaves the marker where it is
-      // LOAD GAME and SAVE GAME are not available: the menu stays as it is.
     } else {
       beep_wrong_key();
     }
   }
   close_box(box);
+  return end;
 }
 
-void confirm_exit() {
+namespace {
+
+// The exit confirmation's box with rows in it, until Y, N or Esc; every other
+// key is ignored without a sound. True for Y.
+bool answered_yes(const char* const* rows, int count) {
   const OpenBox box = open_box(CONFIRM_BOX, FRAME_ALERT);
-  if (const format::Rows* own = own_text(format::TEXT_EXIT_QUESTION)) {
-    const char* rows[format::MAX_BOX_ROWS];
-    print_rows(CONFIRM_X, CONFIRM_Y, rows, own_rows(*own, rows, format::MAX_BOX_ROWS));
-  } else {
-    print_rows(CONFIRM_X, CONFIRM_Y, confirm_rows);
-  }
+  print_rows(CONFIRM_X, CONFIRM_Y, rows, count);
   uint8_t answer = 0;
-  // Only an answer counts; every other key is ignored without a sound.
   while (answer != 'Y' && answer != 'y' && answer != 'N' && answer != 'n' && answer != chr(key::ESC)) {
     answer = chr(read_key());
   }
   close_box(box);
-  if (answer == 'Y' || answer == 'y') {
+  return answer == 'Y' || answer == 'y';
+}
+
+}  // namespace
+
+void confirm_exit() {
+  const char* own_question[format::MAX_BOX_ROWS];
+  const format::Rows* own = own_text(format::TEXT_EXIT_QUESTION);
+  const bool yes = own ? answered_yes(own_question, own_rows(*own, own_question, format::MAX_BOX_ROWS))
+                       : answered_yes(confirm_rows, int(std::size(confirm_rows)));
+  if (yes) {
     restore_text_mode();
     exit_process(0);
   }
 }
+
+bool confirm_restart() { return answered_yes(restart_rows, int(std::size(restart_rows))); }
 
 void game_help_box() { help_box(GAME_HELP_BOX, 32, 42, game_help_rows, format::TEXT_HELP_GAME); }
 
@@ -180,29 +217,23 @@ void inventory_window() {
   close_box(box);
 }
 
-bool popup_key(uint16_t code, PopupPlace place) {
+PopupEnd popup_key(uint16_t code, PopupPlace place) {
   const bool key_loop = place == PopupPlace::KEY_LOOP;
-  if (chr(code) == chr(key::ESC) || scan(code) == scan(key::F4)) {
-    options_menu();
-  } else if (key::is_exit_key(code)) {
+  if (chr(code) == chr(key::ESC) || scan(code) == scan(key::F4)) return options_menu(place);
+  if (key::is_exit_key(code)) {
     confirm_exit();
   } else if (scan(code) == scan(key::F1)) {
     key_loop ? game_help_box() : dialog_help_box();
-  } else if (scan(code) == scan(key::F2)) {
-    key_loop ? show_save_label() : beep_wrong_key();
-  } else if (scan(code) == scan(key::F3)) {
-    key_loop ? show_load_label() : beep_wrong_key();
+  } else if (scan(code) == scan(key::F2) || scan(code) == scan(key::F3)) {
+    if (key_loop) return scan(code) == scan(key::F2) ? PopupEnd::SAVE : PopupEnd::LOAD;
+    beep_wrong_key();
   } else if (scan(code) == scan(key::F5)) {
     inventory_window();
   } else {
-    return false;
+    return PopupEnd::NOT_POPUP;
   }
-  return true;
+  return PopupEnd::CLOSED;
 }
-
-void show_save_label() { print_label("SAVE"); }
-
-void show_load_label() { print_label("LOAD"); }
 
 void show_credits() {
   // Without the game's own credits: its title and what it runs on.

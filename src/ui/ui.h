@@ -5,24 +5,33 @@
 
 #include "database/save_files.h"
 
-void options_menu();
-void confirm_exit();  // ends the process with 0 when the player says Y
+// Where a pop-up opens: where the key loop waits for a command, or where a
+// conversation waits for an answer.
+enum class PopupPlace { KEY_LOOP, CONVERSATION };
+
+// What a pop-up key or the options menu leaves to its caller. SAVE and LOAD
+// ask for the save or the load box, which only the key loop opens, once
+// every box is closed: the state it saves or replaces is the one the key
+// loop waits in, and a save's picture shows no menu.
+enum class PopupEnd { NOT_POPUP, CLOSED, SAVE, LOAD };
+
+// CLOSED, or SAVE or LOAD when the player chose SAVE GAME or LOAD GAME in the
+// key loop (in a conversation they beep, as F2 and F3 do there).
+PopupEnd options_menu(PopupPlace place);
+void confirm_exit();     // ends the process with 0 when the player says Y
+bool confirm_restart();  // "Start again from the title?" in the same box: true for Y
 void game_help_box();
 void options_help_box();
 void dialog_help_box();
 void inventory_window();
-void show_save_label();
-void show_load_label();
 void show_credits();
 
-// The keys that open a pop-up both where the key loop waits for a command and
-// where a conversation waits for an answer, tested in this order: Esc and F4
-// the options menu, the exit keys the exit confirmation, F1 the help of the
-// place, F2 and F3 the SAVE and LOAD labels in the key loop but a beep in a
-// conversation, and F5 the inventory. True when the key was one of them and
-// has acted.
-enum class PopupPlace { KEY_LOOP, CONVERSATION };
-bool popup_key(uint16_t code, PopupPlace place);
+// The keys that open a pop-up in either place, tested in this order: Esc and
+// F4 the options menu, the exit keys the exit confirmation, F1 the help of
+// the place, F2 and F3 the save and load boxes in the key loop (SAVE, LOAD)
+// but a beep in a conversation, and F5 the inventory. NOT_POPUP for any
+// other key.
+PopupEnd popup_key(uint16_t code, PopupPlace place);
 
 // The slot lists (ui/save_menu.cpp). save_menu saves the state the key loop
 // is in. load_menu opens only when there is a save, and puts one back,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "database/save_files.h"
 #include "game/engine_fixture.h"
 #include "ui/popup_fixture.h"
 
@@ -46,22 +47,79 @@ TEST_F(PopupTest, KeyLoopOpensEachWindowAndPutsTheCaretBack) {
   }
 }
 
-TEST_F(PopupTest, F2AndF3WriteTheirWordInTheCorner) {
+// ---- the save and load boxes ---------------------------------------------------
+
+// The small game with a man to talk to, whose one question waits for 1.
+test_support::GameFiles game_with_a_talk() {
+  test_support::GameFiles files = small_game();
+  files.game.verbs.push_back({"TALK"});
+  const uint16_t talk = uint16_t(files.game.verbs.size());
+  files.game.objects.push_back(object_on(
+      0, 0, {"MAN"},
+      {{talk,
+        0,
+        0,
+        {{format::P_DIALOG,
+          format::args::dialog({{"Well?\n\r", {}, {{"Bye\n\r", 1}}}, {"Bye then.\n\r", {}, {}}})}}}}));
+  return files;
+}
+
+// The box by the start of the line at its foot (its title is crossed by its rule).
+bool shows_box(const Capture& c, const std::string& foot) { return text_at(c, 22, 178, foot.size()) == foot; }
+
+// F2 and F3 do what F7 and F8 do where the game waits for a command, and so
+// do SAVE GAME and LOAD GAME of the options menu, which has closed when the
+// box opens. In a conversation each of them beeps (the menu stays open) and
+// the conversation goes on waiting for its answer.
+TEST(KeepingKeys, OpenTheSaveAndLoadBoxesOnlyWhereTheGameWaitsForACommand) {
+  constexpr uint16_t KEY_1 = 0x0231;
+  const std::vector<uint16_t> menu_load = {key::ESC, key::DOWN, key::ENTER};
+  const std::vector<uint16_t> menu_save = {key::ESC, key::DOWN, key::DOWN, key::ENTER};
   struct Case {
-    uint16_t key;
-    const char* word;
+    const char* name;
+    bool talking;
+    std::vector<uint16_t> keys;
+    const char* box;  // null: a beep, no box
+    std::vector<uint16_t> close;
   };
-  for (const Case& c : {Case{key::F2, "SAVE"}, Case{key::F3, "LOAD"}}) {
-    SCOPED_TRACE(c.word);
-    SetUp();
-    move_text_cursor(session.text_x, TEXT_WINDOW_TOP);
-    play(keys({keys_of("go"), {c.key}}));
-    const Capture now = capture_now();
-    EXPECT_EQ(text_at(now, 1, 1, 4), c.word);
-    EXPECT_EQ(text_at(now, 0, TEXT_WINDOW_TOP, 2), "go");
-    EXPECT_EQ(session.caret_x, 2 * 8 + 1);
-    EXPECT_EQ(session.text_y, TEXT_WINDOW_TOP);
-    EXPECT_EQ(pixel(now, 0, 0), pattern_at(0, 0));
+  const Case cases[] = {
+      {"f2", false, {key::F2}, "1-9, ENTER: SAVE", {key::ESC}},
+      {"f7", false, {key::F7}, "1-9, ENTER: SAVE", {key::ESC}},
+      {"menu_save", false, menu_save, "1-9, ENTER: SAVE", {key::ESC}},
+      {"f3", false, {key::F3}, "0 AUTOSAVE", {key::ESC}},
+      {"f8", false, {key::F8}, "0 AUTOSAVE", {key::ESC}},
+      {"menu_load", false, menu_load, "0 AUTOSAVE", {key::ESC}},
+      {"f2_talking", true, {key::F2}, nullptr, {KEY_1}},
+      {"f3_talking", true, {key::F3}, nullptr, {KEY_1}},
+      {"f7_talking", true, {key::F7}, nullptr, {KEY_1}},
+      {"f8_talking", true, {key::F8}, nullptr, {KEY_1}},
+      {"menu_save_talking", true, menu_save, nullptr, {key::ESC, KEY_1}},
+      {"menu_load_talking", true, menu_load, nullptr, {key::ESC, KEY_1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_process();
+    test_support::TempDir saves;
+    headless::set_save_dir(saves.path(), false);
+    LoadedGame game(game_with_a_talk());
+    ASSERT_TRUE(save_to_slot(1));  // something to load
+    const std::vector<uint16_t> before =
+        c.talking ? keys({keys_of("talk man"), {key::ENTER}}) : keys_of("look");
+    const auto seen = run_stages(play_game, {before, c.keys, c.close});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(shows_box(seen[0], "1-9, ENTER: SAVE") || shows_box(seen[0], "0 AUTOSAVE"));
+    if (c.box) {
+      EXPECT_TRUE(shows_box(seen[1], c.box));
+      EXPECT_NE(pixel(seen[1], 250, 139), 249) << "the options menu is closed";
+      EXPECT_EQ(seen[1].tones, 0u);
+      // Cancelled, the box leaves the game as it was, the line still typed.
+      EXPECT_EQ(capture_now().screen, seen[0].screen);
+      EXPECT_EQ(line(), "look");
+    } else {
+      EXPECT_EQ(seen[1].tones, 1u);
+      EXPECT_TRUE(is_wrong_key_pitch(pitches()[0]));
+      EXPECT_EQ(row_text(TEXT_WINDOW_TOP + 3 * LINE_STEP), "Bye then.") << "the answer was taken";
+    }
   }
 }
 

@@ -38,7 +38,8 @@ TEST(Replay, FromTheTitleToAConfirmedExit) {
                              "Down Up Enter          # title: START GAME\n"
                              "\"look  box\" Enter    # a command\n"
                              "\"{\" Left             # a wrong key and an edit limit\n"
-                             "F5 Enter F1 Space Esc Down Enter Esc F2\n"
+                             "F5 Enter F1 Space Esc Down Enter   # LOAD GAME, with no save\n"
+                             "F2 Esc                 # the save box, cancelled\n"
                              "\"end game\" Enter Down Enter   # game over, back to the title\n"
                              "Enter Up Enter Alt-X \"n\" Ctrl-X \"y\"\n",
                              "--random 7");

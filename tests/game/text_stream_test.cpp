@@ -65,14 +65,14 @@ TEST_F(GameTextStream, APlayedGameReadsAsLines) {
       "> look box",
       "A plain box.",
       "| F1                 :Help",
-      "| F2                 :Save (N/A)",
-      "| F3                 :Load (N/A)",
+      "| F2, F7 :Save      F3, F8 :Load",
+      "| F9, Ctrl-Z :Undo  F5 :Inventory",
       "| F4, ESC            :Options",
-      "| F5                 :Inventory",
       "| F10,Ctrl-X,Alt-X...:Exit",
       "| Cursors Up/Down    :Doskey",
-      "| Home,End,Cursor L/R:Cursor mov",
-      "| Ins, Del           :Editing",
+      "| Home,End,Cursor L/R,Ins,Del:Edit",
+      "| Typed: SAVE, LOAD or RESTORE,",
+      "|   UNDO, RESTART, QUIT or Q",
       "> end game",
       "|    Retry",
       "|    Forget it",
@@ -87,9 +87,13 @@ TEST_F(GameTextStream, PopUpsSayTheirTextsBeforeTheyWait) {
   play_from_title({key::ENTER});
   heard.clear();
   // The keys run out while the exit confirmation waits for its answer.
-  play(keys({{key::F5, key::SPACE, key::F2}, keys_of("x"), {key::F10}}));
-  EXPECT_EQ(heard, (std::vector<std::string>{"| *INVENTORY*", "| SAVE", "|  Are you sure you",
-                                             "|    wanna exit?", "|       Y/N"}));
+  play(keys({{key::F5, key::SPACE, key::F2}, {key::ESC, key::F10}}));
+  std::vector<std::string> expected = {"| *INVENTORY*", "| *SAVE GAME*"};
+  for (int slot = 1; slot <= 9; ++slot) expected.push_back("| " + std::to_string(slot) + "  -");
+  for (const char* row : {"* 1  -", "| 1-9, ENTER: SAVE     ESC: CANCEL", "|  Are you sure you",
+                          "|    wanna exit?", "|       Y/N"})
+    expected.push_back(row);
+  EXPECT_EQ(heard, expected);
 }
 
 // What the engine does beside the game is story text, as the window shows

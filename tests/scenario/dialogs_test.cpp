@@ -30,16 +30,14 @@ TEST(Dialogs, AnswersLeadThroughSubDialogsWhileThePopUpsStayAtHand) {
 
   const Image options = r.snap("options");
   EXPECT_EQ(letters.text(options, 100, 69, 1), "*");
-  const char* const items[] = {"RETURN TO GAME", "LOAD GAME (N/A)", "SAVE GAME (N/A)", "CREDITS",
-                               "EXIT GAME"};
+  const char* const items[] = {"RETURN TO GAME", "LOAD GAME", "SAVE GAME", "CREDITS", "EXIT GAME"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(letters.text(options, 115, 69 + 13 * i, 16), items[i]);
 
   const Image help = r.snap("help");
   const char* const rows[] = {"1 - 9              :Select Answer", "F1                 :Help",
-                              "F2                 :Save (N/A)",    "F3                 :Load (N/A)",
                               "F4, ESC            :Options",       "F5                 :Inventory",
-                              "F10,Ctrl-X,Alt-X...:Exit"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(letters.text(help, 32, 68 + 13 * i, 33), rows[i]);
+                              "F10,Ctrl-X,Alt-X...:Exit",          ""};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(letters.text(help, 32, 68 + 13 * i, 33), rows[i]);
 
   // Nothing is carried: the inventory is its title and rules only. The
   // rules cross the title's lower rows.

@@ -42,9 +42,10 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
       "F4 wait 3                         # no meaning in the menu\n"
       "Up Enter snap confirm\n"
       "F10 Enter \"q\" wait 4 \"n\" snap declined\n"
-      "Up Enter snap credits Space wait 5 Up Enter Up Enter snap not_available\n"
+      "Up Enter snap credits Space wait 5 snap after_credits\n"
       "Esc snap closed\n"
-      "F2 F3 snap labels\n"
+      "Esc Down Down Enter snap menu_save Esc   # SAVE GAME: the menu makes way for the save box\n"
+      "F2 snap f2 Esc F3 wait 6                 # and F2 opens it too; F3 without a save beeps\n"
       "\"go door\" Enter F5 snap inventory_garden Space\n"
       "Ctrl-X \"N\" Alt-X Esc\n"
       "F10 \"Y\"\n");
@@ -60,12 +61,12 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
   EXPECT_THAT(rows(letters, r.snap("inventory_garden"), 5, 20, 2, 38, 14), ElementsAre("KEY", ""));
   EXPECT_EQ(r.snap("after_inventory").index, before.index);
 
-  EXPECT_THAT(
-      rows(letters, r.snap("help"), 32, 42, 9, 32),
-      ElementsAre("F1                 :Help", "F2                 :Save (N/A)",
-                  "F3                 :Load (N/A)", "F4, ESC            :Options",
-                  "F5                 :Inventory", "F10,Ctrl-X,Alt-X...:Exit", "Cursors Up/Down    :Doskey",
-                  "Home,End,Cursor L/R:Cursor mov", "Ins, Del           :Editing"));
+  EXPECT_THAT(rows(letters, r.snap("help"), 32, 42, 9, 32),
+              ElementsAre("F1                 :Help", "F2, F7 :Save      F3, F8 :Load",
+                          "F9, Ctrl-Z :Undo  F5 :Inventory", "F4, ESC            :Options",
+                          "F10,Ctrl-X,Alt-X...:Exit", "Cursors Up/Down    :Doskey",
+                          "Home,End,Cursor L/R,Ins,Del:Edit", "Typed: SAVE, LOAD or RESTORE,",
+                          "  UNDO, RESTART, QUIT or Q"));
   EXPECT_EQ(tones(r, 2), 0u);
 
   // The marker of the options menu wraps both ways; F4 beeps inside it.
@@ -81,7 +82,7 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
   EXPECT_EQ(marker_row("wrapped"), 0);
   EXPECT_EQ(tones(r, 3), 1u);
   EXPECT_THAT(rows(letters, r.snap("options"), 115, 69, 5, 16),
-              ElementsAre("RETURN TO GAME", "LOAD GAME (N/A)", "SAVE GAME (N/A)", "CREDITS", "EXIT GAME"));
+              ElementsAre("RETURN TO GAME", "LOAD GAME", "SAVE GAME", "CREDITS", "EXIT GAME"));
 
   // The exit confirmation ignores every key but Y, N and Esc, silently; N
   // returns to the menu with the marker still on EXIT GAME.
@@ -89,15 +90,19 @@ TEST(PopUps, EveryBoxAnswersItsKeysAndLeavesTheScreenAsItWas) {
               ElementsAre(" Are you sure you", "   wanna exit?", "      Y/N"));
   EXPECT_EQ(tones(r, 4), 0u);
   EXPECT_EQ(marker_row("declined"), 4);
-  // CREDITS shows its box until a key; the two items that are not
-  // available change nothing.
+  // CREDITS shows its box until a key, then the menu is as it was.
   EXPECT_THAT(rows(letters, r.snap("credits"), 32, 42, 4, 32),
               ElementsAre("VELDRASK", "", "The Veldrask engine", "version " VELDRASK_VERSION));
   EXPECT_EQ(tones(r, 5), 0u);
-  EXPECT_EQ(marker_row("not_available"), 1);
+  EXPECT_EQ(marker_row("after_credits"), 3);
   EXPECT_EQ(r.snap("closed").index, before.index);
 
-  EXPECT_EQ(letters.text(r.snap("labels"), 1, 1, 4), "LOAD") << "F3's word over F2's";
+  for (const char* snap : {"menu_save", "f2"}) {
+    const Image saving = r.snap(snap);
+    EXPECT_EQ(letters.text(saving, 22, 178, 16), "1-9, ENTER: SAVE") << snap;
+    EXPECT_NE(saving.at(250, 139), 249) << snap << ": the menu's frame is gone";
+  }
+  EXPECT_EQ(tones(r, 6), 1u);
 }
 
 TEST(PopUps, TheTitleMenuWrapsHelpsAndLeavesOnlyThroughTheConfirmation) {

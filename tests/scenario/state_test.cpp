@@ -20,28 +20,29 @@ TEST(State, ChangesOfConditionAndFlagsAreDrawnAtOnce) {
   const Image hall = art("hall.png");
   const Image lamp_off = art("lamp_off.png"), lamp_on = art("lamp_on.png"), door = art("door_closed.png");
   // What stands in the lamp's and the door's rectangles (nullptr: the hall
-  // behind them), whether F2's word is still in the corner, a line of text.
+  // behind them), whether the mark's picture is in the corner (else the
+  // hall), a line of text.
   struct Case {
     const char* snap;
     const Image* lamp;
     const Image* door;
-    bool label;
+    bool mark;
     const char* text;
   } cases[] = {
-      {"start", &lamp_off, &door, false, ""},
-      {"lit", &lamp_on, &door, false, "The lamp is lit.\n"},
-      {"dim", &lamp_off, &door, false, "The lamp goes dark.\n"},
-      {"hidden", nullptr, &door, false, "hide lamp\n"},
-      {"shown", &lamp_off, &door, false, "show lamp\n"},
-      {"toggled", nullptr, &door, false, "toggle lamp\n"},
-      {"carried", nullptr, &door, false, "take lamp\nTaken.\n"},
-      {"dropped", &lamp_off, &door, false, "drop lamp\n"},
-      {"label_kept", nullptr, &door, true, "hide lamp\n"},
-      {"door_hidden", nullptr, nullptr, false, "hide door\n"},
-      {"door_shown", nullptr, &door, false, "show door\n"},
-      {"polished", nullptr, &door, false, "look lamp\nIt is dusty.\npolish lamp\nlook lamp\nIt shines.\n"},
-      {"sent", nullptr, &door, false, "send door\n"},
-      {"reloaded", nullptr, nullptr, false, "ACG 0\n"},
+      {"start", &lamp_off, &door, true, ""},
+      {"lit", &lamp_on, &door, true, "The lamp is lit.\n"},
+      {"dim", &lamp_off, &door, true, "The lamp goes dark.\n"},
+      {"hidden", nullptr, &door, true, "hide lamp\n"},
+      {"shown", &lamp_off, &door, true, "show lamp\n"},
+      {"toggled", nullptr, &door, true, "toggle lamp\n"},
+      {"carried", nullptr, &door, true, "take lamp\nTaken.\n"},
+      {"dropped", &lamp_off, &door, true, "drop lamp\n"},
+      {"cover_off", nullptr, &door, false, "hide lamp\n"},
+      {"door_hidden", nullptr, nullptr, true, "hide door\n"},
+      {"door_shown", nullptr, &door, true, "show door\n"},
+      {"polished", nullptr, &door, true, "look lamp\nIt is dusty.\npolish lamp\nlook lamp\nIt shines.\n"},
+      {"sent", nullptr, &door, true, "send door\n"},
+      {"reloaded", nullptr, nullptr, true, "ACG 0\n"},
   };
   for (const Case& c : cases) {
     const Image screen = r.snap(c.snap);
@@ -53,7 +54,10 @@ TEST(State, ChangesOfConditionAndFlagsAreDrawnAtOnce) {
       EXPECT_EQ(differing_pixels(screen, *c.door, 200, 20), 0) << c.snap;
     else
       EXPECT_EQ(differing_from_background(screen, hall, 200, 20, 40, 70), 0) << c.snap;
-    EXPECT_EQ(game.letters().text(screen, 1, 1, 4) == "SAVE", c.label) << c.snap;
+    if (c.mark)
+      EXPECT_EQ(differing_pixels(screen, lamp_on, 0, 0), 0) << c.snap;
+    else
+      EXPECT_EQ(differing_from_background(screen, hall, 0, 0, 16, 24), 0) << c.snap;
     EXPECT_THAT(window_text(game.letters(), screen), HasSubstr(c.text)) << c.snap;
   }
 }

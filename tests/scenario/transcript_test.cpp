@@ -43,9 +43,8 @@ TEST(Transcript, AConversationWithItsPopUpsAndTheVictory) {
             "> talk to wizard\n"
             "'Who disturbs me?' asks the wizard.\nHe looks up from his book.\n1)A traveller.\n2)  Nobody.\n"
             // Esc: the options menu over the conversation; F1 its help; F5 the inventory
-            "| RETURN TO GAME\n| LOAD GAME (N/A)\n| SAVE GAME (N/A)\n| CREDITS\n| EXIT GAME\n"
+            "| RETURN TO GAME\n| LOAD GAME\n| SAVE GAME\n| CREDITS\n| EXIT GAME\n"
             "| 1 - 9              :Select Answer\n| F1                 :Help\n"
-            "| F2                 :Save (N/A)\n| F3                 :Load (N/A)\n"
             "| F4, ESC            :Options\n| F5                 :Inventory\n"
             "| F10,Ctrl-X,Alt-X...:Exit\n"
             "| *INVENTORY*\n"

@@ -72,14 +72,16 @@ struct WindowCase {
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
+void options_in_key_loop() { options_menu(PopupPlace::KEY_LOOP); }
+void restart_question() { confirm_restart(); }
+
 const WindowCase windows[] = {
     {"options_menu",
-     options_menu,
+     options_in_key_loop,
      {70, 61, 181, 79},
      249,
      [] {
-       auto rows = rows_from(
-           115, 69, {"RETURN TO GAME", "LOAD GAME (N/A)", "SAVE GAME (N/A)", "CREDITS", "EXIT GAME"});
+       auto rows = rows_from(115, 69, {"RETURN TO GAME", "LOAD GAME", "SAVE GAME", "CREDITS", "EXIT GAME"});
        rows.push_back({100, 69, "*"});
        return rows;
      }(),
@@ -90,15 +92,21 @@ const WindowCase windows[] = {
      252,
      rows_from(90, 55, {" Are you sure you", "   wanna exit?", "      Y/N"}),
      0x316E},
+    {"confirm_restart",
+     restart_question,
+     {88, 50, 145, 55},
+     252,
+     rows_from(90, 55, {" Start again from", "   the title?", "      Y/N"}),
+     key::ESC},
     {"game_help_box",
      game_help_box,
      {30, 35, 261, 131},
      249,
      rows_from(
          32, 42,
-         {"F1                 :Help", "F2                 :Save (N/A)", "F3                 :Load (N/A)",
-          "F4, ESC            :Options", "F5                 :Inventory", "F10,Ctrl-X,Alt-X...:Exit",
-          "Cursors Up/Down    :Doskey", "Home,End,Cursor L/R:Cursor mov", "Ins, Del           :Editing"}),
+         {"F1                 :Help", "F2, F7 :Save      F3, F8 :Load", "F9, Ctrl-Z :Undo  F5 :Inventory",
+          "F4, ESC            :Options", "F10,Ctrl-X,Alt-X...:Exit", "Cursors Up/Down    :Doskey",
+          "Home,End,Cursor L/R,Ins,Del:Edit", "Typed: SAVE, LOAD or RESTORE,", "  UNDO, RESTART, QUIT or Q"}),
      0x1E61},
     {"options_help_box",
      options_help_box,
@@ -114,7 +122,6 @@ const WindowCase windows[] = {
      249,
      rows_from(32, 68,
                {"1 - 9              :Select Answer", "F1                 :Help",
-                "F2                 :Save (N/A)", "F3                 :Load (N/A)",
                 "F4, ESC            :Options", "F5                 :Inventory", "F10,Ctrl-X,Alt-X...:Exit"}),
      key::ENTER},
     {"title_help_box",
@@ -207,7 +214,7 @@ TEST_F(PopupTest, OptionsMenuMarkerMovesAndWraps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    const auto seen = run_stages(options_menu, {c.keys, {key::ESC}});
+    const auto seen = run_stages(options_in_key_loop, {c.keys, {key::ESC}});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(marker_row(seen[0]), c.row);
     EXPECT_EQ(seen[0].tones, c.tones);
@@ -223,7 +230,7 @@ TEST_F(PopupTest, OptionsMenuClosesOnEveryExitKey) {
   for (uint16_t code : exit_keys) {
     SCOPED_TRACE(code);
     SetUp();
-    const auto seen = run_stages(options_menu, {{code}});
+    const auto seen = run_stages(options_in_key_loop, {{code}});
     EXPECT_TRUE(seen.empty());  // closed on that one key
     EXPECT_TRUE(screen_unchanged());
     EXPECT_TRUE(headless::tones().empty());
@@ -231,27 +238,49 @@ TEST_F(PopupTest, OptionsMenuClosesOnEveryExitKey) {
 }
 
 TEST_F(PopupTest, OptionsMenuEnterOnReturnToGameCloses) {
-  const auto seen = run_stages(options_menu, {{key::ENTER}});
+  const auto seen = run_stages(options_in_key_loop, {{key::ENTER}});
   EXPECT_TRUE(seen.empty());
   EXPECT_TRUE(screen_unchanged());
 }
 
-TEST_F(PopupTest, OptionsMenuEnterOnUnavailableItemsChangesNothing) {
-  for (int item = 1; item <= 2; ++item) {
-    SCOPED_TRACE(item);
+// SAVE GAME and LOAD GAME close the menu and hand the key loop its box; in a
+// conversation they beep and the menu stays as it was.
+TEST_F(PopupTest, OptionsMenuSaveAndLoadCloseItForTheKeyLoopOnly) {
+  struct Case {
+    PopupPlace place;
+    int item;
+    PopupEnd end;
+  };
+  const Case cases[] = {
+      {PopupPlace::KEY_LOOP, 1, PopupEnd::LOAD},
+      {PopupPlace::KEY_LOOP, 2, PopupEnd::SAVE},
+      {PopupPlace::CONVERSATION, 1, PopupEnd::CLOSED},
+      {PopupPlace::CONVERSATION, 2, PopupEnd::CLOSED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
     SetUp();
-    const auto seen = run_stages(options_menu, {repeat(key::DOWN, item), {key::ENTER}, {key::ESC}});
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].screen, seen[1].screen);
-    EXPECT_EQ(seen[1].text_y, 69 + 13 * item);
-    EXPECT_TRUE(headless::tones().empty());
+    const bool key_loop = c.place == PopupPlace::KEY_LOOP;
+    PopupEnd end = PopupEnd::NOT_POPUP;
+    const auto seen = run_stages([&] { end = options_menu(c.place); },
+                                 {repeat(key::DOWN, c.item), {key::ENTER}, {key::ESC}});
+    ASSERT_EQ(seen.size(), key_loop ? 1u : 2u);
+    if (!key_loop) {
+      EXPECT_EQ(seen[1].screen, seen[0].screen);
+      EXPECT_EQ(marker_row(seen[1]), 69 + 13 * c.item);
+      EXPECT_EQ(seen[1].tones, 1u);
+    }
+    EXPECT_EQ(end, c.end);
+    EXPECT_TRUE(screen_unchanged());
+    EXPECT_EQ(headless::tones().size(), key_loop ? 0u : 1u);
   }
 }
 
 // A game without credits of its own: its title (the engine's word on the
 // title) and the engine's name and version, until any key.
 TEST_F(PopupTest, OptionsMenuCreditsShowTheGamesTitleAndTheEngine) {
-  const auto seen = run_stages(options_menu, {repeat(key::DOWN, 3), {key::ENTER}, {key::SPACE}, {key::ESC}});
+  const auto seen =
+      run_stages(options_in_key_loop, {repeat(key::DOWN, 3), {key::ENTER}, {key::SPACE}, {key::ESC}});
   ASSERT_EQ(seen.size(), 3u);
   expect_rows(seen[1],
               rows_from(32, 42, {"VELDRASK", "", "The Veldrask engine", "version " VELDRASK_VERSION}));
@@ -261,7 +290,7 @@ TEST_F(PopupTest, OptionsMenuCreditsShowTheGamesTitleAndTheEngine) {
 }
 
 TEST_F(PopupTest, ExitGameDeclinedKeepsTheMarkerOnExitGame) {
-  const auto seen = run_stages(options_menu, {{key::UP}, {key::ENTER}, {0x316E}, {key::ESC}});
+  const auto seen = run_stages(options_in_key_loop, {{key::UP}, {key::ENTER}, {0x316E}, {key::ESC}});
   ASSERT_EQ(seen.size(), 3u);
   expect_rows(seen[1], rows_from(90, 55, {" Are you sure you", "   wanna exit?", "      Y/N"}));
   EXPECT_EQ(seen[2].screen, seen[0].screen);
@@ -272,7 +301,7 @@ TEST_F(PopupTest, ExitGameDeclinedKeepsTheMarkerOnExitGame) {
 }
 
 TEST_F(PopupTest, OptionsHelpOpensOverTheMenuAndClosesFirst) {
-  const auto seen = run_stages(options_menu, {{key::DOWN}, {key::F1}, {key::F4}, {key::ESC}});
+  const auto seen = run_stages(options_in_key_loop, {{key::DOWN}, {key::F1}, {key::F4}, {key::ESC}});
   ASSERT_EQ(seen.size(), 3u);
   expect_rows(seen[1], {{68, 80, "Cursor Up    :Move Up"}});
   EXPECT_EQ(pixel(seen[1], 70, 61), 249);  // the menu's frame around it
@@ -297,6 +326,23 @@ TEST_F(PopupTest, ExitConfirmationIgnoresEveryOtherKeySilently) {
     EXPECT_TRUE(screen_unchanged());
     EXPECT_EQ(session.text_x, 24);
     EXPECT_EQ(session.text_y, 135);
+  }
+}
+
+TEST_F(PopupTest, RestartQuestionTakesTheAnswersOfTheExitQuestion) {
+  struct Case {
+    uint16_t answer;
+    bool yes;
+  };
+  for (const Case& c : {Case{0x1559, true}, Case{0x1579, true}, Case{0x316E, false}, Case{0x314E, false},
+                        Case{key::ESC, false}}) {
+    SCOPED_TRACE(c.answer);
+    SetUp();
+    bool yes = !c.yes;
+    run_stages([&] { yes = confirm_restart(); }, {{key::F10, key::ENTER, 0x1E61}, {c.answer}});
+    EXPECT_EQ(yes, c.yes);
+    EXPECT_TRUE(headless::tones().empty());
+    EXPECT_TRUE(screen_unchanged());
   }
 }
 

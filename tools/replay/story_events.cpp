@@ -32,6 +32,8 @@ const char* reply_name(StoryReply r) {
       return "refused";
     case StoryReply::KEY:
       return "key";
+    case StoryReply::ENGINE:
+      return "engine";
   }
   return "?";
 }
