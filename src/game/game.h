@@ -8,12 +8,18 @@
 [[noreturn]] void game_loop();
 
 // The pieces of game_loop, in the order it runs them.
-void start_game();  // database, title, screen 0, empty line; ends the process on failure
+// restarted: the game before ended by the player's RESTART, which the new
+// game's start says (unless the title loads a save, which says its own).
+void start_game(
+    bool restarted = false);  // database, title, screen 0, empty line; ends the process on failure
 // The part of start_game after the files are loaded: the window's title, the
 // title screen (which takes reloads, see below), screen 0 and the empty line.
-void present_game();
-void play_game();  // the key loop; returns when a command has ended the game
-void end_game();   // clears the screen and gives back what the game held
+void present_game(bool restarted = false);
+// The key loop; returns when a command has ended the game, or the player
+// asked to start again.
+enum class PlayEnd { GAME_OVER, RESTART };
+PlayEnd play_game();
+void end_game();  // clears the screen and gives back what the game held
 
 // One key through the key table, then the redraw of the command line,
 // unless the key ended the game. SAVE .. QUIT are what the player asked of

@@ -186,7 +186,7 @@ KeyResult keeping_key(uint16_t code) {
   return KeyResult::NO_LINE;
 }
 
-void start_game() {
+void start_game(bool restarted) {
   text_stream_line(TextKind::GAME, "");
   const Load loaded = load_database();
   if (loaded != Load::OK) {
@@ -214,10 +214,10 @@ void start_game() {
       fatal_error(" Not enough memory to initialise....exiting\n");
   }
   clear_save_leftovers();
-  present_game();
+  present_game(restarted);
 }
 
-void present_game() {
+void present_game(bool restarted) {
   if (const format::Rows* window = own_text(format::TEXT_WINDOW)) set_window_title(own_row(*window, 0));
   for (;;) {
     int loaded = NO_SLOT;
@@ -253,6 +253,7 @@ void present_game() {
   if (const format::Rows* intro = own_text(format::TEXT_INTRO)) print_own_rows(*intro);
   if (const format::Rows* arrival = own_screen_text(0)) print_own_rows(*arrival);
   start_game_command_line();
+  if (restarted) tell_started_again();
 }
 
 // The keeping keys act beside the game, which never sees them: they do not
@@ -260,7 +261,7 @@ void present_game() {
 // goes on exactly as the one that was saved. What the player asks of the
 // engine is done here, with every box closed, whether a key, a menu or a
 // typed word asked it.
-void play_game() {
+PlayEnd play_game() {
   start_history();
   for (;;) {
     move_text_cursor(int16_t(session.command_line.cursor_column * LETTER_STEP), session.text_y);
@@ -299,10 +300,10 @@ void play_game() {
       case KeyResult::RESTART:
         // Back to the title as after an ending; its START GAME keeps this
         // game's autosave as the game before.
-        if (confirm_restart()) return;
+        if (confirm_restart()) return PlayEnd::RESTART;
         break;
       case KeyResult::GAME_OVER:
-        return;
+        return PlayEnd::GAME_OVER;
     }
   }
 }
@@ -315,9 +316,10 @@ void end_game() {
 }
 
 void game_loop() {
+  bool restarted = false;
   for (;;) {
-    start_game();
-    play_game();
+    start_game(restarted);
+    restarted = play_game() == PlayEnd::RESTART;
     end_game();
   }
 }

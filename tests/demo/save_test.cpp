@@ -673,6 +673,8 @@ TEST(Told, EachLoadAndUndoSaysWhatItDidAndWhereThePlayerIs) {
        "[Taken back",
        {"[Taken back: U]", cell, "[Taken back: UNLOCK DOOR WITH KEY]", cell, "[Taken back: TAKE KEY]", cell}},
       {"an empty line taken back", "Enter F9", "[Taken back", {"[Taken back an empty line]", cell}},
+      // After the new game's opening words, the title's START GAME taken.
+      {"started again", to_hall + "\"restart\" Enter \"y\" Enter", "[Started again]", {"[Started again]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
