@@ -16,6 +16,9 @@ function(veldrask_sources out)
 endfunction()
 
 veldrask_sources(VELDRASK_FORMAT_SOURCES src/format)
+# The reader of game files: libzip, which each project finds or builds.
+set(VELDRASK_PACKAGE_SOURCES ${VELDRASK_ROOT}/src/format/package.cpp)
+list(REMOVE_ITEM VELDRASK_FORMAT_SOURCES ${VELDRASK_PACKAGE_SOURCES})
 # The engine's layers, lowest first (docs/architecture.md): one list each,
 # VELDRASK_BASE_SOURCES ... VELDRASK_GAME_SOURCES, and all of them in one.
 set(VELDRASK_LAYERS base display database ui language game)
