@@ -91,7 +91,7 @@ studio-serve: studio
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(BUILD)/studio
 
 # veldrask.exe, veldrask-replay.exe and veldrask-kit.exe in $(WINDOWS_BUILD)/bin,
-# cross-built with MinGW-w64; SDL2 and libspng are built once per version.
+# cross-built with MinGW-w64; SDL2, libspng and libzip are built once per version.
 windows:
 	@scripts/install-deps play windows
 	@scripts/windows-libs $(WINDOWS_BUILD)/libs $(JOBS)

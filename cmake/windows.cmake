@@ -2,17 +2,17 @@
 #
 # `make windows` configures this same project a second time, in
 # build/windows, with the MinGW-w64 toolchain (cmake/mingw-w64-x86_64.cmake)
-# and VELDRASK_WINDOWS_LIBS, the folder where scripts/windows-libs built SDL2
-# and libspng. That build makes the three programs, the zip and a small
+# and VELDRASK_WINDOWS_LIBS, the folder where scripts/windows-libs built SDL2,
+# libspng and libzip. That build makes the three programs, the zip and a small
 # probe of the host layer, nothing else: the tests stay in the Linux build,
 # which runs the Windows programs under Wine (test_windows).
 
 # ---- the cross build ------------------------------------------------------------
-# SDL2, libspng and CLI11 under the names the Linux build gets from
+# SDL2, libspng, libzip and CLI11 under the names the Linux build gets from
 # pkg-config and CMake, all linked statically.
 macro(windows_libraries)
   enable_language(RC)
-  set(VELDRASK_WINDOWS_LIBS "" CACHE PATH "the folder scripts/windows-libs built SDL2 and libspng into")
+  set(VELDRASK_WINDOWS_LIBS "" CACHE PATH "the folder scripts/windows-libs built SDL2, libspng and libzip into")
   if(NOT EXISTS ${VELDRASK_WINDOWS_LIBS}/libs.cmake)
     message(FATAL_ERROR "no ${VELDRASK_WINDOWS_LIBS}/libs.cmake: the Windows build is started by `make windows`")
   endif()
@@ -30,6 +30,15 @@ macro(windows_libraries)
     INTERFACE_INCLUDE_DIRECTORIES ${WINDOWS_SPNG_PREFIX}/include
     INTERFACE_COMPILE_DEFINITIONS SPNG_STATIC
     INTERFACE_LINK_LIBRARIES ${WINDOWS_ZLIB})
+
+  # libzip's random numbers (for the names of the files it writes) come from
+  # advapi32.
+  add_library(PkgConfig::LIBZIP STATIC IMPORTED)
+  set_target_properties(PkgConfig::LIBZIP PROPERTIES
+    IMPORTED_LOCATION ${WINDOWS_LIBZIP_PREFIX}/lib/libzip.a
+    INTERFACE_INCLUDE_DIRECTORIES ${WINDOWS_LIBZIP_PREFIX}/include
+    INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC
+    INTERFACE_LINK_LIBRARIES "${WINDOWS_ZLIB};advapi32")
 
   # CLI11 is headers only; Debian's are used as they are, from a folder of
   # their own, since the whole of the build machine's /usr/include would
