@@ -35,7 +35,8 @@ bool starts_with(const std::string& s, const std::string& prefix) { return s.rfi
 TEST(InstallDeps, ThePlaySetHoldsWhatTheGameNeedsAndNoTestTool) {
   const Listed play = list("play");
   ASSERT_EQ(play.status, 0) << play.err;
-  for (const char* needed : {"g++", "cmake", "pkg-config", "libsdl2-dev", "libspng-dev", "libcli11-dev"}) {
+  for (const char* needed :
+       {"g++", "cmake", "pkg-config", "libsdl2-dev", "libspng-dev", "libcli11-dev", "libzip-dev"}) {
     EXPECT_NE(std::find(play.packages.begin(), play.packages.end(), needed), play.packages.end()) << needed;
   }
   for (const std::string& p : play.packages) {
