@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <utility>
 
 #include "platform/file_names.h"
 
@@ -51,7 +52,8 @@ struct FileCloser {
 // nothing fetched), at most MAX_DEPTH elements deep.
 class CardReader {
  public:
-  CardReader(ByteView bytes, PackageCard& card) : s_(reinterpret_cast<const char*>(bytes.data), bytes.size), card_(card) {}
+  CardReader(ByteView bytes, PackageCard& card)
+      : s_(reinterpret_cast<const char*>(bytes.data), bytes.size), card_(card) {}
 
   bool read(std::string& reason) {
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
@@ -74,7 +76,8 @@ class CardReader {
   static bool ifid_well_formed(const std::string& id) {
     if (id.size() < 8 || id.size() > 63) return false;
     for (char c : id)
-      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-')) return false;
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'))
+        return false;
     return true;
   }
 
@@ -101,11 +104,12 @@ class CardReader {
     return true;
   }
   void spaces() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r'))
+      ++at_;
   }
   static bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.' || c == ':' || (static_cast<unsigned char>(c) >= 0x80);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':' || (static_cast<unsigned char>(c) >= 0x80);
   }
   bool name(std::string& out) {
     size_t start = at_;
@@ -140,21 +144,23 @@ class CardReader {
     if (end == std::string_view::npos || end - at_ > 10) return fault("a '&' starts no reference");
     std::string_view ref = s_.substr(at_, end - at_);
     at_ = end + 1;
-    if (ref == "amp") text += '&';
-    else if (ref == "lt") text += '<';
-    else if (ref == "gt") text += '>';
-    else if (ref == "quot") text += '"';
-    else if (ref == "apos") text += '\'';
-    else if (ref.size() > 1 && ref[0] == '#') {
+    static constexpr std::pair<std::string_view, char> NAMED[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [named, c] : NAMED)
+      if (ref == named) {
+        text += c;
+        return true;
+      }
+    if (ref.size() > 1 && ref[0] == '#') {
       bool hex = ref[1] == 'x';
       unsigned long code = 0;
       std::string_view digits = ref.substr(hex ? 2 : 1);
       if (digits.empty()) return fault("the reference &" + std::string(ref) + "; has no number");
       for (char c : digits) {
-        int d = c >= '0' && c <= '9' ? c - '0'
+        int d = c >= '0' && c <= '9'          ? c - '0'
                 : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                               : -1;
+                                              : -1;
         if (d < 0) return fault("the reference &" + std::string(ref) + "; is not a number");
         code = code * (hex ? 16 : 10) + unsigned(d);
         if (code > 0x10FFFF) return fault("the reference &" + std::string(ref) + "; is beyond Unicode");
@@ -200,7 +206,8 @@ class CardReader {
       if (at_ >= s_.size() || s_[at_] != '=') return fault("the attribute " + attr + " has no value");
       ++at_;
       spaces();
-      if (at_ >= s_.size() || (s_[at_] != '"' && s_[at_] != '\'')) return fault("the attribute " + attr + " is not quoted");
+      if (at_ >= s_.size() || (s_[at_] != '"' && s_[at_] != '\''))
+        return fault("the attribute " + attr + " is not quoted");
       char quote = s_[at_++];
       std::string value;
       while (at_ < s_.size() && s_[at_] != quote) {
@@ -275,7 +282,8 @@ class CardReader {
   void take(const std::string& text) {
     if (!in_first_story_ || path_.size() != 4) return;
     size_t a = text.find_first_not_of(" \t\r\n");
-    std::string trimmed = a == std::string::npos ? "" : text.substr(a, text.find_last_not_of(" \t\r\n") - a + 1);
+    std::string trimmed =
+        a == std::string::npos ? "" : text.substr(a, text.find_last_not_of(" \t\r\n") - a + 1);
     const std::string& group = path_[2];
     const std::string& field = path_[3];
     if (group == "identification" && field == "ifid" && card_.ifid.empty()) card_.ifid = trimmed;
@@ -333,7 +341,8 @@ bool write_package(const std::vector<PackageFile>& files, std::vector<uint8_t>& 
       zip_source_free(data);
       return fail(zip_get_error(zip));
     }
-    if (zip_set_file_compression(zip, zip_uint64_t(at), ZIP_CM_DEFLATE, 9) != 0) return fail(zip_get_error(zip));
+    if (zip_set_file_compression(zip, zip_uint64_t(at), ZIP_CM_DEFLATE, 9) != 0)
+      return fail(zip_get_error(zip));
   }
   if (zip_close(zip) != 0) return fail(zip_get_error(zip));
   zip_stat_t st;
@@ -397,7 +406,8 @@ bool read_package(ByteView bytes, std::string_view label, Package& out, std::str
         !(st.valid & ZIP_STAT_SIZE))
       return refuse("entry " + std::to_string(i + 1) + " cannot be read (" + zip_strerror(zip.get()) + ")");
     const std::string name = st.name;
-    if (std::string fault = name_fault(name.back() == '/' ? name.substr(0, name.size() - 1) : name); !fault.empty())
+    if (std::string fault = name_fault(name.back() == '/' ? name.substr(0, name.size() - 1) : name);
+        !fault.empty())
       return refuse(fault);
     // Folders count against the entries but hold nothing to serve.
     const bool folder = name.back() == '/';
@@ -414,7 +424,8 @@ bool read_package(ByteView bytes, std::string_view label, Package& out, std::str
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       return refuse("entry " + quoted(name) + " is encrypted");
     // Every build of the reader has deflate; other methods only some.
-    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
+        st.comp_method != ZIP_CM_DEFLATE)
       return refuse("entry " + quoted(name) + " is compressed with method " + std::to_string(st.comp_method) +
                     ", not deflate");
     if (st.size > limits.entry_bytes)

@@ -32,7 +32,8 @@ std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t
 // what is in GAME.DAT.
 std::vector<PackageFile> game_files() {
   std::vector<PackageFile> files;
-  for (unsigned f = 0; f < GAME_FOLDER_FILES; ++f) files.push_back({GAME_FILE_NAMES[f], bytes_of(GAME_FILE_NAMES[f])});
+  for (unsigned f = 0; f < GAME_FOLDER_FILES; ++f)
+    files.push_back({GAME_FILE_NAMES[f], bytes_of(GAME_FILE_NAMES[f])});
   files.push_back({PACKAGE_COVER_NAME, bytes_of("not really a PNG")});
   files.push_back({PACKAGE_CARD_NAME, bytes_of(CARD)});
   return files;
@@ -73,7 +74,8 @@ std::vector<PackageFile> with_card(const std::string& card) {
 std::string card_with(const std::string& from, const std::string& to) {
   std::string card = CARD;
   EXPECT_NE(card.find(from), std::string::npos) << from;
-  for (size_t at = 0; (at = card.find(from, at)) != std::string::npos; at += to.size()) card.replace(at, from.size(), to);
+  for (size_t at = 0; (at = card.find(from, at)) != std::string::npos; at += to.size())
+    card.replace(at, from.size(), to);
   return card;
 }
 
@@ -85,7 +87,8 @@ std::vector<uint8_t> zip_with_method(int32_t method) {
   zip_source_keep(buffer);
   std::vector<PackageFile> files = game_files();
   for (const PackageFile& f : files) {
-    zip_int64_t at = zip_file_add(z, f.name.c_str(), zip_source_buffer(z, f.bytes.data(), f.bytes.size(), 0), 0);
+    zip_int64_t at =
+        zip_file_add(z, f.name.c_str(), zip_source_buffer(z, f.bytes.data(), f.bytes.size(), 0), 0);
     zip_set_file_compression(z, zip_uint64_t(at), f.name == "GAME.DAT" ? method : ZIP_CM_DEFLATE, 0);
   }
   EXPECT_EQ(zip_close(z), 0);
@@ -113,8 +116,9 @@ TEST(Package, AGoodOneServesEveryFileInAnyLetterCase) {
   auto files = game_files();
   for (const char* name : {"GAME.DAT", "begin.gfx"}) {
     auto& f = *std::find_if(files.begin(), files.end(), [&](const PackageFile& f) { return f.name == name; });
-    std::transform(f.name.begin(), f.name.end(), f.name.begin(),
-                   [](char c) { return char(c >= 'a' && c <= 'z' ? c - 32 : c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    std::transform(f.name.begin(), f.name.end(), f.name.begin(), [](char c) {
+      return char(c >= 'a' && c <= 'z' ? c - 32 : c >= 'A' && c <= 'Z' ? c + 32 : c);
+    });
   }
   const std::vector<uint8_t> zip = zip_of(files);
   Package p;
@@ -135,7 +139,8 @@ TEST(Package, AGoodOneServesEveryFileInAnyLetterCase) {
 }
 
 TEST(Package, OptionalFilesMayBeMissingAndFoldersAreSkipped) {
-  auto files = with(without(without(game_files(), "GAME.TXT"), PACKAGE_COVER_NAME), {"extras/notes.txt", {1, 2}});
+  auto files =
+      with(without(without(game_files(), "GAME.TXT"), PACKAGE_COVER_NAME), {"extras/notes.txt", {1, 2}});
   const std::vector<uint8_t> zip = zip_of(files);
   Package p;
   std::string error;
@@ -147,7 +152,8 @@ TEST(Package, OptionalFilesMayBeMissingAndFoldersAreSkipped) {
 TEST(Package, EachKindOfDamageIsRefusedWithOneLine) {
   const std::vector<uint8_t> good = zip_of(game_files());
   // GAME.DAT stored: its bytes follow its name in the local header.
-  const std::vector<uint8_t> bad_crc = patched(zip_with_method(ZIP_CM_STORE), "GAME.DATGAME.DAT", "GAME.DATGAME.DAX");
+  const std::vector<uint8_t> bad_crc =
+      patched(zip_with_method(ZIP_CM_STORE), "GAME.DATGAME.DAT", "GAME.DATGAME.DAX");
   const size_t card = std::string(CARD).size();
   size_t total = 0;
   for (const PackageFile& f : game_files()) total += f.bytes.size();
@@ -163,7 +169,8 @@ TEST(Package, EachKindOfDamageIsRefusedWithOneLine) {
       {"good", good, ""},
       {"empty file", {}, dat + "not a zip file"},
       {"text", bytes_of("GAME.DAT\nCHAR.DAT\n"), dat + "not a zip file"},
-      {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size()) / 2), dat + "not a zip file"},
+      {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size()) / 2),
+       dat + "not a zip file"},
       {"damaged data", bad_crc, dat + "entry 'GAME.DAT' is damaged (CRC error)"},
       {"no GAME.DAT", zip_of(without(game_files(), "GAME.DAT")), dat + "no GAME.DAT"},
       {"no end5.gfx", zip_of(without(game_files(), "end5.gfx")), dat + "no end5.gfx"},
@@ -171,9 +178,12 @@ TEST(Package, EachKindOfDamageIsRefusedWithOneLine) {
       {"two in other cases", zip_of(with(game_files(), {"game.dat", {}})), dat + "2 entries named GAME.DAT"},
       {"two the same", patched(zip_of(with(game_files(), {"GAME.DAX", {}})), "GAME.DAX", "GAME.DAT"),
        dat + "two entries have the same name"},
-      {"climbs out", zip_of(with(game_files(), {"x/../../y", {}})), dat + "entry 'x/../../y' leaves the package"},
-      {"climbs out of a folder", zip_of(with(game_files(), {"../", {}})), dat + "entry '..' leaves the package"},
-      {"absolute", zip_of(with(game_files(), {"/etc/passwd", {}})), dat + "entry '/etc/passwd' is an absolute path"},
+      {"climbs out", zip_of(with(game_files(), {"x/../../y", {}})),
+       dat + "entry 'x/../../y' leaves the package"},
+      {"climbs out of a folder", zip_of(with(game_files(), {"../", {}})),
+       dat + "entry '..' leaves the package"},
+      {"absolute", zip_of(with(game_files(), {"/etc/passwd", {}})),
+       dat + "entry '/etc/passwd' is an absolute path"},
       {"backslash", zip_of(with(game_files(), {"..\\GAME.DAT", {}})),
        dat + "entry '..\\GAME.DAT' has a backslash in its name"},
       {"drive", zip_of(with(game_files(), {"C:GAME.DAT", {}})), dat + "entry 'C:GAME.DAT' names a drive"},
@@ -187,16 +197,17 @@ TEST(Package, EachKindOfDamageIsRefusedWithOneLine) {
       {"at every limit", good, "", at_limits},
       {"entries over the limit", zip_of(with(game_files(), {"x", {}})),
        dat + "13 entries, more than the 12 a game file may hold", at_limits},
-      {"entry over the limit", zip_of(with(without(game_files(), "GAME.TXT"), {"GAME.TXT", std::vector<uint8_t>(card + 1)})),
-       dat + "entry 'GAME.TXT' is " + std::to_string(card + 1) + " bytes, more than the " + std::to_string(card) +
-           " an entry may hold",
+      {"entry over the limit",
+       zip_of(with(without(game_files(), "GAME.TXT"), {"GAME.TXT", std::vector<uint8_t>(card + 1)})),
+       dat + "entry 'GAME.TXT' is " + std::to_string(card + 1) + " bytes, more than the " +
+           std::to_string(card) + " an entry may hold",
        at_limits},
       {"whole over the limit", good,
        dat + "its entries come to more than the " + std::to_string(total - 1) + " bytes a game file may hold",
        PackageLimits{64, card, total - 1, card}},
       {"card over the limit", good,
-       dat + "game.iFiction is " + std::to_string(card) + " bytes, more than the " + std::to_string(card - 1) +
-           " a card may hold",
+       dat + "game.iFiction is " + std::to_string(card) + " bytes, more than the " +
+           std::to_string(card - 1) + " a card may hold",
        PackageLimits{64, card, total, card - 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(c.zip, c.limits), c.refusal) << c.what;
@@ -218,7 +229,8 @@ TEST(Package, ABrokenCardIsRefused) {
       {"<ifindex>", bad + "line 1: <ifindex> is not closed"},
       {card_with("</author>", "</title>"), bad + "line 10: </title> closes <author>"},
       {card_with("<story>", "<story a='1' a='2'>"), bad + "line 3: the attribute a is given twice"},
-      {card_with("version=\"1.0\" xmlns", "version=1.0 xmlns"), bad + "line 2: the attribute version is not quoted"},
+      {card_with("version=\"1.0\" xmlns", "version=1.0 xmlns"),
+       bad + "line 2: the attribute version is not quoted"},
       {card_with("&amp;", "&nbsp;"), bad + "line 9: the reference &nbsp; is unknown"},
       {card_with("&amp;", "& "), bad + "line 9: a '&' starts no reference"},
       {card_with("&amp;", "&#0;"), bad + "line 9: the reference &#0; is no character"},
