@@ -13,6 +13,7 @@
 
 #include "art.h"
 #include "compile.h"
+#include "format/package.h"
 #include "format/save.h"
 #include "key_script.h"
 #include "letters.h"
@@ -220,6 +221,40 @@ int main(int argc, char** argv) {
   put("game_folder", "demo-every-file", fuzz::pack_folder(0, all));
   put("kit_check_dump", "demo-every-file", fuzz::pack_folder(0, all));
   put("game_folder", "demo-no-letters", fuzz::pack_folder(fuzz::ALL_FILES & ~2u, {}));
+
+  // Game files: the demo's (with the small GAME.DAT), and damaged ones: a
+  // file missing, a broken card, a name that climbs out, two names alike.
+  {
+    const std::string card =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ifindex version=\"1.0\">\n<story>\n"
+        "<identification><ifid>4D2F6A1E-7B3C-4E5D-8F9A-0B1C2D3E4F50</ifid></identification>\n"
+        "<bibliographic><title>The Demo &amp; its Card</title><author>Fuzz</author></bibliographic>\n"
+        "</story>\n</ifindex>\n";
+    std::vector<format::PackageFile> files;
+    for (const fuzz::Record& r : all) files.push_back({format::GAME_FILE_NAMES[r.file], r.bytes});
+    files.push_back({format::PACKAGE_CARD_NAME, Bytes(card.begin(), card.end())});
+    auto package = [](const std::string& name, const std::vector<format::PackageFile>& with) {
+      Bytes zip;
+      std::string error;
+      if (!format::write_package(with, zip, error)) {
+        std::fprintf(stderr, "make_seeds: no package %s: %s\n", name.c_str(), error.c_str());
+        std::exit(1);
+      }
+      put("package", name, zip);
+    };
+    package("demo", files);
+    auto changed = [&](size_t i, format::PackageFile f) {
+      std::vector<format::PackageFile> c = files;
+      c[i] = std::move(f);
+      return c;
+    };
+    package("demo-no-letters", changed(1, {"CHAR.DAX", files[1].bytes}));
+    package("demo-climbs-out", changed(2, {"art/../../begin.gfx", files[2].bytes}));
+    package("demo-names-alike", changed(2, {"game.dat", {}}));
+    const std::string broken = card.substr(0, card.find("</title>"));
+    package("demo-broken-card",
+            changed(files.size() - 1, {"GAME.iFiction", Bytes(broken.begin(), broken.end())}));
+  }
 
   std::vector<fs::path> scripts = {root / "games/demo/walkthrough.keys", root / "docs/screenshots.keys"};
   for (const fs::path& test : files_in(root / "games/demo/tests", ".keys")) scripts.push_back(test);
