@@ -57,6 +57,15 @@ std::vector<uint8_t> patched(std::vector<uint8_t> zip, const std::string& from, 
   return zip;
 }
 
+// The first occurrence only: the local header, which comes before the
+// central directory's copy of the name.
+std::vector<uint8_t> patched_first(std::vector<uint8_t> zip, const std::string& from, const std::string& to) {
+  auto at = std::search(zip.begin(), zip.end(), from.begin(), from.end());
+  EXPECT_NE(at, zip.end()) << from;
+  if (at != zip.end()) std::copy(to.begin(), to.end(), at);
+  return zip;
+}
+
 std::vector<PackageFile> with(std::vector<PackageFile> files, PackageFile extra) {
   files.push_back(std::move(extra));
   return files;
@@ -171,6 +180,8 @@ TEST(Package, EachKindOfDamageIsRefusedWithOneLine) {
       {"text", bytes_of("GAME.DAT\nCHAR.DAT\n"), dat + "not a zip file"},
       {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size()) / 2),
        dat + "not a zip file"},
+      {"headers disagree", patched_first(good, "CHAR.DAT", "CHAR.DAX"),
+       dat + "a damaged zip file (Zip archive inconsistent)"},
       {"damaged data", bad_crc, dat + "entry 'GAME.DAT' is damaged (CRC error)"},
       {"no GAME.DAT", zip_of(without(game_files(), "GAME.DAT")), dat + "no GAME.DAT"},
       {"no end5.gfx", zip_of(without(game_files(), "end5.gfx")), dat + "no end5.gfx"},
