@@ -85,7 +85,7 @@ TEST(Authoring, TheGuidesOwnWordsExampleBuilds) {
   write_file(folder.path() / "game.vgs",
              "verb look \"LOOK\"\nverb go \"GO\"\nscreen cellar none\n"
              "object door { name \"DOOR\", \"NORTH\" screen cellar }\n" +
-                 words);
+                 words + "\nifid \"5B0E3C1A-2F4D-4C6B-8A7E-9D1F0B2C3A4E\"\n");
   const Process built = run_kit("build game.vgs -o out", folder.path());
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "");
@@ -139,7 +139,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
       folder.path() / "game.vgs",
       "verb look \"LOOK\", \"CAF\xC3\x89\"\nscreen room none\nobject lamp { name \"LAMP\" screen room\n"
       "  on look { print \"It\xE2\x80\x99s {lit}.\" print raw \"\\x7F\" dialog { answer \"S\xC3\xAD\" { } } "
-      "}\n}\n");
+      "}\n}\nifid \"5B0E3C1A-2F4D-4C6B-8A7E-9D1F0B2C3A4E\"\n");
   const Process warned = run_kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(
@@ -156,7 +156,8 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
   write_file(
       folder.path() / "game.vgs",
       "verb look \"LOOK\"\nscreen room \"lamp.png\" at 0, 90\nobject lamp { name \"LAMP\" screen room\n"
-      "  condition lit \"lamp.png\" at 100, 86\n  condition out \"lamp.png\" at 100, 85\n}\n");
+      "  condition lit \"lamp.png\" at 100, 86\n  condition out \"lamp.png\" at 100, 85\n}\n"
+      "ifid \"5B0E3C1A-2F4D-4C6B-8A7E-9D1F0B2C3A4E\"\n");
   const Process low = run_kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(low.status, 0);
   EXPECT_EQ(

@@ -11,6 +11,9 @@ int run_build(const std::string& source, const std::string& out_dir, std::ostrea
   Diagnostics diags;
   GameFiles files;
   bool ok = compile_file(source, diags, files, nearest);
+  if (ok && files.ifid.empty())
+    diags.warning(source, {1, 1},
+                  "the game has no ifid; paste this line to give it one: ifid \"" + new_ifid() + "\"");
   err << diags.text();
   if (!ok) return 1;
   try {

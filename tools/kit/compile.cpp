@@ -45,6 +45,7 @@ class Compiler {
     out.char_dat = art_.letters();
     art_.gfx_files(out);
     game_texts(src_, report_, out);
+    game_card(src_, report_, out);
     if (report_.has_errors()) return false;
     out.game_dat = game.bytes();
     names_in_map();
@@ -313,6 +314,8 @@ void write_game(const std::string& dir, const GameFiles& f) {
   for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
     put(format::GameFile(format::GF_END1 + i), f.endmsg_gfx[i]);
   if (!f.source_map.empty()) write_file(join_path(dir, SOURCE_MAP_NAME), f.source_map);
+  if (!f.ifiction.empty()) write_file(join_path(dir, CARD_FILE_NAME), f.ifiction);
+  if (f.cover_png) write_file(join_path(dir, COVER_FILE_NAME), *f.cover_png);
   const std::string texts = file_names::find(join_path(dir, format::TEXT_FILE_NAME));
   if (f.game_txt) {
     // A namesake in another letter case would be the one the engine reads.

@@ -20,9 +20,18 @@ struct GameFiles {
   format::Bytes game_dat, char_dat;
   format::Bytes begin_gfx, end_gfx;
   format::Bytes endmsg_gfx[format::END_MESSAGE_PICTURES];
-  std::string source_map;                 // source_map.h; written beside the nine files when set
-  std::optional<format::Bytes> game_txt;  // only when the source sets a text of its own
+  std::string source_map;                  // source_map.h; written beside the nine files when set
+  std::optional<format::Bytes> game_txt;   // only when the source sets a text of its own
+  std::string ifiction;                    // game.iFiction, the game's card
+  std::string ifid;                        // as the card writes it; empty when the source has none
+  std::optional<format::Bytes> cover_png;  // only when the author gives a cover picture
 };
+
+constexpr const char* CARD_FILE_NAME = "game.iFiction";
+constexpr const char* COVER_FILE_NAME = "cover.png";
+
+// A fresh version 4 UUID from the system's random source, in capitals.
+std::string new_ifid();
 
 // Compiles; false when there were errors (all of them in diags).
 bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out);
@@ -32,9 +41,9 @@ bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out, b
 // Compiles from text, with file names relative to dir (for tests and dump).
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
                   Diagnostics& diags, GameFiles& out, bool nearest = false);
-// Writes the nine files into dir (created when missing), the source map, and
-// GAME.TXT when the game has one; a GAME.TXT that an earlier build wrote is
-// removed when this game has none. Throws Failure.
+// Writes the nine files into dir (created when missing), the source map,
+// the card, the author's cover when there is one, and GAME.TXT when the game has one; a GAME.TXT that an
+// earlier build wrote is removed when this game has none. Throws Failure.
 void write_game(const std::string& dir, const GameFiles& files);
 
 }  // namespace kit

@@ -10,7 +10,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long TEXT_WINDOW_TOP = 109;
-const char* const SOURCE_FOLDER = "the source's folder";
 
 }  // namespace
 

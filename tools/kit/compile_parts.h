@@ -9,6 +9,7 @@
 //   compile_dialog.cpp  dialogs to dialog blocks
 //   compile_map.cpp     the source map: what each piece of the data came from
 //   compile_texts.cpp   the game's own words to GAME.TXT
+//   compile_card.cpp    the game's card, game.iFiction, and its cover
 #pragma once
 
 #include <map>
@@ -21,6 +22,9 @@
 #include "text.h"
 
 namespace kit {
+
+// What a file that the source names must stay inside, for the message.
+constexpr const char* SOURCE_FOLDER = "the source's folder";
 
 // Findings about one source file.
 class Reporter {
@@ -135,6 +139,11 @@ void play_warnings(const Source& src, Names& names, Reporter& report);
 // GAME.TXT from the source's texts, checked by the engine's own reader;
 // nothing when the source sets none.
 void game_texts(const Source& src, Reporter& report, GameFiles& out);
+
+// ---- the game's card ----
+
+// game.iFiction from the card's statements, the author's cover picture.
+void game_card(const Source& src, Reporter& report, GameFiles& out);
 
 // ---- the source map ----
 

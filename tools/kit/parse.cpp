@@ -480,6 +480,17 @@ class Parser {
         out.title = picture();
     } else if (std::optional<format::SingleText> kind = text_kind(kw)) {
       own_text(out, *kind, loc);
+    } else if (std::optional<Str>* field = card_field(out.card, kw)) {
+      if (*field) diags_.error(file_, loc, "the " + kw + " is given twice");
+      *field = string(("the " + kw + " in quotes").c_str());
+    } else if (kw == "cover") {
+      if (out.card.cover) diags_.error(file_, loc, "the cover is given twice");
+      out.card.cover = loc;
+      if (peek().kind == Token::String) out.card.cover_file = next().str;
+      if (accept_word("text"))
+        out.card.cover_text = string("the cover's description in quotes");
+      else if (!out.card.cover_file)
+        fail("the cover's picture file name or 'text'");
     } else if (kw == "replies") {
       replies(out.words);
     } else if (kw == "aliases") {
@@ -545,6 +556,16 @@ class Parser {
     } else {
       unknown(loc, "declaration", kw);
     }
+  }
+
+  static std::optional<Str>* card_field(CardDecl& card, const std::string& kw) {
+    if (kw == "ifid") return &card.ifid;
+    if (kw == "author") return &card.author;
+    if (kw == "headline") return &card.headline;
+    if (kw == "description") return &card.description;
+    if (kw == "published") return &card.published;
+    if (kw == "language") return &card.language;
+    return nullptr;
   }
 
   // ---- the game's own words ----

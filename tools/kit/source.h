@@ -176,6 +176,15 @@ struct FontDecl {
   int64_t ink = 15, paper = 0;
 };
 
+// The game's bibliographic card (game.iFiction beside GAME.DAT); each
+// statement is given at most once.
+struct CardDecl {
+  std::optional<Str> ifid, author, headline, description, published, language;
+  std::optional<Loc> cover;       // where the cover statement stands
+  std::optional<Str> cover_file;  // the author's picture; else the title picture
+  std::optional<Str> cover_text;  // what the cover shows, for who cannot see it
+};
+
 struct Source {
   std::string file;      // as given, for messages
   std::string text;      // all of it, which the source map carries
@@ -190,6 +199,7 @@ struct Source {
   std::vector<ScreenDecl> screens;
   std::vector<ObjectDecl> objects;
   GameWords words;
+  CardDecl card;
   // Every name of every object is also given with each article in front.
   std::vector<Str> articles;
   Loc articles_loc;

@@ -142,6 +142,20 @@ export function readProjectZip(bytes) {
 
 // ---- the project list -------------------------------------------------------------
 
+// A version 4 UUID, in capitals as the kit writes them. getRandomValues,
+// unlike randomUUID, is there on a page served over plain http too.
+export function newIfid() {
+  const b = crypto.getRandomValues(new Uint8Array(16));
+  b[6] = (b[6] & 0x0f) | 0x40;
+  b[8] = (b[8] & 0x3f) | 0x80;
+  const hex = Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('').toUpperCase();
+  return [hex.slice(0, 8), hex.slice(8, 12), hex.slice(12, 16), hex.slice(16, 20), hex.slice(20)].join('-');
+}
+
+// Every new game is a game of its own, so the starter's ifid (which its
+// players' saves would be filed under) is not handed on to it.
+function withOwnIfid(source) { return source.replace(/^ifid "[^"]*"/m, 'ifid "' + newIfid() + '"'); }
+
 function newId() { return Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 8); }
 
 // A file name made of the project's name: letters, digits, - and _.
@@ -260,6 +274,7 @@ export function startProjects(studio) {
 
   async function fromTemplate() {
     const { files } = await fetchZip('template.zip');
+    files['game.vgs'] = withOwnIfid(files['game.vgs']);
     await create('New game', files, null);
   }
 

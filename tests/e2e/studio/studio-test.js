@@ -95,6 +95,13 @@ async function studioPage(context, base, scratch) {
   check(starter === 'New game' && both === true &&
         (await studio(() => window.studio.source())).includes('A cell of grey stone'),
     'New opens the starter game as a project of its own beside the demo and plays it', starter + ' ' + both);
+  // Saves are filed under the ifid, so a new game must not share the starter's.
+  const ifidOf = (source) => (/^ifid "([^"]*)"/m.exec(source) || [])[1];
+  const ownIfid = ifidOf(await studio(() => window.studio.source()));
+  check(/^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$/.test(ownIfid || '') &&
+        ownIfid !== ifidOf(fs.readFileSync(path.join(root, 'games', 'template', 'game.vgs'), 'utf8')) &&
+        await studio(() => window.studio.messages()) === '',
+    'the new game has an ifid of its own, so its build warns of nothing', ownIfid);
 
   // A change of a text, typed over the old one.
   check(await studio(() => window.studio.select('A cell of grey stone')), 'the starter has the text to change');
