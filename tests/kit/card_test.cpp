@@ -131,7 +131,7 @@ TEST(Card, TheRecordHoldsEveryStatementEscaped) {
                                        "author \"Jo \\\"Lamplighter\\\" O'Neil\"\n"
                                        "headline \"An interactive lighting\"\n"
                                        "published \"2026-05-01\"\n"
-                                       "description \"It is dark.\\nLight the lamp.\"\n"
+                                       "description \"It is dark.\\nLight the lamp.\n\n   Quickly.\"\n"
                                        "language \"de-CH\"\n"
                                        "cover \"art.png\" text \"A lamp, <lit>.\"\n",
                                    &err);
@@ -142,7 +142,7 @@ TEST(Card, TheRecordHoldsEveryStatementEscaped) {
                       "      <language>de-CH</language>\n"
                       "      <headline>An interactive lighting</headline>\n"
                       "      <firstpublished>2026-05-01</firstpublished>\n"
-                      "      <description>It is dark.<br/>Light the lamp.</description>\n"
+                      "      <description>It is dark.<br/>Light the lamp.<br/>Quickly.</description>\n"
                       "    </bibliographic>\n"
                       "    <cover>\n"
                       "      <format>png</format>\n"

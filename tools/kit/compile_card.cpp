@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <random>
 
@@ -226,9 +227,16 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
   if (!headline.empty()) x += "      <headline>" + escaped(headline) + "</headline>\n";
   if (!published.empty()) x += "      <firstpublished>" + published + "</firstpublished>\n";
   if (!description.empty()) {
-    // The record breaks paragraphs with <br/>, not with the line breaks of its text.
-    std::string d = escaped(description);
-    for (size_t at; (at = d.find('\n')) != std::string::npos;) d.replace(at, 1, "<br/>");
+    // The record breaks paragraphs with <br/>, not with the line breaks of
+    // its text; \n and an empty line of the source are both one break.
+    std::string d;
+    for (char c : escaped(description)) {
+      if (c != '\n')
+        d += c;
+      else if (!d.empty() && d.compare(d.size() - std::min<size_t>(d.size(), 5), 5, "<br/>") != 0)
+        d += "<br/>";
+    }
+    while (d.size() >= 5 && d.compare(d.size() - 5, 5, "<br/>") == 0) d.erase(d.size() - 5);
     x += "      <description>" + d + "</description>\n";
   }
   x += "    </bibliographic>\n";
