@@ -8,6 +8,7 @@
 
 #include "art.h"
 #include "compile.h"
+#include "format/package.h"
 #include "kit.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -45,7 +46,7 @@ struct Folder {
     std::ostringstream out;
     const int status = kit::run_build((dir.path() / "game.vgs").string(), (dir.path() / "out").string(), out);
     if (err) *err = out.str();
-    return status == 0 ? read_file(dir.path() / "out" / kit::CARD_FILE_NAME) : "";
+    return status == 0 ? read_file(dir.path() / "out" / format::PACKAGE_CARD_NAME) : "";
   }
 };
 
@@ -152,7 +153,17 @@ TEST(Card, TheRecordHoldsEveryStatementEscaped) {
                       "    </cover>\n"
                       "  </story>\n"
                       "</ifindex>\n");
-  EXPECT_EQ(read_bytes(f.dir.path() / "out" / kit::COVER_FILE_NAME), read_bytes(f.dir.path() / "art.png"));
+  EXPECT_EQ(read_bytes(f.dir.path() / "out" / format::PACKAGE_COVER_NAME),
+            read_bytes(f.dir.path() / "art.png"));
+  // The card the kit writes is one the game file's reader takes.
+  format::PackageCard read;
+  std::string reason;
+  ASSERT_TRUE(
+      format::read_package_card({reinterpret_cast<const uint8_t*>(card.data()), card.size()}, read, reason))
+      << reason;
+  EXPECT_EQ(read.ifid, "0F3A9B2C-4D5E-4F60-8172-93A4B5C6D7E8");
+  EXPECT_EQ(read.title, "THE <LAMP> & CO");
+  EXPECT_EQ(read.author, "Jo \"Lamplighter\" O'Neil");
 }
 
 TEST(Card, AGameWithOnlyAnIfidGetsTheDefaults) {
@@ -166,5 +177,5 @@ TEST(Card, AGameWithOnlyAnIfidGetsTheDefaults) {
                                                          "  </story>\n"
                                                          "</ifindex>\n");
   EXPECT_EQ(err, "");
-  EXPECT_FALSE(fs::exists(f.dir.path() / "out" / kit::COVER_FILE_NAME));
+  EXPECT_FALSE(fs::exists(f.dir.path() / "out" / format::PACKAGE_COVER_NAME));
 }

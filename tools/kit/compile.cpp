@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "compile_parts.h"
+#include "format/package.h"
 #include "platform/file_names.h"
 #include "platform/host.h"
 #include "texts.h"
@@ -314,8 +315,8 @@ void write_game(const std::string& dir, const GameFiles& f) {
   for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
     put(format::GameFile(format::GF_END1 + i), f.endmsg_gfx[i]);
   if (!f.source_map.empty()) write_file(join_path(dir, SOURCE_MAP_NAME), f.source_map);
-  if (!f.ifiction.empty()) write_file(join_path(dir, CARD_FILE_NAME), f.ifiction);
-  if (f.cover_png) write_file(join_path(dir, COVER_FILE_NAME), *f.cover_png);
+  if (!f.ifiction.empty()) write_file(join_path(dir, format::PACKAGE_CARD_NAME), f.ifiction);
+  if (f.cover_png) write_file(join_path(dir, format::PACKAGE_COVER_NAME), *f.cover_png);
   const std::string texts = file_names::find(join_path(dir, format::TEXT_FILE_NAME));
   if (f.game_txt) {
     // A namesake in another letter case would be the one the engine reads.

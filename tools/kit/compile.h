@@ -27,9 +27,6 @@ struct GameFiles {
   std::optional<format::Bytes> cover_png;  // only when the author gives a cover picture
 };
 
-constexpr const char* CARD_FILE_NAME = "game.iFiction";
-constexpr const char* COVER_FILE_NAME = "cover.png";
-
 // A fresh version 4 UUID from the system's random source, in capitals.
 std::string new_ifid();
 
