@@ -12,6 +12,7 @@
 
 #include "display/text_stream.h"
 #include "format/format.h"
+#include "format/package.h"
 #include "game/web/story_events.h"
 #include "keywords.h"
 #include "platform/outside_keys.h"
@@ -201,6 +202,12 @@ int main(int argc, char** argv) {
       "    OPTIONAL_FILES: " +
       file_list(format::GameFileUse::OPTIONAL) +
       ",\n"
+      "    // A game file: its name's ending, and the most bytes the page reads of one (what its\n"
+      "    // entries may hold, and room for the zip's own records).\n"
+      "    GAME_FILE: { EXTENSION: '" +
+      std::string(format::PACKAGE_EXTENSION) +
+      "', MAX_BYTES: " + std::to_string(format::PackageLimits{}.total_bytes + (size_t(1) << 20)) +
+      " },\n"
       "    // vk_text's kind, by number.\n"
       "    TEXT_KINDS: " +
       names_by_number<TextKind>() +
