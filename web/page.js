@@ -665,7 +665,9 @@
     setStatus('The game has stopped');
   }
 
-  function start(files, label) {
+  // title: the game's name from its card, for the tab until the game names
+  // itself (not every game does).
+  function start(files, label, title) {
     if (run) run.stopped = true;
     sound.tone(0);
     consoleText = '';
@@ -675,11 +677,11 @@
     $('ended').hidden = true;
     const r = { stopped: false, played: false, keys: [], keyWaiter: null, ended: null, frame: null, files, label, module: null,
       gameId: '', asked: false, savesMounted: false, syncing: false, syncAgain: false, synced: 0,
-      quickStart: EMBEDDED, title: '' };
+      quickStart: EMBEDDED, title: title || '', cardTitle: title || '' };
     run = r;
     runs++;
     performance.mark('game: start');
-    document.title = PAGE_TITLE;  // until the game names itself
+    document.title = title || PAGE_TITLE;  // until the game names itself
     setStatus('Playing ' + label);
     const missing = GAME_FILES.filter((n) => !files.has(n));
     $('files').textContent = missing.length
@@ -838,6 +840,12 @@
   const byteOrder = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
   async function readChosen(fileList, label) {
+    const gameFile = Array.from(fileList).filter((f) => isGameFile(f.name)).sort((a, b) => byteOrder(a.name, b.name))[0];
+    if (gameFile) {
+      const others = Array.from(fileList).filter((f) => f !== gameFile).map((f) => f.name);
+      await openGameFile(() => bytesOfFile(gameFile), gameFile.name, others);
+      return;
+    }
     const files = new Map();
     const ignored = [];
     // From a chosen folder, files at its top take precedence over namesakes
@@ -860,6 +868,134 @@
     }
     start(files, label);
     if (ignored.length) $('files').textContent += ' Not used: ' + ignored.join(', ') + '.';
+  }
+
+  // ---- a game file (NAME.veldrask) ------------------------------------------
+
+  const GAME_FILE = CONTRACTS.GAME_FILE;
+  const isGameFile = (name) => fold(name).endsWith(GAME_FILE.EXTENSION);
+  const tooLarge = (label, n) => label + ': ' + n + ' bytes, more than the ' + GAME_FILE.MAX_BYTES +
+    ' a game file may hold';
+
+  // What went wrong in reading a game file, with the file first.
+  class GameFileRefused extends Error {}
+
+  async function bytesOfFile(file) {
+    if (file.size > GAME_FILE.MAX_BYTES) throw new GameFileRefused(tooLarge(file.name, file.size));
+    try {
+      return new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      throw new GameFileRefused(file.name + ': could not be read (' + e.message + ')');
+    }
+  }
+
+  // The game file at url, read no further than a game file may be long.
+  async function bytesAt(url, label) {
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (e) {
+      // The browser tells the page no more than this, whether the server
+      // is not there or it does not allow this page (CORS).
+      throw new GameFileRefused(label + ': could not be fetched from ' + url.href +
+        ' (no answer, or the server does not let other sites read it)');
+    }
+    if (!response.ok) {
+      throw new GameFileRefused(label + ': could not be fetched from ' + url.href + ' (HTTP ' + response.status +
+        (response.statusText ? ' ' + response.statusText : '') + ')');
+    }
+    const said = Number(response.headers.get('Content-Length'));
+    if (said > GAME_FILE.MAX_BYTES) throw new GameFileRefused(tooLarge(label, said));
+    const chunks = [];
+    let size = 0;
+    try {
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > GAME_FILE.MAX_BYTES) {
+          reader.cancel().catch(() => {});
+          throw new GameFileRefused(label + ': more than the ' + GAME_FILE.MAX_BYTES + ' bytes a game file may hold');
+        }
+        chunks.push(value);
+      }
+    } catch (e) {
+      if (e instanceof GameFileRefused) throw e;
+      throw new GameFileRefused(label + ': the download from ' + url.href + ' broke off (' + e.message + ')');
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const c of chunks) {
+      bytes.set(c, at);
+      at += c.length;
+    }
+    return bytes;
+  }
+
+  // The game file read by the engine's own reader, in a program of its own
+  // that is never started: the game being played is left only for a file
+  // that was taken. Resolves with the game's files (name -> bytes, as the
+  // chosen files are given to start) and the title on its card.
+  async function readGameFile(bytes, label) {
+    let m;
+    try {
+      m = await window.createVeldrask({ noInitialRun: true, veldraskPage: {}, print: () => {}, printErr: () => {} });
+    } catch (e) {
+      throw new GameFileRefused(label + ': could not be read, the program did not start (' + e + ')');
+    }
+    const name = new TextEncoder().encode(label + '\0');
+    const why = withBytes(m, bytes, (at, n) => withBytes(m, name, (l) => m.UTF8ToString(m._vk_open_game_file(at, n, l))));
+    if (why === null) throw new GameFileRefused(label + ': too large for the page\'s memory');
+    if (why) throw new GameFileRefused(why);
+    const files = new Map();
+    for (const entry of m.FS.readdir('/game')) {
+      if (entry !== '.' && entry !== '..') files.set(entry, m.FS.readFile('/game/' + entry));
+    }
+    return { files, title: m.UTF8ToString(m._vk_game_file_title()) };
+  }
+
+  // Plays the game file whose bytes read() gives; a file refused, or one
+  // that cannot be had, is said in the status line as other load errors
+  // are, and nothing else changes.
+  async function openGameFile(read, label, ignored) {
+    setStatus('Reading ' + label + '\u2026');
+    let game;
+    try {
+      game = await readGameFile(await read(), label);
+    } catch (e) {
+      if (!(e instanceof GameFileRefused)) throw e;
+      setStatus(e.message + (run && !run.stopped ? '; the game goes on.' : ''));
+      return;
+    }
+    start(game.files, game.title || label, game.title);
+    if (ignored.length) $('files').textContent += ' Not used: ' + ignored.join(', ') + '.';
+  }
+
+  // index.html?game=URL: the game file at URL, of this site or of one that
+  // lets other sites read it. The address is the visitor's to give, so it
+  // is taken as an address and nothing else: only http and https, fetched
+  // without this site's cookies elsewhere (fetch's own rule), and named on
+  // the page through textContent alone.
+  function openGameAt(given) {
+    let url = null;
+    try {
+      url = new URL(given, window.location.href);
+    } catch (e) {
+      // not an address: said below
+    }
+    if (!url || (url.protocol !== 'http:' && url.protocol !== 'https:')) {
+      setStatus('?game= names no web address of a game file: ' + given);
+      return Promise.resolve();
+    }
+    const last = url.pathname.split('/').pop();
+    let label = last || url.host;
+    try {
+      label = decodeURIComponent(label);
+    } catch (e) {
+      // as the address spells it
+    }
+    return openGameFile(() => bytesAt(url, label), label, []);
   }
 
   function folderLabel(fileList) {
@@ -926,7 +1062,7 @@
     // Buttons give the keyboard back to the game at once, so that Space or
     // Enter meant for the game does not press them again.
     for (const b of document.querySelectorAll('button')) b.addEventListener('click', () => stage.focus());
-    const restart = () => { if (run) start(run.files, run.label); };
+    const restart = () => { if (run) start(run.files, run.label, run.cardTitle); };
     // The autosave keeps the game, but a click is easily made by mistake.
     $('restart').addEventListener('click', () => {
       if (run && !run.stopped && run.played &&
@@ -1029,6 +1165,11 @@
       // The studio's builds are the pane's only game.
       for (const id of ['pick-files', 'pick-folder']) $(id).parentElement.hidden = true;
       setStatus('Waiting for the first build\u2026');
+      return;
+    }
+    const given = new URLSearchParams(window.location.search).get('game');
+    if (given !== null) {
+      await openGameAt(given);
       return;
     }
     setStatus('Loading the game\u2026');
