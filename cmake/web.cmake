@@ -8,6 +8,9 @@ if(TARGET test_web)
 endif()
 
 if(with_tests AND NOT SANITIZE)
+  # The demo's game file that the page is handed is made by the test.
+  add_executable(write-game-file ${CMAKE_SOURCE_DIR}/tests/e2e/browser/write_game_file.cpp)
+  target_link_libraries(write-game-file PRIVATE veldrask_package)
   add_test(NAME web_browser COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/browser/run ${CMAKE_BINARY_DIR})
   # Both web tests build into the same BUILD/web-obj: one at a time.
   # The longest test, building the page first: started before the others.

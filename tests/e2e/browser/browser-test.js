@@ -2,27 +2,29 @@
 // headless against the pages of BUILD/web and BUILD/web-check served on
 // localhost.
 //
-//   node tests/e2e/browser/browser-test.js BUILD [check|game|keeps]...
+//   node tests/e2e/browser/browser-test.js BUILD [check|game|gamefile|keeps]...
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
 // START GAME, a command and its reply, F10 Y, then its whole walkthrough),
 // reads its words in the transcript, the live region and the voice, and
 // loads other game folders. Where the engine's screen matters it is compared
-// with what veldrask-replay shows after the same keys. "keeps" checks what
-// the page keeps across a reload and says when the browser has no voice.
-// All three by default.
+// with what veldrask-replay shows after the same keys. "gamefile" plays the
+// demo's game file from ?game=, chosen and dropped, and refuses bad ones.
+// "keeps" checks what the page keeps across a reload and says when the
+// browser has no voice. All four by default.
 // Prints one line per check and "N passed, N failed".
 'use strict';
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
-const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'keeps'];
+const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
 
@@ -542,6 +544,146 @@ async function gamePage(context, base) {
   await page.close();
 }
 
+// ---- game files -----------------------------------------------------------------
+
+// A server of another origin (another port) with the one game file: under
+// /open/ it lets other sites read it (CORS), under /closed/ it does not.
+function otherOrigin(bytes) {
+  const server = http.createServer((req, res) => {
+    const headers = { 'Content-Type': 'application/octet-stream' };
+    if (req.url.startsWith('/open/')) headers['Access-Control-Allow-Origin'] = '*';
+    res.writeHead(200, headers).end(bytes);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function gameFilePage(context, base) {
+  const demoDir = path.join(build, 'games', 'demo');
+  if (!fs.existsSync(path.join(demoDir, 'game.iFiction'))) {
+    console.log('skip the game files: this tree has no demo game');
+    return;
+  }
+  const gameDir = path.join(build, 'web', 'game');
+  const font = loadFont(path.join(demoDir, 'CHAR.DAT'));
+  // The game files are served beside the page, from a folder of the test's.
+  const served = path.join(build, 'web-game-files');
+  fs.rmSync(served, { recursive: true, force: true });
+  fs.mkdirSync(served);
+  const pack = (name, entries) => {
+    execFileSync(path.join(build, 'bin', 'write-game-file'), [path.join(served, name), ...entries], { stdio: 'pipe' });
+    return path.join(served, name);
+  };
+  const withCard = GAME_FILES.concat(['GAME.TXT', 'game.iFiction']);
+  const demo = pack('demo.veldrask', withCard.map((f) => path.join(demoDir, f)));
+  // Its names in lower case, and no GAME.TXT: the game does not name the
+  // page itself, so the card's title stays in the tab.
+  const lower = pack('lower.veldrask', GAME_FILES.concat(['game.iFiction'])
+    .map((f) => f.toLowerCase() + '=' + path.join(demoDir, f)));
+  pack('broken.veldrask', withCard.filter((f) => f !== 'GAME.DAT').map((f) => path.join(demoDir, f)));
+  const other = await otherOrigin(fs.readFileSync(demo));
+  const elsewhere = 'http://127.0.0.1:' + other.address().port;
+  const cardTitle = 'THE KEEP OF VELDRASK';
+
+  const page = await context.newPage();
+  await page.addInitScript(quietVoice);
+  const rows = async () => {
+    const s = await screenOf(page);
+    return s && s.mode === 0x13 ? { s, text: TEXT_ROWS.map((y) => textAt(s, font, y)) } : null;
+  };
+  const status = () => page.evaluate(() => window.veldrask.status());
+  const runs = () => page.evaluate(() => window.veldrask.runs());
+  // A new run, at its title menu.
+  const titleAfter = (before) => until('the title menu', async () => {
+    if ((await runs()) === before) return null;
+    const r = await rows();
+    return r && r.text[2].includes('START GAME') ? r : null;
+  }).catch(() => null);
+  try {
+    // ?game= of this site: played to a command's reply, the same screen as
+    // veldrask-replay's of the demo's folder.
+    await page.goto(base + '/web/?game=' + encodeURIComponent('../web-game-files/demo.veldrask'));
+    const title = await titleAfter(0);
+    check(title && (await status()) === 'Playing ' + cardTitle, '?game= plays the game file at its address, named by its card',
+      await status());
+    const command = 'look around';
+    const expected = replaySnapshot(gameDir, 'Enter "' + command + '" Enter');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type(command);
+    await page.keyboard.press('Enter');
+    const reply = await until('the reply', async () => {
+      const s = await screenOf(page);
+      return s && s.pixels.every((p, i) => p === expected.pixels[i]);
+    }).catch(() => false);
+    check(reply, 'and a command gets the reply veldrask-replay shows');
+
+    // A damaged game file is refused with its line, and the game goes on.
+    const waitingBefore = await runs();
+    await page.setInputFiles('#pick-files', path.join(served, 'broken.veldrask'));
+    const refused = await until('the refusal', async () => {
+      const t = await status();
+      return t.startsWith('broken.veldrask') ? t : null;
+    }).catch(status);
+    const stillThere = await page.evaluate(() => window.veldrask.waiting());
+    check(refused === 'broken.veldrask: no GAME.DAT; the game goes on.' && (await runs()) === waitingBefore && stillThere,
+      'a chosen game file without GAME.DAT is refused with its line, and the game goes on', refused);
+
+    // A chosen game file, beside a loose file that it leaves out; its names
+    // inside in lower case.
+    const leave = (d) => d.accept();  // the page asks before a game being played is left
+    page.on('dialog', leave);
+    let before = await runs();
+    await page.setInputFiles('#pick-files', [lower, path.join(demoDir, 'CHAR.DAT')]);
+    const chosen = await titleAfter(before);
+    const notUsed = await page.evaluate(() => document.getElementById('files').textContent);
+    check(chosen && notUsed === ' Not used: CHAR.DAT.' && (await page.title()) === cardTitle,
+      'a chosen game file plays from its title, its names in any case, the card naming the tab',
+      notUsed + ' / ' + (await page.title()));
+
+    // A game file dropped on the page.
+    before = await runs();
+    const bytes = fs.readFileSync(demo).toString('base64');
+    await page.evaluate((data) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([Uint8Array.from(atob(data), (ch) => ch.charCodeAt(0))], 'demo.veldrask'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, bytes);
+    check(await titleAfter(before), 'a dropped game file plays from its title');
+
+    // Of another site: played when it lets this page read it.
+    await page.goto(base + '/web/?game=' + encodeURIComponent(elsewhere + '/open/demo.veldrask'));
+    check(await titleAfter(0) && (await status()) === 'Playing ' + cardTitle,
+      '?game= plays a game file of another site that allows it', await status());
+    page.off('dialog', leave);
+
+    // What ?game= cannot play is said, and nothing starts; what it names is
+    // shown as text, never as markup.
+    const markup = '<img src=x onerror="window.injected=1">.veldrask';
+    const at = (given) => new URL(given, base + '/web/').href;
+    const cases = [
+      ['../web-game-files/broken.veldrask', 'broken.veldrask: no GAME.DAT'],
+      ['../web-game-files/missing.veldrask',
+        'missing.veldrask: could not be fetched from ' + at('../web-game-files/missing.veldrask') + ' (HTTP 404 Not Found)'],
+      [elsewhere + '/closed/demo.veldrask', 'demo.veldrask: could not be fetched from ' + elsewhere +
+        '/closed/demo.veldrask (no answer, or the server does not let other sites read it)'],
+      ['javascript:window.injected=1', '?game= names no web address of a game file: javascript:window.injected=1'],
+      [markup, markup + ': could not be fetched from ' + at(markup) + ' (HTTP 404 Not Found)'],
+    ];
+    for (const [given, line] of cases) {
+      await page.goto(base + '/web/?game=' + encodeURIComponent(given));
+      const said = await until('the refusal', async () => {
+        const t = await status();
+        return t.startsWith('Reading') || t.startsWith('Loading') ? null : t;
+      }).catch(status);
+      const clean = await page.evaluate(() => window.injected === undefined && !document.querySelector('img'));
+      check(said === line && (await runs()) === 0 && clean, '?game= refuses ' + given + ' with its line', said);
+    }
+  } finally {
+    await page.close();
+    other.close();
+    fs.rmSync(served, { recursive: true, force: true });
+  }
+}
+
 // ---- what the page keeps across a reload ----------------------------------------
 
 // A voice that takes the words and says nothing. Headless Chromium has no
@@ -654,6 +796,7 @@ async function pageKeeps(context, base) {
         try {
           if (part === 'check') await checkPage(context, base);
           else if (part === 'game') await gamePage(context, base);
+          else if (part === 'gamefile') await gameFilePage(context, base);
           else if (part === 'keeps') await pageKeeps(context, base);
           else throw new Error('no such part: ' + part);
         } catch (e) {
