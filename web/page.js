@@ -964,8 +964,8 @@
     try {
       game = await readGameFile(await read(), label);
     } catch (e) {
-      if (!(e instanceof GameFileRefused)) throw e;
-      setStatus(e.message + (run && !run.stopped ? '; the game goes on.' : ''));
+      const why = e instanceof GameFileRefused ? e.message : label + ': could not be read (' + e + ')';
+      setStatus(why + (run && !run.stopped ? '; the game goes on.' : ''));
       return;
     }
     start(game.files, game.title || label, game.title);
