@@ -548,11 +548,23 @@ async function gamePage(context, base) {
 
 // A server of another origin (another port) with the one game file: under
 // /open/ it lets other sites read it (CORS), under /closed/ it does not.
-function otherOrigin(bytes) {
+// And two that no page should read to their end: /open/huge.veldrask says
+// it is longer than any game file, /open/endless.veldrask never ends.
+function otherOrigin(bytes, tooMany) {
   const server = http.createServer((req, res) => {
     const headers = { 'Content-Type': 'application/octet-stream' };
     if (req.url.startsWith('/open/')) headers['Access-Control-Allow-Origin'] = '*';
-    res.writeHead(200, headers).end(bytes);
+    if (req.url === '/open/huge.veldrask') {
+      res.writeHead(200, { ...headers, 'Content-Length': String(tooMany) }).write(bytes);
+    } else if (req.url === '/open/endless.veldrask') {
+      res.writeHead(200, headers);
+      const block = Buffer.alloc(1 << 20);
+      const more = () => { while (!res.destroyed && res.write(block)); };
+      res.on('drain', more);
+      more();
+    } else {
+      res.writeHead(200, headers).end(bytes);
+    }
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -580,7 +592,8 @@ async function gameFilePage(context, base) {
   const lower = pack('lower.veldrask', GAME_FILES.concat(['game.iFiction'])
     .map((f) => f.toLowerCase() + '=' + path.join(demoDir, f)));
   pack('broken.veldrask', withCard.filter((f) => f !== 'GAME.DAT').map((f) => path.join(demoDir, f)));
-  const other = await otherOrigin(fs.readFileSync(demo));
+  const maxBytes = require(path.join(build, 'web', 'contracts.js')).GAME_FILE.MAX_BYTES;
+  const other = await otherOrigin(fs.readFileSync(demo), maxBytes + 1);
   const elsewhere = 'http://127.0.0.1:' + other.address().port;
   const cardTitle = 'THE KEEP OF VELDRASK';
 
@@ -665,6 +678,9 @@ async function gameFilePage(context, base) {
         'missing.veldrask: could not be fetched from ' + at('../web-game-files/missing.veldrask') + ' (HTTP 404 Not Found)'],
       [elsewhere + '/closed/demo.veldrask', 'demo.veldrask: could not be fetched from ' + elsewhere +
         '/closed/demo.veldrask (no answer, or the server does not let other sites read it)'],
+      [elsewhere + '/open/huge.veldrask', 'huge.veldrask: ' + (maxBytes + 1) + ' bytes, more than the ' + maxBytes +
+        ' a game file may hold'],
+      [elsewhere + '/open/endless.veldrask', 'endless.veldrask: more than the ' + maxBytes + ' bytes a game file may hold'],
       ['javascript:window.injected=1', '?game= names no web address of a game file: javascript:window.injected=1'],
       [markup, markup + ': could not be fetched from ' + at(markup) + ' (HTTP 404 Not Found)'],
     ];
@@ -679,6 +695,7 @@ async function gameFilePage(context, base) {
     }
   } finally {
     await page.close();
+    other.closeAllConnections();
     other.close();
     fs.rmSync(served, { recursive: true, force: true });
   }
