@@ -1,5 +1,6 @@
 # `make install`: the four programs, the demo game, a desktop entry that
-# starts the demo in its own folder, an icon and the manual pages.
+# starts the demo in its own folder, an icon, the game file's type and its
+# thumbnailer, and the manual pages.
 # Included from the top-level CMakeLists.txt after the programs and the demo
 # target are defined.
 #
@@ -21,6 +22,13 @@ endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/games/demo/art/icon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME veldrask.png)
+
+# A game file (NAME.veldrask) is a file type of its own, opened by the game
+# and shown in file managers by its cover, which the kit draws. Debian's
+# triggers rebuild the type database when the package puts the file there.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/veldrask-game.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME veldrask.xml)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/veldrask.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 
 # The manual pages carry the project's version, filled in here.
 set(VELDRASK_MAN_PAGES "")

@@ -99,10 +99,21 @@ using Ctx = std::unique_ptr<spng_ctx, CtxFree>;
 [[noreturn]] void spng_fail(const std::string& path, int err) {
   throw Failure{path + ": not a readable PNG file (" + spng_strerror(err) + ")"};
 }
+Bytes encoded(const Ctx& ctx, const Bytes& pixels, const std::string& path) {
+  int err = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  if (err) throw Failure{path + ": cannot encode PNG (" + std::string(spng_strerror(err)) + ")"};
+  size_t len;
+  void* buf = spng_get_png_buffer(ctx.get(), &len, &err);
+  if (!buf) throw Failure{path + ": cannot encode PNG"};
+  Bytes out(static_cast<uint8_t*>(buf), static_cast<uint8_t*>(buf) + len);
+  free(buf);
+  return out;
+}
 }  // namespace
 
-Image read_png(const std::string& path) {
-  Bytes data = read_file(path);
+Image read_png(const std::string& path) { return decode_png(read_file(path), path); }
+
+Image decode_png(const Bytes& data, const std::string& path) {
   Ctx ctx(spng_ctx_new(0));
   if (!ctx) throw Failure{"out of memory"};
   spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
@@ -184,14 +195,20 @@ Bytes png_bytes(uint32_t width, uint32_t height, const Bytes& pixels, const Pale
     spng_offs offs{offset->first, offset->second, 0};
     spng_set_offs(ctx.get(), &offs);
   }
-  int err = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  if (err) throw Failure{path + ": cannot encode PNG (" + std::string(spng_strerror(err)) + ")"};
-  size_t len;
-  void* buf = spng_get_png_buffer(ctx.get(), &len, &err);
-  if (!buf) throw Failure{path + ": cannot encode PNG"};
-  Bytes out(static_cast<uint8_t*>(buf), static_cast<uint8_t*>(buf) + len);
-  free(buf);
-  return out;
+  return encoded(ctx, pixels, path);
+}
+
+Bytes png_rgb_bytes(uint32_t width, uint32_t height, const Bytes& rgb, const std::string& path) {
+  Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!ctx) throw Failure{"out of memory"};
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = width;
+  ihdr.height = height;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  spng_set_ihdr(ctx.get(), &ihdr);
+  return encoded(ctx, rgb, path);
 }
 
 void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,

@@ -26,10 +26,14 @@ struct Image {
 
 // Reads a PNG file; throws Failure with a readable reason.
 Image read_png(const std::string& path);
+// A PNG in memory; path names it in the reason.
+Image decode_png(const Bytes& data, const std::string& path);
 // An 8-bit indexed PNG in memory; throws Failure naming path.
 Bytes png_bytes(uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
                 std::optional<std::pair<int32_t, int32_t>> offset = std::nullopt,
                 const std::string& path = "PNG");
+// An 8-bit RGB PNG in memory (rgb: width * height * 3); throws Failure naming path.
+Bytes png_rgb_bytes(uint32_t width, uint32_t height, const Bytes& rgb, const std::string& path = "PNG");
 // Writes an 8-bit indexed PNG; throws Failure.
 void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
                const Palette& pal, std::optional<std::pair<int32_t, int32_t>> offset = std::nullopt);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cover.h"
 #include "coverage.h"
 #include "kit.h"
 #include "platform/host.h"
@@ -101,6 +102,16 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 255));
   font->add_option("--palette", fopt.palette, "palette for the PNG sheet (.gpl or indexed PNG)");
 
+  std::string cover_game;
+  int cover_size = 0;
+  auto* cover = app.add_subcommand(
+      "cover", "write a game's cover (else its title picture) as a PNG of a size, for thumbnails");
+  cover->add_option("GAME", cover_game, "a game file (.veldrask) or a game folder")->required();
+  cover->add_option("OUT", out, "the PNG to write")->required();
+  cover->add_option("SIZE", cover_size, "its long side in pixels; the other keeps the cover's proportion")
+      ->required()
+      ->check(CLI::Range(1, kit::MAX_COVER_SIZE));
+
   // Unknown words would otherwise be reported as a missing subcommand, which
   // reads wrong to someone who typed one.
   if (argc > 1 && argv[1][0] != '-') {
@@ -128,6 +139,7 @@ int main(int argc, char** argv) {
   if (*check) return kit::run_check(dir, std::cout);
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
   if (*map) return kit::run_map(map_input, out, std::cerr);
+  if (*cover) return kit::run_cover(cover_game, out, cover_size, std::cerr);
   if (*test) {
     topt.terminal = host_stdout_is_terminal();
     return kit::run_tests(topt, std::cout, std::cerr);
