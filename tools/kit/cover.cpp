@@ -109,7 +109,8 @@ std::optional<Image> title_screen(const GameFiles& files, std::string& why) {
   for (size_t r = 0; r < p.rows; ++r)
     std::copy_n(gv.data + format::PICTURE_HEADER + r * p.width, p.width,
                 screen.begin() + long((p.y + r) * format::SCREEN_W + p.x));
-  for (size_t i = 0; i < screen.size(); ++i) std::copy_n(pal.data + screen[i] * 3, 3, img.rgb.begin() + long(i * 3));
+  for (size_t i = 0; i < screen.size(); ++i)
+    std::copy_n(pal.data + screen[i] * 3, 3, img.rgb.begin() + long(i * 3));
   return img;
 }
 
