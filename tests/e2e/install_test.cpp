@@ -39,7 +39,7 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
   }
 
   const std::string entry = read_file(root / "share/applications/veldrask.desktop");
-  EXPECT_NE(entry.find("\nExec=/opt/veldrask/bin/veldrask\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=/opt/veldrask/bin/veldrask %f\n"), std::string::npos) << entry;
   // the engine reads its game from the current directory
   EXPECT_NE(entry.find("\nPath=/opt/veldrask/share/veldrask/demo\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=veldrask\n"), std::string::npos) << entry;

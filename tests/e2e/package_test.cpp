@@ -1,10 +1,10 @@
 // `make deb` as a user meets it: the package is built by CPack, its contents
 // and fields read with dpkg-deb, its desktop entry, AppStream file and the
 // package itself checked with their validators, and the game installed from
-// it started as a desktop launcher does (the entry's Exec in its Path) under
-// Xvfb, to the title and out again with F10 Y. It is installed into a
-// throwaway root; under CI, as root on a machine without the package, with
-// dpkg -i, and removed afterwards.
+// it started as a desktop launcher does (the entry's Exec, without a file,
+// in its Path) under Xvfb, to the title and out again with F10 Y. It is
+// installed into a throwaway root; under CI, as root on a machine without
+// the package, with dpkg -i, and removed afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,14 +55,15 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   EXPECT_EQ(deb.filename().string(), name);
 
   Result listing = run("dpkg-deb -c " + quoted(deb));
-  for (const char* path : {"./usr/games/veldrask", "./usr/bin/veldrask-replay", "./usr/bin/veldrask-kit",
-                           "./usr/share/veldrask/demo/GAME.DAT", "./usr/share/veldrask/demo/end5.gfx",
-                           "./usr/share/applications/veldrask.desktop",
-                           "./usr/share/metainfo/org.veldrask.Veldrask.metainfo.xml",
-                           "./usr/share/icons/hicolor/64x64/apps/veldrask.png",
-                           "./usr/share/man/man6/veldrask.6.gz", "./usr/share/man/man1/veldrask-kit.1.gz",
-                           "./usr/share/man/man1/veldrask-replay.1.gz", "./usr/share/doc/veldrask/copyright",
-                           "./usr/share/doc/veldrask/changelog.gz", "./usr/share/doc/veldrask/README.md.gz"})
+  for (const char* path :
+       {"./usr/games/veldrask", "./usr/bin/veldrask-replay", "./usr/bin/veldrask-kit",
+        "./usr/share/veldrask/demo/GAME.DAT", "./usr/share/veldrask/demo/end5.gfx",
+        "./usr/share/applications/veldrask.desktop",
+        "./usr/share/metainfo/org.veldrask.Veldrask.metainfo.xml", "./usr/share/mime/packages/veldrask.xml",
+        "./usr/share/thumbnailers/veldrask.thumbnailer", "./usr/share/icons/hicolor/64x64/apps/veldrask.png",
+        "./usr/share/man/man6/veldrask.6.gz", "./usr/share/man/man1/veldrask-kit.1.gz",
+        "./usr/share/man/man1/veldrask-replay.1.gz", "./usr/share/doc/veldrask/copyright",
+        "./usr/share/doc/veldrask/changelog.gz", "./usr/share/doc/veldrask/README.md.gz"})
     EXPECT_NE(listing.output.find(std::string(path) + "\n"), std::string::npos) << path;
   EXPECT_EQ(listing.output.find("./usr/bin/veldrask\n"), std::string::npos) << "the game is in /usr/games";
   std::string depends = run("dpkg-deb -f " + quoted(deb) + " Depends").output;
@@ -99,7 +100,9 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   }
 
   std::string exec = value_of(entry, "Exec"), dir = value_of(entry, "Path");
-  ASSERT_EQ(exec, "/usr/games/veldrask") << entry;
+  // Started from the menu, the launcher drops the %f of a file.
+  ASSERT_EQ(exec, "/usr/games/veldrask %f") << entry;
+  exec.resize(exec.size() - 3);
   ASSERT_EQ(dir, "/usr/share/veldrask/demo") << entry;
   const std::string missing = e2e::missing_x_tool();
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";

@@ -27,7 +27,9 @@ kit::Image picture(uint32_t w, uint32_t h, const std::function<uint8_t(uint32_t,
   return img;
 }
 
-uint8_t grey(const kit::Image& img, uint32_t x, uint32_t y) { return img.rgb[(size_t(y) * img.width + x) * 3]; }
+uint8_t grey(const kit::Image& img, uint32_t x, uint32_t y) {
+  return img.rgb[(size_t(y) * img.width + x) * 3];
+}
 
 const fs::path demo_dir{VELDRASK_DEMO_DIR};
 
@@ -103,8 +105,8 @@ TEST(Cover, AGameFileOrFolderGivesItsCoverElseItsTitlePicture) {
   const fs::path folder = tmp.path() / "game";
   fs::copy(demo_dir, folder);
   write_file(folder / format::PACKAGE_COVER_NAME, halves_png(10, 4));
-  const fs::path with_cover = game_file(tmp.path() / "cover.veldrask",
-                                        demo_files({{format::PACKAGE_COVER_NAME, halves_png(10, 4)}}));
+  const fs::path with_cover =
+      game_file(tmp.path() / "cover.veldrask", demo_files({{format::PACKAGE_COVER_NAME, halves_png(10, 4)}}));
   for (const fs::path& game : {folder, with_cover}) {
     std::ostringstream err;
     const fs::path out = tmp.path() / "out.png";
@@ -146,8 +148,9 @@ TEST(Cover, ARefusedGameOrOneWithNothingToShowIsOneLineAndNoFile) {
       {"notes.veldrask", "notes.veldrask: not a zip file"},
       {"bad-cover.veldrask", "cover.png: not a readable PNG file"},
       {"empty", "empty: no cover, and no title picture to draw one from: it has no GAME.DAT"},
-      {"short-title.veldrask", "short-title.veldrask: no cover, and no title picture to draw one from: its "
-                               "title picture is unreadable"},
+      {"short-title.veldrask",
+       "short-title.veldrask: no cover, and no title picture to draw one from: its "
+       "title picture is unreadable"},
   };
   for (const Case& c : cases) {
     std::ostringstream err;
