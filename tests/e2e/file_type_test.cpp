@@ -6,26 +6,21 @@
 
 #include "art.h"
 #include "demo/demo_support.h"
+#include "e2e/entry_file.h"
 #include "format/package.h"
 
 using namespace demo_test;
+using e2e::first_line;
+using e2e::value_of;
 using test_support::installed;
 
 namespace {
 
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::string value_of(const std::string& entry, const std::string& key) {
-  size_t at = entry.find("\n" + key + "=");
-  if (at == std::string::npos) return "";
-  at += key.size() + 2;
-  return entry.substr(at, entry.find('\n', at) - at);
-}
-
 // Every %code in exec replaced by its word, as the file manager does.
 std::string expanded(std::string exec, const std::vector<std::pair<std::string, std::string>>& codes) {
   for (const auto& [code, word] : codes)
-    for (size_t at; (at = exec.find(code)) != std::string::npos;) exec.replace(at, code.size(), word);
+    for (size_t at = 0; (at = exec.find(code, at)) != std::string::npos; at += word.size())
+      exec.replace(at, code.size(), word);
   return exec;
 }
 
@@ -40,10 +35,11 @@ TEST(FileType, AGameFileIsItsOwnTypeOpenedByTheGameAndShownByItsCover) {
   ASSERT_EQ(r.status, 0) << r.output;
   // Only the throwaway folders and the system's own types (zip's among them),
   // and no desktop's own way of asking.
-  const std::string env = "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION "
-                          "-u GNOME_DESKTOP_SESSION_ID XDG_DATA_HOME=" +
-                          quoted(data) + " XDG_DATA_DIRS=/usr/share XDG_CONFIG_HOME=" + quoted(tmp.path() / "config") +
-                          " XDG_CONFIG_DIRS=" + quoted(tmp.path() / "config") + " ";
+  const std::string env =
+      "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION "
+      "-u GNOME_DESKTOP_SESSION_ID XDG_DATA_HOME=" +
+      quoted(data) + " XDG_DATA_DIRS=/usr/share XDG_CONFIG_HOME=" + quoted(tmp.path() / "config") +
+      " XDG_CONFIG_DIRS=" + quoted(tmp.path() / "config") + " ";
   r = run(env + "update-mime-database " + quoted(data / "mime"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "") << "the type's XML is not clean";
@@ -73,7 +69,8 @@ TEST(FileType, AGameFileIsItsOwnTypeOpenedByTheGameAndShownByItsCover) {
   for (const int size : {128, 512}) {
     const fs::path out = tmp.path() / ("thumb" + std::to_string(size) + ".png");
     const std::string command =
-        expanded(value_of(thumbnailer, "Exec"), {{"%i", quoted(game)}, {"%o", quoted(out)}, {"%s", std::to_string(size)}});
+        expanded(value_of(thumbnailer, "Exec"),
+                 {{"%i", quoted(game)}, {"%o", quoted(out)}, {"%s", std::to_string(size)}});
     r = run("PATH=" + quoted(root / "bin") + ":\"$PATH\" " + command);
     ASSERT_EQ(r.status, 0) << command << "\n" << r.output;
     const kit::Image thumb = kit::read_png(out.string());

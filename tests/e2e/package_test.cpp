@@ -10,21 +10,15 @@
 #include <cstdlib>
 
 #include "demo/demo_support.h"
+#include "e2e/entry_file.h"
 #include "e2e/x_window.h"
 
 using namespace demo_test;
+using e2e::first_line;
+using e2e::value_of;
 using test_support::installed;
 
 namespace {
-
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::string value_of(const std::string& entry, const std::string& key) {
-  size_t at = entry.find("\n" + key + "=");
-  if (at == std::string::npos) return "";
-  at += key.size() + 2;
-  return entry.substr(at, entry.find('\n', at) - at);
-}
 
 // Removes the package again if the test installed it with dpkg.
 struct Installed {

@@ -99,6 +99,20 @@ using Ctx = std::unique_ptr<spng_ctx, CtxFree>;
 [[noreturn]] void spng_fail(const std::string& path, int err) {
   throw Failure{path + ": not a readable PNG file (" + spng_strerror(err) + ")"};
 }
+// An encoder of 8-bit pictures into memory.
+Ctx encoder(uint32_t width, uint32_t height, spng_color_type type) {
+  Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!ctx) throw Failure{"out of memory"};
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = width;
+  ihdr.height = height;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = uint8_t(type);
+  spng_set_ihdr(ctx.get(), &ihdr);
+  return ctx;
+}
+
 Bytes encoded(const Ctx& ctx, const Bytes& pixels, const std::string& path) {
   int err = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (err) throw Failure{path + ": cannot encode PNG (" + std::string(spng_strerror(err)) + ")"};
@@ -174,15 +188,7 @@ Image decode_png(const Bytes& data, const std::string& path) {
 
 Bytes png_bytes(uint32_t width, uint32_t height, const Bytes& pixels, const Palette& pal,
                 std::optional<std::pair<int32_t, int32_t>> offset, const std::string& path) {
-  Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) throw Failure{"out of memory"};
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = width;
-  ihdr.height = height;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
-  spng_set_ihdr(ctx.get(), &ihdr);
+  Ctx ctx = encoder(width, height, SPNG_COLOR_TYPE_INDEXED);
   spng_plte plte{};
   plte.n_entries = 256;
   for (int i = 0; i < 256; ++i) {
@@ -199,16 +205,7 @@ Bytes png_bytes(uint32_t width, uint32_t height, const Bytes& pixels, const Pale
 }
 
 Bytes png_rgb_bytes(uint32_t width, uint32_t height, const Bytes& rgb, const std::string& path) {
-  Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) throw Failure{"out of memory"};
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = width;
-  ihdr.height = height;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  spng_set_ihdr(ctx.get(), &ihdr);
-  return encoded(ctx, rgb, path);
+  return encoded(encoder(width, height, SPNG_COLOR_TYPE_TRUECOLOR), rgb, path);
 }
 
 void write_png(const std::string& path, uint32_t width, uint32_t height, const Bytes& pixels,
