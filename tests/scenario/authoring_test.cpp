@@ -114,8 +114,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
        "decompiled\n"},
       {"biuld game.vgs -o out", 2, "",
        "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, play, dump, check, test, map, "
-       "coverage, gfx, "
-       "font\n"
+       "coverage, gfx, font, cover\n"
        "Run with --help for more information.\n"},
   };
   for (const Case& c : cases) {
