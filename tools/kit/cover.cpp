@@ -41,9 +41,9 @@ std::vector<Taps> taps(uint32_t from, uint32_t to) {
 }
 
 // The game's files by name, in any letter case, from a folder or a game file.
-class GameFiles {
+class CoverSource {
  public:
-  explicit GameFiles(const std::string& game) : label_(game) {
+  explicit CoverSource(const std::string& game) : label_(game) {
     std::error_code ec;
     if (fs::is_directory(host_path(game), ec)) {
       folder_ = true;
@@ -79,7 +79,7 @@ class GameFiles {
 
 // The title picture where the engine puts it, on a screen of colour 0, in
 // the game's palette; the reason when the game's files do not make one.
-std::optional<Image> title_screen(const GameFiles& files, std::string& why) {
+std::optional<Image> title_screen(const CoverSource& files, std::string& why) {
   const std::optional<Bytes> dat = files.get(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
   const std::optional<Bytes> gfx = files.get(format::GAME_FILE_NAMES[format::GF_TITLE]);
   if (!dat || !gfx) {
@@ -147,7 +147,7 @@ Image scaled(const Image& img, uint32_t size) {
 
 int run_cover(const std::string& game, const std::string& out, int size, std::ostream& err) {
   try {
-    const GameFiles files(game);
+    const CoverSource files(game);
     std::optional<Image> cover;
     if (const std::optional<Bytes> png = files.get(format::PACKAGE_COVER_NAME)) {
       cover = decode_png(*png, files.name_of(format::PACKAGE_COVER_NAME));
