@@ -33,6 +33,9 @@
   const palette32 = new Uint32Array(256);
 
   let run = null;  // the current run
+  // The typing line and the key buttons (touch.js), told what the game
+  // prints and when it waits; a page without them is told nothing.
+  let touch = { heard() {}, waiting() {}, started() {} };
   let runs = 0;    // how many were started
   let transcriptRestored = false;  // by the first run to start
   let consoleText = '';
@@ -616,8 +619,12 @@
         if (r.stopped) return;
         r.quickStart = false;
         announce();
-        if (r.keys.length) wake(r.keys.shift());
-        else r.keyWaiter = wake;
+        if (r.keys.length) {
+          wake(r.keys.shift());
+        } else {
+          r.keyWaiter = wake;
+          touch.waiting();
+        }
       },
       sleep(ms, wake) {
         if (r.stopped) return;
@@ -632,7 +639,11 @@
         draw(heap, pixels, dac, mode);
       },
       tone(hz) { if (!r.stopped) sound.tone(hz); },
-      text(kind, text) { if (!r.stopped) addLine(KINDS[kind] || 'story', text); },
+      text(kind, text) {
+        if (r.stopped) return;
+        addLine(KINDS[kind] || 'story', text);
+        touch.heard(KINDS[kind] || 'story', text);
+      },
       outsideKey(action) { if (!r.stopped) outsideKey(r, action); },
       console(text) { if (!r.stopped) appendConsole(text); },
       fatal(text) { if (!r.stopped) showFatal(text); },
@@ -680,6 +691,7 @@
       quickStart: EMBEDDED, title: title || '', cardTitle: title || '' };
     run = r;
     runs++;
+    touch.started();
     performance.mark('game: start');
     document.title = title || PAGE_TITLE;  // until the game names itself
     setStatus('Playing ' + label);
@@ -799,8 +811,28 @@
     return m;
   }
 
+  // A key for the game: to the program if it waits, else queued, up to
+  // `limit` keys. False when it was not taken.
+  function giveKey(key, limit) {
+    const r = run;
+    if (!r || r.stopped) return false;
+    r.played = true;
+    interruptVoice();
+    if (r.keyWaiter) {
+      const wake = r.keyWaiter;
+      r.keyWaiter = null;
+      wake(key);
+    } else if (r.keys.length < limit) {
+      r.keys.push(key);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   function onKeyDown(ev) {
-    if (ev.target instanceof HTMLInputElement) return;
+    // The typing line (touch.js) hands on the keys it does not type.
+    if (ev.target instanceof HTMLInputElement && ev.target.id !== 'type-line') return;
     sound.unlock();
     if (ev.altKey && (ev.code === 'Enter' || ev.code === 'NumpadEnter')) {
       ev.preventDefault();
@@ -808,21 +840,13 @@
       return;
     }
     if (MODIFIER_KEYS.has(ev.key)) return;
-    // Meta combinations and F12 stay the browser's (shortcuts, developer tools).
-    if (ev.metaKey || ev.key === 'F12') return;
-    const r = run;
-    if (!r || r.stopped) return;
+    // Meta combinations and F12 stay the browser's (shortcuts, developer
+    // tools), and so does Tab, which no game answers but with a beep: it
+    // takes the keyboard to the page's controls and back.
+    if (ev.metaKey || ev.key === 'F12' || ev.key === 'Tab') return;
+    if (!run || run.stopped) return;
     ev.preventDefault();
-    r.played = true;
-    interruptVoice();
-    const key = { code: ev.code || '', key: ev.key || '', modifiers: modifiers(ev) };
-    if (r.keyWaiter) {
-      const wake = r.keyWaiter;
-      r.keyWaiter = null;
-      wake(key);
-    } else if (r.keys.length < KEY_QUEUE_MAX) {
-      r.keys.push(key);
-    }
+    giveKey({ code: ev.code || '', key: ev.key || '', modifiers: modifiers(ev) }, KEY_QUEUE_MAX);
   }
 
   // ---- loading a game -----------------------------------------------------
@@ -1070,6 +1094,7 @@
       restart();
     });
     $('play-again').addEventListener('click', restart);
+    if (window.VeldraskTouch) touch = window.VeldraskTouch.attach({ giveKey, stage });
     $('export-save').addEventListener('click', exportSave);
     $('import-save').addEventListener('change', (ev) => {
       const file = ev.target.files[0];

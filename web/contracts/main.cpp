@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/state.h"
 #include "display/text_stream.h"
 #include "format/format.h"
 #include "format/package.h"
@@ -211,6 +212,13 @@ int main(int argc, char** argv) {
       "    // vk_text's kind, by number.\n"
       "    TEXT_KINDS: " +
       names_by_number<TextKind>() +
+      ",\n"
+      "    // The codes the game has a letter for, and how many letters a typed line holds.\n"
+      "    LETTERS: { FIRST: " +
+      std::to_string(format::FONT_FIRST_CHAR) + ", LAST: " + std::to_string(format::FONT_LAST_CHAR) +
+      " },\n"
+      "    LINE_LETTERS: " +
+      std::to_string(LAST_TYPING_COLUMN + 1) +
       ",\n"
       "    // vk_story's event numbers.\n"
       "    STORY_EVENTS: " +

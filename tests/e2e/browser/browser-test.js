@@ -12,7 +12,8 @@
 // with what veldrask-replay shows after the same keys. "gamefile" plays the
 // demo's game file from ?game=, chosen and dropped, and refuses bad ones.
 // "keeps" checks what the page keeps across a reload and says when the
-// browser has no voice. All four by default.
+// browser has no voice. "phone" plays the demo on an emulated phone
+// (phone.js). All of them by default.
 // Prints one line per check and "N passed, N failed".
 'use strict';
 
@@ -24,9 +25,10 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
-const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps'];
+const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps', 'phone'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
+const phone = require('./phone.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx',
@@ -193,7 +195,7 @@ async function checkPage(context, base) {
   // state would make, which Playwright's US keyboard cannot.
   const keys = [
     ['a', '1E61'], ['Shift+A', '1E41'], ['Digit1', '0231'], ['Enter', '1C0D'], ['Backspace', '0E08'],
-    ['Tab', '0F09'], ['Space', '3920'], ['F1', '3B00'], ['F10', '4400'], ['ArrowUp', '4800'],
+    ['Space', '3920'], ['F1', '3B00'], ['F10', '4400'], ['ArrowUp', '4800'],
     ['Control+x', '2D18'], ['Alt+x', '2D00'], ['Numpad7', '4700'], ['Shift', null], ['Delete', '5300'],
   ];
   const synthetic = [
@@ -239,6 +241,12 @@ async function checkPage(context, base) {
     return ev.defaultPrevented;
   });
   check(prevented, 'game keys do not reach the browser (F5 does not reload)');
+  await page.focus('#stage');
+  await page.keyboard.press('Tab');
+  const away = await page.evaluate(() => document.activeElement.id);
+  await page.keyboard.press('Shift+Tab');
+  const back = await page.evaluate(() => document.activeElement.id);
+  check(away !== 'stage' && back === 'stage', 'Tab and Shift+Tab take the keyboard from the game and back', away + ' / ' + back);
 
   await page.keyboard.press('Escape');
   await until('the check to end', () => page.evaluate(() => window.veldrask.ended() !== null));
@@ -807,22 +815,28 @@ async function pageKeeps(context, base) {
 // ---- main ----------------------------------------------------------------------
 
 (async () => {
-  try {
-    await withChromium(chromium, CHROMIUM, build, async (context, base) => {
-      for (const part of parts) {
-        try {
-          if (part === 'check') await checkPage(context, base);
-          else if (part === 'game') await gamePage(context, base);
-          else if (part === 'gamefile') await gameFilePage(context, base);
-          else if (part === 'keeps') await pageKeeps(context, base);
-          else throw new Error('no such part: ' + part);
-        } catch (e) {
-          check(false, part, e.stack || e);
+  const desktop = { check: checkPage, game: gamePage, gamefile: gameFilePage, keeps: pageKeeps };
+  const phoneParts = {
+    phone: (context, base) => phone.phonePage(context, base, { check, build, replay, readIndexedPng }),
+  };
+  for (const part of parts) if (!desktop[part] && !phoneParts[part]) check(false, 'no such part: ' + part);
+  // Each screen in a browser of its own: a phone's is the whole context's.
+  for (const [table, options] of [[desktop, {}], [phoneParts, phone.PHONE]]) {
+    const wanted = parts.filter((p) => table[p]);
+    if (!wanted.length) continue;
+    try {
+      await withChromium(chromium, CHROMIUM, build, async (context, base) => {
+        for (const part of wanted) {
+          try {
+            await table[part](context, base);
+          } catch (e) {
+            check(false, part, e.stack || e);
+          }
         }
-      }
-    });
-  } catch (e) {
-    check(false, 'the browser starts', e.stack || e);
+      }, options);
+    } catch (e) {
+      check(false, 'the browser starts', e.stack || e);
+    }
   }
   finish();
 })();

@@ -99,13 +99,14 @@ function chromiumOptions(executable, profile) {
 // Serves BUILD, starts Chromium (playwright's chromium, at executable) in a
 // profile of its own, runs body(context, base) and takes all of it down
 // again, whether body succeeds or throws.
-async function withChromium(chromium, executable, build, body) {
+// options: more of Chromium's launch options (a phone's screen, say).
+async function withChromium(chromium, executable, build, body, options = {}) {
   const server = await serve(build);
   const base = 'http://127.0.0.1:' + server.address().port;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-chromium-'));
   let context;
   try {
-    context = await chromium.launchPersistentContext(profile, chromiumOptions(executable, profile));
+    context = await chromium.launchPersistentContext(profile, { ...chromiumOptions(executable, profile), ...options });
     // Playwright's own waits (a page loading, a download, a click) too.
     context.setDefaultTimeout(LIMIT);
     await body(context, base);

@@ -1,0 +1,229 @@
+// The player page as a phone meets it: Chromium emulating a 390x844 touch
+// screen. Text goes in only as a soft keyboard sends it (fill and
+// insertText, which make input events and no key events); the keys a phone
+// lacks are the page's buttons, pressed by taps.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { LIMIT, until } = require('./helpers.js');
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+const waitKey = (page) => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: LIMIT });
+const shownKeys = (page) => page.evaluate(() => Array.from(document.querySelectorAll('#keys button'), (b) => b.dataset.key));
+const tapKey = async (page, name) => {
+  await waitKey(page);
+  await page.tap('#keys button[data-key="' + name + '"]');
+};
+const typeText = async (page, text) => {
+  await waitKey(page);
+  await page.keyboard.insertText(text);
+};
+const transcript = (page) => page.evaluate(() => window.veldrask.transcript());
+const tones = (page) => page.evaluate(() => window.veldrask.tones().started);
+
+// Plays a key script through the typing line and the buttons: text as
+// typed, Enter as its button, a digit while a conversation waits as its
+// answer button. Stops at `snap final`, returning that screen.
+async function playByTouch(page, script) {
+  const tokens = script.split('\n').map((l) => l.replace(/#.*/, '')).join(' ').match(/"(?:[^"\\]|\\.)*"|\S+/g) || [];
+  for (let i = 0; i < tokens.length; ++i) {
+    const t = tokens[i];
+    if (t === 'snap') {
+      await waitKey(page);
+      return page.evaluate(() => window.veldrask.screen());
+    }
+    if (t === 'Enter') {
+      await tapKey(page, 'enter');
+    } else if (/^"[1-9]"$/.test(t) && (await shownKeys(page)).includes('answer' + t[1])) {
+      await tapKey(page, 'answer' + t[1]);
+    } else if (t.startsWith('"')) {
+      await typeText(page, t.slice(1, -1).replace(/\\(.)/g, '$1'));
+    } else {
+      throw new Error('key script token with no button: ' + t);
+    }
+  }
+  return null;
+}
+
+// The share of the picture's device pixels, on rows across the screenshot,
+// whose colour is neither the game pixel's under it nor a neighbour's
+// within one device pixel: scaling that blurs, or puts whole pixels out of
+// place, shows up here.
+function blurred(shot, box, scale, screen) {
+  const widen = (c) => (c << 2) | (c >> 4);
+  const rgb = (index) => [0, 1, 2].map((k) => widen(screen.dac[index * 3 + k]));
+  const near = (a, b) => a.every((v, k) => Math.abs(v - b[k]) <= 8);
+  let bad = 0, all = 0;
+  const w = Math.round(box.width * scale), h = Math.round(box.height * scale);
+  const gameAt = (x, y) => {
+    const gx = Math.min(319, Math.max(0, Math.floor(x * 320 / w)));
+    const gy = Math.min(199, Math.max(0, Math.floor(y * 200 / h)));
+    return screen.pixels[gy * 320 + gx];
+  };
+  for (let y = 2; y < h - 2; y += 7) {
+    for (let x = 2; x < w - 2; ++x) {
+      const at = ((Math.round(box.y * scale) + y) * shot.width + Math.round(box.x * scale) + x) * 4;
+      const seen = [shot.data[at], shot.data[at + 1], shot.data[at + 2]];
+      all++;
+      const ok = [[0, 0], [-1, 0], [1, 0], [0, -1], [0, 1]].some(([dx, dy]) => near(seen, rgb(gameAt(x + dx, y + dy))));
+      if (!ok) bad++;
+    }
+  }
+  return bad / all;
+}
+
+// tools: check, replay(gameDir, script), readIndexedPng(file), build.
+async function phonePage(context, base, tools) {
+  const { check, build } = tools;
+  const gameDir = path.join(build, 'web', 'game');
+  const page = await context.newPage();
+  page.on('dialog', (d) => d.accept());
+  let bytes = 0;
+  page.on('response', async (r) => {
+    try {
+      bytes += (await r.body()).length;
+    } catch (e) {
+      // a response without a body (a redirect)
+    }
+  });
+  const opened = Date.now();
+  await page.goto(base + '/web/');
+  await waitKey(page);
+  const toTitle = Date.now() - opened;
+  console.log('phone: the title after ' + toTitle + ' ms, the page ' + (bytes / 1024).toFixed(0) + ' KiB');
+
+  const layout = await page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const keys = Array.from(document.querySelectorAll('#keys button'), (b) => b.getBoundingClientRect());
+    return {
+      box: { x: box.x, y: box.y, width: box.width, height: box.height },
+      keysShown: !!document.querySelector('#touch') && getComputedStyle(document.getElementById('touch')).display !== 'none',
+      smallest: Math.min(...keys.map((k) => Math.min(k.width, k.height))),
+      scrolls: document.scrollingElement.scrollHeight > window.innerHeight || document.scrollingElement.scrollWidth > window.innerWidth,
+      touchAction: getComputedStyle(document.body).touchAction,
+    };
+  });
+  check(layout.keysShown, 'phone: the typing line and the key buttons show on a touch screen');
+  check(Math.abs(layout.box.width - 390) < 1 && Math.abs(layout.box.width / layout.box.height - 4 / 3) < 0.01,
+    'phone: in portrait the picture fills the width at 4:3', JSON.stringify(layout.box));
+  check(layout.smallest >= 44, 'phone: every key button is at least 44 CSS pixels', layout.smallest);
+  check(!layout.scrolls && layout.touchAction === 'manipulation', 'phone: the page neither scrolls nor zooms on a double tap',
+    JSON.stringify(layout));
+  check(JSON.stringify(await shownKeys(page)) === '["up","down","enter"]', 'phone: the title gets Up, Down and Enter',
+    JSON.stringify(await shownKeys(page)));
+
+  // A tap on the game brings up the keyboard; Enter's button starts it.
+  await page.tap('#screen');
+  check(await page.evaluate(() => document.activeElement.id === 'type-line'), 'phone: a tap on the game focuses the typing line');
+  await tapKey(page, 'enter');
+  await waitKey(page);
+  const line = await shownKeys(page);
+  check(JSON.stringify(line) === '["help","items","menu","save","load","undo","up","down","enter"]',
+    'phone: the command line gets Help, Items, Menu, Save, Load, Undo, Up, Down and Enter', JSON.stringify(line));
+  check(await page.evaluate(() => document.activeElement.id === 'type-line'), 'phone: the keyboard stays up after a button');
+
+  // Typed with fill, a word corrected, and entered.
+  await waitKey(page);
+  await page.fill('#type-line', 'look arund');
+  await page.fill('#type-line', 'look around');
+  await tapKey(page, 'enter');
+  await until('the reply', () => page.evaluate(() => window.veldrask.waiting() &&
+    window.veldrask.transcript().includes('> look around\n'))).catch(() => null);
+  check((await transcript(page)).includes('> look around\nA cold cell'), 'phone: a line typed and changed with fill is the command',
+    (await transcript(page)).slice(-200));
+  check(await page.inputValue('#type-line') === '', 'phone: Enter empties the typing line');
+
+  // The options menu by its button: only Up, Down and Enter while it is open.
+  await tapKey(page, 'menu');
+  await waitKey(page);
+  const inMenu = await shownKeys(page);
+  await tapKey(page, 'down');
+  await tapKey(page, 'up');
+  await tapKey(page, 'enter');  // RETURN TO GAME
+  await waitKey(page);
+  check(JSON.stringify(inMenu) === '["up","down","enter"]' && (await transcript(page)).endsWith('| * RETURN TO GAME\n') &&
+    (await shownKeys(page)).includes('help'), 'phone: Menu opens the options, whose buttons choose RETURN TO GAME',
+  JSON.stringify(inMenu) + ' ' + JSON.stringify((await transcript(page)).slice(-60)));
+
+  // A save by its button: the list's marker is on slot 1, Enter saves there.
+  await tapKey(page, 'save');
+  await waitKey(page);
+  const saving = await shownKeys(page);
+  await tapKey(page, 'enter');
+  const saved = await until('the save', () => page.evaluate(() => window.veldrask.waiting() &&
+    window.veldrask.savesKept() && window.veldrask.transcript().includes('| Saved in slot 1'))).catch(() => false);
+  check(JSON.stringify(saving) === '["up","down","enter"]' && saved, 'phone: Save opens the list, Enter saves in slot 1',
+    JSON.stringify(saving));
+
+  // Undo by its button takes back the line typed with insertText.
+  await typeText(page, 'pull stone');
+  await tapKey(page, 'enter');
+  await typeText(page, 'take key');
+  await tapKey(page, 'enter');
+  await tapKey(page, 'undo');
+  const undone = await until('the undo', () => page.evaluate(() => window.veldrask.waiting() &&
+    window.veldrask.transcript().includes('[Taken back: TAKE KEY]'))).catch(() => false);
+  check(undone, 'phone: Undo takes back the last command', (await transcript(page)).slice(-120));
+
+  // A paste longer than the line, with letters the game has and has not:
+  // the line takes what fits of what it can type and the game beeps for
+  // the rest; then the game goes on.
+  const beeps = await tones(page);
+  await typeText(page, 'caf\u00e9 \u2018x\u2019 \u2603 ' + 'y'.repeat(60));
+  await tapKey(page, 'enter');
+  await until('the pasted line', () => page.evaluate(() => window.veldrask.waiting() &&
+    /> cafe 'x' {2}y+\n/.test(window.veldrask.transcript()))).catch(() => null);
+  const pasted = /> (cafe 'x' {2}y+)\n/.exec(await transcript(page));
+  check(pasted && pasted[1].length === 39 && (await tones(page)) > beeps,
+    'phone: a long paste types what the line holds of its letters, and beeps for the rest',
+    (pasted && pasted[1]) + ' / ' + ((await tones(page)) - beeps) + ' tones');
+  await typeText(page, 'look');
+  await tapKey(page, 'enter');
+  const goesOn = await until('the reply after the paste', () => page.evaluate(() => window.veldrask.waiting() &&
+    /> look\n.+/.test(window.veldrask.transcript()))).catch(() => false);
+  check(goesOn, 'phone: and the game goes on');
+
+  // The walkthrough to the victory, from a restart, its conversations
+  // answered by the digit buttons.
+  const walkthrough = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'games', 'demo', 'walkthrough.keys'), 'utf8');
+  const replayed = tools.replay(gameDir, walkthrough);
+  const finalScreen = tools.readIndexedPng(path.join(replayed, 'final.png'));
+  fs.rmSync(replayed, { recursive: true, force: true });
+  await page.tap('#restart');
+  await until('the title again', () => page.evaluate(() => window.veldrask.waiting() &&
+    JSON.stringify(Array.from(document.querySelectorAll('#keys button'), (b) => b.dataset.key)) === '["up","down","enter"]'))
+    .catch(() => null);
+  const final = await playByTouch(page, walkthrough);
+  check(final && final.pixels.every((p, i) => p === finalScreen.pixels[i]),
+    'phone: the walkthrough, typed and tapped, wins the demo with veldrask-replay\'s final screen');
+
+  // Landscape: the picture fills the height, sharp, with nothing to scroll.
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => Math.abs(document.getElementById('screen').getBoundingClientRect().height - 390) < 1,
+    null, { timeout: LIMIT }).catch(() => null);
+  const wide = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { x: b.x, y: b.y, width: b.width, height: b.height,
+      scrolls: document.scrollingElement.scrollHeight > window.innerHeight || document.scrollingElement.scrollWidth > window.innerWidth };
+  });
+  check(Math.abs(wide.height - 390) < 1 && Math.abs(wide.width / wide.height - 4 / 3) < 0.01 && !wide.scrolls,
+    'phone: in landscape the picture fills the height at 4:3', JSON.stringify(wide));
+  const shotBytes = await page.screenshot({ scale: 'device' });
+  const shot = await page.evaluate(async (b64) => {
+    const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))]));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const ctx = c.getContext('2d');
+    ctx.drawImage(bitmap, 0, 0);
+    return { width: bitmap.width, height: bitmap.height, data: Array.from(ctx.getImageData(0, 0, bitmap.width, bitmap.height).data) };
+  }, shotBytes.toString('base64'));
+  const screen = await page.evaluate(() => window.veldrask.screen());
+  const share = blurred(shot, wide, shot.width / 844, screen);
+  check(share < 0.01, 'phone: the landscape screenshot shows the picture with sharp edges', (share * 100).toFixed(2) + '% blurred');
+  await page.setViewportSize(PHONE.viewport);
+  await page.close();
+  return { toTitle, bytes };
+}
+
+module.exports = { PHONE, phonePage, waitKey, shownKeys, tapKey, typeText };
