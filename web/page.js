@@ -30,6 +30,11 @@
   const ctx = canvas.getContext('2d', { alpha: false });
   const image = ctx.createImageData(320, 200);
   const image32 = new Uint32Array(image.data.buffer);
+  // The frame at its own size, drawn onto the screen at the screen's size.
+  const source = document.createElement('canvas');
+  source.width = 320;
+  source.height = 200;
+  const sourceCtx = source.getContext('2d', { alpha: false });
   const palette32 = new Uint32Array(256);
 
   let run = null;  // the current run
@@ -57,17 +62,35 @@
       // keeps the text screen's background colour, through its fades.
       image32.fill(palette32[0]);
     }
-    ctx.putImageData(image, 0, 0);
+    sourceCtx.putImageData(image, 0, 0);
+    blit();
+  }
+
+  function blit() {
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
 
   // The largest whole multiple of 320x240 device pixels that fits, or a
-  // smaller fraction when even one does not.
+  // smaller fraction when even one does not. Where the page's style says
+  // the picture fills the stage (a phone's screen), it does, at any size,
+  // sharp: each game pixel is widened to whole device pixels and the result
+  // smoothed down to the size, which blurs an edge by one device pixel at
+  // most and keeps every pixel as wide as the next.
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const w = stage.clientWidth, h = stage.clientHeight;
     const k = Math.floor(Math.min((w * dpr) / 320, (h * dpr) / 240));
+    const fill = getComputedStyle(stage).getPropertyValue('--fill').trim() === '1';
     let cssW, cssH;
-    if (k >= 1) {
+    let backW = 320, backH = 200;
+    if (fill) {
+      const s = Math.min(w / 320, h / 240);
+      cssW = 320 * s;
+      cssH = 240 * s;
+      backW = 320 * Math.max(1, Math.ceil((cssW * dpr) / 320));
+      backH = 200 * Math.max(1, Math.ceil((cssH * dpr) / 200));
+    } else if (k >= 1) {
       cssW = (320 * k) / dpr;
       cssH = (240 * k) / dpr;
     } else {
@@ -77,6 +100,12 @@
     }
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';
+    canvas.classList.toggle('sharp', fill);
+    if (canvas.width !== backW || canvas.height !== backH) {
+      canvas.width = backW;
+      canvas.height = backH;
+      blit();
+    }
   }
 
   function toggleFullscreen() {

@@ -48,8 +48,8 @@ async function playByTouch(page, script) {
 }
 
 // The share of the picture's device pixels, on rows across the screenshot,
-// whose colour is neither the game pixel's under it nor a neighbour's
-// within one device pixel: scaling that blurs, or puts whole pixels out of
+// whose colour is no blend of the game pixels within one device pixel of
+// it: scaling that blurs wider than that, or puts whole pixels out of
 // place, shows up here.
 function blurred(shot, box, scale, screen) {
   const widen = (c) => (c << 2) | (c >> 4);
@@ -67,7 +67,10 @@ function blurred(shot, box, scale, screen) {
       const at = ((Math.round(box.y * scale) + y) * shot.width + Math.round(box.x * scale) + x) * 4;
       const seen = [shot.data[at], shot.data[at + 1], shot.data[at + 2]];
       all++;
-      const ok = [[0, 0], [-1, 0], [1, 0], [0, -1], [0, 1]].some(([dx, dy]) => near(seen, rgb(gameAt(x + dx, y + dy))));
+      const around = [];
+      for (const dy of [-1, 0, 1]) for (const dx of [-1, 0, 1]) around.push(rgb(gameAt(x + dx, y + dy)));
+      const between = (a, b) => seen.every((v, k) => v >= Math.min(a[k], b[k]) - 8 && v <= Math.max(a[k], b[k]) + 8);
+      const ok = around.some((a) => near(seen, a) || around.some((b) => between(a, b)));
       if (!ok) bad++;
     }
   }
@@ -220,7 +223,7 @@ async function phonePage(context, base, tools) {
   }, shotBytes.toString('base64'));
   const screen = await page.evaluate(() => window.veldrask.screen());
   const share = blurred(shot, wide, shot.width / 844, screen);
-  check(share < 0.01, 'phone: the landscape screenshot shows the picture with sharp edges', (share * 100).toFixed(2) + '% blurred');
+  check(share < 0.002, 'phone: the landscape screenshot shows the picture with sharp edges', (share * 100).toFixed(2) + '% blurred');
   await page.setViewportSize(PHONE.viewport);
   await page.close();
   return { toTitle, bytes };
