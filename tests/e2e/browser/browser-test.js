@@ -11,9 +11,9 @@
 // loads other game folders. Where the engine's screen matters it is compared
 // with what veldrask-replay shows after the same keys. "gamefile" plays the
 // demo's game file from ?game=, chosen and dropped, and refuses bad ones.
-// "keeps" checks what the page keeps across a reload and says when the
-// browser has no voice. "phone" plays the demo on an emulated phone
-// (phone.js). All of them by default.
+// "keeps" checks what the page keeps across a reload and says when the browser has no voice.
+// "phone" plays the demo on an emulated phone, "offline" plays it there
+// with the network off (phone.js). All of them by default.
 // Prints one line per check and "N passed, N failed".
 'use strict';
 
@@ -25,7 +25,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
-const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps', 'phone'];
+const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps', 'phone', 'offline'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
 const phone = require('./phone.js');
@@ -818,6 +818,7 @@ async function pageKeeps(context, base) {
   const desktop = { check: checkPage, game: gamePage, gamefile: gameFilePage, keeps: pageKeeps };
   const phoneParts = {
     phone: (context, base) => phone.phonePage(context, base, { check, build, replay, readIndexedPng }),
+    offline: (context, base) => phone.offlinePage(context, base, { check, build }),
   };
   for (const part of parts) if (!desktop[part] && !phoneParts[part]) check(false, 'no such part: ' + part);
   // Each screen in a browser of its own: a phone's is the whole context's.

@@ -10,7 +10,8 @@ const path = require('node:path');
 
 // ---- a static file server on a free port of the loopback address -------------
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
 function serve(root) {
   const server = http.createServer((req, res) => {

@@ -229,4 +229,74 @@ async function phonePage(context, base, tools) {
   return { toTitle, bytes };
 }
 
-module.exports = { PHONE, phonePage, waitKey, shownKeys, tapKey, typeText };
+// The page, its program and its game with the network off once it has been
+// visited; a new version of the page on the visit after the one that finds it.
+async function offlinePage(context, base, tools) {
+  const { check, build } = tools;
+  const page = await context.newPage();
+  page.on('dialog', (d) => d.accept());
+  const controlled = () => page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: LIMIT });
+  const title = () => until('the title', () => page.evaluate(() => window.veldrask.waiting() &&
+    document.querySelector('#keys button[data-key="enter"]') !== null)).catch(() => false);
+  await page.goto(base + '/web/');
+  await controlled();
+  await context.setOffline(true);
+  try {
+    await page.reload();
+    const titled = await title();
+    await page.tap('#screen');
+    await tapKey(page, 'enter');
+    await typeText(page, 'look around');
+    await tapKey(page, 'enter');
+    const replied = await until('the reply offline', () => page.evaluate(() => window.veldrask.waiting() &&
+      window.veldrask.transcript().includes('> look around\nA cold cell'))).catch(() => false);
+    check(titled && replied, 'offline: after one visit the page, its program and its game play without the network',
+      titled + ' / ' + (await page.evaluate(() => window.veldrask.status() + ' / ' + window.veldrask.transcript().slice(-300))));
+  } finally {
+    await context.setOffline(false);
+  }
+
+  // A copy of the page, visited, then changed as a new version would be.
+  const next = path.join(build, 'web-phone-next');
+  fs.rmSync(next, { recursive: true, force: true });
+  fs.cpSync(path.join(build, 'web'), next, { recursive: true });
+  try {
+    await page.goto(base + '/web-phone-next/');
+    await controlled();
+    await title();
+    fs.appendFileSync(path.join(next, 'page.js'), '\nwindow.veldraskNextVersion = true;\n');
+    const worker = path.join(next, 'sw.js');
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+    await page.reload();
+    const stillOld = await page.evaluate(() => window.veldraskNextVersion === undefined);
+    // The worker of the first page keeps its cache, which is not this one's.
+    await until('the new version in its cache', () => page.evaluate(async () => {
+      const names = await caches.keys();
+      const mine = 'veldrask ' + new URL('./', window.location.href).href + ' ';
+      return names.includes(mine + 'next') && names.filter((n) => n.startsWith(mine)).length === 1 && names.length === 2;
+    })).catch(() => null);
+    await page.reload();
+    const renewed = await page.evaluate(() => window.veldraskNextVersion === true);
+    await title();
+    check(stillOld && renewed, 'offline: a new version of the page replaces the old on the next visit', stillOld + ' / ' + renewed);
+  } finally {
+    fs.rmSync(next, { recursive: true, force: true });
+  }
+
+  // Installable: the manifest names the page, its start and its icons.
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const m = await (await fetch(link.href)).json();
+    const icons = await Promise.all(m.icons.map(async (i) => {
+      const bitmap = await createImageBitmap(await (await fetch(new URL(i.src, link.href))).blob());
+      return i.sizes === bitmap.width + 'x' + bitmap.height;
+    }));
+    return { name: m.name, start: m.start_url, display: m.display, icons };
+  });
+  check(manifest.name === 'Veldrask' && manifest.start === './' && manifest.display === 'standalone' &&
+    manifest.icons.length >= 2 && manifest.icons.every(Boolean), 'offline: the manifest makes the page installable',
+  JSON.stringify(manifest));
+  await page.close();
+}
+
+module.exports = { PHONE, phonePage, offlinePage, waitKey, shownKeys, tapKey, typeText };
