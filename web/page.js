@@ -1115,6 +1115,17 @@
     // Buttons give the keyboard back to the game at once, so that Space or
     // Enter meant for the game does not press them again.
     for (const b of document.querySelectorAll('button')) b.addEventListener('click', () => stage.focus());
+    // A file chooser is a label around a hidden input, which the keyboard
+    // would never reach: the label takes the focus and opens it.
+    for (const label of document.querySelectorAll('label.button')) {
+      label.tabIndex = 0;
+      label.addEventListener('keydown', (ev) => {
+        if (ev.key !== 'Enter' && ev.key !== ' ') return;
+        ev.preventDefault();
+        ev.stopPropagation();
+        label.querySelector('input').click();
+      });
+    }
     const restart = () => { if (run) start(run.files, run.label, run.cardTitle); };
     // The autosave keeps the game, but a click is easily made by mistake.
     $('restart').addEventListener('click', () => {

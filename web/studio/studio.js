@@ -44,6 +44,7 @@ function editorState(text) {
       lintGutter(),
       panes.extensions,
       EditorView.updateListener.of((u) => { if (u.docChanged) scheduleBuild(); }),
+      EditorView.contentAttributes.of({ 'aria-label': 'The game\'s source' }),
     ],
   });
 }
@@ -61,6 +62,8 @@ function openProject(files, built) {
   const state = editorState(project['game.vgs'] || '');
   if (view) view.setState(state);
   else view = new EditorView({ state, parent: $('editor') });
+  // The keyboard scrolls the source without the caret, as it can any pane.
+  view.scrollDOM.tabIndex = 0;
   showPictures();
   performance.mark('studio: project open');
   if (ready) build();

@@ -13,7 +13,8 @@
 // demo's game file from ?game=, chosen and dropped, and refuses bad ones.
 // "keeps" checks what the page keeps across a reload and says when the browser has no voice.
 // "phone" plays the demo on an emulated phone, "offline" plays it there
-// with the network off (phone.js). All of them by default.
+// with the network off, "audit" runs axe-core on it and tabs through it
+// (phone.js). All of them by default.
 // Prints one line per check and "N passed, N failed".
 'use strict';
 
@@ -25,7 +26,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
-const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps', 'phone', 'offline'];
+const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps', 'phone', 'offline', 'audit'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
 const phone = require('./phone.js');
@@ -819,6 +820,7 @@ async function pageKeeps(context, base) {
   const phoneParts = {
     phone: (context, base) => phone.phonePage(context, base, { check, build, replay, readIndexedPng }),
     offline: (context, base) => phone.offlinePage(context, base, { check, build }),
+    audit: (context, base) => phone.auditPage(context, base, { check, build }),
   };
   for (const part of parts) if (!desktop[part] && !phoneParts[part]) check(false, 'no such part: ' + part);
   // Each screen in a browser of its own: a phone's is the whole context's.

@@ -137,4 +137,20 @@ function checks() {
   };
 }
 
-module.exports = { serve, loadFont, textAt, TEXT_ROWS, LIMIT, until, chromiumOptions, withChromium, checks };
+// ---- the accessibility auditor -----------------------------------------------
+
+// axe-core's findings on the page (or frame) as it stands, printed one
+// line per rule broken; returns those of impact serious or critical.
+async function audit(frame, build, state) {
+  const axe = path.join(build, 'web-node', 'playwright', 'node_modules', 'axe-core', 'axe.min.js');
+  if (!(await frame.evaluate(() => typeof window.axe === 'object'))) await frame.addScriptTag({ path: axe });
+  const found = await frame.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) }));
+  });
+  for (const v of found) console.log('axe  ' + state + ': ' + v.impact + ' ' + v.id + ' at ' + v.nodes.join(', '));
+  if (!found.length) console.log('axe  ' + state + ': no violations');
+  return found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+}
+
+module.exports = { audit, serve, loadFont, textAt, TEXT_ROWS, LIMIT, until, chromiumOptions, withChromium, checks };

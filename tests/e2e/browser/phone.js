@@ -6,7 +6,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { LIMIT, until } = require('./helpers.js');
+const { LIMIT, until, audit } = require('./helpers.js');
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
@@ -299,4 +299,60 @@ async function offlinePage(context, base, tools) {
   await page.close();
 }
 
-module.exports = { PHONE, phonePage, offlinePage, waitKey, shownKeys, tapKey, typeText };
+// axe-core on the page in the states a player meets (the title, the game,
+// the options menu, a conversation), and every control reached by Tab from
+// the game, with its focus to be seen.
+async function auditPage(context, base, tools) {
+  const { check, build } = tools;
+  const page = await context.newPage();
+  await page.goto(base + '/web/');
+  await waitKey(page);
+  const states = [
+    ['the title', async () => {}],
+    ['playing', async () => {
+      await tapKey(page, 'enter');
+      await page.tap('#screen');
+      await typeText(page, 'look around');
+      await tapKey(page, 'enter');
+    }],
+    ['the options menu', async () => tapKey(page, 'menu')],
+    ['a conversation', async () => {
+      await tapKey(page, 'enter');  // RETURN TO GAME
+      for (const line of ['pull stone', 'take key', 'open hand', 'unlock door with key', 'u', 'e', 'pull rope', 'talk to spirit']) {
+        await typeText(page, line);
+        await tapKey(page, 'enter');
+      }
+      await until('the answers', async () => (await shownKeys(page)).includes('answer1')).catch(() => null);
+    }],
+  ];
+  for (const [state, reach] of states) {
+    await reach();
+    await waitKey(page);
+    const serious = await audit(page, build, 'the player page, ' + state);
+    check(serious.length === 0, 'audit: no serious or critical violation on the player page, ' + state,
+      serious.map((v) => v.id).join(', '));
+  }
+
+  // Tab from the game through every control and back to it.
+  await page.focus('#stage');
+  const reached = [];
+  for (let i = 0; i < 60; ++i) {
+    await page.keyboard.press('Tab');
+    const at = await page.evaluate(() => {
+      const el = document.activeElement;
+      if (el === document.body) return { id: 'body' };  // past the last control, before the first
+      const style = getComputedStyle(el);
+      return { id: el.id || el.dataset.key || el.textContent.trim(), seen: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 };
+    });
+    if (at.id === 'stage') break;
+    if (at.id !== 'body') reached.push(at);
+  }
+  const controls = await page.evaluate(() => Array.from(document.querySelectorAll('button, input, [tabindex="0"]'))
+    .filter((el) => el.offsetParent !== null && !el.disabled && el.id !== 'stage').length);
+  check(reached.length >= controls && reached.every((r) => r.seen),
+    'audit: Tab reaches every control and back to the game, each with its focus shown',
+    controls + ' controls, reached ' + JSON.stringify(reached));
+  await page.close();
+}
+
+module.exports = { PHONE, phonePage, offlinePage, auditPage, waitKey, shownKeys, tapKey, typeText };

@@ -21,7 +21,7 @@ const path = require('node:path');
 const build = path.resolve(process.argv[2] || 'build');
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { unzipSync, zipSync } = require(path.join(build, 'web-node', 'studio', 'node_modules', 'fflate'));
-const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('../browser/helpers.js');
+const { audit, loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('../browser/helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const GAME_FILES = ['GAME.DAT', 'CHAR.DAT', 'begin.gfx', 'END.gfx', 'end1.gfx', 'end2.gfx', 'end3.gfx',
@@ -83,6 +83,17 @@ async function studioPage(context, base, scratch) {
   await until('the first build to start the game', () => studio(() => window.studio && window.studio.restarts() === 1));
   await titleShown();
   check(true, 'the studio opens on the demo and its game pane shows the title (' + (Date.now() - opened) + ' ms)');
+  // The auditor on the studio and on its game pane, the title showing and
+  // then the game being played.
+  for (const state of ['the title', 'playing']) {
+    if (state === 'playing') {
+      await game().focus('#stage');
+      await game().press('#stage', 'Enter');
+      await waiting();
+    }
+    const serious = (await audit(page, build, 'the studio, ' + state)).concat(await audit(game(), build, 'the studio\'s game pane, ' + state));
+    check(serious.length === 0, 'audit: no serious or critical violation in the studio, ' + state, serious.map((v) => v.id).join(', '));
+  }
 
   // A new project: the starter game, built and playing.
   await page.click('#project-new');
