@@ -274,6 +274,29 @@ bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out) {
   return c.run(out) && !diags.has_errors();
 }
 
+namespace {
+
+// Whether message says a name is unknown ("unknown screen 'x'", "object
+// 'door' has no condition 'x'") that the parser left unread, or one of a
+// kind whose declaration lost its name.
+bool names_unread(const std::string& message, const Source& src) {
+  for (const std::string& kind : src.unnamed_kinds)
+    if (message.rfind("unknown " + kind + " '", 0) == 0) return true;
+  const std::set<std::string>& unread = src.unread_names;
+  if (message.rfind("unknown ", 0) != 0 && message.find(" has no ") == std::string::npos) return false;
+  if (message.size() < 2 || message.back() != '\'') return false;
+  const size_t open = message.rfind('\'', message.size() - 2);
+  return open != std::string::npos && unread.count(message.substr(open + 1, message.size() - open - 2)) > 0;
+}
+
+bool damaged(Loc loc, const Source& src) {
+  for (const auto& [first, last] : src.damaged_lines)
+    if (loc.line >= first && loc.line <= last) return true;
+  return false;
+}
+
+}  // namespace
+
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
                   Diagnostics& diags, GameFiles& out, bool nearest) {
   Source src;
@@ -281,9 +304,17 @@ bool compile_text(const std::string& name, const std::string& text, const std::s
   src.dir = dir;
   src.nearest = nearest;
   if (diags.has_errors()) {
-    // Still look for naming and art errors, so one run reports as much as it can.
+    // Still look for naming and art errors, so one run reports as much as it
+    // can; but not for names the syntax errors left unread.
     GameFiles ignored;
-    Compiler(src, diags).run(ignored);
+    Diagnostics more;
+    Compiler(src, more).run(ignored);
+    for (const Diagnostic& d : more.list()) {
+      if (!d.error)
+        diags.warning(d.file, d.loc, d.message);
+      else if (!names_unread(d.message, src) && !damaged(d.loc, src))
+        diags.error(d.file, d.loc, d.message);
+    }
     return false;
   }
   return compile_source(src, diags, out);

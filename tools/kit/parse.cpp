@@ -2,6 +2,8 @@
 // reported, then the parser skips to the next statement or declaration, so
 // one run reports every error it can.
 #include <cctype>
+#include <cstring>
+#include <map>
 #include <set>
 
 #include "keywords.h"
@@ -10,82 +12,173 @@
 namespace kit {
 namespace {
 
-struct Token {
-  enum Kind { Ident, Number, String, Punct, End } kind = End;
+// A mistake the lexer found in a token; the parser reports it when it reads
+// the token, and drops it with the token when it skips that after an error
+// of its own, since a token it could not place is no longer read as meant.
+struct Finding {
   Loc loc;
+  std::string message;
+};
+
+struct Token {
+  enum Kind { Ident, Number, String, Punct, Bad, End } kind = End;
+  Loc loc, end;  // end: just past its last character
+  size_t begin = 0, finish = 0;  // its bytes in the source
   std::string text;  // identifier, punctuation
   int64_t number = 0;
   Str str;
+  std::vector<Finding> findings;
+  // A string whose closing quote is missing, ended at its first line: what
+  // stands after it in its declaration was written for another reading.
+  bool unclosed = false;
 };
+
+// Whether a line of the source, met inside a string, reads as source rather
+// than as words of the game: it opens or closes a block, or starts with a
+// word of the language and does not end as a sentence does.
+bool looks_like_source(std::string line) {
+  while (!line.empty() && std::isspace(uint8_t(line.back()))) line.pop_back();
+  size_t at = 0;
+  while (at < line.size() && std::isspace(uint8_t(line[at]))) ++at;
+  line.erase(0, at);
+  if (line.empty()) return false;
+  if (line.back() == '}' || line.back() == '{') return true;
+  if (std::strchr(".,!?:;", line.back()) != nullptr) return false;
+  size_t word = 0;
+  while (word < line.size() && (std::isalnum(uint8_t(line[word])) || line[word] == '_')) ++word;
+  if (word == 0 || (word < line.size() && line[word] != ' ' && line[word] != '\t' && line[word] != '{'))
+    return false;
+  static const std::set<std::string> words = [] {
+    std::set<std::string> all;
+    for (KeywordPlace place : {KeywordPlace::DECLARATION, KeywordPlace::OBJECT_ITEM, KeywordPlace::DIALOG_ITEM,
+                               KeywordPlace::STATEMENT})
+      for (const std::string& w : keywords_at(place)) all.insert(w);
+    return all;
+  }();
+  return words.count(line.substr(0, word)) > 0;
+}
 
 class Lexer {
  public:
-  Lexer(const std::string& file, const std::string& src, Diagnostics& d)
-      : file_(file), src_(src), diags_(d) {}
+  explicit Lexer(const std::string& src) : src_(src) {}
 
+  // A string left open takes every quote after it for the wrong one, and the
+  // file for words and its words for source, to the end. So when the file
+  // ends inside a string, the string that was left open is sought (the
+  // first that runs on over a line that reads as source), ended at its own
+  // first line, and the file read again; once per string left open.
   std::vector<Token> run() {
+    constexpr int MAX_READINGS = 16;
+    for (int reading = 1;; ++reading) {
+      std::vector<Token> out = read();
+      if (!ran_off_ || reading == MAX_READINGS) return out;
+      const Token* open = nullptr;
+      std::string hint;
+      for (const Token& t : out) {
+        if (t.kind != Token::String || t.unclosed) continue;
+        hint = source_line_inside(t);
+        if (!hint.empty()) {
+          open = &t;
+          break;
+        }
+      }
+      if (open == nullptr) open = &out[ran_off_index_];
+      ended_at_line_[open->begin] = "unterminated string" + hint;
+    }
+  }
+
+ private:
+  std::vector<Token> read() {
+    pos_ = 0;
+    line_ = col_ = 1;
+    ran_off_ = false;
     std::vector<Token> out;
     for (;;) {
       skip_space();
       Token t;
       t.loc = here();
+      t.begin = pos_;
       if (pos_ >= src_.size()) {
         t.kind = Token::End;
+        t.end = t.loc;
         out.push_back(t);
         return out;
       }
-      char c = src_[pos_];
-      if (std::isalpha(uint8_t(c)) || c == '_') {
-        size_t start = pos_;
-        while (pos_ < src_.size() && (std::isalnum(uint8_t(src_[pos_])) || src_[pos_] == '_')) advance();
-        t.kind = Token::Ident;
-        t.text = src_.substr(start, pos_ - start);
-        if (t.text == "raw") {
-          size_t save = pos_;
-          Loc save_loc = here();
-          skip_space();
-          if (pos_ < src_.size() && src_[pos_] == '"') {
-            t.kind = Token::String;
-            t.str = lex_string(true, t.loc);
-            out.push_back(t);
-            continue;
-          }
-          pos_ = save;
-          line_ = save_loc.line;
-          col_ = save_loc.col;
-        }
-        out.push_back(t);
-      } else if (std::isdigit(uint8_t(c)) ||
-                 (c == '-' && pos_ + 1 < src_.size() && std::isdigit(uint8_t(src_[pos_ + 1])))) {
-        lex_number(t);
-        out.push_back(t);
-      } else if (c == '"') {
-        t.kind = Token::String;
-        t.str = lex_string(false, t.loc);
-        out.push_back(t);
-      } else {
-        static const char* puncts[] = {"==", "->", "{", "}", ",", "=", "(", ")", "|", "&", "~", "^"};
-        bool found = false;
-        for (const char* p : puncts) {
-          std::string ps = p;
-          if (src_.compare(pos_, ps.size(), ps) == 0) {
-            for (size_t i = 0; i < ps.size(); ++i) advance();
-            t.kind = Token::Punct;
-            t.text = ps;
-            out.push_back(t);
-            found = true;
-            break;
-          }
-        }
-        if (!found) {
-          diags_.error(file_, t.loc, std::string("unexpected character '") + printable(c) + "'");
-          advance();
-        }
-      }
+      lex(t);
+      t.end = here();
+      t.finish = pos_;
+      if (ran_off_) ran_off_index_ = out.size();
+      out.push_back(std::move(t));
     }
   }
 
- private:
+  void lex(Token& t) {
+    char c = src_[pos_];
+    if (std::isalpha(uint8_t(c)) || c == '_') {
+      size_t start = pos_;
+      while (pos_ < src_.size() && (std::isalnum(uint8_t(src_[pos_])) || src_[pos_] == '_')) advance();
+      t.kind = Token::Ident;
+      t.text = src_.substr(start, pos_ - start);
+      if (t.text == "raw") {
+        size_t save = pos_;
+        Loc save_loc = here();
+        skip_space();
+        if (pos_ < src_.size() && src_[pos_] == '"') {
+          t.kind = Token::String;
+          lex_string(t, true);
+          return;
+        }
+        pos_ = save;
+        line_ = save_loc.line;
+        col_ = save_loc.col;
+      }
+    } else if (std::isdigit(uint8_t(c)) ||
+               (c == '-' && pos_ + 1 < src_.size() && std::isdigit(uint8_t(src_[pos_ + 1])))) {
+      lex_number(t);
+    } else if (c == '"') {
+      t.kind = Token::String;
+      lex_string(t, false);
+    } else {
+      static const char* puncts[] = {"==", "->", "{", "}", ",", "=", "(", ")", "|", "&", "~", "^"};
+      for (const char* p : puncts) {
+        std::string ps = p;
+        if (src_.compare(pos_, ps.size(), ps) == 0) {
+          for (size_t i = 0; i < ps.size(); ++i) advance();
+          t.kind = Token::Punct;
+          t.text = ps;
+          return;
+        }
+      }
+      t.kind = Token::Bad;
+      t.findings.push_back({t.loc, std::string("unexpected character '") + printable(c) + "'"});
+      advance();
+    }
+  }
+
+  // The first line after a string's own that reads as source, as a hint
+  // for its message; empty when there is none.
+  std::string source_line_inside(const Token& t) const {
+    int line = t.loc.line;
+    for (size_t at = src_.find('\n', t.begin); at != std::string::npos && at < t.finish;
+         at = src_.find('\n', at + 1)) {
+      ++line;
+      const size_t start = at + 1;
+      const size_t stop = std::min(src_.find('\n', start), t.finish);
+      std::string text = src_.substr(start, stop - start);
+      // A quote that begins a line opens a string there rather than closing one.
+      const bool quote_first = stop == t.finish && text.find_first_not_of(" \t\r") == text.size() - 1;
+      if (quote_first) text = src_.substr(start, src_.find('\n', start) - start);
+      if (!quote_first && !looks_like_source(text)) continue;
+      const size_t first = text.find_first_not_of(" \t");
+      text = text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+      if (text.size() > 40) text = text.substr(0, 37) + "...";
+      for (char& c : text)
+        if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F) c = '?';
+      return ": it runs on past line " + std::to_string(line) + ", which looks like source: " + text;
+    }
+    return "";
+  }
+
   static std::string printable(char c) {
     if (uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F) return std::string(1, c);
     char buf[8];
@@ -136,7 +229,7 @@ class Lexer {
         advance();
         ++digits;
       }
-      if (digits == 0) diags_.error(file_, t.loc, "hexadecimal number without digits");
+      if (digits == 0) t.findings.push_back({t.loc, "hexadecimal number without digits"});
     } else {
       while (pos_ < src_.size() && std::isdigit(uint8_t(src_[pos_]))) {
         if (!overflow) v = v * 10 + (src_[pos_] - '0');
@@ -146,10 +239,10 @@ class Lexer {
     }
     if (pos_ < src_.size() && (std::isalnum(uint8_t(src_[pos_])) || src_[pos_] == '_')) {
       while (pos_ < src_.size() && (std::isalnum(uint8_t(src_[pos_])) || src_[pos_] == '_')) advance();
-      diags_.error(file_, t.loc, "malformed number '" + src_.substr(start, pos_ - start) + "'");
+      t.findings.push_back({t.loc, "malformed number '" + src_.substr(start, pos_ - start) + "'"});
     }
     if (overflow) {
-      diags_.error(file_, t.loc, "number too large");
+      t.findings.push_back({t.loc, "number too large"});
       v = 0;
     }
     t.kind = Token::Number;
@@ -162,22 +255,29 @@ class Lexer {
     return -1;
   }
   // pos_ is at the opening quote.
-  Str lex_string(bool raw, Loc start) {
-    Str s;
-    s.loc = start;
+  void lex_string(Token& t, bool raw) {
+    Str& s = t.str;
+    s.loc = t.loc;
     s.raw = raw;
+    const auto ended = ended_at_line_.find(t.begin);
     advance();
     size_t literal_tail = 0;  // trailing blanks of out that came from the source line itself
     std::string& out = s.text;
     for (;;) {
+      if (ended != ended_at_line_.end() && (pos_ >= src_.size() || src_[pos_] == '\n' || src_[pos_] == '\r')) {
+        t.findings.push_back({t.loc, ended->second});
+        t.unclosed = true;
+        return;
+      }
       if (pos_ >= src_.size()) {
-        diags_.error(file_, start, "unterminated string");
-        return s;
+        t.findings.push_back({t.loc, "unterminated string"});
+        ran_off_ = true;
+        return;
       }
       char c = src_[pos_];
       if (c == '"') {
         advance();
-        return s;
+        return;
       }
       if (c == '\\') {
         Loc at = here();
@@ -202,25 +302,25 @@ class Lexer {
               out += e == 'r' ? '\r' : '\t';
               break;
             }
-            diags_.error(file_, at, std::string("escape \\") + e + " is only for raw strings");
+            t.findings.push_back({at, std::string("escape \\") + e + " is only for raw strings"});
             break;
           case 'x': {
             int h = pos_ < src_.size() ? hex_digit(src_[pos_]) : -1;
             int l = pos_ + 1 < src_.size() ? hex_digit(src_[pos_ + 1]) : -1;
             if (h < 0 || l < 0) {
-              diags_.error(file_, at, "escape \\x needs two hexadecimal digits");
+              t.findings.push_back({at, "escape \\x needs two hexadecimal digits"});
               break;
             }
             advance();
             advance();
             if (h * 16 + l == 0)
-              diags_.error(file_, at, "a string cannot hold byte 0");
+              t.findings.push_back({at, "a string cannot hold byte 0"});
             else
               out += char(h * 16 + l);
             break;
           }
           default:
-            diags_.error(file_, at, std::string("unknown escape \\") + printable(e));
+            t.findings.push_back({at, std::string("unknown escape \\") + printable(e)});
         }
         continue;
       }
@@ -261,11 +361,13 @@ class Lexer {
     }
   }
 
-  std::string file_;
   const std::string& src_;
-  Diagnostics& diags_;
   size_t pos_ = 0;
   int line_ = 1, col_ = 1;
+  bool ran_off_ = false;      // the file ended inside a string
+  size_t ran_off_index_ = 0;  // that string's token
+  // The strings found left open, by where they begin, each with its message.
+  std::map<size_t, std::string> ended_at_line_;
 };
 
 struct SyntaxError {};
@@ -280,22 +382,50 @@ struct TooDeep {};
 class Parser {
  public:
   Parser(const std::string& file, std::vector<Token> toks, Diagnostics& d)
-      : file_(file), t_(std::move(toks)), diags_(d) {}
+      : file_(file), t_(std::move(toks)), diags_(d) {
+    // Where each line's first token stands, and which braces pair with
+    // which as written: what a '{' left open or a '}' too many is told by.
+    first_on_line_.assign(t_.size(), false);
+    indent_.assign(t_.size(), 1);
+    partner_.assign(t_.size(), NONE);
+    std::vector<size_t> open;
+    for (size_t k = 0; k < t_.size(); ++k) {
+      first_on_line_[k] = k == 0 || t_[k].loc.line > t_[k - 1].end.line;
+      indent_[k] = first_on_line_[k] ? t_[k].loc.col : indent_[k - 1];
+      if (t_[k].kind != Token::Punct) continue;
+      if (t_[k].text == "{") {
+        open.push_back(k);
+      } else if (t_[k].text == "}" && !open.empty()) {
+        partner_[k] = open.back();
+        partner_[open.back()] = k;
+        open.pop_back();
+      }
+    }
+  }
 
   void run(Source& out) {
     try {
       while (peek().kind != Token::End) {
+        // What an error of the last declaration left unsaid ends with it.
+        cure();
+        const size_t start = i_;
         try {
           top(out);
         } catch (SyntaxError&) {
-          sync(top_keywords());
+          sync(top_keywords(), start);
         }
       }
     } catch (TooDeep&) {
     }
+    cure();
+    out.unread_names = std::move(unread_);
+    out.damaged_lines = std::move(damaged_);
+    out.unnamed_kinds = std::move(unnamed_);
   }
 
  private:
+  static constexpr size_t NONE = size_t(-1);
+
   // One level of nesting for as long as it lives.
   class Nested {
    public:
@@ -315,6 +445,25 @@ class Parser {
     Parser& p_;
   };
 
+  // Every error of the parser goes through here: after a string left open,
+  // or a '}' too many, the rest of that declaration was written for another
+  // reading of the file, and what it seems to get wrong is not told.
+  // The lines about an error, whose other findings the compiler keeps to
+  // itself, are noted in damaged_.
+  void error(Loc loc, const std::string& message) {
+    const int from = std::min(loc.line, i_ > 0 ? t_[i_ - 1].loc.line : loc.line);
+    damaged_.push_back({from, std::max(loc.line, peek().loc.line)});
+    if (!poisoned_) diags_.error(file_, loc, message);
+  }
+  void poison() {
+    if (!poisoned_) poisoned_from_ = t_[i_ > 0 ? i_ - 1 : 0].loc.line;
+    poisoned_ = true;
+  }
+  void cure() {
+    if (poisoned_) damaged_.push_back({poisoned_from_, t_[i_ > 0 ? i_ - 1 : 0].loc.line});
+    poisoned_ = false;
+  }
+
   static const std::set<std::string>& top_keywords() {
     static const std::set<std::string> k = keywords_at(KeywordPlace::DECLARATION);
     return k;
@@ -333,16 +482,34 @@ class Parser {
   }
 
   const Token& peek(size_t ahead = 0) const { return t_[std::min(i_ + ahead, t_.size() - 1)]; }
+  // The next token, read: what the lexer found wrong in it is told now. A
+  // string left open holds what was meant to follow it, so what it stands
+  // in is not kept.
   const Token& next() {
     const Token& t = t_[i_];
+    for (const Finding& f : t.findings) error(f.loc, f.message);
     if (i_ + 1 < t_.size()) ++i_;
+    if (t.unclosed) {
+      poison();
+      throw SyntaxError{};
+    }
     return t;
+  }
+  // The next token, passed over after an error: what it names is not known
+  // to the compiler, which says nothing of it either.
+  void skip() {
+    if (t_[i_].kind == Token::Ident) unread_.insert(t_[i_].text);
+    if (t_[i_].unclosed) poison();
+    if (i_ + 1 < t_.size()) ++i_;
   }
   bool is_punct(const char* p, size_t ahead = 0) const {
     return peek(ahead).kind == Token::Punct && peek(ahead).text == p;
   }
   bool is_word(const char* w, size_t ahead = 0) const {
     return peek(ahead).kind == Token::Ident && peek(ahead).text == w;
+  }
+  bool is_word_in(const std::set<std::string>& words, size_t ahead = 0) const {
+    return peek(ahead).kind == Token::Ident && words.count(peek(ahead).text) > 0;
   }
   bool accept_punct(const char* p) {
     if (!is_punct(p)) return false;
@@ -355,7 +522,7 @@ class Parser {
     return true;
   }
   [[noreturn]] void unknown(Loc loc, const char* kind, const std::string& kw) {
-    diags_.error(file_, loc, std::string("unknown ") + kind + " '" + kw + "'");
+    error(loc, std::string("unknown ") + kind + " '" + kw + "'");
     throw SyntaxError{};
   }
   // A name that must be one of words, which come from the keyword table: a
@@ -376,13 +543,28 @@ class Parser {
         return "a string";
       case Token::Punct:
         return "'" + t.text + "'";
+      case Token::Bad:
+        return "a stray character";
       case Token::End:
         return "the end of the file";
     }
     return "?";
   }
+  // A stray character is told as itself. What is missing at the end of a
+  // line is told there, where it was left out, rather than at whatever the
+  // next line begins with.
   [[noreturn]] void fail(const std::string& expected) {
-    diags_.error(file_, peek().loc, "expected " + expected + ", found " + describe(peek()));
+    const Token& t = peek();
+    if (t.kind == Token::Bad) {
+      error(t.findings.front().loc, t.findings.front().message);
+    } else if (i_ > 0 && t.loc.line > t_[i_ - 1].end.line) {
+      std::string found = describe(t);
+      if (t.kind != Token::End)
+        found += t.loc.line == t_[i_ - 1].end.line + 1 ? " on the next line" : " on line " + std::to_string(t.loc.line);
+      error(t_[i_ - 1].end, "expected " + expected + ", found " + found);
+    } else {
+      error(t.loc, "expected " + expected + ", found " + describe(t));
+    }
     throw SyntaxError{};
   }
   void expect_punct(const char* p) {
@@ -407,31 +589,157 @@ class Parser {
       r.number = next().number;
       return r;
     }
-    r.name = ident(what);
+    r.name = name(what);
     return r;
+  }
+  // A name the author gives or refers to. A word of the language that
+  // begins the next line begins what is there: the name was left out.
+  std::string name(const char* what) {
+    if (peek().kind == Token::Ident && first_on_line_[i_] && language_words().count(peek().text)) fail(what);
+    return ident(what);
+  }
+  static const std::set<std::string>& language_words() {
+    static const std::set<std::string> k = [] {
+      std::set<std::string> all;
+      for (const auto* words : {&top_keywords(), &object_keywords(), &dialog_keywords(), &stmt_keywords()})
+        all.insert(words->begin(), words->end());
+      return all;
+    }();
+    return k;
+  }
+
+  // ---- braces ----
+
+  // Reads the '{' that opens what (named for a message if it is never closed);
+  // its place in the tokens.
+  size_t open_brace(const std::string& what) {
+    const size_t at = i_;
+    expect_punct("{");
+    opened_[at] = what;
+    return at;
+  }
+  // The '{' at open is not closed where the parser stands. The one left open
+  // may be one inside it: a '}' alone on its line, left of the line its '{'
+  // stands on, closes less deep than it was meant to.
+  void never_closed(size_t open) {
+    size_t blame = open;
+    for (size_t k = open + 1; k < i_; ++k) {
+      const size_t pair = partner_[k];
+      if (!first_on_line_[k] || pair == NONE || pair <= open || !is_punct_at(k, "}")) continue;
+      if (t_[k].loc.col < indent_[pair] && opened_.count(pair)) {
+        blame = pair;
+        break;
+      }
+    }
+    error(t_[blame].loc, "the '{' of " + opened_[blame] + " is never closed");
+  }
+  bool is_punct_at(size_t k, const char* p) const { return t_[k].kind == Token::Punct && t_[k].text == p; }
+  // The '}' at close ended what it closed too soon, as what follows tells.
+  // The one too many is more likely the '}' before it, when that one stands
+  // out of line: after other tokens, or left of where its '{' line starts.
+  void too_many(size_t close, const std::string& what) {
+    size_t blame = close;
+    size_t before = close;
+    while (before > 0 && !is_punct_at(before - 1, "}")) --before;
+    if (before > 0) {
+      const size_t prev = before - 1;
+      const size_t pair = partner_[prev];
+      const bool out_of_line = !first_on_line_[prev] || pair == NONE || t_[prev].loc.col != indent_[pair];
+      if (out_of_line && t_[prev].loc.line < t_[close].loc.line) blame = prev;
+    }
+    const size_t pair = partner_[blame];
+    const std::string closes = pair != NONE && opened_.count(pair) ? opened_[pair] : what;
+    error(t_[blame].loc, "a '}' too many: this one closes " + closes + (closes.empty() ? "nothing" : ""));
+    poison();
   }
 
   // Skips tokens up to one of the keywords at the current brace depth, or to
-  // the '}' that closes the current block (left for the caller).
-  void sync(const std::set<std::string>& keywords) {
+  // the '}' that closes the current block (left for the caller); start is
+  // where the item that failed began. When it failed after its first token,
+  // a keyword where it failed ends the skip, since what was missing came
+  // before it; a '{' that an item began with is passed over alone, as one
+  // too many.
+  void sync(const std::set<std::string>& keywords, size_t start) {
+    for (size_t k = start; k < i_; ++k)
+      if (t_[k].kind == Token::Ident) unread_.insert(t_[k].text);
+    if (i_ == start && is_punct("{")) {
+      skip();
+      return;
+    }
     int depth = 0;
-    bool moved = false;
+    bool moved = i_ > start;
+    // Words with stray characters among them are words of the game that lost
+    // their quotes: a keyword among them is a word too, up to the next line.
+    int prose_line = 0;
     while (peek().kind != Token::End) {
       const Token& t = peek();
+      if (t.kind == Token::Bad) prose_line = t.loc.line;
       if (t.kind == Token::Punct && t.text == "{") {
         ++depth;
       } else if (t.kind == Token::Punct && t.text == "}") {
         if (depth == 0) {
-          if (!moved && &keywords == &top_keywords()) next();  // stray '}' at top level
+          if (!moved && &keywords == &top_keywords()) skip();  // stray '}' at top level
           return;
         }
         --depth;
-      } else if (moved && depth == 0 && t.kind == Token::Ident && keywords.count(t.text)) {
+      } else if (moved && depth == 0 && t.kind == Token::Ident && keywords.count(t.text) &&
+                 (t.loc.line != prose_line || first_on_line_[i_])) {
         return;
       }
-      next();
+      skip();
       moved = true;
     }
+  }
+
+  // Reads the items of what the '{' at open opened, each by item, up to its
+  // '}'. A word that cannot stand there (ends_here) or the end of the file
+  // tells that the brace was left open: told once, and the list ends there,
+  // as if closed. Whether the '}' was read.
+  template <class Item>
+  bool braced(size_t open, const std::set<std::string>& keywords, bool (Parser::*ends_here)() const, Item item) {
+    while (!is_punct("}")) {
+      if (peek().kind == Token::End || (this->*ends_here)()) {
+        never_closed(open);
+        return false;
+      }
+      const size_t start = i_;
+      try {
+        item();
+      } catch (SyntaxError&) {
+        sync(keywords, start);
+      }
+    }
+    next();
+    return true;
+  }
+  // What begins a declaration, and cannot begin what is inside braces.
+  bool ends_declarations() const { return is_word_in(top_only_words()); }
+  bool ends_object() const {
+    // "screen NAME" is an object's screen too; with a picture or an entry
+    // text it is a declaration.
+    return ends_declarations() ||
+           (is_word("screen") && (peek(2).kind == Token::String || is_word("none", 2) || is_word("enter", 2)));
+  }
+  bool ends_block() const {
+    return !is_word_in(stmt_keywords()) && (is_word_in(object_keywords()) || ends_object());
+  }
+  bool ends_then_block() const { return is_word("else") || ends_block(); }
+  bool ends_dialog() const {
+    return !is_word_in(dialog_keywords()) && (is_word_in(object_keywords()) || ends_object());
+  }
+  static std::set<std::string> difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::set<std::string> out;
+    for (const std::string& w : a)
+      if (!b.count(w)) out.insert(w);
+    return out;
+  }
+  static const std::set<std::string>& top_only_words() {
+    static const std::set<std::string> k = difference(top_keywords(), object_keywords());
+    return k;
+  }
+  static const std::set<std::string>& object_only_words() {
+    static const std::set<std::string> k = difference(object_keywords(), top_keywords());
+    return k;
   }
 
   PictureRef picture() {
@@ -457,6 +765,24 @@ class Parser {
 
   void top(Source& out) {
     Loc loc = peek().loc;
+    // What refers to a declaration without its name cannot be judged.
+    if ((is_word("verb") || is_word("screen") || is_word("flag")) &&
+        (peek(1).kind != Token::Ident || (first_on_line_[i_ + 1] && language_words().count(peek(1).text))))
+      unnamed_.insert(peek().text);
+    if (is_punct("}")) {
+      too_many(i_, "");
+      skip();
+      return;
+    }
+    // A misspelt 'object': its braces are read as an object's, so that what
+    // is in them is not taken for declarations, nor its name missed.
+    if (peek().kind == Token::Ident && !top_keywords().count(peek().text) && peek(1).kind == Token::Ident &&
+        is_punct("{", 2)) {
+      error(loc, "unknown declaration '" + peek().text + "'");
+      next();
+      out.objects.push_back(object());
+      return;
+    }
     std::string kw = keyword(top_keywords(), "a declaration (verb, screen, object, ...)", "declaration");
     if (kw == "palette") {
       out.palette = string("the palette file name");
@@ -481,10 +807,10 @@ class Parser {
     } else if (std::optional<format::SingleText> kind = text_kind(kw)) {
       own_text(out, *kind, loc);
     } else if (std::optional<Str>* field = card_field(out.card, kw)) {
-      if (*field) diags_.error(file_, loc, "the " + kw + " is given twice");
+      if (*field) error(loc, "the " + kw + " is given twice");
       *field = string(("the " + kw + " in quotes").c_str());
     } else if (kw == "cover") {
-      if (out.card.cover) diags_.error(file_, loc, "the cover is given twice");
+      if (out.card.cover) error(loc, "the cover is given twice");
       out.card.cover = loc;
       if (peek().kind == Token::String) out.card.cover_file = next().str;
       if (accept_word("text"))
@@ -496,7 +822,7 @@ class Parser {
     } else if (kw == "aliases") {
       aliases(out.words);
     } else if (kw == "articles") {
-      if (!out.articles.empty()) diags_.error(file_, loc, "the articles are given twice");
+      if (!out.articles.empty()) error(loc, "the articles are given twice");
       out.articles_loc = loc;
       out.articles.push_back(string("an article"));
       for (;;) {
@@ -516,24 +842,24 @@ class Parser {
         words = text_decl(at);
       }
       if (n < 1 || n > 5) {
-        diags_.error(file_, nloc, "end-message pictures are numbered 1 to 5");
+        error(nloc, "end-message pictures are numbered 1 to 5");
       } else {
         if (out.endmsg[n - 1])
-          diags_.error(file_, loc, "end-message picture " + std::to_string(n) + " is given twice");
+          error(loc, "end-message picture " + std::to_string(n) + " is given twice");
         out.endmsg[n - 1] = p;
         out.words.end_text[n - 1] = words;
       }
     } else if (kw == "flag") {
       FlagDecl f;
       f.loc = peek().loc;
-      f.name = ident("the flag's name");
+      f.name = name("the flag's name");
       expect_punct("=");
       f.value = expr();
       out.flags.push_back(f);
     } else if (kw == "verb") {
       VerbDecl v;
       v.loc = peek().loc;
-      v.name = ident("the verb's name");
+      v.name = name("the verb's name");
       v.words.push_back(string("a word of the verb"));
       for (;;) {
         accept_punct(",");
@@ -544,7 +870,7 @@ class Parser {
     } else if (kw == "screen") {
       ScreenDecl s;
       s.loc = peek().loc;
-      s.name = ident("the screen's name");
+      s.name = name("the screen's name");
       if (peek().kind == Token::String || is_word("none")) s.picture = picture();
       if (is_word("enter")) {
         Loc at = next().loc;
@@ -552,7 +878,8 @@ class Parser {
       }
       out.screens.push_back(s);
     } else if (kw == "object") {
-      out.objects.push_back(object());
+      ObjectDecl o = object();
+      if (!o.name.empty()) out.objects.push_back(std::move(o));
     } else {
       unknown(loc, "declaration", kw);
     }
@@ -592,31 +919,26 @@ class Parser {
   void own_text(Source& out, format::SingleText kind, Loc loc) {
     std::optional<TextDecl>& text = out.words.text[kind];
     const std::string what = kind == format::TEXT_TITLE ? "title text" : format::TEXT_NAMES[kind];
-    if (text) diags_.error(file_, loc, "the " + what + " is given twice");
+    if (text) error(loc, "the " + what + " is given twice");
     text = text_decl(loc);
   }
 
   void replies(GameWords& words) {
-    expect_punct("{");
-    while (!is_punct("}") && peek().kind != Token::End) {
-      try {
+    const size_t open = open_brace("replies");
+    braced(open, reply_keywords(), &Parser::ends_declarations, [&] {
         Loc loc = peek().loc;
         std::string kw =
             ident("a group of replies (empty_line, no_verb, no_object, bad_second, refusal, nag)");
         unsigned k = 0;
         while (k < format::REPLY_KINDS && kw != format::REPLY_NAMES[k]) ++k;
         if (k == format::REPLY_KINDS) {
-          diags_.error(file_, loc,
+          error(loc,
                        "unknown group of replies '" + kw +
                            "' (the groups are empty_line, no_verb, no_object, bad_second, refusal and nag)");
           throw SyntaxError{};
         }
         words.replies[k].push_back(text_decl(loc));
-      } catch (SyntaxError&) {
-        sync(reply_keywords());
-      }
-    }
-    expect_punct("}");
+    });
   }
 
   static const std::set<std::string>& reply_keywords() {
@@ -625,12 +947,16 @@ class Parser {
   }
 
   void aliases(GameWords& words) {
-    expect_punct("{");
-    while (!is_punct("}") && peek().kind != Token::End) {
+    const size_t open = open_brace("aliases");
+    while (!is_punct("}")) {
+      if (peek().kind == Token::End || ends_declarations()) {
+        never_closed(open);
+        return;
+      }
       try {
         Loc loc = peek().loc;
         if (accept_word("drop_full_stop")) {
-          if (words.drop_full_stop) diags_.error(file_, loc, "drop_full_stop is given twice");
+          if (words.drop_full_stop) error(loc, "drop_full_stop is given twice");
           words.drop_full_stop = loc;
           continue;
         }
@@ -645,40 +971,67 @@ class Parser {
         expect_punct("->");
         if (accept_word("key")) {
           a.key_loc = peek().loc;
-          a.key = ident("the name of a key (Esc, F1 to F5, F10)");
+          a.key = name("the name of a key (Esc, F1 to F5, F10)");
         } else {
           a.to = string("the line it stands for, or 'key'");
         }
         words.aliases.push_back(std::move(a));
       } catch (SyntaxError&) {
-        // On to the next alias: its first line, or drop_full_stop.
-        next();
-        while (peek().kind != Token::End && peek().kind != Token::String && !is_punct("}") &&
-               !is_word("drop_full_stop"))
-          next();
+        // On to the next alias, which begins a line: its first typed line,
+        // or drop_full_stop.
+        skip();
+        while (peek().kind != Token::End && !is_punct("}") && !ends_declarations() &&
+               !(first_on_line_[i_] && (peek().kind == Token::String || is_word("drop_full_stop"))))
+          skip();
       }
     }
-    expect_punct("}");
+    next();
   }
 
+  // An object whose name is missing is read and left out; one whose '{' is
+  // missing is kept with its name, so that what refers to it is not wrong.
   ObjectDecl object() {
     ObjectDecl o;
     o.loc = peek().loc;
-    o.name = ident("the object's name");
-    expect_punct("{");
-    while (!is_punct("}") && peek().kind != Token::End) {
-      try {
-        object_item(o);
-      } catch (SyntaxError&) {
-        sync(object_keywords());
-      }
+    const size_t start = i_;
+    if (is_punct("{")) {
+      error(peek().loc, "expected the object's name, found '{'");
+      unnamed_.insert("object");
+    } else {
+      o.name = name("the object's name");
     }
-    expect_punct("}");
+    size_t open = i_;
+    if (!accept_punct("{")) {
+      try {
+        fail("'{'");
+      } catch (SyntaxError&) {
+      }
+      if (!is_word_in(object_keywords())) {
+        sync(top_keywords(), start);
+        return o;
+      }
+      open = i_ - 1;  // its items follow: the name stands for the '{'
+    }
+    opened_[open] = "object '" + o.name + "'";
+    object_ = o.name;
+    for (;;) {
+      if (!braced(open, object_keywords(), &Parser::ends_object, [&] { object_item(o); })) break;
+      // A '}' too many closed it, when what follows can only be of an object.
+      if (!is_word_in(object_only_words())) break;
+      too_many(i_ - 1, "object '" + o.name + "'");
+    }
     return o;
   }
 
   void object_item(ObjectDecl& o) {
     Loc loc = peek().loc;
+    // Statements here: a '}' too many ended their command.
+    if (is_word("else") || (is_word_in(stmt_keywords()) && !is_word_in(object_keywords()))) {
+      size_t close = i_;
+      while (close > 0 && !is_punct_at(close - 1, "}")) --close;
+      if (close > 0) too_many(close - 1, "");
+      throw SyntaxError{};
+    }
     std::string kw =
         keyword(object_keywords(), "an object item (name, screen, condition, on, ...)", "object item");
     if (kw == "name" || kw == "names") {
@@ -689,15 +1042,15 @@ class Parser {
         o.names.push_back(next().str);
       }
     } else if (kw == "screen") {
-      if (o.screen) diags_.error(file_, loc, "the object's screen is given twice");
+      if (o.screen) error(loc, "the object's screen is given twice");
       o.screen = ref("a screen", true);
     } else if (kw == "flags") {
-      if (o.flags) diags_.error(file_, loc, "the object's flags are given twice");
+      if (o.flags) error(loc, "the object's flags are given twice");
       o.flags = expr();
     } else if (kw == "condition") {
       ConditionDecl c;
       c.loc = peek().loc;
-      c.name = ident("the condition's name");
+      c.name = name("the condition's name");
       if (accept_punct("="))
         c.same_as = ref("the condition whose picture is shared", false);
       else if (peek().kind == Token::String || is_word("none"))
@@ -706,39 +1059,39 @@ class Parser {
         fail("a picture file, 'none' or '= CONDITION'");
       o.conditions.push_back(c);
     } else if (kw == "start") {
-      if (o.start) diags_.error(file_, loc, "the start condition is given twice");
+      if (o.start) error(loc, "the start condition is given twice");
       o.start = ref("a condition", true);
     } else if (kw == "dialog") {
       auto d = std::make_shared<DialogNode>();
-      d->name = ident("the dialog's name");
-      dialog_body(*d);
+      d->name = name("the dialog's name");
+      dialog_body(*d, "dialog '" + d->name + "' of object '" + object_ + "'");
       o.dialogs.push_back(d);
     } else if (kw == "on") {
       CommandDecl c;
       c.loc = loc;
       c.verb = ref("a verb", false);
       if (peek().kind == Token::Ident) c.second = ref("the second object", false);
-      c.body = block();
+      c.body = block("'on " + c.verb.name + (c.second ? " " + c.second->name : "") + "' of object '" + object_ +
+                     "'");
       o.commands.push_back(std::move(c));
     } else {
       unknown(loc, "object item", kw);
     }
   }
 
-  void dialog_body(DialogNode& d) {
+  void dialog_body(DialogNode& d, const std::string& what) {
     Nested level(*this);
     d.loc = peek().loc;
-    expect_punct("{");
-    while (!is_punct("}") && peek().kind != Token::End) {
-      try {
+    const size_t open = open_brace(what);
+    braced(open, dialog_keywords(), &Parser::ends_dialog, [&] {
         Loc loc = peek().loc;
         std::string kw = keyword(dialog_keywords(), "'text', 'do' or 'answer'", "dialog item");
         if (kw == "text") {
-          if (d.has_text) diags_.error(file_, loc, "the dialog's text is given twice");
+          if (d.has_text) error(loc, "the dialog's text is given twice");
           d.has_text = true;
           d.text = string("the dialog's text");
         } else if (kw == "do") {
-          std::vector<Stmt> more = block();
+          std::vector<Stmt> more = block("the 'do' on line " + std::to_string(loc.line));
           for (Stmt& s : more) d.records.push_back(std::move(s));
         } else if (kw == "answer") {
           Answer a;
@@ -748,7 +1101,7 @@ class Parser {
             a.target = ref("a dialog name", false);
           } else if (is_punct("{")) {
             a.inline_dialog = std::make_shared<DialogNode>();
-            dialog_body(*a.inline_dialog);
+            dialog_body(*a.inline_dialog, "the answer on line " + std::to_string(loc.line));
           } else {
             fail("'->' or '{' after the answer");
           }
@@ -756,25 +1109,16 @@ class Parser {
         } else {
           unknown(loc, "dialog item", kw);
         }
-      } catch (SyntaxError&) {
-        sync(dialog_keywords());
-      }
-    }
-    expect_punct("}");
+    });
   }
 
-  std::vector<Stmt> block() {
+  // then: the first block of an 'if', which an 'else' inside ends.
+  std::vector<Stmt> block(const std::string& what, bool then = false) {
     Nested level(*this);
     std::vector<Stmt> out;
-    expect_punct("{");
-    while (!is_punct("}") && peek().kind != Token::End) {
-      try {
-        out.push_back(statement());
-      } catch (SyntaxError&) {
-        sync(stmt_keywords());
-      }
-    }
-    expect_punct("}");
+    const size_t open = open_brace(what);
+    braced(open, stmt_keywords(), then ? &Parser::ends_then_block : &Parser::ends_block,
+           [&] { out.push_back(statement()); });
     return out;
   }
 
@@ -826,7 +1170,7 @@ class Parser {
       case Stmt::Dialog:
         if (is_punct("{")) {
           s.dialog = std::make_shared<DialogNode>();
-          dialog_body(*s.dialog);
+          dialog_body(*s.dialog, "the dialog on line " + std::to_string(s.loc.line));
         } else {
           s.target = ref("a dialog name or '{'", false);
         }
@@ -838,7 +1182,7 @@ class Parser {
       case Stmt::If:
         s.tests.push_back(test());
         while (accept_word("and")) s.tests.push_back(test());
-        s.then_branch = block();
+        s.then_branch = block("the 'if' on line " + std::to_string(s.loc.line), true);
         s.else_loc = peek().loc;
         if (accept_word("else")) {
           s.has_else = true;
@@ -846,7 +1190,7 @@ class Parser {
             Nested level(*this);
             s.else_branch.push_back(statement());
           } else {
-            s.else_branch = block();
+            s.else_branch = block("the 'else' on line " + std::to_string(s.else_loc.line));
           }
         }
         break;
@@ -947,7 +1291,7 @@ class Parser {
     } else if (peek().kind == Token::Number) {
       e.kind = Expr::Number;
       e.number = next().number;
-    } else if (peek().kind == Token::Ident) {
+    } else if (peek().kind == Token::Ident && !(first_on_line_[i_] && language_words().count(peek().text))) {
       e.kind = Expr::Name;
       e.name = next().text;
     } else {
@@ -961,6 +1305,16 @@ class Parser {
   size_t i_ = 0;
   Diagnostics& diags_;
   int depth_ = 0;
+  std::vector<bool> first_on_line_;    // by token: the first of its line
+  std::vector<int> indent_;            // by token: the column its line starts at
+  std::vector<size_t> partner_;        // by brace: the one it pairs with as written
+  std::map<size_t, std::string> opened_;  // by '{' read: what it opened, for messages
+  std::string object_;                 // the object being read
+  bool poisoned_ = false;
+  int poisoned_from_ = 0;
+  std::vector<std::pair<int, int>> damaged_;
+  std::set<std::string> unread_;
+  std::set<std::string> unnamed_;
 };
 
 }  // namespace
@@ -968,7 +1322,7 @@ class Parser {
 void parse_source(const std::string& file, const std::string& text, Source& out, Diagnostics& diags) {
   out.file = file;
   out.text = text;
-  Lexer lexer(file, text, diags);
+  Lexer lexer(text);
   Parser parser(file, lexer.run(), diags);
   parser.run(out);
 }

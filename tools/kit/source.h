@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,15 @@ struct Source {
   // Every name of every object is also given with each article in front.
   std::vector<Str> articles;
   Loc articles_loc;
+  // Names in what the parser passed over after a syntax error: a reference
+  // to one of them that cannot be resolved follows from that error.
+  std::set<std::string> unread_names;
+  // The kinds (verb, screen, flag, object) of declarations whose name was
+  // left out: any of their kind referred to may be that one.
+  std::set<std::string> unnamed_kinds;
+  // The lines, first to last, about each syntax error; what else is wrong
+  // there may well be the same error seen again.
+  std::vector<std::pair<int, int>> damaged_lines;
 };
 
 // Parses text (the contents of file) into out; syntax errors go to diags.
