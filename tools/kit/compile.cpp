@@ -289,6 +289,14 @@ bool names_unread(const std::string& message, const Source& src) {
   return open != std::string::npos && unread.count(message.substr(open + 1, message.size() - open - 2)) > 0;
 }
 
+// Whether an error is one a declaration the parser could not read would
+// have prevented: the palette, against which every picture is held, or
+// the title picture.
+bool lost_with(const std::string& message, const Source& src) {
+  return (src.lost_declarations.count("palette") && message.find("which is not in the palette") != std::string::npos) ||
+         (src.lost_declarations.count("title") && message.find("no title picture") != std::string::npos);
+}
+
 bool damaged(Loc loc, const Source& src) {
   for (const auto& [first, last] : src.damaged_lines)
     if (loc.line >= first && loc.line <= last) return true;
@@ -312,7 +320,7 @@ bool compile_text(const std::string& name, const std::string& text, const std::s
     for (const Diagnostic& d : more.list()) {
       if (!d.error)
         diags.warning(d.file, d.loc, d.message);
-      else if (!names_unread(d.message, src) && !damaged(d.loc, src))
+      else if (!names_unread(d.message, src) && !damaged(d.loc, src) && !lost_with(d.message, src))
         diags.error(d.file, d.loc, d.message);
     }
     return false;

@@ -390,6 +390,9 @@ class Parser {
     partner_.assign(t_.size(), NONE);
     std::vector<size_t> open;
     for (size_t k = 0; k < t_.size(); ++k) {
+      // Words with stray characters among them are words of the game that
+      // lost their quotes: a keyword among them is a word too.
+      if (t_[k].kind == Token::Bad) prose_lines_.insert(t_[k].loc.line);
       first_on_line_[k] = k == 0 || t_[k].loc.line > t_[k - 1].end.line;
       indent_[k] = first_on_line_[k] ? t_[k].loc.col : indent_[k - 1];
       if (t_[k].kind != Token::Punct) continue;
@@ -412,6 +415,7 @@ class Parser {
         try {
           top(out);
         } catch (SyntaxError&) {
+          if (t_[start].kind == Token::Ident) lost_.insert(t_[start].text);
           sync(top_keywords(), start);
         }
       }
@@ -421,6 +425,7 @@ class Parser {
     out.unread_names = std::move(unread_);
     out.damaged_lines = std::move(damaged_);
     out.unnamed_kinds = std::move(unnamed_);
+    out.lost_declarations = std::move(lost_);
   }
 
  private:
@@ -451,7 +456,10 @@ class Parser {
   // The lines about an error, whose other findings the compiler keeps to
   // itself, are noted in damaged_.
   void error(Loc loc, const std::string& message) {
-    const int from = std::min(loc.line, i_ > 0 ? t_[i_ - 1].loc.line : loc.line);
+    size_t at = std::min(i_, t_.size() - 1);
+    while (at > 0 && (t_[at].loc.line > loc.line || (t_[at].loc.line == loc.line && t_[at].loc.col > loc.col)))
+      --at;
+    const int from = std::min(loc.line, t_[at > 0 ? at - 1 : 0].loc.line);
     damaged_.push_back({from, std::max(loc.line, peek().loc.line)});
     if (!poisoned_) diags_.error(file_, loc, message);
   }
@@ -610,11 +618,20 @@ class Parser {
 
   // ---- braces ----
 
-  // Reads the '{' that opens what (named for a message if it is never closed);
-  // its place in the tokens.
-  size_t open_brace(const std::string& what) {
-    const size_t at = i_;
-    expect_punct("{");
+  // Reads the '{' that opens what (named for a message if it is never
+  // closed); its place in the tokens. A '{' left out is told, and taken as
+  // there when what follows begins an item of it (one of items, or a string
+  // where strings begins one).
+  size_t open_brace(const std::string& what, const std::set<std::string>& items, bool strings = false) {
+    size_t at = i_;
+    if (!accept_punct("{")) {
+      try {
+        fail("'{'");
+      } catch (SyntaxError&) {
+        if (!is_word_in(items) && !(strings && peek().kind == Token::String)) throw;
+      }
+      at = i_ - 1;
+    }
     opened_[at] = what;
     return at;
   }
@@ -668,12 +685,8 @@ class Parser {
     }
     int depth = 0;
     bool moved = i_ > start;
-    // Words with stray characters among them are words of the game that lost
-    // their quotes: a keyword among them is a word too, up to the next line.
-    int prose_line = 0;
     while (peek().kind != Token::End) {
       const Token& t = peek();
-      if (t.kind == Token::Bad) prose_line = t.loc.line;
       if (t.kind == Token::Punct && t.text == "{") {
         ++depth;
       } else if (t.kind == Token::Punct && t.text == "}") {
@@ -683,7 +696,7 @@ class Parser {
         }
         --depth;
       } else if (moved && depth == 0 && t.kind == Token::Ident && keywords.count(t.text) &&
-                 (t.loc.line != prose_line || first_on_line_[i_])) {
+                 (!prose_lines_.count(t.loc.line) || first_on_line_[i_])) {
         return;
       }
       skip();
@@ -721,7 +734,9 @@ class Parser {
            (is_word("screen") && (peek(2).kind == Token::String || is_word("none", 2) || is_word("enter", 2)));
   }
   bool ends_block() const {
-    return !is_word_in(stmt_keywords()) && (is_word_in(object_keywords()) || ends_object());
+    // "dialog NAME" is a statement too; with braces it is an object's dialog.
+    return (!is_word_in(stmt_keywords()) && (is_word_in(object_keywords()) || ends_object())) ||
+           (is_word("dialog") && peek(1).kind == Token::Ident && is_punct("{", 2));
   }
   bool ends_then_block() const { return is_word("else") || ends_block(); }
   bool ends_dialog() const {
@@ -924,7 +939,7 @@ class Parser {
   }
 
   void replies(GameWords& words) {
-    const size_t open = open_brace("replies");
+    const size_t open = open_brace("replies", reply_keywords());
     braced(open, reply_keywords(), &Parser::ends_declarations, [&] {
         Loc loc = peek().loc;
         std::string kw =
@@ -947,7 +962,7 @@ class Parser {
   }
 
   void aliases(GameWords& words) {
-    const size_t open = open_brace("aliases");
+    const size_t open = open_brace("aliases", {"drop_full_stop"}, true);
     while (!is_punct("}")) {
       if (peek().kind == Token::End || ends_declarations()) {
         never_closed(open);
@@ -1000,19 +1015,13 @@ class Parser {
     } else {
       o.name = name("the object's name");
     }
-    size_t open = i_;
-    if (!accept_punct("{")) {
-      try {
-        fail("'{'");
-      } catch (SyntaxError&) {
-      }
-      if (!is_word_in(object_keywords())) {
-        sync(top_keywords(), start);
-        return o;
-      }
-      open = i_ - 1;  // its items follow: the name stands for the '{'
+    size_t open;
+    try {
+      open = open_brace("object '" + o.name + "'", object_keywords());
+    } catch (SyntaxError&) {
+      sync(top_keywords(), start);
+      return o;
     }
-    opened_[open] = "object '" + o.name + "'";
     object_ = o.name;
     for (;;) {
       if (!braced(open, object_keywords(), &Parser::ends_object, [&] { object_item(o); })) break;
@@ -1070,7 +1079,7 @@ class Parser {
       CommandDecl c;
       c.loc = loc;
       c.verb = ref("a verb", false);
-      if (peek().kind == Token::Ident) c.second = ref("the second object", false);
+      if (peek().kind == Token::Ident && !is_word_in(stmt_keywords())) c.second = ref("the second object", false);
       c.body = block("'on " + c.verb.name + (c.second ? " " + c.second->name : "") + "' of object '" + object_ +
                      "'");
       o.commands.push_back(std::move(c));
@@ -1082,7 +1091,7 @@ class Parser {
   void dialog_body(DialogNode& d, const std::string& what) {
     Nested level(*this);
     d.loc = peek().loc;
-    const size_t open = open_brace(what);
+    const size_t open = open_brace(what, dialog_keywords());
     braced(open, dialog_keywords(), &Parser::ends_dialog, [&] {
         Loc loc = peek().loc;
         std::string kw = keyword(dialog_keywords(), "'text', 'do' or 'answer'", "dialog item");
@@ -1099,7 +1108,7 @@ class Parser {
           a.text = string("the answer's text");
           if (accept_punct("->")) {
             a.target = ref("a dialog name", false);
-          } else if (is_punct("{")) {
+          } else if (is_punct("{") || is_word_in(dialog_keywords())) {
             a.inline_dialog = std::make_shared<DialogNode>();
             dialog_body(*a.inline_dialog, "the answer on line " + std::to_string(loc.line));
           } else {
@@ -1116,7 +1125,7 @@ class Parser {
   std::vector<Stmt> block(const std::string& what, bool then = false) {
     Nested level(*this);
     std::vector<Stmt> out;
-    const size_t open = open_brace(what);
+    const size_t open = open_brace(what, stmt_keywords());
     braced(open, stmt_keywords(), then ? &Parser::ends_then_block : &Parser::ends_block,
            [&] { out.push_back(statement()); });
     return out;
@@ -1313,8 +1322,10 @@ class Parser {
   bool poisoned_ = false;
   int poisoned_from_ = 0;
   std::vector<std::pair<int, int>> damaged_;
+  std::set<int> prose_lines_;  // lines with a stray character
   std::set<std::string> unread_;
   std::set<std::string> unnamed_;
+  std::set<std::string> lost_;
 };
 
 }  // namespace

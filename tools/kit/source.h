@@ -213,6 +213,8 @@ struct Source {
   // The lines, first to last, about each syntax error; what else is wrong
   // there may well be the same error seen again.
   std::vector<std::pair<int, int>> damaged_lines;
+  // The words of the declarations that a syntax error left unread.
+  std::set<std::string> lost_declarations;
 };
 
 // Parses text (the contents of file) into out; syntax errors go to diags.
