@@ -298,8 +298,9 @@ bool lost_with(const std::string& message, const Source& src) {
 }
 
 bool damaged(Loc loc, const Source& src) {
-  for (const auto& [first, last] : src.damaged_lines)
-    if (loc.line >= first && loc.line <= last) return true;
+  const auto at_or_after = [](Loc a, Loc b) { return a.line > b.line || (a.line == b.line && a.col >= b.col); };
+  for (const auto& [first, last] : src.damaged)
+    if (at_or_after(loc, first) && at_or_after(last, loc)) return true;
   return false;
 }
 

@@ -166,7 +166,8 @@ class Lexer {
       const size_t stop = std::min(src_.find('\n', start), t.finish);
       std::string text = src_.substr(start, stop - start);
       // A quote that begins a line opens a string there rather than closing one.
-      const bool quote_first = stop == t.finish && text.find_first_not_of(" \t\r") == text.size() - 1;
+      const bool quote_first = stop == t.finish && !text.empty() && text.back() == '"' &&
+                               text.find_first_not_of(" \t\r") == text.size() - 1;
       if (quote_first) text = src_.substr(start, src_.find('\n', start) - start);
       if (!quote_first && !looks_like_source(text)) continue;
       const size_t first = text.find_first_not_of(" \t");
@@ -423,7 +424,7 @@ class Parser {
     }
     cure();
     out.unread_names = std::move(unread_);
-    out.damaged_lines = std::move(damaged_);
+    out.damaged = std::move(damaged_);
     out.unnamed_kinds = std::move(unnamed_);
     out.lost_declarations = std::move(lost_);
   }
@@ -453,22 +454,21 @@ class Parser {
   // Every error of the parser goes through here: after a string left open,
   // or a '}' too many, the rest of that declaration was written for another
   // reading of the file, and what it seems to get wrong is not told.
-  // The lines about an error, whose other findings the compiler keeps to
-  // itself, are noted in damaged_.
+  // What an error is about, from the token before it, is noted in
+  // damaged_: what else the compiler finds wrong there is the same mistake.
   void error(Loc loc, const std::string& message) {
     size_t at = std::min(i_, t_.size() - 1);
-    while (at > 0 && (t_[at].loc.line > loc.line || (t_[at].loc.line == loc.line && t_[at].loc.col > loc.col)))
-      --at;
-    const int from = std::min(loc.line, t_[at > 0 ? at - 1 : 0].loc.line);
-    damaged_.push_back({from, std::max(loc.line, peek().loc.line)});
+    while (at > 0 && before(loc, t_[at].loc)) --at;
+    damaged_.push_back({t_[at > 0 ? at - 1 : 0].loc, loc});
     if (!poisoned_) diags_.error(file_, loc, message);
   }
+  static bool before(Loc a, Loc b) { return a.line < b.line || (a.line == b.line && a.col < b.col); }
   void poison() {
-    if (!poisoned_) poisoned_from_ = t_[i_ > 0 ? i_ - 1 : 0].loc.line;
+    if (!poisoned_) poisoned_from_ = t_[i_ > 0 ? i_ - 1 : 0].loc;
     poisoned_ = true;
   }
   void cure() {
-    if (poisoned_) damaged_.push_back({poisoned_from_, t_[i_ > 0 ? i_ - 1 : 0].loc.line});
+    if (poisoned_) damaged_.push_back({poisoned_from_, t_[i_ > 0 ? i_ - 1 : 0].end});
     poisoned_ = false;
   }
 
@@ -1320,8 +1320,8 @@ class Parser {
   std::map<size_t, std::string> opened_;  // by '{' read: what it opened, for messages
   std::string object_;                 // the object being read
   bool poisoned_ = false;
-  int poisoned_from_ = 0;
-  std::vector<std::pair<int, int>> damaged_;
+  Loc poisoned_from_;
+  std::vector<std::pair<Loc, Loc>> damaged_;
   std::set<int> prose_lines_;  // lines with a stray character
   std::set<std::string> unread_;
   std::set<std::string> unnamed_;
