@@ -125,12 +125,13 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
   }
   EXPECT_FALSE(fs::exists(folder.path() / "src"));
 
-  // A missing closing brace is one error, not also a game without objects.
+  // A missing closing brace is one error, at the brace left open, not also
+  // a game without objects.
   write_file(folder.path() / "game.vgs",
              "verb look \"LOOK\"\nscreen room none\nobject lamp { name \"LAMP\" on look { print \"x\" }\n");
   const Process p = run_kit("build game.vgs -o out", folder.path());
   EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.err, "game.vgs:4:1: error: expected '}', found the end of the file\n");
+  EXPECT_EQ(p.err, "game.vgs:3:13: error: the '{' of object 'lamp' is never closed\n");
 
   // Letters the letter set lacks, typed by a word processor's habit, would
   // vanish from the screen without a word.
