@@ -4,8 +4,8 @@
 // What the window printed is read from its transcript. A save made in the
 // first build, in a folder the author named from where the kit was started,
 // is still there after two more builds and the kit's end. And without a
-// window, on the title: a build the game cannot read leaves the kit and its
-// game running.
+// window, on the title: a build the game cannot read, or a source with a
+// mistake, leaves the kit and its game running.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -124,6 +124,20 @@ TEST(KitPlay, ABuildThatCannotBeReadLeavesTheKitAndItsGameRunning) {
     ASSERT_NE(at, std::string::npos);
     std::ofstream(source, std::ios::binary) << text.replace(at, 10, "wet straw!");
     EXPECT_TRUE(shows(log, "new build taken, on its title")) << kit.ending() << "\n" << read_file(log);
+    EXPECT_TRUE(kit.running()) << kit.ending() << "\n" << read_file(log);
+
+    // A quote dropped from line 124 turns every later quote round: the kit
+    // says so in one error and plays on.
+    const size_t before = read_file(log).size();
+    text = read_file(source);
+    size_t line_124 = 0;
+    for (int line = 1; line < 124; ++line) line_124 = text.find('\n', line_124) + 1;
+    std::ofstream(source, std::ios::binary) << text.erase(text.find('"', line_124), 1);
+    ASSERT_TRUE(shows(log, "not built; the game plays on as it was")) << kit.ending() << "\n" << read_file(log);
+    const std::string said = read_file(log).substr(before);
+    EXPECT_EQ(count_of(said, ": error:"), 1u) << said;
+    EXPECT_NE(said.find("game.vgs:124:11: error: expected the text to print, found 'A'\n"), std::string::npos)
+        << said;
     EXPECT_TRUE(kit.running()) << kit.ending() << "\n" << read_file(log);
   }
   EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";
