@@ -133,7 +133,8 @@ TEST(KitPlay, ABuildThatCannotBeReadLeavesTheKitAndItsGameRunning) {
     size_t line_124 = 0;
     for (int line = 1; line < 124; ++line) line_124 = text.find('\n', line_124) + 1;
     std::ofstream(source, std::ios::binary) << text.erase(text.find('"', line_124), 1);
-    ASSERT_TRUE(shows(log, "not built; the game plays on as it was")) << kit.ending() << "\n" << read_file(log);
+    ASSERT_TRUE(shows(log, "not built; the game plays on as it was")) << kit.ending() << "\n"
+                                                                      << read_file(log);
     const std::string said = read_file(log).substr(before);
     EXPECT_EQ(count_of(said, ": error:"), 1u) << said;
     EXPECT_NE(said.find("game.vgs:124:11: error: expected the text to print, found 'A'\n"), std::string::npos)

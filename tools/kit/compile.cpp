@@ -1,5 +1,6 @@
 #include "compile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -293,15 +294,17 @@ bool names_unread(const std::string& message, const Source& src) {
 // have prevented: the palette, against which every picture is held, or
 // the title picture.
 bool lost_with(const std::string& message, const Source& src) {
-  return (src.lost_declarations.count("palette") && message.find("which is not in the palette") != std::string::npos) ||
+  return (src.lost_declarations.count("palette") &&
+          message.find("which is not in the palette") != std::string::npos) ||
          (src.lost_declarations.count("title") && message.find("no title picture") != std::string::npos);
 }
 
 bool damaged(Loc loc, const Source& src) {
-  const auto at_or_after = [](Loc a, Loc b) { return a.line > b.line || (a.line == b.line && a.col >= b.col); };
-  for (const auto& [first, last] : src.damaged)
-    if (at_or_after(loc, first) && at_or_after(last, loc)) return true;
-  return false;
+  const auto before = [](Loc a, Loc b) { return a.line < b.line || (a.line == b.line && a.col < b.col); };
+  // The first stretch that ends at or after loc.
+  const auto it = std::lower_bound(src.damaged.begin(), src.damaged.end(), loc,
+                                   [&](const std::pair<Loc, Loc>& s, Loc l) { return before(s.second, l); });
+  return it != src.damaged.end() && !before(loc, it->first);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Lexer and recursive-descent parser of the game source. A syntax error is
 // reported, then the parser skips to the next statement or declaration, so
-// one run reports every error it can.
+// one run reports every error it can, and each mistake once: what it skips
+// says nothing more, a string or a brace left open is told where it opens,
+// and what the compiler would find wrong because of an error it leaves
+// unsaid (Source::damaged and the names beside it).
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -22,9 +26,9 @@ struct Finding {
 
 struct Token {
   enum Kind { Ident, Number, String, Punct, Bad, End } kind = End;
-  Loc loc, end;  // end: just past its last character
+  Loc loc, end;                  // end: just past its last character
   size_t begin = 0, finish = 0;  // its bytes in the source
-  std::string text;  // identifier, punctuation
+  std::string text;              // identifier, punctuation
   int64_t number = 0;
   Str str;
   std::vector<Finding> findings;
@@ -50,8 +54,8 @@ bool looks_like_source(std::string line) {
     return false;
   static const std::set<std::string> words = [] {
     std::set<std::string> all;
-    for (KeywordPlace place : {KeywordPlace::DECLARATION, KeywordPlace::OBJECT_ITEM, KeywordPlace::DIALOG_ITEM,
-                               KeywordPlace::STATEMENT})
+    for (KeywordPlace place : {KeywordPlace::DECLARATION, KeywordPlace::OBJECT_ITEM,
+                               KeywordPlace::DIALOG_ITEM, KeywordPlace::STATEMENT})
       for (const std::string& w : keywords_at(place)) all.insert(w);
     return all;
   }();
@@ -265,7 +269,8 @@ class Lexer {
     size_t literal_tail = 0;  // trailing blanks of out that came from the source line itself
     std::string& out = s.text;
     for (;;) {
-      if (ended != ended_at_line_.end() && (pos_ >= src_.size() || src_[pos_] == '\n' || src_[pos_] == '\r')) {
+      if (ended != ended_at_line_.end() &&
+          (pos_ >= src_.size() || src_[pos_] == '\n' || src_[pos_] == '\r')) {
         t.findings.push_back({t.loc, ended->second});
         t.unclosed = true;
         return;
@@ -391,8 +396,6 @@ class Parser {
     partner_.assign(t_.size(), NONE);
     std::vector<size_t> open;
     for (size_t k = 0; k < t_.size(); ++k) {
-      // Words with stray characters among them are words of the game that
-      // lost their quotes: a keyword among them is a word too.
       if (t_[k].kind == Token::Bad) prose_lines_.insert(t_[k].loc.line);
       first_on_line_[k] = k == 0 || t_[k].loc.line > t_[k - 1].end.line;
       indent_[k] = first_on_line_[k] ? t_[k].loc.col : indent_[k - 1];
@@ -411,7 +414,7 @@ class Parser {
     try {
       while (peek().kind != Token::End) {
         // What an error of the last declaration left unsaid ends with it.
-        cure();
+        unmute();
         const size_t start = i_;
         try {
           top(out);
@@ -422,9 +425,18 @@ class Parser {
       }
     } catch (TooDeep&) {
     }
-    cure();
+    unmute();
     out.unread_names = std::move(unread_);
-    out.damaged = std::move(damaged_);
+    // In order, overlapping stretches joined, for the compiler to look up.
+    std::sort(damaged_.begin(), damaged_.end(),
+              [](const auto& a, const auto& b) { return before(a.first, b.first); });
+    for (const auto& stretch : damaged_) {
+      if (!out.damaged.empty() && !before(out.damaged.back().second, stretch.first)) {
+        if (before(out.damaged.back().second, stretch.second)) out.damaged.back().second = stretch.second;
+      } else {
+        out.damaged.push_back(stretch);
+      }
+    }
     out.unnamed_kinds = std::move(unnamed_);
     out.lost_declarations = std::move(lost_);
   }
@@ -451,25 +463,25 @@ class Parser {
     Parser& p_;
   };
 
-  // Every error of the parser goes through here: after a string left open,
+  // Every error of the parser goes through here. After a string left open,
   // or a '}' too many, the rest of that declaration was written for another
-  // reading of the file, and what it seems to get wrong is not told.
+  // reading of the file, and what it seems to get wrong is not told (muted_).
   // What an error is about, from the token before it, is noted in
   // damaged_: what else the compiler finds wrong there is the same mistake.
   void error(Loc loc, const std::string& message) {
     size_t at = std::min(i_, t_.size() - 1);
     while (at > 0 && before(loc, t_[at].loc)) --at;
     damaged_.push_back({t_[at > 0 ? at - 1 : 0].loc, loc});
-    if (!poisoned_) diags_.error(file_, loc, message);
+    if (!muted_) diags_.error(file_, loc, message);
   }
   static bool before(Loc a, Loc b) { return a.line < b.line || (a.line == b.line && a.col < b.col); }
-  void poison() {
-    if (!poisoned_) poisoned_from_ = t_[i_ > 0 ? i_ - 1 : 0].loc;
-    poisoned_ = true;
+  void mute() {
+    if (!muted_) muted_from_ = t_[i_ > 0 ? i_ - 1 : 0].loc;
+    muted_ = true;
   }
-  void cure() {
-    if (poisoned_) damaged_.push_back({poisoned_from_, t_[i_ > 0 ? i_ - 1 : 0].end});
-    poisoned_ = false;
+  void unmute() {
+    if (muted_) damaged_.push_back({muted_from_, t_[i_ > 0 ? i_ - 1 : 0].end});
+    muted_ = false;
   }
 
   static const std::set<std::string>& top_keywords() {
@@ -498,7 +510,7 @@ class Parser {
     for (const Finding& f : t.findings) error(f.loc, f.message);
     if (i_ + 1 < t_.size()) ++i_;
     if (t.unclosed) {
-      poison();
+      mute();
       throw SyntaxError{};
     }
     return t;
@@ -507,7 +519,7 @@ class Parser {
   // to the compiler, which says nothing of it either.
   void skip() {
     if (t_[i_].kind == Token::Ident) unread_.insert(t_[i_].text);
-    if (t_[i_].unclosed) poison();
+    if (t_[i_].unclosed) mute();
     if (i_ + 1 < t_.size()) ++i_;
   }
   bool is_punct(const char* p, size_t ahead = 0) const {
@@ -568,7 +580,8 @@ class Parser {
     } else if (i_ > 0 && t.loc.line > t_[i_ - 1].end.line) {
       std::string found = describe(t);
       if (t.kind != Token::End)
-        found += t.loc.line == t_[i_ - 1].end.line + 1 ? " on the next line" : " on line " + std::to_string(t.loc.line);
+        found += t.loc.line == t_[i_ - 1].end.line + 1 ? " on the next line"
+                                                       : " on line " + std::to_string(t.loc.line);
       error(t_[i_ - 1].end, "expected " + expected + ", found " + found);
     } else {
       error(t.loc, "expected " + expected + ", found " + describe(t));
@@ -667,7 +680,7 @@ class Parser {
     const size_t pair = partner_[blame];
     const std::string closes = pair != NONE && opened_.count(pair) ? opened_[pair] : what;
     error(t_[blame].loc, "a '}' too many: this one closes " + closes + (closes.empty() ? "nothing" : ""));
-    poison();
+    mute();
   }
 
   // Skips tokens up to one of the keywords at the current brace depth, or to
@@ -709,7 +722,8 @@ class Parser {
   // tells that the brace was left open: told once, and the list ends there,
   // as if closed. Whether the '}' was read.
   template <class Item>
-  bool braced(size_t open, const std::set<std::string>& keywords, bool (Parser::*ends_here)() const, Item item) {
+  bool braced(size_t open, const std::set<std::string>& keywords, bool (Parser::*ends_here)() const,
+              Item item) {
     while (!is_punct("}")) {
       if (peek().kind == Token::End || (this->*ends_here)()) {
         never_closed(open);
@@ -730,8 +744,8 @@ class Parser {
   bool ends_object() const {
     // "screen NAME" is an object's screen too; with a picture or an entry
     // text it is a declaration.
-    return ends_declarations() ||
-           (is_word("screen") && (peek(2).kind == Token::String || is_word("none", 2) || is_word("enter", 2)));
+    return ends_declarations() || (is_word("screen") && (peek(2).kind == Token::String ||
+                                                         is_word("none", 2) || is_word("enter", 2)));
   }
   bool ends_block() const {
     // "dialog NAME" is a statement too; with braces it is an object's dialog.
@@ -859,8 +873,7 @@ class Parser {
       if (n < 1 || n > 5) {
         error(nloc, "end-message pictures are numbered 1 to 5");
       } else {
-        if (out.endmsg[n - 1])
-          error(loc, "end-message picture " + std::to_string(n) + " is given twice");
+        if (out.endmsg[n - 1]) error(loc, "end-message picture " + std::to_string(n) + " is given twice");
         out.endmsg[n - 1] = p;
         out.words.end_text[n - 1] = words;
       }
@@ -941,18 +954,16 @@ class Parser {
   void replies(GameWords& words) {
     const size_t open = open_brace("replies", reply_keywords());
     braced(open, reply_keywords(), &Parser::ends_declarations, [&] {
-        Loc loc = peek().loc;
-        std::string kw =
-            ident("a group of replies (empty_line, no_verb, no_object, bad_second, refusal, nag)");
-        unsigned k = 0;
-        while (k < format::REPLY_KINDS && kw != format::REPLY_NAMES[k]) ++k;
-        if (k == format::REPLY_KINDS) {
-          error(loc,
-                       "unknown group of replies '" + kw +
-                           "' (the groups are empty_line, no_verb, no_object, bad_second, refusal and nag)");
-          throw SyntaxError{};
-        }
-        words.replies[k].push_back(text_decl(loc));
+      Loc loc = peek().loc;
+      std::string kw = ident("a group of replies (empty_line, no_verb, no_object, bad_second, refusal, nag)");
+      unsigned k = 0;
+      while (k < format::REPLY_KINDS && kw != format::REPLY_NAMES[k]) ++k;
+      if (k == format::REPLY_KINDS) {
+        error(loc, "unknown group of replies '" + kw +
+                       "' (the groups are empty_line, no_verb, no_object, bad_second, refusal and nag)");
+        throw SyntaxError{};
+      }
+      words.replies[k].push_back(text_decl(loc));
     });
   }
 
@@ -1079,9 +1090,10 @@ class Parser {
       CommandDecl c;
       c.loc = loc;
       c.verb = ref("a verb", false);
-      if (peek().kind == Token::Ident && !is_word_in(stmt_keywords())) c.second = ref("the second object", false);
-      c.body = block("'on " + c.verb.name + (c.second ? " " + c.second->name : "") + "' of object '" + object_ +
-                     "'");
+      if (peek().kind == Token::Ident && !is_word_in(stmt_keywords()))
+        c.second = ref("the second object", false);
+      c.body = block("'on " + c.verb.name + (c.second ? " " + c.second->name : "") + "' of object '" +
+                     object_ + "'");
       o.commands.push_back(std::move(c));
     } else {
       unknown(loc, "object item", kw);
@@ -1093,31 +1105,31 @@ class Parser {
     d.loc = peek().loc;
     const size_t open = open_brace(what, dialog_keywords());
     braced(open, dialog_keywords(), &Parser::ends_dialog, [&] {
-        Loc loc = peek().loc;
-        std::string kw = keyword(dialog_keywords(), "'text', 'do' or 'answer'", "dialog item");
-        if (kw == "text") {
-          if (d.has_text) error(loc, "the dialog's text is given twice");
-          d.has_text = true;
-          d.text = string("the dialog's text");
-        } else if (kw == "do") {
-          std::vector<Stmt> more = block("the 'do' on line " + std::to_string(loc.line));
-          for (Stmt& s : more) d.records.push_back(std::move(s));
-        } else if (kw == "answer") {
-          Answer a;
-          a.loc = loc;
-          a.text = string("the answer's text");
-          if (accept_punct("->")) {
-            a.target = ref("a dialog name", false);
-          } else if (is_punct("{") || is_word_in(dialog_keywords())) {
-            a.inline_dialog = std::make_shared<DialogNode>();
-            dialog_body(*a.inline_dialog, "the answer on line " + std::to_string(loc.line));
-          } else {
-            fail("'->' or '{' after the answer");
-          }
-          d.answers.push_back(std::move(a));
+      Loc loc = peek().loc;
+      std::string kw = keyword(dialog_keywords(), "'text', 'do' or 'answer'", "dialog item");
+      if (kw == "text") {
+        if (d.has_text) error(loc, "the dialog's text is given twice");
+        d.has_text = true;
+        d.text = string("the dialog's text");
+      } else if (kw == "do") {
+        std::vector<Stmt> more = block("the 'do' on line " + std::to_string(loc.line));
+        for (Stmt& s : more) d.records.push_back(std::move(s));
+      } else if (kw == "answer") {
+        Answer a;
+        a.loc = loc;
+        a.text = string("the answer's text");
+        if (accept_punct("->")) {
+          a.target = ref("a dialog name", false);
+        } else if (is_punct("{") || is_word_in(dialog_keywords())) {
+          a.inline_dialog = std::make_shared<DialogNode>();
+          dialog_body(*a.inline_dialog, "the answer on line " + std::to_string(loc.line));
         } else {
-          unknown(loc, "dialog item", kw);
+          fail("'->' or '{' after the answer");
         }
+        d.answers.push_back(std::move(a));
+      } else {
+        unknown(loc, "dialog item", kw);
+      }
     });
   }
 
@@ -1314,15 +1326,17 @@ class Parser {
   size_t i_ = 0;
   Diagnostics& diags_;
   int depth_ = 0;
-  std::vector<bool> first_on_line_;    // by token: the first of its line
-  std::vector<int> indent_;            // by token: the column its line starts at
-  std::vector<size_t> partner_;        // by brace: the one it pairs with as written
+  std::vector<bool> first_on_line_;       // by token: the first of its line
+  std::vector<int> indent_;               // by token: the column its line starts at
+  std::vector<size_t> partner_;           // by brace: the one it pairs with as written
   std::map<size_t, std::string> opened_;  // by '{' read: what it opened, for messages
-  std::string object_;                 // the object being read
-  bool poisoned_ = false;
-  Loc poisoned_from_;
+  std::string object_;                    // the object being read
+  bool muted_ = false;
+  Loc muted_from_;
   std::vector<std::pair<Loc, Loc>> damaged_;
-  std::set<int> prose_lines_;  // lines with a stray character
+  // Lines with a stray character: words of the game that lost their quotes,
+  // where a keyword is a word too.
+  std::set<int> prose_lines_;
   std::set<std::string> unread_;
   std::set<std::string> unnamed_;
   std::set<std::string> lost_;

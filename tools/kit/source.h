@@ -210,8 +210,8 @@ struct Source {
   // The kinds (verb, screen, flag, object) of declarations whose name was
   // left out: any of their kind referred to may be that one.
   std::set<std::string> unnamed_kinds;
-  // Where each syntax error was made, first to last place: what else is
-  // wrong there is the same error seen again.
+  // Where syntax errors were made, first to last place, in order and apart:
+  // what else is wrong there is the same error seen again.
   std::vector<std::pair<Loc, Loc>> damaged;
   // The words of the declarations that a syntax error left unread.
   std::set<std::string> lost_declarations;
