@@ -664,7 +664,8 @@ class Parser {
     error(t_[blame].loc, "the '{' of " + opened_[blame] + " is never closed");
   }
   bool is_punct_at(size_t k, const char* p) const { return t_[k].kind == Token::Punct && t_[k].text == p; }
-  // The '}' at close ended what it closed too soon, as what follows tells.
+  // The '}' at close ended what (empty: nothing) too soon, as what follows
+  // tells.
   // The one too many is more likely the '}' before it, when that one stands
   // out of line: after other tokens, or left of where its '{' line starts.
   void too_many(size_t close, const std::string& what) {
@@ -678,8 +679,9 @@ class Parser {
       if (out_of_line && t_[prev].loc.line < t_[close].loc.line) blame = prev;
     }
     const size_t pair = partner_[blame];
-    const std::string closes = pair != NONE && opened_.count(pair) ? opened_[pair] : what;
-    error(t_[blame].loc, "a '}' too many: this one closes " + closes + (closes.empty() ? "nothing" : ""));
+    std::string closes = what.empty() ? "nothing" : what;
+    if (pair != NONE && opened_.count(pair)) closes = opened_[pair];
+    error(t_[blame].loc, "a '}' too many: this one closes " + closes);
     mute();
   }
 
