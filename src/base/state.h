@@ -34,6 +34,7 @@
 
 #include "format/format.h"
 #include "format/game_texts.h"
+#include "format/save.h"
 #include "platform/platform.h"
 
 using format::ObjectState;
@@ -123,6 +124,11 @@ struct Database {
   // The name of the game's saves, a hash of GAME.DAT worked out the first
   // time a save is made or looked for (database/saved_game.h); 0 until then.
   uint64_t game_id;
+  // From the game's card (game.iFiction), read by load_game_card: the IFID
+  // its saves are filed under, in capitals, and the name of this release;
+  // each empty when the game has none.
+  char ifid[format::SAVE_IFID_BYTES + 1];
+  char release[format::SAVE_RELEASE_BYTES + 1];
 };
 
 // ---- one screen -------------------------------------------------------------

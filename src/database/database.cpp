@@ -157,4 +157,6 @@ void release_database() {
   database.game_file = nullptr;
   database.game_header = format::Header{};
   database.game_id = 0;
+  database.ifid[0] = 0;
+  database.release[0] = 0;
 }

@@ -47,6 +47,13 @@ struct TextsError {
   char message[200];
 };
 TextsLoad load_game_texts(TextsError& error);
+// The game's card (game.iFiction), when it has one, into database.ifid and
+// database.release. No card is OK with neither; a card that is no iFiction
+// record, or names an IFID or a release that a save cannot hold, is BROKEN
+// with the reason in error; something in its place that is no file is
+// REFUSED, as for GAME.TXT.
+enum class CardLoad { OK, NO_MEMORY, BROKEN, REFUSED };
+CardLoad load_game_card(TextsError& error);
 BlockRead load_resident_objects(int16_t screen);
 // Reads the block of a file table's entry from GAME.DAT into memory of its
 // own (null and why when it cannot): the one reader of the

@@ -9,14 +9,23 @@
 
 namespace {
 
+// A game with an IFID keeps its saves in the folder of that name, which
+// every release shares; one without, and every game before IFIDs were kept,
+// in the folder named by the hash of its GAME.DAT. older names that hash
+// folder when the game has an IFID: saves made there before the game had
+// one are still found, and read there, but every save goes to the IFID's.
 struct Names {
-  char folder[17];
+  char folder[format::SAVE_IFID_BYTES + 1];
+  char older[17];
   char file[16];
 };
 
 Names names_of(int slot) {
   Names n{};
-  std::snprintf(n.folder, sizeof n.folder, "%016" PRIx64, game_id());
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016" PRIx64, game_id());
+  std::snprintf(n.folder, sizeof n.folder, "%s", database.ifid[0] ? database.ifid : hash);
+  if (database.ifid[0]) std::snprintf(n.older, sizeof n.older, "%s", hash);
   if (slot == AUTOSAVE_SLOT) {
     std::snprintf(n.file, sizeof n.file, "%s", format::AUTOSAVE_FILE_NAME);
   } else if (slot == GAME_BEFORE_SLOT) {
@@ -37,6 +46,7 @@ const size_t LARGEST_SAVE =
 PlatformFile* open_slot(const Names& n, char* refusal) {
   const char* why = nullptr;
   PlatformFile* f = save_open(n.folder, n.file, &why);
+  if (!f && !why && n.older[0]) f = save_open(n.older, n.file, &why);
   if (refusal)
     std::snprintf(refusal, REFUSAL_TEXT, "%s%s%s", why ? n.file : "", why ? ": " : "", why ? why : "");
   return f;
@@ -69,6 +79,8 @@ SlotRead judged(SaveCheck check) {
       return SlotRead::OTHER_GAME;
     case SaveCheck::OTHER_VERSION:
       return SlotRead::OTHER_VERSION;
+    case SaveCheck::UNFIT:
+      return SlotRead::UNFIT;
     case SaveCheck::DAMAGED:
       break;
   }
@@ -87,6 +99,8 @@ SlotInfo slot_info(int slot) {
     info.readable = true;
     info.when = WallClock{h.year, h.month, h.day, h.hour, h.minute};
     std::memcpy(info.room, h.room, sizeof info.room);
+    info.other_release = of_another_release(h);
+    std::memcpy(info.release, h.release, sizeof info.release);
   }
   file_close(f);
   return info;
@@ -96,8 +110,8 @@ bool read_slot_picture(int slot, uint8_t* out, int rows) {
   PlatformFile* f = open_slot(names_of(slot), nullptr);
   format::SaveHeader h{};
   bool read = false;
-  if (f && read_header(f, h) && h.game_id == game_id() && format::save_header_size(h.version) != 0 &&
-      rows >= 0 && rows <= format::SCREEN_H) {
+  if (f && read_header(f, h) && (h.game_id == game_id() || of_another_release(h)) &&
+      format::save_header_size(h.version) != 0 && rows >= 0 && rows <= format::SCREEN_H) {
     const size_t video = format::save_layout(h.SCR_NO, h.OBJ_NO, format::save_header_size(h.version)).video;
     const size_t bytes = size_t(rows) * format::SCREEN_W;
     uint8_t* picture = static_cast<uint8_t*>(mem_alloc(bytes > 0 ? bytes : 1));
@@ -115,7 +129,11 @@ bool any_save() {
   return false;
 }
 
-void clear_save_leftovers() { save_clear_leftovers(names_of(AUTOSAVE_SLOT).folder); }
+void clear_save_leftovers() {
+  const Names n = names_of(AUTOSAVE_SLOT);
+  save_clear_leftovers(n.folder);
+  if (n.older[0]) save_clear_leftovers(n.older);
+}
 
 void keep_game_before() {
   uint8_t* save = nullptr;

@@ -1,6 +1,7 @@
 // The save files of the game loaded now: the player's nine slots, the
-// autosave and the game before, in the game's own folder of the player's saves, named by the
-// game's hash (platform.h: save_write, save_open).
+// autosave and the game before, in the game's own folder of the player's
+// saves, named by the game's IFID or else by its hash (platform.h:
+// save_write, save_open).
 #pragma once
 
 #include <cstddef>
@@ -23,8 +24,10 @@ struct SlotInfo {
   bool present;   // there is a file, or something in its place
   bool readable;  // it starts with a save's header, which gives when
   WallClock when;
-  char room[format::SAVE_ROOM_BYTES];  // where the save was made; empty in a save of version 1
-  char refusal[REFUSAL_TEXT];          // empty unless something is in its place
+  char room[format::SAVE_ROOM_BYTES];            // where the save was made; empty in a save of version 1
+  bool other_release;                            // made by another release of this game
+  char release[format::SAVE_RELEASE_BYTES + 1];  // the name of the release that made it, if it had one
+  char refusal[REFUSAL_TEXT];                    // empty unless something is in its place
 };
 SlotInfo slot_info(int slot);  // reads the header only
 // The first rows of the picture of slot's save, into out (rows x 320
@@ -48,13 +51,13 @@ bool save_to_slot(int slot);
 // after the next command.
 bool write_slot(int slot, uint8_t* save, size_t size);
 
-enum class SlotRead { GOOD, NONE, DAMAGED, OTHER_GAME, OTHER_VERSION, NO_MEMORY, REFUSED };
+enum class SlotRead { GOOD, NONE, DAMAGED, OTHER_GAME, OTHER_VERSION, UNFIT, NO_MEMORY, REFUSED };
 // Reads and checks slot. GOOD hands over the save in a block from mem_alloc,
 // which the caller frees; otherwise save is null. REFUSED puts the reason
 // into refusal (REFUSAL_TEXT bytes) when it is given.
 SlotRead read_slot(int slot, uint8_t*& save, size_t& size, char* refusal = nullptr);
 // What read_slot would make of a slot that held these bytes: GOOD, DAMAGED,
-// OTHER_GAME or OTHER_VERSION. For a save that comes from elsewhere than
+// OTHER_GAME, OTHER_VERSION or UNFIT. For a save that comes from elsewhere than
 // the slots (the browser page's import), so that it is taken or refused
 // exactly as the load list would.
 SlotRead check_save_bytes(format::ByteView file);

@@ -182,6 +182,9 @@ void save_game_state(uint8_t* out, const WallClock& when) {
   // The lists show it without reading the game's texts for every slot, and
   // as the build that saved named the place.
   screen_name(session.current_screen, reinterpret_cast<char*>(out + SH_ROOM), SAVE_ROOM_BYTES);
+  // Which game and which release of it, so that another release knows it.
+  std::memcpy(out + SH_IFID, database.ifid, std::strlen(database.ifid));
+  std::memcpy(out + SH_RELEASE, database.release, std::strlen(database.release));
 
   const size_t screens = database.game_header.SCR_NO, objects = database.game_header.OBJ_NO;
   for (size_t i = 0; i < screens; ++i)
@@ -212,13 +215,12 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   const size_t header_size = save_header_size(h.version);
   if (header_size == 0 || h.header_size != header_size) return SaveCheck::OTHER_VERSION;
   if (h.file_size != save.size || save_checksum(save) != h.checksum) return SaveCheck::DAMAGED;
-  const bool same_counts = h.SCR_NO == database.game_header.SCR_NO && h.OBJ_NO == database.game_header.OBJ_NO;
   const SaveLayout l = layout_now(header_size);
   if (h.game_id != game_id()) {
-    // A restore reads every block anew from this build's tables, so another
-    // build needs only the same screens and objects to be numbered alike.
-    if (match == SaveMatch::SAME_GAME || !same_counts) return SaveCheck::OTHER_GAME;
-  } else if (!same_counts || !fits_tables(save.slice(l.fit_table, l.session - l.fit_table))) {
+    const bool release = of_another_release(h);
+    if (match == SaveMatch::SAME_GAME && !release) return SaveCheck::OTHER_GAME;
+    if (!save_fits_build(h)) return release ? SaveCheck::UNFIT : SaveCheck::OTHER_GAME;
+  } else if (!save_fits_build(h) || !fits_tables(save.slice(l.fit_table, l.session - l.fit_table))) {
     return SaveCheck::DAMAGED;  // this game's name on counts that are not its own
   }
   // The header's own size may agree with a file cut short: only the counts
@@ -226,11 +228,19 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   if (save.size != l.file_size) return SaveCheck::DAMAGED;
   // Everything past the header is covered by the checksum, which a save
   // made by hand can still get right.
-  if ((h.version == SAVE_VERSION && !save_room_well_formed(save)) ||
+  if ((h.version == SAVE_VERSION && (!save_room_well_formed(save) || !save_names_well_formed(save))) ||
       !session_possible(save.slice(l.session, SAVE_SESSION_SIZE)) ||
       !six_bit(save.data + l.dac, PALETTE_SIZE))
     return SaveCheck::DAMAGED;
   return SaveCheck::GOOD;
+}
+
+bool save_fits_build(const format::SaveHeader& h) {
+  return h.SCR_NO == database.game_header.SCR_NO && h.OBJ_NO == database.game_header.OBJ_NO;
+}
+
+bool of_another_release(const format::SaveHeader& h) {
+  return database.ifid[0] != 0 && std::strcmp(h.ifid, database.ifid) == 0 && h.game_id != game_id();
 }
 
 void restore_game_state(ByteView save, Arrival how) {

@@ -16,18 +16,21 @@
 #include "base/state.h"
 #include "database/database.h"
 #include "format/format.h"
+#include "format/save.h"
 #include "platform/platform.h"
 
 // What a save is to the game loaded now.
 enum class SaveCheck {
   GOOD,
   DAMAGED,        // cut short, changed, or holding a state no game can be in
-  OTHER_GAME,     // made by another game, or by another build of this one
+  OTHER_GAME,     // made by another game, or by another build that the match does not take
   OTHER_VERSION,  // a layout this program does not read
+  UNFIT,          // made by another release of this game (the same IFID) that this one cannot take
 };
-// The player's load list takes only saves of this very build; the authors'
-// tools (the live reload) may take one of another build with as many
-// screens and objects as this one.
+// The player's load list takes saves of this very build and of the game's
+// other releases (another build under the same IFID) that fit this one; the
+// authors' tools (the live reload) take any build that fits. A build fits
+// when save_fits_build says so.
 enum class SaveMatch { SAME_GAME, FITTING };
 
 // A hash of GAME.DAT, worked out on the first call for a game and kept in
@@ -45,6 +48,14 @@ void save_game_state(uint8_t* out, const WallClock& when);
 void seal_saved_game(uint8_t* save, size_t size);
 
 SaveCheck check_saved_game(format::ByteView save, SaveMatch match);
+// Whether a save of another build (its header) can be put back in this one.
+// A restore reads every block anew from this build's tables, so the save
+// needs only the same screens and objects, numbered alike: the same
+// numbers of each. The rule for the load list and the live reload alike.
+bool save_fits_build(const format::SaveHeader& h);
+// Whether a save (its header) was made by another release of this game:
+// another build under this game's IFID.
+bool of_another_release(const format::SaveHeader& h);
 
 // Puts back a save that check_saved_game found GOOD, or one that
 // save_game_state made in this game. FADE fades the screen out and the

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "format/card.h"
 #include "format/format.h"
 
 namespace format {
 
 constexpr const char* PACKAGE_EXTENSION = ".veldrask";
-constexpr const char* PACKAGE_CARD_NAME = "game.iFiction";
 constexpr const char* PACKAGE_COVER_NAME = "cover.png";
 
 // What a game file may hold. A game has a dozen files; the room left is for
@@ -25,18 +25,12 @@ struct PackageLimits {
   size_t entries = 64;
   size_t entry_bytes = MAX_TOOL_INPUT_BYTES;
   size_t total_bytes = MAX_TOOL_INPUT_BYTES * 2;
-  size_t card_bytes = size_t(64) << 10;
+  size_t card_bytes = MAX_CARD_BYTES;
 };
 
 struct PackageFile {
   std::string name;  // as the zip spells it
   std::vector<uint8_t> bytes;
-};
-
-// What the reader takes from game.iFiction: the fields the programs need to
-// file saves and name the game. Empty when the card leaves one out.
-struct PackageCard {
-  std::string ifid, title, author;
 };
 
 struct Package {
@@ -58,9 +52,5 @@ bool read_package(ByteView bytes, std::string_view label, Package& out, std::str
 // in as given, unchecked, so that a test can make a bad one too. False with
 // libzip's reason when it cannot.
 bool write_package(const std::vector<PackageFile>& files, std::vector<uint8_t>& out, std::string& error);
-
-// Checks an iFiction record on its own and takes its fields; false with the
-// reason (no label) when it is not one.
-bool read_package_card(ByteView bytes, PackageCard& out, std::string& reason);
 
 }  // namespace format

@@ -4,13 +4,35 @@
 
 namespace format {
 
+namespace {
+
+// The leading letters of a field into out (room for bytes + 1), NUL-ended.
+void take_letters(ByteView v, size_t at, size_t bytes, bool (*letter)(uint8_t), char* out) {
+  size_t i = 0;
+  for (; i < bytes && letter(v.data[at + i]); ++i) out[i] = char(v.data[at + i]);
+  out[i] = 0;
+}
+
+bool field_well_formed(ByteView header, size_t at, size_t bytes, bool (*letter)(uint8_t)) {
+  size_t i = 0;
+  while (i < bytes && letter(header.data[at + i])) ++i;
+  for (; i < bytes; ++i)
+    if (header.data[at + i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 bool read_save_header(ByteView v, SaveHeader& out) {
   std::memset(out.room, 0, sizeof out.room);
+  std::memset(out.release, 0, sizeof out.release);
+  std::memset(out.ifid, 0, sizeof out.ifid);
   if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version == SAVE_VERSION) {
-    // The lists print it before the rest is checked: a line break or a
-    // control letter would move their cursor, so the name ends there.
-    for (size_t i = 0; i < SAVE_ROOM_BYTES - 1 && save_room_letter(v.data[SH_ROOM + i]); ++i)
-      out.room[i] = char(v.data[SH_ROOM + i]);
+    // The lists print them before the rest is checked: a line break or a
+    // control letter would move their cursor, so each name ends there.
+    take_letters(v, SH_ROOM, SAVE_ROOM_BYTES - 1, save_room_letter, out.room);
+    take_letters(v, SH_RELEASE, SAVE_RELEASE_BYTES, save_release_letter, out.release);
+    take_letters(v, SH_IFID, SAVE_IFID_BYTES, save_ifid_letter, out.ifid);
   }
   if (v.size < SAVE_HEADER_SIZE_1 || std::memcmp(v.data + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC) != 0)
     return false;
@@ -29,6 +51,18 @@ bool save_room_well_formed(ByteView header) {
   for (; i < SAVE_ROOM_BYTES; ++i)
     if (header.data[SH_ROOM + i] != 0) return false;
   return true;
+}
+
+bool release_name_well_formed(std::string_view name) {
+  if (name.empty() || name.size() > SAVE_RELEASE_BYTES) return false;
+  for (char c : name)
+    if (!save_release_letter(uint8_t(c))) return false;
+  return true;
+}
+
+bool save_names_well_formed(ByteView header) {
+  return field_well_formed(header, SH_RELEASE, SAVE_RELEASE_BYTES, save_release_letter) &&
+         field_well_formed(header, SH_IFID, SAVE_IFID_BYTES, save_ifid_letter);
 }
 
 SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO, size_t header_size) {

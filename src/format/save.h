@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "format/format.h"
 
@@ -32,8 +33,9 @@ constexpr size_t SH_HOUR = 32;
 constexpr size_t SH_MINUTE = 33;
 constexpr size_t SH_SCR_NO = 34;  // u16, the game's screens
 constexpr size_t SH_OBJ_NO = 36;  // u16, the game's objects
-// 38..47: 0, kept for later versions
-// From version 2:
+// From version 2 (0 in the saves written before it was used):
+constexpr size_t SH_RELEASE = 38;  // the release of the game that saved, as its card names it; NUL-padded
+constexpr size_t SAVE_RELEASE_BYTES = 10;
 constexpr size_t SH_ROOM = 48;  // the screen's name as the save lists show it, NUL-padded
 constexpr size_t SAVE_ROOM_BYTES = 32;
 constexpr size_t SH_IFID = SH_ROOM + SAVE_ROOM_BYTES;  // 80: the game's IFID, a UUID's 36 letters; 0 for none
@@ -43,11 +45,27 @@ constexpr size_t SH_BEFORE = SH_IFID + SAVE_IFID_BYTES;
 constexpr size_t SAVE_BEFORE_BYTES = 12;
 static_assert(SH_BEFORE + SAVE_BEFORE_BYTES == SAVE_HEADER_SIZE);
 
+static_assert(SH_RELEASE + SAVE_RELEASE_BYTES == SH_ROOM);
+
 // The room holds letters from ' ' to '~', then zeros to its end.
 constexpr bool save_room_letter(uint8_t c) { return c >= ' ' && c <= '~'; }
 // Whether a header of version 2 (at least SAVE_HEADER_SIZE bytes) holds a
 // room of that form.
 bool save_room_well_formed(ByteView header);
+
+// An IFID is letters, digits and hyphens; a release's name letters, digits,
+// dots and hyphens ("1.1", "2-beta"), short enough for a row of the load list.
+constexpr bool letter_or_digit(uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr bool save_ifid_letter(uint8_t c) { return letter_or_digit(c) || c == '-'; }
+constexpr bool save_release_letter(uint8_t c) { return letter_or_digit(c) || c == '.' || c == '-'; }
+// Whether a release's name is 1 to SAVE_RELEASE_BYTES of those letters: the
+// kit takes no other, and the engine names no other in a save.
+bool release_name_well_formed(std::string_view name);
+// Whether the IFID and the release of a header of version 2 are each their
+// letters, then zeros to the field's end (a field may be full, or all zeros).
+bool save_names_well_formed(ByteView header);
 
 // The header sizes of the versions read; 0 for a version that is not.
 constexpr size_t save_header_size(uint16_t version) {
@@ -64,6 +82,9 @@ struct SaveHeader {
   uint8_t month, day, hour, minute;
   uint16_t SCR_NO, OBJ_NO;
   char room[SAVE_ROOM_BYTES];  // always NUL-terminated; empty before version 2
+  // Each NUL-terminated, empty before version 2 or when the game had none.
+  char release[SAVE_RELEASE_BYTES + 1];
+  char ifid[SAVE_IFID_BYTES + 1];
 };
 // False when the view is shorter than a header of version 1 or does not
 // start with the magic. The room is read when the view holds it.

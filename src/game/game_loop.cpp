@@ -8,6 +8,7 @@
 #include "display/picture.h"
 #include "display/text.h"
 #include "display/text_stream.h"
+#include "format/card.h"
 #include "game/command_line.h"
 #include "game/game.h"
 #include "game/undo.h"
@@ -211,6 +212,22 @@ void start_game(bool restarted) {
       break;
     }
     case TextsLoad::NO_MEMORY:
+      fatal_error(" Not enough memory to initialise....exiting\n");
+  }
+  switch (load_game_card(bad)) {
+    case CardLoad::OK:
+      break;
+    case CardLoad::BROKEN:
+      fatal_errorf("%s: %s\n", format::PACKAGE_CARD_NAME, bad.message);
+    case CardLoad::REFUSED: {
+      // Played as a game without a card: its saves are kept under its data.
+      char line[sizeof bad.message + 64];
+      std::snprintf(line, sizeof line, "%s: %s; saves are kept as for a game without one\n",
+                    format::PACKAGE_CARD_NAME, bad.message);
+      console_write(line);
+      break;
+    }
+    case CardLoad::NO_MEMORY:
       fatal_error(" Not enough memory to initialise....exiting\n");
   }
   clear_save_leftovers();

@@ -10,6 +10,7 @@
 #include "display/gfx.h"
 #include "display/picture.h"
 #include "display/text_stream.h"
+#include "format/card.h"
 #include "format/save.h"
 #include "game/game.h"
 #include "game/undo.h"
@@ -40,6 +41,15 @@ bool tables_read(Fault& fault) {
       return fail_with(fault, "%s: ends before its header and tables do", game);
   }
   TextsError bad{};
+  switch (load_game_card(bad)) {
+    case CardLoad::OK:
+      break;
+    case CardLoad::BROKEN:
+    case CardLoad::REFUSED:
+      return fail_with(fault, "%s: %s", format::PACKAGE_CARD_NAME, bad.message);
+    case CardLoad::NO_MEMORY:
+      return fail_with(fault, "%s: no memory to read it", format::PACKAGE_CARD_NAME);
+  }
   switch (load_game_texts(bad)) {
     case TextsLoad::OK:
       return true;

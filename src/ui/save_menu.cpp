@@ -85,8 +85,14 @@ void print_slot_row(const SlotsBox& list, int row, const SlotInfo& info) {
     std::snprintf(text, sizeof text, "%c  DAMAGED", key);
   } else if (info.present) {
     const WallClock& w = info.when;
-    std::snprintf(text, sizeof text, "%c  %04u-%02u-%02u %02u:%02u  %s", key, unsigned(w.year),
-                  unsigned(w.month), unsigned(w.day), unsigned(w.hour), unsigned(w.minute), info.room);
+    // A save of another release names it before the room, "(1.0) HALL";
+    // the player's own release goes unnamed, as most rows are of it.
+    char release[format::SAVE_RELEASE_BYTES + 4] = "";
+    if (info.other_release)
+      std::snprintf(release, sizeof release, "(%s) ", info.release[0] ? info.release : "OTHER");
+    std::snprintf(text, sizeof text, "%c  %04u-%02u-%02u %02u:%02u  %s%s", key, unsigned(w.year),
+                  unsigned(w.month), unsigned(w.day), unsigned(w.hour), unsigned(w.minute), release,
+                  info.room);
   } else {
     std::snprintf(text, sizeof text, "%c  -", key);
   }
@@ -174,6 +180,8 @@ const char* load_refusal(SlotRead r) {
       return "This save belongs to another game";
     case SlotRead::OTHER_VERSION:
       return "This save is of another version";
+    case SlotRead::UNFIT:
+      return "This release cannot load this save";
     case SlotRead::NO_MEMORY:
       return "Not enough memory to load it";
     case SlotRead::DAMAGED:

@@ -354,10 +354,15 @@ TEST(BadSaves, AreRefusedWithOneLineAndTheGameStaysAsItWas) {
     const char* message;
   };
   std::vector<uint8_t> cut(good.begin(), good.begin() + 1000), pixel = good, older = good, other = good,
-                                                               impossible = good;
+                                                               impossible = good, unfit = good;
   pixel[l.video + 100] ^= 1;
   older[format::SH_VERSION] = 0;
+  // Another game has another build and another IFID; another release of
+  // this one, the same IFID, and here one object more than this release.
   other[format::SH_GAME_ID] ^= 1;
+  other[format::SH_IFID] = other[format::SH_IFID] == 'A' ? 'B' : 'A';
+  unfit[format::SH_GAME_ID] ^= 1;
+  unfit[format::SH_OBJ_NO] = uint8_t(unfit[format::SH_OBJ_NO] + 1);
   impossible[l.session + format::SS_CURSOR_COLUMN] = 45;
   // Cut before the session and inside the picture, each header saying so.
   std::vector<uint8_t> no_session(good.begin(), good.begin() + std::ptrdiff_t(l.session)),
@@ -369,6 +374,7 @@ TEST(BadSaves, AreRefusedWithOneLineAndTheGameStaysAsItWas) {
       {"a pixel changed", pixel, "This save is damaged"},
       {"an older layout", sealed(older), "This save is of another version"},
       {"another game's", sealed(other), "This save belongs to another game"},
+      {"another release's, with one object more", sealed(unfit), "This release cannot load this save"},
       {"a state no game can be in", sealed(impossible), "This save is damaged"},
       {"cut before the session, its header saying so", sealed(no_session), "This save is damaged"},
       {"cut in the picture, its header saying so", sealed(half_picture), "This save is damaged"},

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "compile_parts.h"
+#include "format/save.h"
 
 namespace kit {
 
@@ -180,6 +181,15 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
       report.error(card.published->loc,
                    "the published date '" + card.published->text + "' is no date (YYYY or YYYY-MM-DD)");
   }
+  std::string release;
+  if (card.release) {
+    if (format::release_name_well_formed(card.release->text))
+      release = card.release->text;
+    else
+      report.error(card.release->loc, "the release '" + card.release->text + "' is no release name (1 to " +
+                                          std::to_string(format::SAVE_RELEASE_BYTES) +
+                                          " letters, digits, dots and hyphens, such as 1.1)");
+  }
   std::string language = "en";
   if (card.language) {
     if (is_language(card.language->text))
@@ -251,6 +261,16 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
     if (!cover_text.empty()) x += "      <description>" + escaped(cover_text) + "</description>\n";
     x += "    </cover>\n";
   }
+  if (!release.empty())
+    x += "    <releases>\n"
+         "      <attached>\n"
+         "        <release>\n"
+         "          <version>" +
+         release +
+         "</version>\n"
+         "        </release>\n"
+         "      </attached>\n"
+         "    </releases>\n";
   x += "  </story>\n"
        "</ifindex>\n";
   out.ifiction = x;

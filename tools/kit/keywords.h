@@ -26,9 +26,10 @@ enum class KeywordPlace : uint8_t {
 constexpr unsigned KEYWORD_PLACES = unsigned(KeywordPlace::CONSTANT) + 1;
 
 // The words no other table gives, by place.
-constexpr const char* DECLARATION_WORDS[] = {
-    "palette", "font",     "final", "endmsg", "flag",     "verb",        "screen",    "object",   "replies",
-    "aliases", "articles", "ifid",  "author", "headline", "description", "published", "language", "cover"};
+constexpr const char* DECLARATION_WORDS[] = {"palette",   "font",     "final",  "endmsg",   "flag",
+                                             "verb",      "screen",   "object", "replies",  "aliases",
+                                             "articles",  "ifid",     "author", "headline", "description",
+                                             "published", "language", "cover",  "release"};
 constexpr const char* OBJECT_ITEM_WORDS[] = {"name",      "names", "screen", "flags",
                                              "condition", "start", "dialog", "on"};
 constexpr const char* DIALOG_ITEM_WORDS[] = {"text", "do", "answer"};

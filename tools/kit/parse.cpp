@@ -922,6 +922,7 @@ class Parser {
     if (kw == "description") return &card.description;
     if (kw == "published") return &card.published;
     if (kw == "language") return &card.language;
+    if (kw == "release") return &card.release;
     return nullptr;
   }
 

@@ -181,6 +181,7 @@ struct FontDecl {
 // statement is given at most once.
 struct CardDecl {
   std::optional<Str> ifid, author, headline, description, published, language;
+  std::optional<Str> release;     // this release's name, as a save of it shows it in another
   std::optional<Loc> cover;       // where the cover statement stands
   std::optional<Str> cover_file;  // the author's picture; else the title picture
   std::optional<Str> cover_text;  // what the cover shows, for who cannot see it
