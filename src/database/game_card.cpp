@@ -43,7 +43,8 @@ CardLoad load_game_card(TextsError& error) {
   const bool read = size < limit && format::read_game_card({raw, size}, card, reason);
   mem_free(raw);
   if (size >= limit)
-    return broken(error, "more than the " + std::to_string(format::MAX_CARD_BYTES) + " bytes a card may hold");
+    return broken(error,
+                  "more than the " + std::to_string(format::MAX_CARD_BYTES) + " bytes a card may hold");
   if (!read) return broken(error, reason);
   // The header of a save keeps the IFID whole: a longer one could not tell
   // two games apart there.
@@ -56,7 +57,8 @@ CardLoad load_game_card(TextsError& error) {
                              " letters, digits, dots and hyphens");
   // IFIDs are compared without regard to case, so one spelling names the folder.
   for (size_t i = 0; i < card.ifid.size(); ++i)
-    database.ifid[i] = char(card.ifid[i] >= 'a' && card.ifid[i] <= 'z' ? card.ifid[i] - 'a' + 'A' : card.ifid[i]);
+    database.ifid[i] =
+        char(card.ifid[i] >= 'a' && card.ifid[i] <= 'z' ? card.ifid[i] - 'a' + 'A' : card.ifid[i]);
   database.ifid[card.ifid.size()] = 0;
   std::snprintf(database.release, sizeof database.release, "%s", card.release.c_str());
   return CardLoad::OK;

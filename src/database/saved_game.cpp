@@ -204,7 +204,11 @@ void save_game_state(uint8_t* out, const WallClock& when) {
 }
 
 void seal_saved_game(uint8_t* save, size_t size) {
-  format::store_u64(save + format::SH_GAME_ID, game_id());
+  // A save read back to be written again (the game before, an import) may
+  // be another release's, and keeps the name of the build that made it.
+  uint64_t made_by = 0;
+  format::read_u64({save, size}, format::SH_GAME_ID, made_by);
+  if (made_by == 0) format::store_u64(save + format::SH_GAME_ID, game_id());
   format::store_u32(save + format::SH_CHECKSUM, format::save_checksum(ByteView{save, size}));
 }
 

@@ -43,7 +43,8 @@ size_t saved_game_size();
 // when; the game's name and the checksum stay 0 until seal_saved_game.
 void save_game_state(uint8_t* out, const WallClock& when);
 // Puts in what a file needs: the game's name (game_id, which reads the
-// whole of GAME.DAT the first time) and the checksum. A copy kept in memory
+// whole of GAME.DAT the first time) unless the save has one already, and
+// the checksum. A copy kept in memory
 // for undo can do without.
 void seal_saved_game(uint8_t* save, size_t size);
 

@@ -27,7 +27,8 @@ class CardReader {
     if (!story_) return failed(reason, "no <story> in <ifindex>");
     if (card_.ifid.empty() && ifid_needed_)
       return failed(reason, "no <ifid> in the story's <identification>");
-    if (!card_.ifid.empty() && !ifid_well_formed(card_.ifid)) return failed(reason, "the IFID '" + card_.ifid + "' is not one");
+    if (!card_.ifid.empty() && !ifid_well_formed(card_.ifid))
+      return failed(reason, "the IFID '" + card_.ifid + "' is not one");
     if (card_.title.empty()) return failed(reason, "no <title> in the story's <bibliographic>");
     return true;
   }

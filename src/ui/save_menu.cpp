@@ -89,7 +89,7 @@ void print_slot_row(const SlotsBox& list, int row, const SlotInfo& info) {
     // the player's own release goes unnamed, as most rows are of it.
     char release[format::SAVE_RELEASE_BYTES + 4] = "";
     if (info.other_release)
-      std::snprintf(release, sizeof release, "(%s) ", info.release[0] ? info.release : "OTHER");
+      std::snprintf(release, sizeof release, "(%s) ", info.release[0] ? info.release : "?");
     std::snprintf(text, sizeof text, "%c  %04u-%02u-%02u %02u:%02u  %s%s", key, unsigned(w.year),
                   unsigned(w.month), unsigned(w.day), unsigned(w.hour), unsigned(w.minute), release,
                   info.room);
