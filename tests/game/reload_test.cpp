@@ -153,6 +153,11 @@ TEST(Reload, RefusesABuildThatWouldEndTheGameLater) {
          d.write("END.gfx", format::Bytes(format::TITLE_GFX_BYTES - 1, 0));
        },
        "END.gfx: holds fewer than the 32008 bytes read"},
+      {"a card that is no record", false, nullptr,
+       [](const test_support::GameDir& d) {
+         d.write("game.iFiction", {'<', 'x', '>'});
+       },
+       "game.iFiction: line 1: <x> is not closed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

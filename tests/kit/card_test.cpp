@@ -84,6 +84,12 @@ TEST(Card, EachStatementIsCheckedAtItsPlace) {
       {"cover text \"A lamp.\"\n", "4:12: error: the cover's description describes nothing"},
       {"cover 12\n", "4:7: error: expected the cover's picture file name or 'text'"},
       {"author 12\n", "4:8: error: expected the author in quotes"},
+      {"release \"1.1-beta.10\"\n",
+       "4:9: error: the release '1.1-beta.10' is no release name (1 to 10 letters, digits, dots and hyphens, "
+       "such as 1.1)"},
+      {"release \"1 1\"\n", "4:9: error: the release '1 1' is no release name"},
+      {"release \"\"\n", "4:9: error: the release '' is no release name"},
+      {"release \"1\" release \"2\"\n", "4:13: error: the release is given twice"},
   };
   for (const Case& c : cases) {
     Folder f;
@@ -93,9 +99,10 @@ TEST(Card, EachStatementIsCheckedAtItsPlace) {
     EXPECT_NE(err.find(": error: "), std::string::npos) << c.statements << err;
   }
   // What is near each rule and passes it.
-  for (const char* good : {"published \"2024-02-29\"\n", "published \"1999\"\n", "language \"pt-BR\"\n",
-                           "ifid \"0f3a9b2c-4d5e-4f60-8172-93a4b5c6d7e8\"\n",
-                           "title \"art.png\" cover text \"x\"\n", "description \"caf\xC3\xA9\\nmore\"\n"}) {
+  for (const char* good :
+       {"published \"2024-02-29\"\n", "published \"1999\"\n", "language \"pt-BR\"\n",
+        "ifid \"0f3a9b2c-4d5e-4f60-8172-93a4b5c6d7e8\"\n", "title \"art.png\" cover text \"x\"\n",
+        "description \"caf\xC3\xA9\\nmore\"\n", "release \"2026.01-rc\"\n"}) {
     Folder f;
     std::string err;
     EXPECT_NE(f.build(GAME + std::string(good[0] == 'i' ? "" : IFID) + good, &err), "") << good << err;
@@ -134,7 +141,8 @@ TEST(Card, TheRecordHoldsEveryStatementEscaped) {
                                        "published \"2026-05-01\"\n"
                                        "description \"It is dark.\\nLight the lamp.\n\n   Quickly.\"\n"
                                        "language \"de-CH\"\n"
-                                       "cover \"art.png\" text \"A lamp, <lit>.\"\n",
+                                       "cover \"art.png\" text \"A lamp, <lit>.\"\n"
+                                       "release \"1.1\"\n",
                                    &err);
   EXPECT_EQ(err, "");
   EXPECT_EQ(card, CARD_HEAD +
@@ -151,6 +159,13 @@ TEST(Card, TheRecordHoldsEveryStatementEscaped) {
                       "      <width>4</width>\n"
                       "      <description>A lamp, &lt;lit&gt;.</description>\n"
                       "    </cover>\n"
+                      "    <releases>\n"
+                      "      <attached>\n"
+                      "        <release>\n"
+                      "          <version>1.1</version>\n"
+                      "        </release>\n"
+                      "      </attached>\n"
+                      "    </releases>\n"
                       "  </story>\n"
                       "</ifindex>\n");
   EXPECT_EQ(read_bytes(f.dir.path() / "out" / format::PACKAGE_COVER_NAME),
@@ -164,6 +179,7 @@ TEST(Card, TheRecordHoldsEveryStatementEscaped) {
   EXPECT_EQ(read.ifid, "0F3A9B2C-4D5E-4F60-8172-93A4B5C6D7E8");
   EXPECT_EQ(read.title, "THE <LAMP> & CO");
   EXPECT_EQ(read.author, "Jo \"Lamplighter\" O'Neil");
+  EXPECT_EQ(read.release, "1.1");
 }
 
 TEST(Card, AGameWithOnlyAnIfidGetsTheDefaults) {

@@ -71,8 +71,11 @@ TEST(Releases, ASaveOfOneReleaseLoadsInTheNextWhereItFitsAndIsRefusedWhereNot) {
     const char* refusal;            // the list's line, or null
   };
   const Case cases[] = {
-      {"the second release takes it", second, "expect-screen 2 \"go pit\" Enter expect-screen 0",
-       {"[Loaded slot 1] [screen 2]"}, nullptr},
+      {"the second release takes it",
+       second,
+       "expect-screen 2 \"go pit\" Enter expect-screen 0",
+       {"[Loaded slot 1] [screen 2]"},
+       nullptr},
       {"the third refuses it", third, "Esc expect-screen 0", {}, "This release cannot load this save"},
   };
   for (const Case& c : cases) {
@@ -98,9 +101,9 @@ TEST(Releases, ASaveOfOneReleaseLoadsInTheNextWhereItFitsAndIsRefusedWhereNot) {
   const Game unnamed("story", story(card("")));
   ASSERT_EQ(Player(unnamed).play("Enter \"go stairs\" Enter F7 \"3\"\n", saves).status, 3);
   const Replay own = Player(second).play("Enter \"go stairs\" Enter F7 \"2\" F8 Esc\n", saves);
-  EXPECT_THAT(lines_of_kind(own, "box"), ::testing::IsSupersetOf({"1  2000-01-01 00:00  (1) screen 2",
-                                                                  "2  2000-01-01 00:00  screen 2",
-                                                                  "3  2000-01-01 00:00  (?) screen 2"}));
+  EXPECT_THAT(lines_of_kind(own, "box"),
+              ::testing::IsSupersetOf({"1  2000-01-01 00:00  (1) screen 2", "2  2000-01-01 00:00  screen 2",
+                                       "3  2000-01-01 00:00  (?) screen 2"}));
   const Replay other = Player(third).play("Enter F8 Esc\n", saves);
   EXPECT_THAT(lines_of_kind(other, "box"), Contains("2  2000-01-01 00:00  (2.0b) screen 2"));
 }
@@ -132,22 +135,58 @@ TEST(Releases, SavesMadeBeforeTheGameHadAnIfidAreStillFound) {
   EXPECT_EQ(read_file(saves / hash_folder[0] / "slot1.sav"), slot1);
 }
 
-TEST(Releases, TheKitChecksTheReleaseAndTheCardCarriesIt) {
-  const Game good("story", story(card("1.1")));
-  EXPECT_THAT(read_file(good.dir() / "game.iFiction"),
-              ::testing::HasSubstr("<releases>\n      <attached>\n        <release>\n"
-                                   "          <version>1.1</version>\n"));
-  for (const char* bad : {"", "1.10000000a", "1 1", "v1/2"}) {
-    SCOPED_TRACE(bad);
+// The engine reads the card for its saves' names: a card it cannot read
+// stops the game with one line naming the card and the fault, as a broken
+// GAME.TXT does; what is no file in its place is said and the game plays
+// on, its saves kept as a game's without a card.
+TEST(Releases, TheCardIsReadOrRefusedWithOneLine) {
+  const Game game("story", story(card("1")));
+  const std::string good = read_file(game.dir() / "game.iFiction");
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string c = good;
+    const size_t at = c.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? c : c.replace(at, from.size(), to);
+  };
+  const std::string long_ifid = std::string(IFID) + "-0123";
+  struct Case {
+    const char* name;
+    std::string card;  // empty: a folder in the card's place
+    int status;
+    std::string said;    // in the output
+    std::string folder;  // of the saves when it plays: the IFID, or "hash"
+  };
+  const Case cases[] = {
+      {"as the kit wrote it", good, 3, "", IFID},
+      {"an IFID in small letters", edited("6F1C2B3A", "6f1c2b3a"), 3, "", IFID},
+      {"no IFID, as a game without one", edited(std::string("<ifid>") + IFID + "</ifid>", ""), 3, "", "hash"},
+      {"no card in its place", "", 3, "game.iFiction: a folder; saves are kept as for a game without one",
+       "hash"},
+      {"not a record", "<ifindex>", 1, "game.iFiction: line 1: <ifindex> is not closed", ""},
+      {"an IFID too long for a save", edited(IFID, long_ifid), 1,
+       "game.iFiction: the IFID '" + long_ifid + "' is longer than the 36 letters a save keeps", ""},
+      {"a release no save can name", edited("<version>1</version>", "<version>1 1</version>"), 1,
+       "game.iFiction: the release '1 1' is not 1 to 10 letters, digits, dots and hyphens", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(game.dir() / "game.iFiction");
+    if (c.card.empty())
+      fs::create_directory(game.dir() / "game.iFiction");
+    else
+      write_file(game.dir() / "game.iFiction", c.card);
     TempDir scratch;
-    fs::create_directory_symlink(games_dir() / "art", scratch.path() / "art");
-    write_file(scratch.path() / "game.vgs", story(std::string("release \"") + bad + "\""));
-    const Process p =
-        run("cd " + shell_quoted(scratch.path()) + " && " + bin("veldrask-kit") + " build game.vgs -o out",
-            scratch.path());
-    EXPECT_EQ(p.status, 1);
-    EXPECT_THAT(p.err, ::testing::HasSubstr(std::string("error: the release '") + bad +
-                                            "' is no release name (1 to 10 letters, digits, dots and "
-                                            "hyphens, such as 1.1)"));
+    const Replay r = Player(game).play("Enter \"go stairs\" Enter\n",
+                                       "--save-dir " + shell_quoted(scratch.path() / "saves"));
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_THAT(r.out + r.err, ::testing::HasSubstr(c.said));
+    if (c.status != 3) continue;
+    const std::vector<std::string> made = folders(scratch.path() / "saves");
+    ASSERT_EQ(made.size(), 1u);
+    if (c.folder == "hash") {
+      EXPECT_EQ(made[0].size(), 16u) << made[0];
+    } else {
+      EXPECT_EQ(made[0], c.folder);
+    }
   }
 }
