@@ -11,6 +11,7 @@
 #include "format/save.h"
 #include "game/engine_fixture.h"
 #include "platform/headless/headless.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 using namespace engine_test;
@@ -81,15 +82,25 @@ TEST(SavedGame, PutBackInAFreshProcessItIsTheStateThatWasSaved) {
   }
 }
 
-// The player's list takes a save of this very build only; the authors' tools
-// may take one of another build with the same counts, whatever its blocks' sizes.
+// The player's list takes a save of this very build, or of another release
+// of the game (another build under the same IFID) that fits; the authors'
+// tools take one of any build that fits. A build fits with the same counts,
+// whatever its blocks' sizes.
 TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCounts) {
   const test_support::GameFiles built = small_game();
+  const std::string card(
+      "<ifindex><story><identification><ifid>6F1C2B3A-4D5E-4F60-8172-93A4B5C6D7E8</ifid></identification>"
+      "<bibliographic><title>T</title></bibliographic></story></ifindex>");
+  // Saved by the build without a card, and by the build with one.
+  std::vector<uint8_t> save, save_with_ifid;
   fresh_process();
-  std::vector<uint8_t> save;
   {
     LoadedGame game(built);
     save = save_now();
+    test_support::write_file(game.dir().path() / "game.iFiction", card);
+    TextsError error{};
+    ASSERT_EQ(load_game_card(error), CardLoad::OK) << error.message;
+    save_with_ifid = save_now();
   }
   auto with_reply = [&](const char* reply) {
     test_support::GameFiles f = built;
@@ -101,15 +112,15 @@ TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCounts) {
   struct Case {
     const char* name;
     test_support::GameFiles files;
-    SaveCheck same_game, fitting;
+    SaveCheck same_game, fitting, release;  // release: both builds under one IFID, the list's match
   };
   const Case cases[] = {
-      {"the same build", built, SaveCheck::GOOD, SaveCheck::GOOD},
+      {"the same build", built, SaveCheck::GOOD, SaveCheck::GOOD, SaveCheck::GOOD},
       {"another text of the same length", with_reply("A plain bag.\n\r"), SaveCheck::OTHER_GAME,
-       SaveCheck::GOOD},
+       SaveCheck::GOOD, SaveCheck::GOOD},
       {"a longer text", with_reply("A plain box, with a lid that does not open.\n\r"), SaveCheck::OTHER_GAME,
-       SaveCheck::GOOD},
-      {"one more object", more_objects, SaveCheck::OTHER_GAME, SaveCheck::OTHER_GAME},
+       SaveCheck::GOOD, SaveCheck::GOOD},
+      {"one more object", more_objects, SaveCheck::OTHER_GAME, SaveCheck::OTHER_GAME, SaveCheck::UNFIT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +128,19 @@ TEST(SavedGame, FitsAnotherBuildOnlyWithTheSameCounts) {
     LoadedGame game(c.files);
     EXPECT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::SAME_GAME), c.same_game);
     EXPECT_EQ(check_saved_game({save.data(), save.size()}, SaveMatch::FITTING), c.fitting);
+    EXPECT_EQ(check_saved_game({save_with_ifid.data(), save_with_ifid.size()}, SaveMatch::SAME_GAME),
+              c.same_game)
+        << "a save with an IFID, in a game without one";
+    test_support::write_file(game.dir().path() / "game.iFiction", card);
+    TextsError error{};
+    ASSERT_EQ(load_game_card(error), CardLoad::OK) << error.message;
+    EXPECT_EQ(check_saved_game({save_with_ifid.data(), save_with_ifid.size()}, SaveMatch::SAME_GAME),
+              c.release);
+    EXPECT_EQ(check_save_bytes({save_with_ifid.data(), save_with_ifid.size()}),
+              c.release == SaveCheck::GOOD    ? SlotRead::GOOD
+              : c.release == SaveCheck::UNFIT ? SlotRead::UNFIT
+                                              : SlotRead::OTHER_GAME)
+        << "as the page checks an imported save";
   }
 }
 
@@ -172,6 +196,8 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
        SlotRead::DAMAGED},
       {"a line break in the room's name", changed(format::SH_ROOM + 1, '\n', true), SlotRead::DAMAGED},
       {"a room's name without its end", room_without_end, SlotRead::DAMAGED},
+      {"a release's name of other letters", changed(format::SH_RELEASE, '/', true), SlotRead::DAMAGED},
+      {"an IFID of other letters", changed(format::SH_IFID + 3, ' ', true), SlotRead::DAMAGED},
       {"no save at all", {'h', 'e', 'l', 'l', 'o'}, SlotRead::DAMAGED},
   };
   const std::string folder = format::fingerprint_text(game_id());
