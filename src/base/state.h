@@ -121,8 +121,9 @@ struct Database {
   // GAME.TXT, read by load_game_texts after the tables; null when the game
   // has none and every text is the engine's own.
   format::GameTexts* texts;
-  // The name of the game's saves, a hash of GAME.DAT worked out the first
-  // time a save is made or looked for (database/saved_game.h); 0 until then.
+  // The name of this build in its saves, and of their folder when the game
+  // has no IFID: a hash of GAME.DAT worked out the first time a save is made
+  // or looked for (database/saved_game.h); 0 until then.
   uint64_t game_id;
   // From the game's card (game.iFiction), read by load_game_card: the IFID
   // its saves are filed under, in capitals, and the name of this release;
