@@ -135,5 +135,6 @@ TEST(PopUps, TheTitleMenuWrapsHelpsAndLeavesOnlyThroughTheConfirmation) {
               ElementsAre("VELDRASK", "", "The Veldrask engine", "version " VELDRASK_VERSION, ""));
   EXPECT_EQ(window_text(letters, r.snap("unchanged")),
             "    START GAME\n    LOAD GAME\n*   CREDITS\n    QUIT\n    NO SAVED GAME TO LOAD\n");
-  EXPECT_EQ(count(r.trace, "open"), 3u) << "GAME.DAT, CHAR.DAT, begin.gfx: no game was started";
+  EXPECT_EQ(count(r.trace, "open"), 4u)
+      << "GAME.DAT, CHAR.DAT, game.iFiction, begin.gfx: no game was started";
 }

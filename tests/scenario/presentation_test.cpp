@@ -86,7 +86,7 @@ TEST(Presentation, TextsPausesFlashEndMessageAndVictory) {
   const std::vector<Event> forget = before_mark(r.trace, 4);
   std::vector<std::string> opened;
   for (const Event& e : only(forget, "open")) opened.push_back(e.str("file"));
-  EXPECT_THAT(opened, ElementsAre("GAME.DAT", "CHAR.DAT", "GAME.TXT", "begin.gfx"));
+  EXPECT_THAT(opened, ElementsAre("GAME.DAT", "CHAR.DAT", "GAME.TXT", "game.iFiction", "begin.gfx"));
   const char* const menu = "*   START GAME\n    LOAD GAME\n    CREDITS\n    QUIT\n";
   EXPECT_THAT(window_text(letters, r.snap("title")), HasSubstr(menu));
 
