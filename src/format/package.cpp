@@ -82,7 +82,13 @@ bool write_package(const std::vector<PackageFile>& files, std::vector<uint8_t>& 
       zip_source_free(data);
       return fail(zip_get_error(zip));
     }
-    if (zip_set_file_compression(zip, zip_uint64_t(at), ZIP_CM_DEFLATE, 9) != 0)
+    // The same files give the same bytes, whenever and wherever they are
+    // packed: the zip's earliest time (1980-01-01, 00:00) and plain file
+    // attributes, not the clock's and the system's.
+    const zip_uint64_t index = zip_uint64_t(at);
+    if (zip_set_file_compression(zip, index, ZIP_CM_DEFLATE, 9) != 0 ||
+        zip_file_set_dostime(zip, index, 0, (1 << 5) | 1, 0) != 0 ||
+        zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100644) << 16) != 0)
       return fail(zip_get_error(zip));
   }
   if (zip_close(zip) != 0) return fail(zip_get_error(zip));

@@ -48,8 +48,9 @@ struct Package {
 bool read_package(ByteView bytes, std::string_view label, Package& out, std::string& error,
                   const PackageLimits& limits = PackageLimits{});
 
-// The game file of these files, each deflated, in this order; the names go
-// in as given, unchecked, so that a test can make a bad one too. False with
+// The game file of these files, each deflated, in this order, at a fixed
+// time, so that the same files always make the same bytes; the names go in
+// as given, unchecked, so that a test can make a bad one too. False with
 // libzip's reason when it cannot.
 bool write_package(const std::vector<PackageFile>& files, std::vector<uint8_t>& out, std::string& error);
 

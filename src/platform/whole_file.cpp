@@ -68,8 +68,10 @@ bool write(const std::string& given, const void* bytes, size_t size, bool to_dis
     const std::filesystem::path target = std::filesystem::canonical(host_path(given), ec);
     if (!ec && std::filesystem::is_regular_file(target, ec)) path = host_utf8(target);
   }
-  std::filesystem::create_directories(host_path(path).parent_path(), ec);
-  if (ec) return false;
+  // A bare name is a file of the current folder, which is there (and ec
+  // still holds what the look for a link found).
+  const std::filesystem::path folder = host_path(path).parent_path();
+  if (!folder.empty() && (std::filesystem::create_directories(folder, ec), ec)) return false;
   const std::string temporary = path + TEMPORARY_MARK + std::to_string(host_process_id());
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (!f) return false;

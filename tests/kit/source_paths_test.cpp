@@ -8,6 +8,7 @@
 #include "built_game.h"
 #include "compile.h"
 #include "coverage.h"
+#include "game_input.h"
 #include "source_map.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -35,6 +36,13 @@ std::string map_naming(const std::string& built, const std::string& source, bool
   return out;
 }
 
+std::string fingerprint_of(const fs::path& game_dir) {
+  kit::GameInput game;
+  kit::Diagnostics diags;
+  EXPECT_TRUE(game.open(game_dir.string(), diags)) << diags.text();
+  return kit::game_fingerprint(game);
+}
+
 }  // namespace
 
 TEST(CoveragePaths, TheHtmlPageTakesTheSourceOnlyFromTheMapOrItsFolder) {
@@ -44,8 +52,7 @@ TEST(CoveragePaths, TheHtmlPageTakesTheSourceOnlyFromTheMapOrItsFolder) {
   ASSERT_NO_FATAL_FAILURE(build_game(game, GAME, files));
   write_file(game / "inside.vgs", "INSIDE THE GAME FOLDER");
   write_file(tmp.path() / "secret.vgs", "A SECRET OUTSIDE");
-  write_file(tmp.path() / "run.cov",
-             "veldrask-coverage 1\ngame " + kit::folder_fingerprint(game.string()) + "\n");
+  write_file(tmp.path() / "run.cov", "veldrask-coverage 1\ngame " + fingerprint_of(game) + "\n");
 
   struct Case {
     std::string source;

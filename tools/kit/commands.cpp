@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "compile.h"
+#include "game_input.h"
 #include "kit.h"
+#include "scratch.h"
 
 namespace kit {
 
@@ -14,15 +16,28 @@ int run_build(const std::string& source, const std::string& out_dir, std::ostrea
   if (ok && files.ifid.empty())
     diags.warning(source, {1, 1},
                   "the game has no ifid; paste this line to give it one: ifid \"" + new_ifid() + "\"");
-  err << diags.text();
-  if (!ok) return 1;
-  try {
-    write_game(out_dir, files);
-  } catch (Failure& f) {
-    err << "veldrask-kit: error: " << f.message << "\n";
+  if (!ok) {
+    err << diags.text();
     return 1;
   }
-  return 0;
+  // A game file is packed from a folder as pack packs one, so that building
+  // it directly gives the same bytes as a build and a pack.
+  const bool packed = is_package_name(out_dir);
+  Scratch scratch;
+  const std::string dir = packed ? (scratch.path() / "game").string() : out_dir;
+  try {
+    if (packed && scratch.path().empty()) throw Failure{"cannot make a temporary folder"};
+    write_game(dir, files);
+  } catch (Failure& f) {
+    err << diags.text() << "veldrask-kit: error: " << f.message << "\n";
+    return 1;
+  }
+  if (packed) {
+    GameInput game;
+    ok = game.open(dir, diags) && write_game_file(game, out_dir, diags);
+  }
+  err << diags.text();
+  return ok ? 0 : 1;
 }
 
 }  // namespace kit

@@ -479,15 +479,21 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
     err << "veldrask-kit coverage: " << m << "\n";
     return 1;
   };
+  GameInput game;
+  if (Diagnostics diags; !game.open(o.game_dir, diags)) {
+    err << diags.text();
+    return 1;
+  }
   std::string why;
-  const std::string fingerprint = folder_fingerprint(o.game_dir, &why);
+  const std::string fingerprint = game_fingerprint(game, &why);
   if (fingerprint.empty()) return fail(why + " (give the folder the game was built into)");
 
   SourceMap map;
   std::string source_name, source;
-  const std::string map_file = o.map.empty() ? (fs::path(o.game_dir) / SOURCE_MAP_NAME).string() : o.map;
+  // A game file carries no source map; one given with --map is taken.
+  const std::string map_file = o.map.empty() ? (fs::path(game.folder()) / SOURCE_MAP_NAME).string() : o.map;
   std::error_code ec;
-  if (!o.map.empty() || fs::exists(fs::symlink_status(map_file, ec))) {
+  if (!o.map.empty() || (!game.package() && fs::exists(fs::symlink_status(map_file, ec)))) {
     std::string error;
     if (!load_source_map(map_file, fingerprint, map, error)) return fail(error);
     source_name = map.source;
@@ -495,10 +501,10 @@ int run_coverage(const CoverageOptions& o, std::ostream& out, std::ostream& err)
     if (!ec && !relative.empty() && relative.string().rfind("..", 0) != 0) source_name = relative.string();
   } else {
     Diagnostics ignored;
-    const DGame g = read_game(o.game_dir, ignored);
+    const DGame g = read_game(game, ignored);
     if (!g.ok) return fail(o.game_dir + ": its GAME.DAT cannot be read as a game");
     map = numbered_map(g);
-    source_name = (fs::path(o.game_dir) / format::GAME_FILE_NAMES[format::GF_GAME_DAT]).string();
+    source_name = game.name_of(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
     err << "veldrask-kit coverage: no source map (" << SOURCE_MAP_NAME << ") in " << o.game_dir
         << ": objects, commands and procedures are named by number\n";
   }

@@ -722,7 +722,12 @@ class Dumper {
 
 int run_dump(const std::string& input, const std::string& out_dir, std::ostream& err) {
   Diagnostics diags;
-  DGame g = read_game(input, diags);
+  GameInput game;
+  if (!game.open(input, diags)) {
+    err << diags.text();
+    return 1;
+  }
+  DGame g = read_game(game, diags);
   if (!g.ok) {
     err << diags.text() << "veldrask-kit dump: error: GAME.DAT cannot be decompiled\n";
     return 1;

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <set>
 
-#include "platform/file_names.h"
-#include "platform/host.h"
 #include "procedures.h"
 #include "walk_steps.h"
 
 namespace kit {
-namespace fs = std::filesystem;
 using format::ByteView;
 
 size_t walk_steps = 0;
@@ -54,32 +50,12 @@ class Reader {
  public:
   Reader(Diagnostics& d) : diags_(d) {}
 
-  DGame run(const std::string& input) {
+  DGame run(const GameInput& input) {
     DGame g;
-    fs::path dat = host_path(input);
-    // Without these two the other files would be looked for in the current
-    // folder, and their findings would name files the author never meant.
-    std::error_code ec;
-    // A link to nothing is there, and reading it says so.
-    if (!fs::exists(fs::symlink_status(dat, ec))) {
-      diags_.error(input, {}, "no such game folder or file");
-      return g;
-    }
-    if (dat.extension() == ".vgs") {
-      diags_.error(input, {},
-                   "is a game source; build it first (veldrask-kit build " + input +
-                       " -o DIR) and give the folder DIR");
-      return g;
-    }
-    if (fs::is_directory(dat, ec)) {
-      dir_ = input;
-      dat_name_ = file_names::find(join_path(input, format::GAME_FILE_NAMES[format::GF_GAME_DAT]));
-    } else {
-      dir_ = host_utf8(dat.parent_path());
-      dat_name_ = input;
-    }
+    in_ = &input;
+    dat_name_ = input.name_of(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
     g.dat_name = dat_name_;
-    if (std::string why; !read_input(dat_name_, data_, why)) {
+    if (std::string why; !input.read(format::GAME_FILE_NAMES[format::GF_GAME_DAT], data_, why)) {
       diags_.error(dat_name_, {}, why);
       others(g);
       return g;
@@ -629,9 +605,9 @@ class Reader {
   }
 
   void others(DGame& g) {
-    std::string fname = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[format::GF_CHAR_DAT]));
+    std::string fname = in_->name_of(format::GAME_FILE_NAMES[format::GF_CHAR_DAT]);
     std::string why;
-    if (!read_input(fname, g.char_dat, why)) {
+    if (!in_->read(format::GAME_FILE_NAMES[format::GF_CHAR_DAT], g.char_dat, why)) {
       diags_.error(fname, {}, why);
     } else {
       g.have_font = true;
@@ -650,11 +626,11 @@ class Reader {
     }
     for (unsigned i = 0; i < GFX_FILES; ++i) {
       const unsigned file = format::GF_TITLE + i;
-      std::string name = file_names::find(join_path(dir_, format::GAME_FILE_NAMES[file]));
+      std::string name = in_->name_of(format::GAME_FILE_NAMES[file]);
       g.gfx_names[i] = name;
       size_t need = file < format::GF_END1 ? format::TITLE_GFX_BYTES : format::ENDMSG_GFX_BYTES;
       Bytes d;
-      if (!read_input(name, d, why)) {
+      if (!in_->read(format::GAME_FILE_NAMES[file], d, why)) {
         diags_.error(name, {}, why);
         continue;
       }
@@ -676,11 +652,10 @@ class Reader {
 
   // GAME.TXT is optional; the engine refuses one that breaks a rule.
   void texts(DGame& g) {
-    std::error_code ec;
-    const std::string name = file_names::find(join_path(dir_, format::TEXT_FILE_NAME));
-    if (!fs::exists(fs::symlink_status(host_path(name), ec))) return;
+    if (!in_->has(format::TEXT_FILE_NAME)) return;
+    const std::string name = in_->name_of(format::TEXT_FILE_NAME);
     Bytes data;
-    if (std::string why; !read_input(name, data, why)) {
+    if (std::string why; !in_->read(format::TEXT_FILE_NAME, data, why)) {
       diags_.error(name, {}, why);
       return;
     }
@@ -689,7 +664,7 @@ class Reader {
   }
 
   Diagnostics& diags_;
-  std::string dir_;  // the game folder as given, "" for the current one
+  const GameInput* in_ = nullptr;
   std::string dat_name_;
   Bytes data_;
   ByteView file_, block_;
@@ -711,9 +686,15 @@ class Reader {
 
 }  // namespace
 
-DGame read_game(const std::string& input, Diagnostics& diags) {
+DGame read_game(const GameInput& input, Diagnostics& diags) {
   Reader r(diags);
   return r.run(input);
+}
+
+DGame read_game(const std::string& input, Diagnostics& diags) {
+  GameInput game;
+  if (!game.open(input, diags)) return DGame{};
+  return read_game(game, diags);
 }
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 #include "art.h"
 #include "diag.h"
 #include "format/format.h"
+#include "game_input.h"
 #include "texts.h"
 
 namespace kit {
@@ -76,8 +77,10 @@ struct DGame {
   std::optional<Texts> texts;                          // GAME.TXT, when there is one and it breaks no rule
 };
 
-// input: a folder or its GAME.DAT. Findings go to diags, named after files
-// as found in the folder.
+// Findings go to diags, named after files as found in the folder or the
+// game file.
+DGame read_game(const GameInput& input, Diagnostics& diags);
+// input as GameInput::open takes it.
 DGame read_game(const std::string& input, Diagnostics& diags);
 
 // What check says about the game as it is played (check_play.cpp): names

@@ -10,6 +10,11 @@ namespace kit {
 int run_build(const std::string& source, const std::string& out_dir, std::ostream& err, bool nearest = false);
 int run_check(const std::string& dir, std::ostream& out);
 int run_dump(const std::string& input, const std::string& out_dir, std::ostream& err);
+// A game folder (or a game file) to one game file, out, named NAME.veldrask.
+int run_pack(const std::string& game_dir, const std::string& out, std::ostream& err);
+// A game file's files into out_dir; refuses to replace a file that is there
+// unless overwrite.
+int run_unpack(const std::string& file, const std::string& out_dir, bool overwrite, std::ostream& err);
 
 struct GfxOptions {
   std::string palette;  // .gpl or PNG; empty: the built-in palette

@@ -21,9 +21,13 @@ int main(int argc, char** argv) {
 
   std::string source, out, in, dir;
   bool nearest = false;
-  auto* build = app.add_subcommand("build", "compile a game source and its art to a game folder");
+  auto* build =
+      app.add_subcommand("build", "compile a game source and its art to a game folder or a game file");
   build->add_option("SOURCE", source, "the game source (.vgs)")->required();
-  build->add_option("-o,--output", out, "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to")
+  build
+      ->add_option("-o,--output", out,
+                   "the folder to write GAME.DAT, CHAR.DAT and the .gfx files to, or a NAME.veldrask to pack "
+                   "them into")
       ->required();
   build->add_flag(
       "--nearest", nearest,
@@ -39,12 +43,23 @@ int main(int argc, char** argv) {
   play->add_flag("--nearest", popt.nearest, "as for build");
 
   auto* dump = app.add_subcommand(
-      "dump", "decompile a game folder (or GAME.DAT) to source, PNG pictures, palette and letter set");
-  dump->add_option("INPUT", in, "a game folder or its GAME.DAT")->required();
+      "dump",
+      "decompile a game (folder, GAME.DAT or game file) to source, PNG pictures, palette and letter set");
+  dump->add_option("INPUT", in, "a game folder, its GAME.DAT or a game file (.veldrask)")->required();
   dump->add_option("-o,--output", out, "the folder for game.vgs and the art")->required();
 
-  auto* check = app.add_subcommand("check", "check a game folder; exit 1 when it has errors");
-  check->add_option("DIR", dir, "the game folder")->required();
+  auto* check = app.add_subcommand("check", "check a game folder or game file; exit 1 when it has errors");
+  check->add_option("GAME", dir, "the game folder or game file (.veldrask)")->required();
+
+  auto* pack = app.add_subcommand("pack", "pack a built game folder into one game file");
+  pack->add_option("GAME_DIR", dir, "the game folder, with its card (game.iFiction)")->required();
+  pack->add_option("-o,--output", out, "the game file to write, NAME.veldrask")->required();
+
+  bool force = false;
+  auto* unpack = app.add_subcommand("unpack", "unpack a game file into a game folder");
+  unpack->add_option("GAME", in, "the game file (.veldrask)")->required();
+  unpack->add_option("-o,--output", out, "the folder to write its files to")->required();
+  unpack->add_flag("--force", force, "replace files of the same names that are there");
 
   kit::TestOptions topt;
   auto* test =
@@ -62,13 +77,17 @@ int main(int argc, char** argv) {
 
   std::string map_input;
   auto* map = app.add_subcommand("map", "draw the screens, the goscr between them and their objects");
-  map->add_option("GAME", map_input, "a game folder (or its GAME.DAT), or a game source (.vgs)")->required();
+  map->add_option("GAME", map_input,
+                  "a game folder (or its GAME.DAT), a game file (.veldrask) or a source (.vgs)")
+      ->required();
   map->add_option("-o,--output", out, "the map: .dot, .svg or .png")->required();
 
   kit::CoverageOptions copt;
   auto* coverage =
       app.add_subcommand("coverage", "report which commands, branches and answers the replays ran");
-  coverage->add_option("GAME_DIR", copt.game_dir, "the built game folder (with its source map)")->required();
+  coverage
+      ->add_option("GAME_DIR", copt.game_dir, "the built game folder (with its source map), or its game file")
+      ->required();
   coverage
       ->add_option("RECORDS", copt.records, "files of veldrask-replay --coverage, or folders of them (*.cov)")
       ->required();
@@ -137,6 +156,8 @@ int main(int argc, char** argv) {
   if (*play) return kit::run_play(popt, std::cerr);
   if (*dump) return kit::run_dump(in, out, std::cerr);
   if (*check) return kit::run_check(dir, std::cout);
+  if (*pack) return kit::run_pack(dir, out, std::cerr);
+  if (*unpack) return kit::run_unpack(in, out, force, std::cerr);
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
   if (*map) return kit::run_map(map_input, out, std::cerr);
   if (*cover) return kit::run_cover(cover_game, out, cover_size, std::cerr);

@@ -1,12 +1,10 @@
 #include "source_map.h"
 
-#include <filesystem>
 #include <sstream>
 
 #include "art.h"
 #include "diag.h"
 #include "format/format.h"
-#include "platform/file_names.h"
 
 namespace kit {
 
@@ -130,13 +128,12 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
   return true;
 }
 
-std::string folder_fingerprint(const std::string& dir, std::string* why) {
-  const std::string name =
-      file_names::find((std::filesystem::path(dir) / format::GAME_FILE_NAMES[format::GF_GAME_DAT]).string());
+std::string game_fingerprint(const GameInput& game, std::string* why) {
+  const char* name = format::GAME_FILE_NAMES[format::GF_GAME_DAT];
   Bytes dat;
   std::string reason;
-  if (!read_input(name, dat, reason)) {
-    if (why) *why = name + ": " + reason;
+  if (!game.read(name, dat, reason)) {
+    if (why) *why = game.name_of(name) + ": " + reason;
     return "";
   }
   return format::fingerprint_text(format::fingerprint({dat.data(), dat.size()}));

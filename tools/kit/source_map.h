@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "game_input.h"
+
 namespace kit {
 
 constexpr const char* SOURCE_MAP_NAME = "game.vsm";
@@ -66,9 +68,9 @@ std::string source_map_text(const SourceMap& map);
 // False with a message naming the line when the text is no source map.
 bool parse_source_map(const std::string& text, SourceMap& map, std::string& error);
 
-// The fingerprint of the GAME.DAT in folder dir, whatever the case of its
-// name; empty when there is none to read, and then why says "PATH: reason".
-std::string folder_fingerprint(const std::string& dir, std::string* why = nullptr);
+// The fingerprint of the game's GAME.DAT, whatever the case of its name;
+// empty when there is none to read, and then why says "PATH: reason".
+std::string game_fingerprint(const GameInput& game, std::string* why = nullptr);
 // Reads the map at path and checks that it belongs to the GAME.DAT with the
 // given fingerprint; false with one message starting "PATH: " when it cannot
 // be read, is no source map or belongs to another build.

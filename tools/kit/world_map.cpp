@@ -361,18 +361,23 @@ int run_map(const std::string& input, const std::string& out, std::ostream& err)
     }
   }
   Diagnostics diags;
-  const DGame game = read_game(game_dir, diags);
+  GameInput files;
+  if (!files.open(game_dir, diags)) {
+    err << diags.text();
+    return 1;
+  }
+  const DGame game = read_game(files, diags);
   if (!game.ok) {
     err << diags.text();
     return fail(1, input + ": no game to map");
   }
   std::error_code ec;
-  const fs::path dir = fs::is_directory(game_dir, ec) ? fs::path(game_dir) : fs::path(game_dir).parent_path();
-  const fs::path map_file = dir / SOURCE_MAP_NAME;
-  if (fs::exists(map_file, ec)) {
+  // A game file carries no source map: its names are numbers.
+  const fs::path map_file = fs::path(files.folder()) / SOURCE_MAP_NAME;
+  if (!files.package() && fs::exists(map_file, ec)) {
     SourceMap m;
     std::string error;
-    if (load_source_map(map_file.string(), folder_fingerprint(dir.string()), m, error))
+    if (load_source_map(map_file.string(), game_fingerprint(files), m, error))
       map = std::move(m);
     else
       err << "veldrask-kit map: " << error << "; names by number\n";

@@ -67,10 +67,14 @@ target_include_directories(web_package PUBLIC ${ROOT}/src)
 target_link_libraries(web_package PUBLIC zip web_platform)
 target_compile_options(web_package PRIVATE ${NO_EXCEPTIONS})
 
-add_library(web_kitlib STATIC ${VELDRASK_FORMAT_SOURCES} ${VELDRASK_PLATFORM_SOURCES} ${VELDRASK_KIT_SOURCES})
+# The kit reads and writes game files with the reader's own code, built here
+# beside the kit's platform files rather than taken from web_package, whose
+# platform is the page's.
+add_library(web_kitlib STATIC ${VELDRASK_FORMAT_SOURCES} ${VELDRASK_PACKAGE_SOURCES} ${VELDRASK_PLATFORM_SOURCES}
+                              ${VELDRASK_KIT_SOURCES})
 target_include_directories(web_kitlib PUBLIC ${ROOT}/src ${ROOT}/tools/kit)
 target_compile_options(web_kitlib PUBLIC ${KIT_EXCEPTIONS})
-target_link_libraries(web_kitlib PUBLIC web_spng)
+target_link_libraries(web_kitlib PUBLIC web_spng zip)
 
 add_executable(veldrask-kit ${ROOT}/web/kit/main.cpp)
 target_link_libraries(veldrask-kit PRIVATE web_kitlib)
