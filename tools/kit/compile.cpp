@@ -48,6 +48,7 @@ class Compiler {
     art_.gfx_files(out);
     game_texts(src_, report_, out);
     game_card(src_, report_, out);
+    if (!src_.card.cover_file) out.cover_png = title_cover(out.begin_gfx, art_.palette());
     if (report_.has_errors()) return false;
     out.game_dat = game.bytes();
     names_in_map();
@@ -359,6 +360,8 @@ void write_game(const std::string& dir, const GameFiles& f) {
     put(format::GameFile(format::GF_END1 + i), f.endmsg_gfx[i]);
   if (!f.source_map.empty()) write_file(join_path(dir, SOURCE_MAP_NAME), f.source_map);
   if (!f.ifiction.empty()) write_file(join_path(dir, format::PACKAGE_CARD_NAME), f.ifiction);
+  const std::string cover = file_names::find(join_path(dir, format::PACKAGE_COVER_NAME));
+  if (host_path(cover).filename() != format::PACKAGE_COVER_NAME || !f.cover_png) fs::remove(host_path(cover), ec);
   if (f.cover_png) write_file(join_path(dir, format::PACKAGE_COVER_NAME), *f.cover_png);
   const std::string texts = file_names::find(join_path(dir, format::TEXT_FILE_NAME));
   if (f.game_txt) {

@@ -24,11 +24,19 @@ struct GameFiles {
   std::optional<format::Bytes> game_txt;   // only when the source sets a text of its own
   std::string ifiction;                    // game.iFiction, the game's card
   std::string ifid;                        // as the card writes it; empty when the source has none
-  std::optional<format::Bytes> cover_png;  // only when the author gives a cover picture
+  std::optional<format::Bytes> cover_png;  // the author's cover, else the title picture; none without either
 };
 
 // A fresh version 4 UUID from the system's random source, in capitals.
 std::string new_ifid();
+
+// The most an author's cover may be: shelves and thumbnailers draw it
+// small, and a player's list holds many.
+constexpr uint32_t MAX_COVER_SIDE = 4096;
+constexpr size_t MAX_COVER_BYTES = size_t(4) << 20;
+// The default cover: the title picture as the title screen shows it, 320 by
+// 200 in the game's palette; none when the game has no title picture.
+std::optional<format::Bytes> title_cover(const format::Bytes& begin_gfx, const Palette& palette);
 
 // Compiles; false when there were errors (all of them in diags).
 bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out);
@@ -39,8 +47,9 @@ bool compile_file(const std::string& path, Diagnostics& diags, GameFiles& out, b
 bool compile_text(const std::string& name, const std::string& text, const std::string& dir,
                   Diagnostics& diags, GameFiles& out, bool nearest = false);
 // Writes the nine files into dir (created when missing), the source map,
-// the card, the author's cover when there is one, and GAME.TXT when the game has one; a GAME.TXT that an
-// earlier build wrote is removed when this game has none. Throws Failure.
+// the card, the cover when there is one, and GAME.TXT when the game has one; a GAME.TXT that an
+// earlier build wrote is removed when this game has none, and so is a
+// cover.png, which the card would not describe. Throws Failure.
 void write_game(const std::string& dir, const GameFiles& files);
 
 }  // namespace kit

@@ -134,6 +134,20 @@ std::string title_of(const Source& src) {
 
 }  // namespace
 
+std::optional<format::Bytes> title_cover(const format::Bytes& begin_gfx, const Palette& palette) {
+  const format::ByteView gfx{begin_gfx.data(), begin_gfx.size()};
+  format::PictureHeader h;
+  if (!format::read_picture_header(gfx, h) || !format::picture_fits(gfx) || h.rows == 0 || h.width == 0 ||
+      h.x + h.width > format::SCREEN_W || h.y + h.rows > format::SCREEN_H)
+    return std::nullopt;
+  // Where the title screen shows it, on the black the screen is cleared to.
+  Bytes screen(size_t(format::SCREEN_W) * format::SCREEN_H, 0);
+  for (size_t row = 0; row < h.rows; ++row)
+    std::copy_n(gfx.data + format::PICTURE_HEADER + row * h.width, h.width,
+                screen.begin() + long((h.y + row) * format::SCREEN_W + h.x));
+  return png_bytes(format::SCREEN_W, format::SCREEN_H, screen, palette);
+}
+
 std::string new_ifid() {
   std::random_device random;
   uint8_t b[16];
@@ -172,7 +186,7 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
   const std::string author = text(card.author, "author", false);
   const std::string headline = text(card.headline, "headline", false);
   const std::string description = text(card.description, "description", true);
-  const std::string cover_text = text(card.cover_text, "cover's description", false);
+  std::string cover_text = text(card.cover_text, "cover's description", false);
   std::string published;
   if (card.published) {
     if (is_date(card.published->text))
@@ -198,7 +212,7 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
       report.error(card.language->loc,
                    "the language '" + card.language->text + "' is no language tag (such as en or de-CH)");
   }
-  // The default cover is the title screen, which pack draws at its own size.
+  // The default cover is the title screen (title_cover), at its own size.
   std::optional<std::pair<uint32_t, uint32_t>> cover_size;
   if (src.title && !src.title->none) cover_size = {format::SCREEN_W, format::SCREEN_H};
   out.cover_png.reset();
@@ -208,9 +222,20 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
       const Image cover = read_png(path);
       out.cover_png = read_file(path);
       cover_size = {cover.width, cover.height};
+      if (cover.width > MAX_COVER_SIDE || cover.height > MAX_COVER_SIDE)
+        report.error(*card.cover, "the cover is " + std::to_string(cover.width) + "x" +
+                                      std::to_string(cover.height) + " pixels, more than the " +
+                                      std::to_string(MAX_COVER_SIDE) + " a side that a cover may have");
+      else if (out.cover_png->size() > MAX_COVER_BYTES)
+        report.error(*card.cover, "the cover is " + std::to_string(out.cover_png->size()) +
+                                      " bytes, more than the " + std::to_string(MAX_COVER_BYTES) +
+                                      " a cover may hold");
     } catch (Failure& f) {
       report.error(card.cover_file->loc, "the cover: " + f.message);
     }
+  } else if (cover_size && cover_text.empty()) {
+    // Who cannot see the cover is told what it is.
+    cover_text = "The title picture of " + title_of(src);
   }
   if (card.cover_text && !cover_size)
     report.error(card.cover_text->loc,
