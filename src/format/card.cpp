@@ -220,6 +220,7 @@ class CardReader {
           return fault("a declaration inside <" + tag + ">");
         } else if (starts("<")) {
           if (!element(depth + 1)) return false;
+          if (closed_ == "br") text += '\n';
         } else if (s_[at_] == '&') {
           ++at_;
           if (!reference(text)) return false;
@@ -237,6 +238,7 @@ class CardReader {
       if (closing != tag) return fault("</" + closing + "> closes <" + tag + ">");
       take(text);
     }
+    closed_ = tag;
     path_.pop_back();
     if (first_story) in_first_story_ = false;
     return true;
@@ -259,6 +261,14 @@ class CardReader {
     if (group == "identification" && field == "ifid" && card_.ifid.empty()) card_.ifid = trimmed;
     if (group == "bibliographic" && field == "title" && card_.title.empty()) card_.title = trimmed;
     if (group == "bibliographic" && field == "author" && card_.author.empty()) card_.author = trimmed;
+    auto first = [&](const char* in, const char* name, std::string& to) {
+      if (group == in && field == name && to.empty()) to = trimmed;
+    };
+    first("bibliographic", "headline", card_.headline);
+    first("bibliographic", "firstpublished", card_.first_published);
+    first("bibliographic", "description", card_.description);
+    first("bibliographic", "language", card_.language);
+    first("cover", "description", card_.cover_description);
   }
 
   std::string_view s_;
@@ -266,6 +276,7 @@ class CardReader {
   PackageCard& card_;
   const bool ifid_needed_;
   std::string fault_, root_;
+  std::string closed_;  // the element that ended last
   std::vector<std::string> path_;
   bool story_ = false, in_first_story_ = false;
 };

@@ -21,6 +21,9 @@ constexpr size_t MAX_CARD_BYTES = size_t(64) << 10;
 // <version>), the author's name for this build of the game.
 struct PackageCard {
   std::string ifid, title, author, release;
+  // The rest of what the kit's card statements write, for dump. A <br/> of
+  // the description is a line break here.
+  std::string headline, first_published, description, language, cover_description;
 };
 
 // Checks an iFiction record on its own and takes its fields; false with the

@@ -361,7 +361,8 @@ void write_game(const std::string& dir, const GameFiles& f) {
   if (!f.source_map.empty()) write_file(join_path(dir, SOURCE_MAP_NAME), f.source_map);
   if (!f.ifiction.empty()) write_file(join_path(dir, format::PACKAGE_CARD_NAME), f.ifiction);
   const std::string cover = file_names::find(join_path(dir, format::PACKAGE_COVER_NAME));
-  if (host_path(cover).filename() != format::PACKAGE_COVER_NAME || !f.cover_png) fs::remove(host_path(cover), ec);
+  if (host_path(cover).filename() != format::PACKAGE_COVER_NAME || !f.cover_png)
+    fs::remove(host_path(cover), ec);
   if (f.cover_png) write_file(join_path(dir, format::PACKAGE_COVER_NAME), *f.cover_png);
   const std::string texts = file_names::find(join_path(dir, format::TEXT_FILE_NAME));
   if (f.game_txt) {

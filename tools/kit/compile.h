@@ -37,6 +37,8 @@ constexpr size_t MAX_COVER_BYTES = size_t(4) << 20;
 // The default cover: the title picture as the title screen shows it, 320 by
 // 200 in the game's palette; none when the game has no title picture.
 std::optional<format::Bytes> title_cover(const format::Bytes& begin_gfx, const Palette& palette);
+// What the card says the default cover shows, for who cannot see it.
+std::string title_cover_description(const std::string& title);
 
 // Compiles; false when there were errors (all of them in diags).
 bool compile_source(const Source& src, Diagnostics& diags, GameFiles& out);

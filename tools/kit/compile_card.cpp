@@ -148,6 +148,8 @@ std::optional<format::Bytes> title_cover(const format::Bytes& begin_gfx, const P
   return png_bytes(format::SCREEN_W, format::SCREEN_H, screen, palette);
 }
 
+std::string title_cover_description(const std::string& title) { return "The title picture of " + title; }
+
 std::string new_ifid() {
   std::random_device random;
   uint8_t b[16];
@@ -235,7 +237,7 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
     }
   } else if (cover_size && cover_text.empty()) {
     // Who cannot see the cover is told what it is.
-    cover_text = "The title picture of " + title_of(src);
+    cover_text = title_cover_description(title_of(src));
   }
   if (card.cover_text && !cover_size)
     report.error(card.cover_text->loc,

@@ -80,6 +80,7 @@ class Dumper {
       for (size_t i = 0; i < articles_.size(); ++i) s << (i ? ", " : " ") << word(articles_[i]);
       s << "\n";
     }
+    if (g_.card) card(s, *g_.card);
     s << "\n";
     for (size_t v = 0; v < g_.verbs.size(); ++v) {
       s << "verb " << verb_names_[v];
@@ -216,6 +217,48 @@ class Dumper {
     }
     if (t.drop_full_stop) s << "  drop_full_stop\n";
     s << "}\n";
+  }
+
+  // The card's statements, each left out where build writes its default
+  // without it, so that the source builds the same card.
+  void card(std::ostringstream& s, const format::PackageCard& c) {
+    // Card texts are UTF-8 and hold no control characters but line breaks.
+    auto quoted = [](const std::string& text) {
+      std::string out = "\"";
+      for (char ch : text)
+        out += ch == '"' ? "\\\"" : ch == '\\' ? "\\\\" : ch == '\n' ? "\\n" : std::string(1, ch);
+      return out + "\"";
+    };
+    auto line = [&](const char* statement, const std::string& value, const char* fallback = "") {
+      if (!value.empty() && value != fallback) s << statement << " " << quoted(value) << "\n";
+    };
+    line("ifid", c.ifid);
+    line("author", c.author, "Anonymous");
+    line("headline", c.headline);
+    line("published", c.first_published);
+    line("language", c.language, "en");
+    line("description", c.description);
+    // The cover is the author's unless it is the title picture drawn as build draws it.
+    std::optional<Bytes> title;
+    if (const DPicture* p = g_.gfx[0] ? &*g_.gfx[0] : nullptr; p && p->ok) {
+      format::Picture pic;
+      pic.rows = p->rows;
+      pic.width = p->width;
+      pic.x = p->x;
+      pic.y = p->y;
+      pic.pixels = p->pixels;
+      title = title_cover(format::gfx_bytes(pic, format::TITLE_GFX_BYTES), g_.palette);
+    }
+    const bool own = g_.cover && g_.cover != title;
+    std::string text = c.cover_description;
+    if (!own && text == title_cover_description(c.title)) text.clear();
+    if (own) {
+      write_file(join_path(out_, format::PACKAGE_COVER_NAME), *g_.cover);
+      s << "cover " << quoted(format::PACKAGE_COVER_NAME) << (text.empty() ? "" : " text " + quoted(text))
+        << "\n";
+    } else if (!text.empty() && title) {
+      s << "cover text " << quoted(text) << "\n";
+    }
   }
 
   // The compiler's extra object is recognised by its exact shape, and only

@@ -37,9 +37,9 @@ bool GameInput::open(const std::string& input, Diagnostics& diags) {
     return false;
   }
   if (path.extension() == ".vgs") {
-    diags.error(input, {},
-                "is a game source; build it first (veldrask-kit build " + input +
-                    " -o DIR) and give the folder DIR");
+    diags.error(
+        input, {},
+        "is a game source; build it first (veldrask-kit build " + input + " -o DIR) and give the folder DIR");
     return false;
   }
   if (is_package_name(input)) {

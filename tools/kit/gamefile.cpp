@@ -648,6 +648,30 @@ class Reader {
       dat_name_ = saved;
     }
     texts(g);
+    card(g);
+  }
+
+  // The card and the cover, which a game folder of an older build lacks.
+  void card(DGame& g) {
+    std::string why;
+    if (in_->has(format::PACKAGE_CARD_NAME)) {
+      const std::string name = in_->name_of(format::PACKAGE_CARD_NAME);
+      Bytes data;
+      format::PackageCard card;
+      if (!in_->read(format::PACKAGE_CARD_NAME, data, why))
+        diags_.error(name, {}, why);
+      else if (!format::read_package_card({data.data(), data.size()}, card, why))
+        diags_.error(name, {}, "is broken: " + why);
+      else
+        g.card = std::move(card);
+    }
+    if (in_->has(format::PACKAGE_COVER_NAME)) {
+      Bytes data;
+      if (in_->read(format::PACKAGE_COVER_NAME, data, why))
+        g.cover = std::move(data);
+      else
+        diags_.error(in_->name_of(format::PACKAGE_COVER_NAME), {}, why);
+    }
   }
 
   // GAME.TXT is optional; the engine refuses one that breaks a rule.

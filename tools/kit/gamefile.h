@@ -75,6 +75,8 @@ struct DGame {
   Bytes char_dat;
   std::array<std::optional<DPicture>, GFX_FILES> gfx;  // by GameFile, from GF_TITLE on
   std::optional<Texts> texts;                          // GAME.TXT, when there is one and it breaks no rule
+  std::optional<format::PackageCard> card;             // game.iFiction, when there is one and it is a card
+  std::optional<Bytes> cover;                          // cover.png, when there is one
 };
 
 // Findings go to diags, named after files as found in the folder or the
