@@ -145,6 +145,25 @@ TEST(Package, AGoodOneServesEveryFileInAnyLetterCase) {
   EXPECT_EQ(p.card.ifid, "0F3C1B2A-6D4E-4A8B-9C1D-2E3F4A5B6C7D");
   EXPECT_EQ(p.card.title, "The Lantern & the Well");
   EXPECT_EQ(p.card.author, "A. N. Author");
+  EXPECT_EQ(p.card.description, "Down\nand up \xE2\x80\x94 again.") << "a <br/> is a line break";
+}
+
+// A game folder's card may lack what a game file needs, and its fields are
+// still read; a record that is no XML is refused by both.
+TEST(Package, TheFieldsOfACardWithoutIfidAreReadApart) {
+  std::string card = CARD;
+  card.erase(card.find("      <ifid>"), card.find("      <format>") - card.find("      <ifid>"));
+  PackageCard fields;
+  std::string reason;
+  const ByteView bytes{reinterpret_cast<const uint8_t*>(card.data()), card.size()};
+  EXPECT_FALSE(read_package_card(bytes, fields, reason));
+  EXPECT_EQ(reason, "no <ifid> in the story's <identification>");
+  ASSERT_TRUE(read_game_card(bytes, fields, reason)) << reason;
+  EXPECT_EQ(fields.ifid, "");
+  EXPECT_EQ(fields.title, "The Lantern & the Well");
+  const std::string broken = "<ifindex><story></ifindex>";
+  EXPECT_FALSE(
+      read_game_card({reinterpret_cast<const uint8_t*>(broken.data()), broken.size()}, fields, reason));
 }
 
 TEST(Package, OptionalFilesMayBeMissingAndFoldersAreSkipped) {

@@ -221,17 +221,29 @@ void game_card(const Source& src, Reporter& report, GameFiles& out) {
   if (card.cover_file) {
     try {
       const std::string path = file_in_folder(src.dir, card.cover_file->text, SOURCE_FOLDER);
-      const Image cover = read_png(path);
-      out.cover_png = read_file(path);
-      cover_size = {cover.width, cover.height};
-      if (cover.width > MAX_COVER_SIDE || cover.height > MAX_COVER_SIDE)
-        report.error(*card.cover, "the cover is " + std::to_string(cover.width) + "x" +
-                                      std::to_string(cover.height) + " pixels, more than the " +
-                                      std::to_string(MAX_COVER_SIDE) + " a side that a cover may have");
-      else if (out.cover_png->size() > MAX_COVER_BYTES)
-        report.error(*card.cover, "the cover is " + std::to_string(out.cover_png->size()) +
-                                      " bytes, more than the " + std::to_string(MAX_COVER_BYTES) +
-                                      " a cover may hold");
+      const Bytes png = read_file(path);
+      // Measured before the picture is decoded: a PNG's first chunk, its
+      // header, says its size. What is no PNG the decoder says so of.
+      static const uint8_t SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                          0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+      const bool header =
+          png.size() >= 24 && std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), png.begin());
+      auto word = [&](size_t at) {
+        return header ? uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3] : 0u;
+      };
+      const uint32_t width = word(16), height = word(20);
+      if (png.size() > MAX_COVER_BYTES) {
+        report.error(*card.cover, "the cover is " + std::to_string(png.size()) + " bytes, more than the " +
+                                      std::to_string(MAX_COVER_BYTES) + " a cover may hold");
+      } else if (width > MAX_COVER_SIDE || height > MAX_COVER_SIDE) {
+        report.error(*card.cover, "the cover is " + std::to_string(width) + "x" + std::to_string(height) +
+                                      " pixels, more than the " + std::to_string(MAX_COVER_SIDE) +
+                                      " a side that a cover may have");
+      } else {
+        const Image cover = read_png(path);
+        out.cover_png = png;
+        cover_size = {cover.width, cover.height};
+      }
     } catch (Failure& f) {
       report.error(card.cover_file->loc, "the cover: " + f.message);
     }

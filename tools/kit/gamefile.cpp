@@ -651,7 +651,9 @@ class Reader {
     card(g);
   }
 
-  // The card and the cover, which a game folder of an older build lacks.
+  // The card and the cover, which a game folder of an older build lacks. A
+  // game file's card has passed the reader's rules; a folder plays without
+  // one, so what is wrong with its card is a warning.
   void card(DGame& g) {
     std::string why;
     if (in_->has(format::PACKAGE_CARD_NAME)) {
@@ -660,8 +662,8 @@ class Reader {
       format::PackageCard card;
       if (!in_->read(format::PACKAGE_CARD_NAME, data, why))
         diags_.error(name, {}, why);
-      else if (!format::read_package_card({data.data(), data.size()}, card, why))
-        diags_.error(name, {}, "is broken: " + why);
+      else if (!format::read_game_card({data.data(), data.size()}, card, why))
+        diags_.warning(name, {}, "is broken, and a game file of it would be refused: " + why);
       else
         g.card = std::move(card);
     }
