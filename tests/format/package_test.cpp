@@ -157,7 +157,7 @@ TEST(Package, TheFieldsOfACardWithoutIfidAreReadApart) {
   std::string reason;
   const ByteView bytes{reinterpret_cast<const uint8_t*>(card.data()), card.size()};
   EXPECT_FALSE(read_package_card(bytes, fields, reason));
-  EXPECT_EQ(reason, "no <ifid> in the story's <identification>");
+  EXPECT_EQ(reason, "line 14: no <ifid> in the story's <identification>");
   ASSERT_TRUE(read_game_card(bytes, fields, reason)) << reason;
   EXPECT_EQ(fields.ifid, "");
   EXPECT_EQ(fields.title, "The Lantern & the Well");
