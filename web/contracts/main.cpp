@@ -209,6 +209,10 @@ int main(int argc, char** argv) {
       std::string(format::PACKAGE_EXTENSION) +
       "', MAX_BYTES: " + std::to_string(format::PackageLimits{}.total_bytes + (size_t(1) << 20)) +
       " },\n"
+      "    // The game's card and its cover, which the kit writes beside the game's files.\n"
+      "    CARD_FILES: [" +
+      quoted(format::PACKAGE_CARD_NAME) + ", " + quoted(format::PACKAGE_COVER_NAME) +
+      "],\n"
       "    // vk_text's kind, by number.\n"
       "    TEXT_KINDS: " +
       names_by_number<TextKind>() +

@@ -59,6 +59,11 @@ int kit_build(const char* source, const char* out_dir) {
   return guarded([&](std::ostream& err) { return kit::run_build(source, out_dir, err); });
 }
 
+// `veldrask-kit pack GAME_DIR -o OUT`: OUT a NAME.veldrask.
+int kit_pack(const char* game_dir, const char* out) {
+  return guarded([&](std::ostream& err) { return kit::run_pack(game_dir, out, err); });
+}
+
 // `veldrask-kit map GAME -o OUT`: OUT a .dot file.
 int kit_map(const char* game, const char* out) {
   return guarded([&](std::ostream& err) { return kit::run_map(game, out, err); });

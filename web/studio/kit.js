@@ -9,9 +9,9 @@
   // the page loads first and the tests put in place before they load this).
   const CONTRACTS = globalThis.VeldraskContracts;
   const GAME_FILES = CONTRACTS.GAME_FILES;
-  // What a build writes: the nine files, and GAME.TXT for a game with words
-  // of its own.
-  const BUILT_FILES = GAME_FILES.concat(CONTRACTS.OPTIONAL_FILES);
+  // What a build writes: the nine files, GAME.TXT for a game with words of
+  // its own, the card and the cover, as the desktop kit writes them.
+  const BUILT_FILES = GAME_FILES.concat(CONTRACTS.OPTIONAL_FILES, CONTRACTS.CARD_FILES);
   const PROJECT = '/project';
   const OUT = '/out';
   const SOURCE_MAP = 'game.vsm';
@@ -149,6 +149,19 @@
     };
   }
 
+  // The built game's files as one game file, NAME.veldrask, packed as
+  // `veldrask-kit pack` packs their folder. Returns { ok, bytes, messages }.
+  function gameFile(kit, files) {
+    const FS = kit.FS, dir = '/pack', file = '/pack.veldrask';
+    freshFolder(FS, dir);
+    for (const [name, data] of Object.entries(files)) FS.writeFile(dir + '/' + name, data);
+    const r = call(kit, 'kit_pack', [dir, file]);
+    const bytes = r.ok ? FS.readFile(file) : null;
+    if (r.ok) FS.unlink(file);
+    removeTree(FS, dir);
+    return { ok: r.ok, messages: r.messages, bytes };
+  }
+
   // The DOT text of `veldrask-kit map` for built game files and their
   // source map. Returns { ok, dot, messages }.
   function worldMap(kit, files, sourceMap) {
@@ -194,7 +207,7 @@
     };
   }
 
-  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, worldMap,
+  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, gameFile, worldMap,
     countCommand, countProcedure, countAnswer, linesRun, pngPalette };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;

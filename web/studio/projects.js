@@ -329,6 +329,20 @@ export function startProjects(studio) {
     download(gameZip(slug(current.name), built), slug(current.name) + '-game.zip');
   }
 
+  function downloadGameFile() {
+    const built = studio.built();
+    if (!built) {
+      studio.status('There is no game to download: the source has not built yet');
+      return;
+    }
+    const packed = window.StudioKit.gameFile(studio.kit(), built);
+    if (!packed.ok) {
+      studio.status('The game file could not be made: ' + packed.messages.trim());
+      return;
+    }
+    download(packed.bytes, slug(current.name) + '.veldrask');
+  }
+
   // Each action reports its own failure in the status line rather than as an
   // error the author never sees.
   const guarded = (fn) => (...args) => Promise.resolve().then(() => fn(...args))
@@ -342,6 +356,7 @@ export function startProjects(studio) {
     $('project-delete').addEventListener('click', guarded(remove));
     $('project-export').addEventListener('click', guarded(exportZip));
     $('project-download').addEventListener('click', guarded(downloadGame));
+    $('project-game-file').addEventListener('click', guarded(downloadGameFile));
     $('project-import').addEventListener('change', guarded(async (ev) => {
       const file = ev.target.files[0];
       ev.target.value = '';

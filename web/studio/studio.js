@@ -268,6 +268,7 @@ async function main() {
   projects = startProjects({
     files: currentFiles,
     built: () => lastOk,
+    kit: () => kit,
     open: openProject,
     status: setStatus,
   });

@@ -45,13 +45,16 @@ function buildNative(files) {
     }
     const run = spawnSync(nativeKit, ['build', 'game.vgs', '-o', 'out'], { cwd: dir, encoding: 'utf8' });
     const out = {};
+    let gameFile = null;
     if (run.status === 0) {
       for (const name of studioKit.BUILT_FILES) {
         const file = path.join(dir, 'out', name);
         if (fs.existsSync(file)) out[name] = fs.readFileSync(file);
       }
+      if (spawnSync(nativeKit, ['build', 'game.vgs', '-o', 'game.veldrask'], { cwd: dir }).status === 0)
+        gameFile = fs.readFileSync(path.join(dir, 'game.veldrask'));
     }
-    return { ok: run.status === 0, messages: run.stderr, files: out };
+    return { ok: run.status === 0, messages: run.stderr, files: out, gameFile };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -72,6 +75,12 @@ function buildNative(files) {
       a && b ? a.length + ' against ' + b.length + ' bytes' : 'missing');
   }
   check(web.messages === desk.messages, 'the same messages on success', JSON.stringify([web.messages, desk.messages]));
+  check(['game.iFiction', 'cover.png'].every((n) => web.files[n]), 'the card and the cover are built files',
+    Object.keys(web.files).join(' '));
+  const packed = studioKit.gameFile(kit, web.files);
+  check(packed.ok && desk.gameFile && Buffer.compare(Buffer.from(packed.bytes), desk.gameFile) === 0,
+    'the game file of the built files is the desktop build\'s, byte for byte',
+    packed.messages + (packed.bytes && desk.gameFile ? packed.bytes.length + ' against ' + desk.gameFile.length : ''));
 
   // Mistakes the compiler finds at different stages: a token, a name, a
   // picture that cannot be read, and a picture that is not a PNG.

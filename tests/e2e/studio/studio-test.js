@@ -209,10 +209,23 @@ async function studioPage(context, base, scratch) {
   fs.writeFileSync(keys, 'Enter\n"look around" Enter expect "A warm cell of red brick"\n');
   const played = childProcess.spawnSync(path.join(build, 'bin', 'veldrask-replay'),
     ['--dir', path.join(folder, 'new-game'), '--keys', keys, '--snap-dir', scratch], { encoding: 'utf8' });
-  check(GAME_FILES.every((n) => Object.keys(game_zip.entries).includes('new-game/' + n)) &&
+  check(GAME_FILES.concat(['game.iFiction']).every((n) => Object.keys(game_zip.entries).includes('new-game/' + n)) &&
         [0, 3].includes(played.status),
-    'Download game gives a folder of the game files that the desktop replay plays',
+    'Download game gives a folder of the game files and its card that the desktop replay plays',
     Object.keys(game_zip.entries).join(' ') + ' ' + played.stderr);
+
+  // The game as one file, which the desktop kit reads and packs alike.
+  const [fileDownload] = await Promise.all([page.waitForEvent('download'), page.click('#project-game-file')]);
+  const gameFile = path.join(scratch, 'new-game.veldrask'), repacked = path.join(scratch, 'again.veldrask');
+  await fileDownload.saveAs(gameFile);
+  const kitProgram = path.join(build, 'bin', 'veldrask-kit');
+  const checked = childProcess.spawnSync(kitProgram, ['check', gameFile], { encoding: 'utf8' });
+  const repack = childProcess.spawnSync(kitProgram, ['pack', path.join(folder, 'new-game'), '-o', repacked],
+    { encoding: 'utf8' });
+  check(fileDownload.suggestedFilename() === 'new-game.veldrask' && checked.status === 0 && repack.status === 0 &&
+        Buffer.compare(fs.readFileSync(gameFile), fs.readFileSync(repacked)) === 0,
+    'Download game file gives the game file that the desktop kit packs of the downloaded folder',
+    fileDownload.suggestedFilename() + ' ' + checked.stdout + repack.stderr);
 
   // Zips that hold no project are refused, each with its reason, and the
   // project stays as it was.
