@@ -83,11 +83,16 @@ TEST(GameFile, PackIsByteForByteTheSameEveryTimeAndAsBuildWritesIt) {
   EXPECT_EQ(one, read_bytes(tmp.path() / "two.veldrask"));
   EXPECT_EQ(one, read_bytes(tmp.path() / "built.veldrask"));
   EXPECT_EQ(err.str(), "");
+  // Not the clock's time, which two packs a second apart would differ by:
+  // the first entry's DOS time and date are 1980-01-01, 00:00.
+  ASSERT_GT(one.size(), 14u);
+  EXPECT_EQ(std::vector<uint8_t>(one.begin() + 10, one.begin() + 14), (std::vector<uint8_t>{0, 0, 0x21, 0}));
 
   // The folder's files under the engine's names, in a fixed order; the
   // source map stays behind.
   std::vector<std::string> names;
-  for (const format::PackageFile& f : read_game_file(tmp.path() / "one.veldrask").files) names.push_back(f.name);
+  for (const format::PackageFile& f : read_game_file(tmp.path() / "one.veldrask").files)
+    names.push_back(f.name);
   EXPECT_EQ(names, (std::vector<std::string>{"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx",
                                              "end2.gfx", "end3.gfx", "end4.gfx", "end5.gfx", "GAME.TXT",
                                              "game.iFiction", "cover.png"}));
@@ -120,8 +125,9 @@ TEST(GameFile, PackRefusesAFolderThatIsNoWholeGame) {
   fs::remove(tmp.path() / "game" / format::PACKAGE_CARD_NAME);
   std::ostringstream err;
   EXPECT_EQ(kit::run_pack((tmp.path() / "game").string(), (tmp.path() / "g.veldrask").string(), err), 1);
-  EXPECT_EQ(err.str(), (tmp.path() / "game" / "game.iFiction").string() +
-                           ": error: no such file; build the game again with this kit, which writes its card\n");
+  EXPECT_EQ(err.str(),
+            (tmp.path() / "game" / "game.iFiction").string() +
+                ": error: no such file; build the game again with this kit, which writes its card\n");
   EXPECT_FALSE(fs::exists(tmp.path() / "g.veldrask"));
   std::ostringstream named;
   EXPECT_EQ(kit::run_pack((tmp.path() / "game").string(), (tmp.path() / "g.zip").string(), named), 2);
@@ -189,7 +195,8 @@ TEST(GameFile, AnAuthorsCoverHasItsLimitsAtTheCoverStatement) {
     const char* cover;
     std::string expected;
   } cases[] = {
-      {"wide.png", ":7:3: error: the cover is 4097x1 pixels, more than the 4096 a side that a cover may have\n"},
+      {"wide.png",
+       ":7:3: error: the cover is 4097x1 pixels, more than the 4096 a side that a cover may have\n"},
       {"heavy.png", ":7:3: error: the cover is "},
       {"fits.png", ""},
   };
@@ -219,10 +226,12 @@ TEST(GameFile, DumpWritesTheCardsStatementsBack) {
                                    std::string("cover text \"The keep at night.\"\n"), std::string()}) {
     TempDir tmp;
     const fs::path source = write_source(tmp.path(), every + cover);
-    write_file(source.parent_path() / "own.png", kit::png_bytes(3, 3, format::Bytes(9, 4), kit::default_palette()));
+    write_file(source.parent_path() / "own.png",
+               kit::png_bytes(3, 3, format::Bytes(9, 4), kit::default_palette()));
     ASSERT_EQ(build(source, tmp.path() / "game.veldrask"), 0);
     std::ostringstream err;
-    ASSERT_EQ(kit::run_dump((tmp.path() / "game.veldrask").string(), (tmp.path() / "dumped").string(), err), 0)
+    ASSERT_EQ(kit::run_dump((tmp.path() / "game.veldrask").string(), (tmp.path() / "dumped").string(), err),
+              0)
         << err.str();
     ASSERT_EQ(build(tmp.path() / "dumped" / "game.vgs", tmp.path() / "again"), 0);
     const format::Package first = read_game_file(tmp.path() / "game.veldrask");
@@ -264,7 +273,8 @@ TEST(GameFile, DamagedGameFilesAreRefusedWithOneLineAndNothingWritten) {
       {"too many entries", many, "", "65 entries, more than the 64 a game file may hold"},
       {"too large an entry", with(good.files, {"big", std::vector<uint8_t>((size_t(64) << 20) + 1)}), "",
        "entry 'big' is 67108865 bytes, more than the 67108864 an entry may hold"},
-      {"a name outside", with(good.files, {"../GAME.DAT", {1}}), "", "entry '../GAME.DAT' leaves the package"},
+      {"a name outside", with(good.files, {"../GAME.DAT", {1}}), "",
+       "entry '../GAME.DAT' leaves the package"},
       {"a name twice", with(good.files, {"game.dat", {1}}), "", "2 entries named GAME.DAT"},
       {"no GAME.DAT", without("GAME.DAT"), "", "no GAME.DAT"},
       {"no card", without("game.iFiction"), "", "no game.iFiction"},
@@ -300,7 +310,9 @@ TEST(GameFile, DamagedGameFilesAreRefusedWithOneLineAndNothingWritten) {
   write_file(tmp.path() / "lower.veldrask", zip);
   std::ostringstream check, err;
   EXPECT_EQ(kit::run_check((tmp.path() / "lower.veldrask").string(), check), 0) << check.str();
-  ASSERT_EQ(kit::run_unpack((tmp.path() / "lower.veldrask").string(), (tmp.path() / "out").string(), false, err), 0);
+  ASSERT_EQ(
+      kit::run_unpack((tmp.path() / "lower.veldrask").string(), (tmp.path() / "out").string(), false, err),
+      0);
   EXPECT_TRUE(fs::exists(tmp.path() / "out" / "game.dat"));
   EXPECT_EQ(kit::run_check((tmp.path() / "out").string(), check), 0) << check.str();
 }
