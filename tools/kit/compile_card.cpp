@@ -115,6 +115,9 @@ std::string escaped(const std::string& s) {
   return out;
 }
 
+// The card's title of a game without a title text or a window text.
+const std::string UNTITLED = "Untitled";
+
 // The title screen's row, without the spaces that centre it there.
 std::string title_of(const Source& src) {
   for (unsigned kind : {unsigned(format::TEXT_TITLE), unsigned(format::TEXT_WINDOW)}) {
@@ -129,7 +132,7 @@ std::string title_of(const Source& src) {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (!out.empty() && unfit(out, false).empty()) return out;
   }
-  return "Untitled";
+  return UNTITLED;
 }
 
 }  // namespace
@@ -148,7 +151,9 @@ std::optional<format::Bytes> title_cover(const format::Bytes& begin_gfx, const P
   return png_bytes(format::SCREEN_W, format::SCREEN_H, screen, palette);
 }
 
-std::string title_cover_description(const std::string& title) { return "The title picture of " + title; }
+std::string title_cover_description(const std::string& title) {
+  return title == UNTITLED ? "The game's title picture" : "The title picture of " + title;
+}
 
 std::string new_ifid() {
   std::random_device random;
