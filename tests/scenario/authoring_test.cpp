@@ -109,12 +109,11 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
        "game.vgs: error: is a game source; build it first (veldrask-kit build game.vgs -o DIR) and give the "
        "folder DIR\n",
        ""},
-      {"dump no-such-folder -o src", 1, "",
-       "no-such-folder: error: no such game folder or file\nveldrask-kit dump: error: GAME.DAT cannot be "
-       "decompiled\n"},
+      {"dump no-such-folder -o src", 1, "", "no-such-folder: error: no such game folder or file\n"},
       {"biuld game.vgs -o out", 2, "",
-       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, play, dump, check, test, map, "
-       "coverage, gfx, font, cover\n"
+       "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, play, dump, check, pack, "
+       "unpack, "
+       "test, map, coverage, gfx, font, cover\n"
        "Run with --help for more information.\n"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The subcommands: each turns its findings into lines on a stream and an
 // exit status.
 #include <filesystem>
+#include <optional>
 
 #include "compile.h"
 #include "game_input.h"
@@ -23,10 +24,11 @@ int run_build(const std::string& source, const std::string& out_dir, std::ostrea
   // A game file is packed from a folder as pack packs one, so that building
   // it directly gives the same bytes as a build and a pack.
   const bool packed = is_package_name(out_dir);
-  Scratch scratch;
-  const std::string dir = packed ? (scratch.path() / "game").string() : out_dir;
+  std::optional<Scratch> scratch;
+  if (packed) scratch.emplace();
+  const std::string dir = packed ? (scratch->path() / "game").string() : out_dir;
   try {
-    if (packed && scratch.path().empty()) throw Failure{"cannot make a temporary folder"};
+    if (packed && scratch->path().empty()) throw Failure{"cannot make a temporary folder"};
     write_game(dir, files);
   } catch (Failure& f) {
     err << diags.text() << "veldrask-kit: error: " << f.message << "\n";
