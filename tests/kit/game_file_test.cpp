@@ -129,6 +129,15 @@ TEST(GameFile, PackRefusesAFolderThatIsNoWholeGame) {
             (tmp.path() / "game" / "game.iFiction").string() +
                 ": error: no such file; build the game again with this kit, which writes its card\n");
   EXPECT_FALSE(fs::exists(tmp.path() / "g.veldrask"));
+  // A game without an IFID builds to a folder, with a warning, but to no game file.
+  std::string messages;
+  EXPECT_EQ(
+      build(write_source(tmp.path(), GAME.substr(GAME.find('\n') + 1)), tmp.path() / "n.veldrask", &messages),
+      1);
+  EXPECT_NE(messages.find("n.veldrask: error: a game file needs the game's IFID, and its card has none"),
+            std::string::npos)
+      << messages;
+  EXPECT_FALSE(fs::exists(tmp.path() / "n.veldrask"));
   std::ostringstream named;
   EXPECT_EQ(kit::run_pack((tmp.path() / "game").string(), (tmp.path() / "g.zip").string(), named), 2);
   EXPECT_NE(named.str().find("a game file is named NAME.veldrask"), std::string::npos) << named.str();

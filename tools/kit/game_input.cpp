@@ -1,5 +1,6 @@
 #include "game_input.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/file_names.h"
@@ -118,7 +119,20 @@ bool write_game_file(const GameInput& game, const std::string& out, Diagnostics&
     files.push_back({names[i], std::move(bytes)});
   }
   if (diags.has_errors()) return false;
+  // The card of a game without an IFID is the one thing a build writes that
+  // a game file may not hold; it is the source that wants mending.
+  format::PackageCard fields;
   std::string error;
+  const std::vector<uint8_t>& card =
+      std::find_if(files.begin(), files.end(), [](const format::PackageFile& f) {
+        return f.name == format::PACKAGE_CARD_NAME;
+      })->bytes;
+  if (format::read_card_fields({card.data(), card.size()}, fields, error) && fields.ifid.empty()) {
+    diags.error(out, {},
+                "a game file needs the game's IFID, and its card has none: give the source an ifid "
+                "statement and build it again");
+    return false;
+  }
   Bytes bytes;
   if (!format::write_package(files, bytes, error)) {
     diags.error(out, {}, "cannot be packed: " + error);
