@@ -100,6 +100,7 @@ bool GameInput::read(const std::string& file, Bytes& out, std::string& why) cons
 }
 
 bool write_game_file(const GameInput& game, const std::string& out, Diagnostics& diags) {
+  const int errors = diags.errors();
   std::vector<std::string> names;
   for (unsigned i = 0; i < format::GAME_FOLDER_FILES; ++i) names.push_back(format::GAME_FILE_NAMES[i]);
   names.push_back(format::PACKAGE_CARD_NAME);
@@ -118,7 +119,7 @@ bool write_game_file(const GameInput& game, const std::string& out, Diagnostics&
     }
     files.push_back({names[i], std::move(bytes)});
   }
-  if (diags.has_errors()) return false;
+  if (diags.errors() > errors) return false;
   // The card of a game without an IFID is the one thing a build writes that
   // a game file may not hold; it is the source that wants mending.
   format::PackageCard fields;
