@@ -8,8 +8,10 @@
 
 #include "art.h"
 #include "compile.h"
+#include "coverage.h"
 #include "format/package.h"
 #include "kit.h"
+#include "source_map.h"
 #include "support/files.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
@@ -168,6 +170,20 @@ TEST(GameFile, CheckDumpAndMapReadAGameFileAsTheyReadItsFolder) {
   ASSERT_EQ(kit::run_map(folder.string(), (tmp.path() / "a.dot").string(), err), 0) << err.str();
   ASSERT_EQ(kit::run_map(file.string(), (tmp.path() / "b.dot").string(), err), 0) << err.str();
   EXPECT_EQ(read_file(tmp.path() / "a.dot"), read_file(tmp.path() / "b.dot"));
+
+  // One record counts for both: it is the same GAME.DAT.
+  kit::GameInput game;
+  kit::Diagnostics diags;
+  ASSERT_TRUE(game.open(file.string(), diags));
+  write_file(tmp.path() / "run.cov", "veldrask-coverage 1\ngame " + kit::game_fingerprint(game) + "\n");
+  std::ostringstream a, b, said;
+  ASSERT_EQ(kit::run_coverage({folder.string(), {(tmp.path() / "run.cov").string()}, "", ""}, a, said), 0)
+      << said.str();
+  ASSERT_EQ(kit::run_coverage({file.string(), {(tmp.path() / "run.cov").string()}, "", ""}, b, said), 0)
+      << said.str();
+  std::string expected = a.str();
+  expected.replace(expected.find(folder.string()), folder.string().size(), file.string());
+  EXPECT_EQ(b.str(), expected);
 }
 
 TEST(GameFile, TheDefaultCoverIsTheTitleScreenAndTheCardSaysSo) {
