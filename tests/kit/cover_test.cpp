@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "format/package.h"
@@ -33,13 +34,18 @@ uint8_t grey(const kit::Image& img, uint32_t x, uint32_t y) {
 
 const fs::path demo_dir{VELDRASK_DEMO_DIR};
 
-// The built demo's files, less some, plus more.
+// The built demo's files, less some, plus more (which take the place of the
+// demo's own of their names, its cover among them).
 std::vector<format::PackageFile> demo_files(const std::vector<format::PackageFile>& more = {},
                                             const std::string& less = "") {
   std::vector<format::PackageFile> files;
-  for (const auto& e : fs::directory_iterator(demo_dir))
-    if (e.path().filename() != less && e.path().extension() != ".vsm")
-      files.push_back({e.path().filename().string(), read_bytes(e.path())});
+  for (const auto& e : fs::directory_iterator(demo_dir)) {
+    const std::string name = e.path().filename().string();
+    const bool replaced =
+        std::any_of(more.begin(), more.end(), [&](const format::PackageFile& m) { return m.name == name; });
+    if (name != less && !replaced && e.path().extension() != ".vsm")
+      files.push_back({name, read_bytes(e.path())});
+  }
   files.insert(files.end(), more.begin(), more.end());
   return files;
 }
@@ -121,7 +127,7 @@ TEST(Cover, AGameFileOrFolderGivesItsCoverElseItsTitlePicture) {
 
   // Without one, the title picture in the game's colours: the demo's sky
   // is not the black below it.
-  const fs::path plain = game_file(tmp.path() / "plain.veldrask", demo_files());
+  const fs::path plain = game_file(tmp.path() / "plain.veldrask", demo_files({}, format::PACKAGE_COVER_NAME));
   std::ostringstream err;
   const fs::path out = tmp.path() / "title.png";
   ASSERT_EQ(kit::run_cover(plain.string(), out.string(), 320, err), 0) << err.str();
@@ -139,7 +145,8 @@ TEST(Cover, ARefusedGameOrOneWithNothingToShowIsOneLineAndNoFile) {
   write_file(tmp.path() / "notes.veldrask", std::string("not a zip"));
   fs::create_directory(tmp.path() / "empty");
   game_file(tmp.path() / "bad-cover.veldrask", demo_files({{format::PACKAGE_COVER_NAME, {1, 2, 3}}}));
-  game_file(tmp.path() / "short-title.veldrask", demo_files({{"begin.gfx", {1, 0, 200, 0}}}, "begin.gfx"));
+  game_file(tmp.path() / "short-title.veldrask",
+            demo_files({{"begin.gfx", {1, 0, 200, 0}}}, format::PACKAGE_COVER_NAME));
   struct Case {
     const char* game;
     const char* reason;

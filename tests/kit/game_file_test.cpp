@@ -245,7 +245,7 @@ TEST(GameFile, AnAuthorsCoverHasItsLimitsAtTheCoverStatement) {
 TEST(GameFile, DumpWritesTheCardsStatementsBack) {
   const std::string every = GAME +
                             "author \"Jo \\\"Lamp\\\" O'Neil & Co\"\nheadline \"An interactive lighting\"\n"
-                            "published \"2026-05-01\"\nlanguage \"de-CH\"\n"
+                            "published \"2026-05-01\"\nrelease \"1.1\"\nlanguage \"de-CH\"\n"
                             "description \"Caf\xC3\xA9 <dark>.\\nLight the lamp.\"\n";
   for (const std::string& cover : {std::string("cover \"own.png\" text \"A lamp, lit.\"\n"),
                                    std::string("cover text \"The keep at night.\"\n"), std::string()}) {

@@ -236,6 +236,7 @@ class Dumper {
     line("author", c.author, "Anonymous");
     line("headline", c.headline);
     line("published", c.first_published);
+    line("release", c.release);
     line("language", c.language, "en");
     line("description", c.description);
     // The cover is the author's unless it is the title picture drawn as build draws it.

@@ -128,7 +128,7 @@ bool write_game_file(const GameInput& game, const std::string& out, Diagnostics&
       std::find_if(files.begin(), files.end(), [](const format::PackageFile& f) {
         return f.name == format::PACKAGE_CARD_NAME;
       })->bytes;
-  if (format::read_card_fields({card.data(), card.size()}, fields, error) && fields.ifid.empty()) {
+  if (format::read_game_card({card.data(), card.size()}, fields, error) && fields.ifid.empty()) {
     diags.error(out, {},
                 "a game file needs the game's IFID, and its card has none: give the source an ifid "
                 "statement and build it again");
