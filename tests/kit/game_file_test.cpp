@@ -10,6 +10,7 @@
 #include "compile.h"
 #include "coverage.h"
 #include "format/package.h"
+#include "game_input.h"
 #include "kit.h"
 #include "source_map.h"
 #include "support/files.h"

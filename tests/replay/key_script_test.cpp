@@ -74,21 +74,25 @@ TEST(KeyScript, ExpectationsKeepTheirTextAndPlace) {
   std::string error;
   ASSERT_TRUE(
       key_script::parse("Enter expect \"It's \\\"open\\\".\"\n  EXPECT-NOT \"shut\" expect-screen 12\n"
-                        "expect-end Death expect-end victory",
+                        "expect-end Death expect-end victory\n"
+                        "expect-screen cellar expect-carried key expect-not-carried 3 expect-flag box open",
                         "s.keys", items, error))
       << error;
-  ASSERT_EQ(items.size(), 6u);
+  ASSERT_EQ(items.size(), 10u);
   struct Want {
     Item::Expect expect;
     const char* name;
-    int number;
+    int number;  // -1: a name, for the game's names to resolve
     unsigned line, column;
+    const char* flag = "";
   } want[] = {
       {Item::TEXT, "It's \"open\".", 0, 1, 7}, {Item::NO_TEXT, "shut", 0, 2, 3},
-      {Item::SCREEN, "", 12, 2, 21},           {Item::END, "death", 0, 3, 1},
-      {Item::END, "victory", 0, 3, 18},
+      {Item::SCREEN, "12", 12, 2, 21},         {Item::END, "death", 0, 3, 1},
+      {Item::END, "victory", 0, 3, 18},        {Item::SCREEN, "cellar", -1, 4, 1},
+      {Item::CARRIED, "key", -1, 4, 22},       {Item::NOT_CARRIED, "3", 3, 4, 41},
+      {Item::FLAG, "box", -1, 4, 62, "open"},
   };
-  for (size_t i = 0; i < 5; ++i) {
+  for (size_t i = 0; i < 9; ++i) {
     const Item& item = items[i + 1];
     SCOPED_TRACE(i);
     EXPECT_EQ(item.kind, Item::EXPECT);
@@ -97,6 +101,7 @@ TEST(KeyScript, ExpectationsKeepTheirTextAndPlace) {
     EXPECT_EQ(item.number, want[i].number);
     EXPECT_EQ(item.line, want[i].line);
     EXPECT_EQ(item.column, want[i].column);
+    EXPECT_EQ(item.flag, want[i].flag);
   }
 }
 
@@ -127,7 +132,7 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"reload \"\"", "s.keys:1:8: reload needs the folder of the new game files"},
       {"reload \"a folder", "s.keys:1:8: unterminated text"},
       {"expect\n\"x\"", "s.keys:1:1: expect needs a text in quotes"},
-      {"  expect-screen\n1", "s.keys:1:3: expect-screen needs a screen number"},
+      {"  expect-screen\n1", "s.keys:1:3: expect-screen needs a screen's name or number"},
       {"snap ../up",
        "s.keys:1:6: snapshot name '../up' may hold only letters, digits, '-', '_' and '.', and may not start "
        "with "
@@ -145,10 +150,16 @@ TEST(KeyScript, BadTokensAreReportedAtTheirLineAndColumn) {
       {"expect-not \"  \"", "s.keys:1:12: expect-not needs a text that is not empty"},
       {"expect \"a\\nb\"", "s.keys:1:10: unknown escape in text (only \\\" and \\\\ are known)"},
       {"expect \"open", "s.keys:1:8: unterminated text"},
-      {"expect-screen \"1\"", "s.keys:1:1: expect-screen needs a screen number"},
-      {"expect-screen -1", "s.keys:1:15: expect-screen needs a screen number from 0 to 32767, not '-1'"},
+      {"expect-screen \"1\"", "s.keys:1:1: expect-screen needs a screen's name or number"},
+      {"expect-screen -1",
+       "s.keys:1:15: expect-screen needs a screen's name or number (a number from 0 to 32767), not '-1'"},
       {"expect-screen 32768",
-       "s.keys:1:15: expect-screen needs a screen number from 0 to 32767, not '32768'"},
+       "s.keys:1:15: expect-screen needs a screen's name or number (a number from 0 to 32767), not '32768'"},
+      {"expect-carried", "s.keys:1:1: expect-carried needs an object's name or number"},
+      {"expect-not-carried 1x",
+       "s.keys:1:20: expect-not-carried needs an object's name or number (a number from 0 to 32767), not "
+       "'1x'"},
+      {"expect-flag lamp\nEnter", "s.keys:1:1: expect-flag needs an object and a flag (a name or a number)"},
       {"expect-end", "s.keys:1:1: expect-end needs death or victory"},
       {"expect-end dead", "s.keys:1:12: expect-end needs death or victory, not 'dead'"},
       {"expect-text \"a\"", "s.keys:1:1: unknown key name 'expect-text'"},

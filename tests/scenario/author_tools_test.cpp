@@ -46,7 +46,7 @@ const char* const PART_OF_THE_STORY =
 TEST(KitTest, PlaysEveryScriptAndReportsTheOneThatFailed) {
   GameFolder game;
   game.script("walk.keys", std::string(PART_OF_THE_STORY) + "expect \"stay forever\"\n");
-  game.script("wrong.keys", "Enter \"go stairs\" Enter\nexpect-screen 1\n");
+  game.script("wrong.keys", "Enter \"go stairs\" Enter\nexpect-screen garden\n");
   game.script("notes.txt", "not a key script");
 
   // Without a built game, the kit builds the folder's source for the run.
@@ -55,7 +55,9 @@ TEST(KitTest, PlaysEveryScriptAndReportsTheOneThatFailed) {
   EXPECT_THAT(all.out, HasSubstr("passed story/tests/walk.keys\n"));
   EXPECT_THAT(all.out,
               HasSubstr("FAILED story/tests/wrong.keys: an expectation failed\n"
-                        "  story/tests/wrong.keys:2:1: expect-screen 1 failed: the game is on screen 2;"));
+                        "  story/tests/wrong.keys:2:1: expect-screen garden failed: the game is on screen "
+                        "cellar (2), not garden (1)\n"
+                        "    the text window is empty\n"));
   EXPECT_THAT(all.out, HasSubstr("\n1 passed, 1 failed\n"));
 
   // A script by name, against a game built beforehand.
@@ -64,6 +66,18 @@ TEST(KitTest, PlaysEveryScriptAndReportsTheOneThatFailed) {
   EXPECT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_THAT(one.out, HasSubstr("1 passed, 0 failed\n"));
   EXPECT_THAT(one.out, Not(HasSubstr("wrong")));
+
+  // The snapshots of each script in a folder of its name; without a folder
+  // for them the kit says they were not kept.
+  game.script("snaps.keys", "Enter snap title \"go stairs\" Enter snap cellar\n");
+  const Process snaps = run_kit("test story snaps walk --snap-dir shots", game.scratch.path());
+  EXPECT_EQ(snaps.status, 0) << snaps.out << snaps.err;
+  for (const char* shot : {"snaps/title", "snaps/cellar", "snaps/final", "walk/final"})
+    EXPECT_FALSE(read_png(game.scratch.path() / "shots" / (std::string(shot) + ".png")).empty()) << shot;
+  const Process unkept = run_kit("test story snaps", game.scratch.path());
+  EXPECT_EQ(unkept.status, 0);
+  EXPECT_THAT(unkept.out, HasSubstr("NOTE story/tests/snaps.keys:\n  veldrask-replay: the key script takes "
+                                    "snapshots; without --snap-dir none are written\n"));
 
   const Process none = run_kit("test story missing", game.scratch.path());
   EXPECT_EQ(none.status, 1);

@@ -115,25 +115,32 @@ TEST(Story, ExpectationsPassQuietlyAndTheFirstToFailStopsTheReplay) {
        "\"go pit\" Enter \"open door\" Enter \"go door\" Enter expect-not \"fall\"\n"
        "\"talk to ghost\" Enter expect \"stay?' 1)Leave. 2)Stay.\" \"1\" Space expect-end victory",
        3, ""},
+      // A failure shows the last lines of the text window, not the title
+      // menu before them.
       {"Enter \"go door\" Enter\nexpect \"swings open\"", 4,
-       "keys.txt:2:1: expect \"swings open\" failed: not printed; printed since the last check: \"       "
-       "VELDRASK\\n    START GAME\\n    LOAD GAME\\n    CREDITS\\n    QUIT\\nThe door is shut.\\n\"\n"},
+       "keys.txt:2:1: expect \"swings open\" failed: not printed\n"
+       "  the text window's last lines:\n"
+       "    \"The door is shut.\"\n"},
       {"Enter expect \"QUIT\" \"go door\" Enter expect-not \"is shut\"", 4,
-       "keys.txt:1:37: expect-not \"is shut\" failed: it was printed; printed since the last check: \"The "
-       "door is "
-       "shut.\\n\"\n"},
+       "keys.txt:1:37: expect-not \"is shut\" failed: it was printed\n"
+       "  the text window's last lines:\n"
+       "    \"The door is shut.\"\n"},
       {"Enter expect \"QUIT\" \"go stairs\" Enter\n  expect-screen 0", 4,
-       "keys.txt:2:3: expect-screen 0 failed: the game is on screen 2; printed since the last check: \"\"\n"},
+       "keys.txt:2:3: expect-screen 0 failed: the game is on screen cellar (2), not hall (0)\n"
+       "  the text window is empty\n"},
       {"Enter expect \"QUIT\" \"go stairs\" Enter expect-end death", 4,
-       "keys.txt:1:39: expect-end death failed: the end-message box did not open; printed since the last "
-       "check: "
-       "\"\"\n"},
+       "keys.txt:1:39: expect-end death failed: the end-message box did not open\n"
+       "  the text window is empty\n"},
       // After the last key the game exits: what the script expects then is
-      // judged on the way out.
-      {"Enter expect \"QUIT\" F10 \"y\" expect-screen 2", 4,
-       "keys.txt:1:29: expect-screen 2 failed: the game is on screen 0; printed since the last check: \" Are "
-       "you "
-       "sure you\\n   wanna exit?\\n      Y/N\\n\"\n"},
+      // judged on the way out, with the box the player last saw.
+      {"Enter expect \"QUIT\" \"go door\" Enter F10 \"y\" expect-screen garden", 4,
+       "keys.txt:1:45: expect-screen garden failed: the game is on screen hall (0), not garden (1)\n"
+       "  the text window's last lines:\n"
+       "    \"The door is shut.\"\n"
+       "  a box:\n"
+       "    \" Are you sure you\"\n"
+       "    \"   wanna exit?\"\n"
+       "    \"      Y/N\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -142,4 +149,67 @@ TEST(Story, ExpectationsPassQuietlyAndTheFirstToFailStopsTheReplay) {
     const size_t name = r.err.find("keys.txt:");
     EXPECT_EQ(name == std::string::npos ? r.err : r.err.substr(name), c.message);
   }
+}
+
+// Screens, objects and flags by the names of the source, or by number; a
+// name the game does not have stops the script before it plays.
+TEST(Story, ExpectationsNameScreensObjectsAndFlagsAsTheSourceDoes) {
+  Game game("state");
+  Player player(game);
+  struct Case {
+    const char* keys;
+    int status;
+    const char* message;  // the whole of standard error, from the script's own name on
+  } cases[] = {
+      {"Enter expect-screen hall expect-not-carried lamp \"take lamp\" Enter expect-carried LAMP\n"
+       "expect-flag lamp carried \"polish lamp\" Enter expect-flag lamp polished expect-flag 1 0x42\n"
+       "expect-carried 1 expect-screen 0 expect-not-carried door expect-flag door redraw_all",
+       3, ""},
+      {"Enter \"look lamp\" Enter expect-carried lamp", 4,
+       "keys.txt:1:25: expect-carried lamp failed: lamp (1) is not carried: it is on screen hall (0)\n"
+       "  the text window's last lines:\n"
+       "    \"It is dusty.\"\n"},
+      {"Enter \"take lamp\" Enter expect-not-carried 1", 4,
+       "keys.txt:1:25: expect-not-carried 1 failed: lamp (1) is carried\n"
+       "  the text window's last lines:\n"
+       "    \"Taken.\"\n"},
+      {"Enter \"send door\" Enter expect-flag lamp polished", 4,
+       "keys.txt:1:25: expect-flag lamp polished failed: the flags of lamp (1) are resident (0x0001)\n"
+       "  the text window is empty\n"},
+      {"Enter \"take lamp\" Enter\n  expect-screen attic", 4,
+       "keys.txt:2:3: expect-screen attic failed: the game is on screen hall (0), not attic (1)\n"
+       "  the text window's last lines:\n"
+       "    \"Taken.\"\n"},
+      // Names and numbers the game does not have, at their line and column.
+      {"Enter\n expect-screen cellar", 2,
+       "keys.txt:2:16: the game has no screen named 'cellar' (its screens: hall, attic)\n"},
+      {"Enter expect-screen 17", 2, "keys.txt:1:21: the game has no screen 17 (its screens are 0 to 1)\n"},
+      {"Enter expect-carried key", 2,
+       "keys.txt:1:22: the game has no object named 'key' (its objects: lamp, door, mark, cover)\n"},
+      {"Enter expect-not-carried 0", 2, "keys.txt:1:26: the game has no object 0 (its objects are 1 to 4)\n"},
+      {"Enter expect-flag lamp shiny", 2,
+       "keys.txt:1:24: 'shiny' is no flag: give a flag's name (resident, carried, hidden, ... or one the "
+       "source declares with `flag`) or its bits, 1 to 0xFFFF\n"},
+      {"Enter expect-flag lamp", 2,
+       "keys.txt:1:7: expect-flag needs an object and a flag (a name or a number)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const Replay r = player.play(c.keys);
+    EXPECT_EQ(r.status, c.status);
+    const size_t name = r.err.find("keys.txt:");
+    EXPECT_EQ(name == std::string::npos ? r.err : r.err.substr(name), c.message);
+  }
+
+  // Without its source map the game has numbers only.
+  TempDir copy;
+  fs::copy(game.dir(), copy.path() / "out");
+  fs::remove(copy.path() / "out" / "game.vsm");
+  Player numbers(copy.path() / "out");
+  EXPECT_EQ(numbers.play("Enter expect-screen 0 expect-not-carried 4").err, "");
+  const Replay named = numbers.play("Enter expect-screen hall");
+  EXPECT_EQ(named.status, 2);
+  EXPECT_THAT(named.err, HasSubstr("keys.txt:1:21: 'hall' names a screen, but the game has no source map "
+                                   "(game.vsm, which veldrask-kit build writes beside GAME.DAT); give its "
+                                   "number\n"));
 }

@@ -131,6 +131,7 @@ class Compiler {
       for (size_t c = 0; c < o.conditions.size(); ++c)
         m.conditions[{int(i) + 1, int(c)}] = o.conditions[c].name;
     }
+    m.flags = names_.flags();
   }
 
   void articles() {

@@ -78,6 +78,8 @@ class Names {
                                 bool report);
   // The object that if/else keeps its outcome in, numbered after the author's.
   uint16_t scratch() const { return scratch_; }
+  // The source's own flag names and their bits.
+  const std::map<std::string, long>& flags() const { return flags_; }
 
  private:
   const Source& src_;

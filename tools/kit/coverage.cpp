@@ -9,6 +9,7 @@
 #include "art.h"
 #include "diag.h"
 #include "format/format.h"
+#include "game_input.h"
 #include "platform/file_names.h"
 #include "procedures.h"
 #include "text.h"

@@ -152,4 +152,15 @@ bool write_game_file(const GameInput& game, const std::string& out, Diagnostics&
   return true;
 }
 
+std::string game_fingerprint(const GameInput& game, std::string* why) {
+  const char* name = format::GAME_FILE_NAMES[format::GF_GAME_DAT];
+  Bytes dat;
+  std::string reason;
+  if (!game.read(name, dat, reason)) {
+    if (why) *why = game.name_of(name) + ": " + reason;
+    return "";
+  }
+  return format::fingerprint_text(format::fingerprint({dat.data(), dat.size()}));
+}
+
 }  // namespace kit

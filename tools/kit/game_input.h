@@ -41,6 +41,10 @@ class GameInput {
   std::optional<format::Package> package_;
 };
 
+// The fingerprint of the game's GAME.DAT, whatever the case of its name;
+// empty when there is none to read, and then why says "PATH: reason".
+std::string game_fingerprint(const GameInput& game, std::string* why = nullptr);
+
 // Whether path names a game file rather than a folder or a GAME.DAT.
 bool is_package_name(const std::string& path);
 

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
                    "a folder for a coverage record of each script (for coverage)");
   test->add_option("--replay", topt.replay,
                    "the veldrask-replay to use; default: beside veldrask-kit, else on PATH");
+  test->add_option("--snap-dir", topt.snap_dir,
+                   "a folder for the snapshots (snap NAME) of each script, in SNAP_DIR/SCRIPT/");
   test->add_option("-j,--jobs", topt.jobs, "scripts played at once (default: one per processor)");
 
   std::string map_input;

@@ -2,9 +2,8 @@
 
 #include <sstream>
 
-#include "art.h"
-#include "diag.h"
 #include "format/format.h"
+#include "platform/whole_file.h"
 
 namespace kit {
 
@@ -38,6 +37,7 @@ std::string source_map_text(const SourceMap& m) {
   for (const auto& [n, name] : m.objects) o << "object " << n << " " << name << "\n";
   for (const auto& [key, name] : m.conditions)
     o << "condition " << key.first << " " << key.second << " " << name << "\n";
+  for (const auto& [name, bits] : m.flags) o << "flag " << bits << " " << name << "\n";
   for (size_t i = 0; i < m.items.size(); ++i) {
     const MapItem& it = m.items[i];
     o << "item " << i << " " << ITEM_KINDS[it.kind] << " " << it.line << " " << it.column << " " << it.object
@@ -92,6 +92,10 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
       int o = 0, c = 0;
       if (!(in >> o >> c)) return bad("a condition without its object and number");
       m.conditions[{o, c}] = rest();
+    } else if (word == "flag") {
+      long bits = 0;
+      if (!(in >> bits)) return bad("a flag without its bits");
+      m.flags[rest()] = bits;
     } else if (word == "item") {
       size_t id = 0;
       std::string kind;
@@ -128,25 +132,15 @@ bool parse_source_map(const std::string& text, SourceMap& m, std::string& error)
   return true;
 }
 
-std::string game_fingerprint(const GameInput& game, std::string* why) {
-  const char* name = format::GAME_FILE_NAMES[format::GF_GAME_DAT];
-  Bytes dat;
-  std::string reason;
-  if (!game.read(name, dat, reason)) {
-    if (why) *why = game.name_of(name) + ": " + reason;
-    return "";
-  }
-  return format::fingerprint_text(format::fingerprint({dat.data(), dat.size()}));
-}
-
 bool load_source_map(const std::string& path, const std::string& fingerprint, SourceMap& map,
                      std::string& error) {
-  Bytes text;
-  if (std::string why; !read_input(path, text, why)) {
+  std::string text;
+  if (std::string why;
+      !whole_file::read(path, format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused, text, why)) {
     error = path + ": cannot read the source map: " + why;
     return false;
   }
-  if (!parse_source_map(std::string(text.begin(), text.end()), map, error)) {
+  if (!parse_source_map(text, map, error)) {
     error = path + ": not a source map of veldrask-kit build: " + error;
     return false;
   }

@@ -2,7 +2,8 @@
 // command, statement, if, dialog block and answer of the source with its
 // line, and the places in GAME.DAT where each of them runs. veldrask-kit
 // coverage joins it with what veldrask-replay --coverage recorded; map takes
-// the names of screens, objects and conditions from it.
+// the names of screens, objects and conditions from it, and the replay's
+// expectations the names a key script gives screens, objects and flags.
 //
 // The file is plain text, one record a line, fields separated by spaces and
 // a text (the rest of the line) last:
@@ -13,6 +14,7 @@
 //   text LINE                          the source, one of these for each of its lines
 //   verb|screen|object N NAME          the names by number
 //   condition OBJECT N NAME
+//   flag BITS NAME                     the game's own flag names
 //   item ID KIND LINE COLUMN OBJECT COMMAND TESTS ELSE_LINE TEXT
 //   place ID KIND OBJECT AT SLOT LEVEL
 #pragma once
@@ -22,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "game_input.h"
 
 namespace kit {
 
@@ -60,6 +61,7 @@ struct SourceMap {
   std::vector<std::string> lines;
   std::map<int, std::string> verbs, screens, objects;
   std::map<std::pair<int, int>, std::string> conditions;
+  std::map<std::string, long> flags;  // the source's `flag` names; the built-in ones are the kit's
   std::vector<MapItem> items;
   std::vector<MapPlace> places;
 };
@@ -68,9 +70,6 @@ std::string source_map_text(const SourceMap& map);
 // False with a message naming the line when the text is no source map.
 bool parse_source_map(const std::string& text, SourceMap& map, std::string& error);
 
-// The fingerprint of the game's GAME.DAT, whatever the case of its name;
-// empty when there is none to read, and then why says "PATH: reason".
-std::string game_fingerprint(const GameInput& game, std::string* why = nullptr);
 // Reads the map at path and checks that it belongs to the GAME.DAT with the
 // given fingerprint; false with one message starting "PATH: " when it cannot
 // be read, is no source map or belongs to another build.

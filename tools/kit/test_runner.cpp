@@ -36,7 +36,7 @@ struct Script {
   int status = -1;  // the replay's exit status; -1 killed by a signal
   int signal = 0;
   std::string out = {}, err = {};
-  std::string record = {};  // its coverage record's file name
+  std::string record = {};  // its coverage record's file name (.cov) and, without it, its snapshots' folder
   bool passed() const { return status == 0 || status == 3; }
 };
 
@@ -138,13 +138,19 @@ std::string find_source(const std::string& dir) {
 }
 
 bool start(Script& s, const std::string& replay, const std::string& game, const fs::path& output,
-           const std::string& coverage, size_t index, std::string& error) {
+           const TestOptions& o, size_t index, std::string& error) {
   // The replay reads its script before it changes to the game's folder, so
   // the script keeps the name the messages give it.
   std::vector<std::string> args = {replay, "--dir", game, "--keys", host_utf8(s.path)};
-  if (!coverage.empty()) {
+  if (!o.coverage.empty()) {
     args.push_back("--coverage");
-    args.push_back(host_utf8(fs::absolute(host_path(coverage)) / host_path(s.record)));
+    args.push_back(host_utf8(fs::absolute(host_path(o.coverage)) / host_path(s.record)));
+  }
+  // Each script's snapshots in a folder of their own, as every script ends
+  // with a final.png.
+  if (!o.snap_dir.empty()) {
+    args.push_back("--snap-dir");
+    args.push_back(host_utf8(fs::absolute(host_path(o.snap_dir)) / host_path(s.record).stem()));
   }
   return host_spawn(args, host_utf8(output / (std::to_string(index) + ".out")),
                     host_utf8(output / (std::to_string(index) + ".err")), s.child, error);
@@ -238,7 +244,7 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
   while (done < scripts.size()) {
     while (next < scripts.size() && running.size() < jobs) {
       Script& s = scripts[next];
-      if (!start(s, replay, game, scratch.path(), o.coverage, next, error)) {
+      if (!start(s, replay, game, scratch.path(), o, next, error)) {
         s.status = 127;
         s.err = error;
         ++done;
@@ -270,6 +276,15 @@ int run_tests(const TestOptions& o, std::ostream& out, std::ostream& err) {
   // In the order of the scripts, whichever finished first.
   for (const Script& s : scripts)
     if (!s.passed()) out << failure(s);
+  // What a replay that passed had to say (snapshots it could not keep
+  // without --snap-dir) is not lost either.
+  for (const Script& s : scripts) {
+    if (!s.passed() || s.err.empty()) continue;
+    out << "NOTE " << s.shown << ":\n";
+    std::istringstream lines(s.err);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) out << "  " << line << "\n";
+  }
   out << passed << " passed, " << scripts.size() - passed << " failed\n";
   return passed == scripts.size() ? 0 : 1;
 }

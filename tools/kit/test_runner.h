@@ -15,6 +15,7 @@ struct TestOptions {
   std::vector<std::string> scripts;  // empty: every tests/*.keys
   std::string game;                  // the built game; empty: dir when it holds one, else dir's source built
   std::string coverage;              // a folder for one coverage record per script; empty: none
+  std::string snap_dir;              // a folder for each script's snapshots, in one of its name; empty: none
   std::string replay;                // veldrask-replay to use; empty: beside veldrask-kit, else on PATH
   unsigned jobs = 0;                 // 0: one per processor
   bool terminal = false;             // out is a terminal: one progress line, rewritten

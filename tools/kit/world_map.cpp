@@ -9,6 +9,7 @@
 
 #include "compile.h"
 #include "format/format.h"
+#include "game_input.h"
 #include "platform/file_names.h"
 #include "procedures.h"
 #include "scratch.h"

@@ -1,6 +1,7 @@
 #include "expectations.h"
 
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "base/state.h"
@@ -16,6 +17,7 @@ namespace {
 // forgets what the one before it saw.
 struct Window {
   std::string script;
+  game_names::Names names;
   std::string printed;
   bool death = false, victory = false;
   uint64_t keys_at_check = ~uint64_t(0);
@@ -26,17 +28,22 @@ struct Window {
 
 Window window;
 
-bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// What the player last saw: the text window's rows (a line wrapped over
+// several rows counts as one here), and the lines of the box printed last,
+// while it stands over the picture.
+constexpr size_t TEXT_WINDOW_ROWS = 7;
+struct Seen {
+  std::deque<std::string> story;
+  std::vector<std::string> box;
+  uint64_t box_keys = ~uint64_t(0);
+};
+Seen seen;
 
-// A message shows at most this much of what was printed: the end of it,
-// which is what the player last read.
-constexpr size_t SHOWN_CHARACTERS = 600;
+bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 std::string quoted(const std::string& text) {
   std::string out = "\"";
-  size_t from = text.size() > SHOWN_CHARACTERS ? text.size() - SHOWN_CHARACTERS : 0;
-  if (from) out += "...";
-  for (size_t i = from; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n')
       out += "\\n";
@@ -67,19 +74,51 @@ void open_window() {
 }
 
 bool fail(const key_script::Item& item, const std::string& what) {
-  std::fprintf(stderr, "%s:%u:%u: %s; printed since the last check: %s\n", window.script.c_str(), item.line,
-               item.column, what.c_str(), quoted(window.printed).c_str());
+  std::string text = window.script + ":" + std::to_string(item.line) + ":" + std::to_string(item.column) +
+                     ": " + what + "\n";
+  // A box stands while the game waits for its key, and the key that
+  // answered it may have ended the game.
+  const bool box = headless::keys_read() - seen.box_keys <= 1 && !seen.box.empty();
+  if (seen.story.empty() && !box) {
+    text += "  the text window is empty\n";
+  } else {
+    if (!seen.story.empty()) text += "  the text window's last lines:\n";
+    for (const std::string& line : seen.story) text += "    " + quoted(line) + "\n";
+    if (box) text += "  a box:\n";
+    for (size_t i = 0; box && i < seen.box.size(); ++i) text += "    " + quoted(seen.box[i]) + "\n";
+  }
+  std::fputs(text.c_str(), stderr);
   return false;
+}
+
+std::string carried_or_where(const ObjectState& state) {
+  if (state.FLG & format::FLG_CARRIED) return "is carried";
+  return "is not carried" + (state.SCR >= 0
+                                 ? ": it is on screen " + game_names::screen(window.names, state.SCR)
+                                 : std::string(": it is on no screen"));
 }
 
 }  // namespace
 
-void start(const std::string& script) {
+void start(const std::string& script, const game_names::Names& names) {
   window = Window{};
   window.script = script;
+  window.names = names;
+  seen = Seen{};
 }
 
-void printed(const char* text, size_t length) { window.printed_after.append(text, length); }
+void printed(TextKind kind, const char* text, size_t length) {
+  window.printed_after.append(text, length);
+  window.printed_after += '\n';
+  if (kind == TextKind::BOX) {
+    if (seen.box_keys != headless::keys_read()) seen.box.clear();
+    seen.box_keys = headless::keys_read();
+    seen.box.emplace_back(text, length);
+    return;
+  }
+  seen.story.emplace_back(text, length);
+  if (seen.story.size() > TEXT_WINDOW_ROWS) seen.story.pop_front();
+}
 
 void ended(StoryEnd end) {
   if (end == StoryEnd::DEATH) window.death_after = true;
@@ -115,9 +154,25 @@ bool holds(const key_script::Item& item) {
     }
     case Item::SCREEN:
       if (session.current_screen != item.number)
-        return fail(item, "expect-screen " + std::to_string(item.number) + " failed: the game is on screen " +
-                              std::to_string(session.current_screen));
+        return fail(item, "expect-screen " + item.name + " failed: the game is on screen " +
+                              game_names::screen(window.names, session.current_screen) + ", not " +
+                              game_names::screen(window.names, item.number));
       return true;
+    case Item::CARRIED:
+    case Item::NOT_CARRIED:
+    case Item::FLAG: {
+      const ObjectState& state = database.object_states[item.number - 1];
+      const std::string object = game_names::object(window.names, item.number);
+      if (item.expect == Item::CARRIED && !(state.FLG & format::FLG_CARRIED))
+        return fail(item,
+                    "expect-carried " + item.name + " failed: " + object + " " + carried_or_where(state));
+      if (item.expect == Item::NOT_CARRIED && (state.FLG & format::FLG_CARRIED))
+        return fail(item, "expect-not-carried " + item.name + " failed: " + object + " is carried");
+      if (item.expect == Item::FLAG && (state.FLG & item.bits) != item.bits)
+        return fail(item, "expect-flag " + item.name + " " + item.flag + " failed: the flags of " + object +
+                              " are " + game_names::flags(window.names, state.FLG));
+      return true;
+    }
     case Item::END: {
       const bool death = item.name == "death";
       if (death ? window.death : window.victory) return true;

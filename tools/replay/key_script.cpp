@@ -42,7 +42,7 @@ class Reader {
     const char* word;
     bool (Reader::*read)(const Token& keyword);
   };
-  static const Action ACTIONS[7];
+  static const Action ACTIONS[10];
 
  private:
   bool fail(size_t line, size_t column, const std::string& message) {
@@ -87,7 +87,7 @@ class Reader {
 
   // The argument of snap, wait and the like: the next word on the line, or
   // (quotes) a text in quotes, for a name with spaces.
-  bool argument(const Token& keyword, const char* what, Token& arg, bool quotes = false) {
+  bool argument(const Token& keyword, const std::string& what, Token& arg, bool quotes = false) {
     if (tokens_.at_line_end() || (!quotes && tokens_.text_next()))
       return fail(keyword.line, keyword.column, what);
     if (!tokens_.next(arg)) return false;
@@ -172,21 +172,58 @@ class Reader {
   bool expect(const Token& keyword) { return expect_text(keyword, Item::TEXT); }
   bool expect_not(const Token& keyword) { return expect_text(keyword, Item::NO_TEXT); }
 
-  bool expect_screen(const Token& keyword) {
+  // A screen or an object: its number, or a name for the game's names to
+  // resolve once the game is known (number -1).
+  bool number_or_name(const Token& keyword, const std::string& what, Item& item) {
     Token arg;
-    if (!argument(keyword, "expect-screen needs a screen number", arg)) return false;
+    if (!argument(keyword, keyword.text + " needs " + what, arg)) return false;
+    item.name = arg.text;
+    item.name_line = unsigned(arg.line);
+    item.name_column = unsigned(arg.column);
+    const unsigned char first = static_cast<unsigned char>(arg.text[0]);
+    bool ok = std::isalpha(first) || first == '_';
+    if (ok) {
+      item.number = -1;
+      return true;
+    }
     long n = 0;
-    bool ok = !arg.text.empty() && arg.text.size() <= 5;
+    ok = arg.text.size() <= 5;
     for (char c : arg.text) {
       ok = ok && std::isdigit(static_cast<unsigned char>(c));
       if (ok) n = n * 10 + (c - '0');
     }
     if (!ok || n > 32767)
       return fail(arg.line, arg.column,
-                  "expect-screen needs a screen number from 0 to 32767, not '" + arg.text + "'");
-    Item item = expectation(keyword, Item::SCREEN);
+                  keyword.text + " needs " + what + " (a number from 0 to 32767), not '" + arg.text + "'");
     item.number = int(n);
+    return true;
+  }
+
+  bool expect_screen(const Token& keyword) {
+    Item item = expectation(keyword, Item::SCREEN);
+    if (!number_or_name(keyword, "a screen's name or number", item)) return false;
     items_.push_back(item);
+    return true;
+  }
+
+  bool expect_object(const Token& keyword, Item::Expect what) {
+    Item item = expectation(keyword, what);
+    if (!number_or_name(keyword, "an object's name or number", item)) return false;
+    items_.push_back(item);
+    return true;
+  }
+
+  bool expect_carried(const Token& keyword) { return expect_object(keyword, Item::CARRIED); }
+  bool expect_not_carried(const Token& keyword) { return expect_object(keyword, Item::NOT_CARRIED); }
+
+  bool expect_flag(const Token& keyword) {
+    if (!expect_object(keyword, Item::FLAG)) return false;
+    Item& item = items_.back();
+    Token arg;
+    if (!argument(keyword, "expect-flag needs an object and a flag (a name or a number)", arg)) return false;
+    item.flag = arg.text;
+    item.flag_line = unsigned(arg.line);
+    item.flag_column = unsigned(arg.column);
     return true;
   }
 
@@ -224,13 +261,16 @@ class Reader {
   std::vector<Item>& items_;
 };
 
-const Reader::Action Reader::ACTIONS[7] = {
+const Reader::Action Reader::ACTIONS[10] = {
     {"snap", &Reader::snap},
     {"wait", &Reader::wait},
     {"expect", &Reader::expect},
     {"expect-not", &Reader::expect_not},
     {"expect-screen", &Reader::expect_screen},
     {"expect-end", &Reader::expect_end},
+    {"expect-carried", &Reader::expect_carried},
+    {"expect-not-carried", &Reader::expect_not_carried},
+    {"expect-flag", &Reader::expect_flag},
     {"reload", &Reader::reload},
 };
 

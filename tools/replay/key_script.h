@@ -29,13 +29,19 @@ constexpr int ACTION_FAILED = 5;
 struct Item {
   enum Kind { KEY, SNAP, WAIT, EXPECT, RELOAD } kind = KEY;
   // What an EXPECT item asks of the game; the expectations judge it.
-  enum Expect { TEXT, NO_TEXT, SCREEN, END } expect = TEXT;
-  uint16_t code = 0;              // KEY
-  std::string name;               // SNAP: file name without ".png"; EXPECT: the text, or the end's name;
-                                  // RELOAD: the folder
-  unsigned ms = 0;                // WAIT
-  int number = 0;                 // EXPECT SCREEN
+  enum Expect { TEXT, NO_TEXT, SCREEN, END, CARRIED, NOT_CARRIED, FLAG } expect = TEXT;
+  uint16_t code = 0;  // KEY
+  // SNAP: file name without ".png"; EXPECT: the text, the end's name, or the
+  // screen or object as the script names it; RELOAD: the folder
+  std::string name;
+  unsigned ms = 0;  // WAIT
+  // EXPECT SCREEN: the screen; CARRIED, NOT_CARRIED, FLAG: the object (from
+  // 1). -1 while the script names it by a name the game's names resolve.
+  int number = 0;
+  std::string flag;               // EXPECT FLAG: the flag as the script names it
+  long bits = -1;                 // EXPECT FLAG: its bits; -1 until resolved
   unsigned line = 0, column = 0;  // EXPECT: where the script says it, for the message
+  unsigned name_line = 0, name_column = 0, flag_line = 0, flag_column = 0;  // and its arguments
 };
 
 // Reads a whole script. On success fills items and returns true; otherwise

@@ -26,6 +26,7 @@
 #include "expectations.h"
 #include "game/game.h"
 #include "game/transcript.h"
+#include "game_names.h"
 #include "key_script.h"
 #include "options.h"
 #include "platform/headless/headless.h"
@@ -200,7 +201,16 @@ int main(int argc, char** argv) {
 
   bool expects = false;
   for (const key_script::Item& item : script) expects = expects || item.kind == key_script::Item::EXPECT;
-  if (expects) expectations::start(script_name);
+  if (expects) {
+    // The names of screens and objects are the game's, so they are checked
+    // once its folder is known, before any key.
+    const game_names::Names names = game_names::of_current_game();
+    if (!game_names::resolve(script, names, script_name, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return BAD_INPUT;
+    }
+    expectations::start(script_name, names);
+  }
   story_events::listen({!trace.empty(), !coverage_file.empty(), expects});
 
   script_player::start(std::move(script), host_utf8(snap_dir), expects ? expectations::holds : nullptr);

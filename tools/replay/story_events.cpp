@@ -114,8 +114,7 @@ void on_text(void*, TextKind kind, const char* text, size_t length) {
   // The lines the player typed and the marker's moves are not what the game
   // printed; an expectation looks only at the game's own words.
   if (listening.expectations && (kind == TextKind::STORY || kind == TextKind::BOX)) {
-    expectations::printed(text, length);
-    expectations::printed("\n", 1);
+    expectations::printed(kind, text, length);
   }
   if (!listening.trace) return;
   if (kind == TextKind::GAME) {
