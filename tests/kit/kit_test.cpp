@@ -167,9 +167,8 @@ TEST(Compiler, WarnsAboutTheGameAsItIsPlayed) {
     std::string source, expected;  // expected empty: no warning at all
   } cases[] = {
       {room + "object a { name \"DOOR\" screen hall }\nobject b { name \"GATE\", \"DOOR\" screen hall }\n",
-       "6:25: warning: object 'b' shares the name 'DOOR' with object 'a' on screen 'hall'; there 'a', the "
-       "first, "
-       "always answers to it"},
+       "6:25: warning: object 'b' shares the name 'DOOR' with object 'a' on screen 'hall'; there, 'a', "
+       "declared first, answers to it whenever both are, never 'b'"},
       {room + "object a { name \"KEY\" flags carried }\nobject b { name \"KEY\" screen yard }\n",
        "6:17: warning: object 'b' shares the name 'KEY' with object 'a' on screen 'yard'"},
       {room + "object a { name \"KEY\" screen hall on look { orf self carried } }\n"

@@ -157,9 +157,8 @@ TEST(KitCheck, WarnsAboutTheGameAsItIsPlayed) {
     std::string source, expected;
   } cases[] = {
       {room + "object a { name \"DOOR\" screen hall }\nobject b { name \"GATE\", \"DOOR\" screen hall }\n",
-       "warning: screen 0: object 2 \"DOOR\" and object 3 \"GATE\" share the name \"DOOR\"; object 2, the "
-       "first, "
-       "always answers to it\n"},
+       "warning: screen 0: object 2 \"DOOR\" and object 3 \"GATE\" share the name \"DOOR\"; where both are, "
+       "object 2, the first, answers to it, never object 3\n"},
       {room + "object a { name \"KEY\" screen hall on look { orf self carried } }\nobject b { name \"KEY\" "
               "screen yard }\n",
        "warning: screen 1: object 2 \"KEY\" and object 3 \"KEY\" share the name \"KEY\""},

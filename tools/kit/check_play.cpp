@@ -39,6 +39,7 @@ class Findings {
         dialog(o, d, name + ", dialog record block " + std::to_string(d));
     }
     shared_names();
+    carried_unloaded();
     end_pictures();
   }
 
@@ -76,11 +77,38 @@ class Findings {
         warn(where + std::to_string(i) + ": the text takes " + std::to_string(shown_rows(p.text)) +
              " rows; the text window shows 6 above the command line, so the first ones scroll away unread");
       if ((p.number == format::P_ORF || p.number == format::P_XORF) && p.words.size() > 1 &&
-          (p.words[1] & format::FLG_CARRIED))
+          (p.words[1] & format::FLG_CARRIED)) {
         carried_.insert(first);
+        // An object's own command runs only while it is loaded.
+        const bool own = first >= 1 && first <= g_.objects.size() && &g_.objects[first - 1] == &o;
+        if (!own && !goes_on(procs, i)) made_carried_.emplace(first, where + std::to_string(i));
+      }
       if (p.number == format::P_SETSCR && p.words.size() > 1) moved_to_.emplace(first, int16_t(p.words[1]));
       if (p.number == format::P_ENDMSG) uses_endmsg_ = true;
       if (is_test(p.number)) list(o, p.nested, where + std::to_string(i) + ", nested entry ");
+    }
+  }
+
+  // Whether a goscr follows procedure i in its list, which loads the screen's
+  // objects again.
+  static bool goes_on(const std::vector<DProc>& procs, size_t i) {
+    for (size_t j = i + 1; j < procs.size(); ++j)
+      if (procs[j].number == format::P_GOSCR) return true;
+    return false;
+  }
+
+  // As the build's warning: carried, but loaded only at the next screen change.
+  void carried_unloaded() {
+    for (const auto& [k, where] : made_carried_) {
+      if (k < 1 || k > g_.objects.size()) continue;
+      const DObject& o = g_.objects[k - 1];
+      bool on_a_screen = o.state.SCR >= 0;
+      for (const auto& [moved, screen] : moved_to_) on_a_screen = on_a_screen || (moved == k && screen >= 0);
+      if (on_a_screen || (o.state.FLG & format::FLG_CARRIED)) continue;
+      warn(where + ": makes " + object_name(k) +
+           ", which has no screen, carried without loading it: until the player next changes screen it is "
+           "not in the inventory and the player cannot name it; give it a screen, or a goscr to the same "
+           "screen after this");
     }
   }
 
@@ -141,9 +169,13 @@ class Findings {
     for (const auto& [k, screen] : moved_to_)
       if (k >= 1 && k <= objects) named[k - 1].screens.push_back(screen);
     find_shared_names(named, g_.screens.size(), [&](size_t s, size_t first, size_t other, size_t k) {
+      const std::string winner = "object " + std::to_string(first + 1);
+      const std::string loser = "object " + std::to_string(other + 1);
       warn("screen " + std::to_string(s) + ": " + object_name(first + 1) + " and " + object_name(other + 1) +
-           " share the name " + quoted(named[other].names[k]) + "; object " + std::to_string(first + 1) +
-           ", the first, always answers to it");
+           " share the name " + quoted(named[other].names[k]) + "; " +
+           (there_only_when_carried(named[first], s)
+                ? "while " + winner + " is carried, it answers to it there, not " + loser
+                : "where both are, " + winner + ", the first, answers to it, never " + loser));
     });
   }
 
@@ -163,6 +195,8 @@ class Findings {
   const DGame& g_;
   Diagnostics& diags_;
   std::set<uint16_t> carried_;
+  std::map<uint16_t, std::string>
+      made_carried_;  // the first procedure that makes each carried, not followed by goscr
   std::set<std::pair<uint16_t, int16_t>> moved_to_;
   bool uses_endmsg_ = false;
 };

@@ -10,19 +10,31 @@ std::string without_trailing_spaces(std::string s) {
   return s;
 }
 
-// A text laid out for a place `width` letters wide; a raw string is one row.
-TextRows rows_of(Reporter& report, const TextDecl& d, size_t width) {
+// A text laid out for a place `fit.columns` letters wide; a raw string is
+// one row. A text of one row is never wrapped, so that a long one is
+// reported for its letters, not for the second row the wrap would make.
+// drawn: shown in the game's letters (all but the window's title).
+TextRows rows_of(Reporter& report, const TextDecl& d, format::TextFit fit, bool drawn = true) {
   TextRows t;
   t.loc = d.loc;
+  const size_t width = fit.rows == 1 ? std::string::npos : fit.columns;
   for (const Str& s : d.strings) {
-    // GAME.TXT starts a new row at '|', which no letter of the game stands for.
     if (s.text.find('|') != std::string::npos) {
-      report.error(s.loc, "a game's text cannot hold '|': the game has no letter for it");
+      report.error(s.loc, std::string("a game's text cannot hold '|': in GAME.TXT a '|' starts a new row") +
+                              (drawn ? ", and the game's letters have none" : ""));
+      continue;
+    }
+    if (fit.rows == 1 && !t.rows.empty()) {
+      report.error(s.loc, "this text is one row; give it one string");
       continue;
     }
     if (!s.raw) {
       for (const std::string& row : layout_lines(s.text, width, width))
         t.rows.push_back(without_trailing_spaces(row));
+      if (fit.rows == 1 && t.rows.size() > 1) {
+        report.error(s.loc, "this text is one row; it cannot hold a line break");
+        t.rows.resize(1);
+      }
     } else if (s.text.find_first_of("\n\r") != std::string::npos) {
       report.error(s.loc, "a raw string of a game's text is one row; it cannot hold a line break");
     } else {
@@ -57,16 +69,16 @@ void game_texts(const Source& src, Reporter& report, GameFiles& out) {
   Texts t;
   const GameWords& words = src.words;
   for (unsigned k = 0; k < format::TEXT_KINDS; ++k)
-    if (words.text[k]) t.text[k] = rows_of(report, *words.text[k], format::TEXT_FITS[k].columns);
+    if (words.text[k])
+      t.text[k] = rows_of(report, *words.text[k], format::TEXT_FITS[k], k != format::TEXT_WINDOW);
   for (unsigned k = 0; k < format::REPLY_KINDS; ++k)
     for (const TextDecl& d : words.replies[k])
-      t.replies[k].push_back(rows_of(report, d, format::WINDOW_TEXT_FIT.columns));
+      t.replies[k].push_back(rows_of(report, d, format::WINDOW_TEXT_FIT));
   for (size_t i = 0; i < src.screens.size(); ++i)
     if (src.screens[i].enter)
-      t.screens.emplace_back(uint16_t(i),
-                             rows_of(report, *src.screens[i].enter, format::WINDOW_TEXT_FIT.columns));
+      t.screens.emplace_back(uint16_t(i), rows_of(report, *src.screens[i].enter, format::WINDOW_TEXT_FIT));
   for (unsigned i = 0; i < format::END_MESSAGE_PICTURES; ++i)
-    if (words.end_text[i]) t.ends[i] = rows_of(report, *words.end_text[i], format::END_TEXT_FIT.columns);
+    if (words.end_text[i]) t.ends[i] = rows_of(report, *words.end_text[i], format::END_TEXT_FIT);
   for (const AliasDecl& a : words.aliases) {
     TextAlias alias;
     if (a.to) {

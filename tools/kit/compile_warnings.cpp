@@ -30,6 +30,7 @@ class Warnings {
       for (const auto& d : o.dialogs) dialog(*d);
     }
     shared_names();
+    carried_unloaded();
     end_pictures();
   }
 
@@ -76,12 +77,41 @@ class Warnings {
     }
     find_shared_names(named, screens, [&](size_t s, size_t first, size_t other, size_t k) {
       const std::string& winner = src_.objects[first].name;
+      const std::string& loser = src_.objects[other].name;
       const std::string& name = named[other].names[k];
-      report_.warning(src_.objects[other].names[k].loc,
-                      "object '" + src_.objects[other].name + "' shares the name '" + name +
-                          "' with object '" + winner + "' on screen '" + src_.screens[s].name + "'; there '" +
-                          winner + "', the first, always answers to it");
+      report_.warning(
+          src_.objects[other].names[k].loc,
+          "object '" + loser + "' shares the name '" + name + "' with object '" + winner + "' on screen '" +
+              src_.screens[s].name + "'; there, " +
+              (there_only_when_carried(named[first], s)
+                   ? "while '" + winner + "' is carried, '" + winner +
+                         "', declared first, answers to it, not '" + loser + "'"
+                   : "'" + winner + "', declared first, answers to it whenever both are, never '" + loser +
+                         "'"));
     });
+  }
+
+  // Which objects are loaded is decided when a screen is entered: those of
+  // the screen and those carried. One of no screen that a command makes
+  // carried is not loaded until the next screen change, though its flag says
+  // carried; a test of the flag holds, but the player cannot name it.
+  void carried_unloaded() {
+    for (const auto& [k, loc] : made_carried_) {
+      if (k < 1 || k > src_.objects.size()) continue;
+      const ObjectDecl& o = src_.objects[k - 1];
+      const long flags = o.flags ? names_.eval(*o.flags) : 0;
+      bool on_a_screen = o.screen && names_.screen(*o.screen, false, true) >= 0;
+      for (const auto& [moved, screen] : moved_to_) on_a_screen = on_a_screen || (moved == k && screen >= 0);
+      if (on_a_screen || (flags & format::FLG_CARRIED)) continue;
+      const std::string name = o.names.empty() ? o.name : word_text(o.names[0]);
+      report_.warning(loc, "object '" + o.name +
+                               "' has no screen, so this makes it carried without loading it: until the "
+                               "player next changes screen it is not in the inventory and the player cannot "
+                               "name it (LOOK AT " +
+                               name +
+                               " is answered as a name the game does not know); give it a screen, "
+                               "the one where this happens, or follow this with 'goscr here'");
+    }
   }
 
   // ---- statements ----
@@ -104,7 +134,16 @@ class Warnings {
           break;
         case Stmt::Orf:
         case Stmt::Xorf:
-          if (names_.eval(s.mask) & format::FLG_CARRIED) carried_.insert(names_.object(s.object, true));
+          if (names_.eval(s.mask) & format::FLG_CARRIED) {
+            const uint16_t k = names_.object(s.object, true);
+            carried_.insert(k);
+            // A goscr after it loads the screen's objects again, the carried
+            // ones with them; an object's own command runs only while it is
+            // loaded.
+            bool goes_on = k >= 1 && k <= src_.objects.size() && &src_.objects[k - 1] == &names_.self();
+            for (size_t j = i + 1; j < stmts.size(); ++j) goes_on = goes_on || stmts[j].kind == Stmt::Goscr;
+            if (!goes_on) made_carried_.emplace(k, s.loc);
+          }
           break;
         case Stmt::Setscr:
           moved_to_.emplace(names_.object(s.object, true), names_.screen(s.target, false, true));
@@ -215,6 +254,7 @@ class Warnings {
   Names& names_;
   Reporter& report_;
   std::set<uint16_t> carried_, not_global_;
+  std::map<uint16_t, Loc> made_carried_;  // the first statement that makes each object carried
   std::set<std::pair<uint16_t, long>> moved_to_;
   std::set<const DialogNode*> seen_dialogs_;
   std::optional<Loc> endmsg_;

@@ -38,6 +38,12 @@ void find_shared_names(const std::vector<NamedObject>& objects, size_t screens,
   std::set<std::string> pending;  // names of everywhere objects not yet looked at on their own
   for (const auto& entry : everywhere_named) pending.insert(entry.first);
   std::set<std::tuple<size_t, size_t, std::string>> told;
+  // Whether a name of the pair ends in one told for it already, after a space.
+  auto longer_form = [&told](size_t first, size_t other, const std::string& name) {
+    for (size_t space = name.find(' '); space != std::string::npos; space = name.find(' ', space + 1))
+      if (told.count({first, other, name.substr(space + 1)})) return true;
+    return false;
+  };
   for (size_t s = 0; s < screens; ++s) {
     std::set<std::string> looked_at;  // names whose holders on this screen are all in `present`
     std::vector<size_t> present = own[s];
@@ -68,11 +74,18 @@ void find_shared_names(const std::vector<NamedObject>& objects, size_t screens,
         // Its other names meet here what they met where they were looked at.
         if (o.everywhere && !looked_at.count(name)) continue;
         auto [at, fresh] = first.emplace(name, i);
-        if (fresh || at->second == i || !told.emplace(at->second, i, name).second) continue;
+        if (fresh || at->second == i || longer_form(at->second, i, name) ||
+            !told.emplace(at->second, i, name).second)
+          continue;
         found(s, at->second, i, k);
       }
     }
   }
+}
+
+bool there_only_when_carried(const NamedObject& object, size_t screen) {
+  return object.everywhere &&
+         std::find(object.screens.begin(), object.screens.end(), long(screen)) == object.screens.end();
 }
 
 }  // namespace kit

@@ -19,8 +19,15 @@ struct NamedObject {
 // Calls found(screen, first, other, name) for every object `other` that
 // shares a name with an earlier object `first` on a screen, by screen, then
 // object, then the order of the object's names; each (first, other, name)
-// only the first time. name is the index in other's names.
+// only the first time, and a name that only puts words before one already
+// found for the pair (THE ROPE, A ROPE after ROPE: the articles) not at all.
+// name is the index in other's names. The engine names the first of the two
+// wherever both are at hand.
 using SharedNameFound = std::function<void(size_t screen, size_t first, size_t other, size_t name)>;
 void find_shared_names(const std::vector<NamedObject>& objects, size_t screens, const SharedNameFound& found);
+
+// Whether an object is at hand on a screen only while it is carried: then
+// it takes a shared name from the other object only while it is.
+bool there_only_when_carried(const NamedObject& object, size_t screen);
 
 }  // namespace kit

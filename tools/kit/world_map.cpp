@@ -65,6 +65,10 @@ class Walker {
       for (const DCommand& c : g_.objects[k].commands) moves(c.procs);
       for (const DDialog& d : g_.objects[k].dialogs) moves(d.records);
     }
+    // One that stays on its own screen when carried (not_global) is loaded,
+    // and so answers, only there: its commands run from nowhere else.
+    for (size_t k = 0; k < g_.objects.size(); ++k)
+      if (g_.objects[k].state.FLG & format::FLG_NOT_GLOBAL) where_[k].erase(World::ANYWHERE);
     for (size_t s = 0; s < g_.screens.size(); ++s) w_.screens.push_back(screen(s));
     for (size_t k = 0; k < g_.objects.size(); ++k) {
       const std::string name = object_name(k);

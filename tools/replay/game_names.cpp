@@ -142,13 +142,15 @@ bool resolve(std::vector<key_script::Item>& items, const Names& names, const std
 }
 
 std::string screen(const Names& names, int number) {
-  if (number >= 0 && size_t(number) < names.screen_names.size() && !names.screen_names[size_t(number)].empty())
+  if (number >= 0 && size_t(number) < names.screen_names.size() &&
+      !names.screen_names[size_t(number)].empty())
     return names.screen_names[size_t(number)] + " (" + std::to_string(number) + ")";
   return std::to_string(number);
 }
 
 std::string object(const Names& names, int number) {
-  if (number >= 1 && size_t(number) <= names.object_names.size() && !names.object_names[size_t(number) - 1].empty())
+  if (number >= 1 && size_t(number) <= names.object_names.size() &&
+      !names.object_names[size_t(number) - 1].empty())
     return names.object_names[size_t(number) - 1] + " (" + std::to_string(number) + ")";
   return "object " + std::to_string(number);
 }
