@@ -212,7 +212,7 @@ TEST(Map, ThreeRoomsAsDotPngAndSvg) {
   for (size_t at = svg.find("href=\""); at != std::string::npos;
        at = svg.find("href=\"", at + 1), ++references)
     EXPECT_EQ(svg.compare(at + 6, 22, "data:image/png;base64,"), 0) << svg.substr(at, 60);
-  EXPECT_EQ(references, 2u) << "the hall's and the garden's backgrounds; the cellar has none";
+  EXPECT_EQ(references, 3u) << "the hall's, the garden's and the cellar's black one";
 
   const Process bad = run_kit("map built -o map.jpg", top);
   EXPECT_EQ(bad.status, 2);

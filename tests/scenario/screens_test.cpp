@@ -48,3 +48,52 @@ TEST(Screens, GoscrFadesBetweenScreensAndReloadsTheCurrentOneInPlace) {
   for (const char* snap : {"garden", "garden_names", "back", "reloaded"})
     EXPECT_THAT(window_text(letters, r.snap(snap)), Not(HasSubstr("never printed"))) << snap;
 }
+
+// The clear pixels of an object's picture (transparent in the PNG, or of the
+// colour that `transparent` names) show its screen's background, composed
+// by the kit; an object that can stand on two screens keeps its own pixels,
+// with a warning. A screen without a picture is black.
+TEST(Screens, ClearPixelsShowTheBackgroundAndAScreenWithoutAPictureIsBlack) {
+  Game game("blend",
+            "palette \"art/palette.gpl\"\nverb go \"GO\"\n"
+            "screen hall \"art/hall.png\"\nscreen cellar\n"
+            "object lamp { name \"LAMP\" screen hall condition lit \"art/lamp_clear.png\" at 100, 40 }\n"
+            "object mark { name \"MARK\" screen hall condition shown \"art/lamp_off.png\" at 20, 20 "
+            "transparent 0 }\n"
+            "object ghost {\n  name \"GHOST\"\n  screen hall\n"
+            "  condition seen \"art/lamp_clear.png\" at 200, 40\n  on go { setscr ghost cellar goscr cellar "
+            "}\n}\n");
+  EXPECT_THAT(game.build_result().err,
+              HasSubstr("warning: object 'ghost' has pictures with transparent pixels, but it can stand on "
+                        "several screens ('hall', 'cellar'), so they keep their own colours"));
+  EXPECT_THAT(game.build_result().err, Not(HasSubstr("'lamp' has pictures")));
+  Player player(game);
+  const Replay r = player.play("Enter snap hall \"go ghost\" Enter snap cellar");
+  EXPECT_EQ(r.status, 3) << r.err;
+
+  const Image hall = r.snap("hall"), background = art("hall.png");
+  auto blended = [&](const Image& picture, int x, int y, auto clear) {
+    int differ = 0;
+    for (int row = 0; row < int(picture.height); ++row)
+      for (int col = 0; col < int(picture.width); ++col) {
+        const uint32_t want =
+            clear(col, row) ? background.dac_colour(x + col, y + row) : picture.dac_colour(col, row);
+        if (hall.dac_colour(x + col, y + row) != want) ++differ;
+      }
+    return differ;
+  };
+  const Image lamp = art("lamp_clear.png"), mark = art("lamp_off.png");
+  EXPECT_EQ(
+      blended(lamp, 100, 40, [](int col, int row) { return col < 4 || col >= 12 || row < 4 || row >= 12; }),
+      0);
+  EXPECT_EQ(blended(mark, 20, 20, [&](int col, int row) { return mark.at(col, row) == 0; }), 0);
+  EXPECT_GT(differing_from_background(hall, background, 200, 40, 16, 4), 0)
+      << "the ghost keeps its own pixels";
+
+  const Image cellar = r.snap("cellar");
+  int lit = 0;
+  for (int row = 0; row < 108; ++row)
+    for (int col = 0; col < 320; ++col)
+      if (cellar.dac_colour(col, row) != 0 && (col < 200 || col >= 216 || row < 40 || row >= 56)) ++lit;
+  EXPECT_EQ(lit, 0) << "the cellar is black but for the ghost";
+}

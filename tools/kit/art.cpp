@@ -171,18 +171,39 @@ Image decode_png(const Bytes& data, const std::string& path) {
     img.rgb.resize(n * 3);
     for (size_t i = 0; i < n; ++i)
       for (int c = 0; c < 3; ++c) img.rgb[i * 3 + c] = p[img.index[i] * 3 + c];
+    spng_trns trns;
+    if (spng_get_trns(ctx.get(), &trns) == 0) {
+      img.clear.assign(n, 0);
+      bool any = false;
+      for (size_t i = 0; i < n; ++i)
+        if (img.index[i] < trns.n_type3_entries && trns.type3_alpha[img.index[i]] == 0) {
+          img.clear[i] = 1;
+          any = true;
+        }
+      if (!any) img.clear.clear();
+    }
     return img;
   }
-  // Everything else: let the library convert to 8-bit RGBA and drop alpha.
+  // Everything else: let the library convert to 8-bit RGBA (a tRNS colour
+  // key becoming alpha), and keep of the alpha only which pixels are clear.
   Ctx ctx2(spng_ctx_new(0));
   spng_set_png_buffer(ctx2.get(), data.data(), data.size());
   size_t len;
   if ((err = spng_decoded_image_size(ctx2.get(), SPNG_FMT_RGBA8, &len))) spng_fail(path, err);
   Bytes rgba(len);
-  if ((err = spng_decode_image(ctx2.get(), rgba.data(), len, SPNG_FMT_RGBA8, 0))) spng_fail(path, err);
+  if ((err = spng_decode_image(ctx2.get(), rgba.data(), len, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)))
+    spng_fail(path, err);
   img.rgb.resize(n * 3);
-  for (size_t i = 0; i < n; ++i)
+  img.clear.assign(n, 0);
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
     for (int c = 0; c < 3; ++c) img.rgb[i * 3 + c] = rgba[i * 4 + c];
+    if (rgba[i * 4 + 3] == 0) {
+      img.clear[i] = 1;
+      any = true;
+    }
+  }
+  if (!any) img.clear.clear();
   return img;
 }
 
@@ -213,8 +234,6 @@ void write_png(const std::string& path, uint32_t width, uint32_t height, const B
   write_file(path, png_bytes(width, height, pixels, pal, offset, path));
 }
 
-namespace {
-
 int nearest_index(const uint8_t* c, const Palette& pal) {
   int best = 0;
   long best_distance = -1;
@@ -231,8 +250,6 @@ int nearest_index(const uint8_t* c, const Palette& pal) {
   }
   return best;
 }
-
-}  // namespace
 
 MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bool nearest) {
   MapResult r;
@@ -260,8 +277,9 @@ MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bo
       }
     }
     int ix = lookup(k);
-    if (ix < 0 && nearest) {
-      ++r.bad;
+    const bool clear = !img.clear.empty() && img.clear[i];
+    if (ix < 0 && (nearest || clear)) {
+      if (!clear) ++r.bad;
       auto found = closest.find(k);
       if (found == closest.end()) found = closest.emplace(k, nearest_index(&img.rgb[i * 3], pal)).first;
       pixels[i] = uint8_t(found->second);

@@ -22,6 +22,7 @@ struct Image {
   std::optional<Palette> plte;  // indexed PNGs: their palette (missing entries black)
   size_t plte_entries = 0;
   std::optional<std::pair<int32_t, int32_t>> offset;  // oFFs chunk in pixels
+  Bytes clear;  // 1 for each fully transparent pixel; empty when the picture has none
 };
 
 // Reads a PNG file; throws Failure with a readable reason.
@@ -42,7 +43,8 @@ void write_png(const std::string& path, uint32_t width, uint32_t height, const B
 // returns false with x, y and the colour of the first such pixel and the
 // number of bad pixels; or, with nearest, takes the palette's nearest colour
 // (the least sum of squared differences, the lowest index of equals) and
-// counts those pixels in bad.
+// counts those pixels in bad. A clear pixel always takes the nearest colour
+// and is never bad: what stands there is for its user to decide.
 struct MapResult {
   bool ok = true;
   uint32_t x = 0, y = 0;
@@ -50,6 +52,8 @@ struct MapResult {
   size_t bad = 0;
 };
 MapResult map_to_palette(const Image& img, const Palette& pal, Bytes& pixels, bool nearest = false);
+// The palette's nearest colour to an RGB one, as map_to_palette takes it.
+int nearest_index(const uint8_t* rgb, const Palette& pal);
 
 // GIMP palette (.gpl).
 Palette read_gpl(const std::string& path);  // throws Failure

@@ -43,7 +43,7 @@ class Compiler {
       game.objects.push_back(o);
     }
     check_tables(report_, src_, game, earlier_errors);
-    if (!report_.has_errors()) play_warnings(src_, names_, report_);
+    if (!report_.has_errors()) blend(game, play_warnings(src_, names_, report_));
     out.char_dat = art_.letters();
     art_.gfx_files(out);
     game_texts(src_, report_, out);
@@ -146,9 +146,39 @@ class Compiler {
     }
   }
 
+  // A screen without a picture is black, rather than what the screen before
+  // it left there.
   void screens(format::Game& game) {
     for (const ScreenDecl& s : src_.screens)
-      game.screens.push_back(art_.room_picture(s.picture, "screen '" + s.name + "'"));
+      game.screens.push_back(s.picture.none && s.picture.file.empty()
+                                 ? art_.black_background()
+                                 : art_.room_picture(s.picture, "screen '" + s.name + "'"));
+  }
+
+  // The clear pixels of an object's pictures take its screen's background,
+  // when it has one background to stand on; drawn elsewhere they would
+  // show that screen's pixels.
+  void blend(format::Game& game, const std::vector<ObjectPlaces>& places) {
+    for (const auto& [i, pictures] : clear_) {
+      const ObjectDecl& o = src_.objects[i];
+      std::set<long> on;
+      for (long s : places[i].screens)
+        if (s >= 0 && size_t(s) < game.screens.size()) on.insert(s);
+      if (on.empty()) continue;
+      if (places[i].carried || on.size() > 1) {
+        std::string where;
+        for (long s : on) where += (where.empty() ? "'" : ", '") + src_.screens[size_t(s)].name + "'";
+        report_.warning(o.loc, "object '" + o.name + "' has pictures with transparent pixels, but it " +
+                                   (places[i].carried ? "can be carried, and so dropped on any screen"
+                                                      : "can stand on several screens (" + where + ")") +
+                                   ", so they keep their own colours; give it one screen to blend them "
+                                   "into, or paint its background into the picture");
+        continue;
+      }
+      const format::Picture& background = game.screens[size_t(*on.begin())];
+      for (const auto& [picture, clear] : pictures)
+        art_.blend(game.objects[i].block.pictures[picture], clear, background);
+    }
   }
 
   void objects(format::Game& game) {
@@ -251,8 +281,11 @@ class Compiler {
       auto p = picture_of.find(at);
       if (p == picture_of.end()) {
         const ConditionDecl& root = o.conditions[size_t(at)];
+        Bytes clear;
         block.pictures.push_back(
-            art_.room_picture(root.picture, "condition '" + root.name + "' of '" + o.name + "'"));
+            art_.room_picture(root.picture, "condition '" + root.name + "' of '" + o.name + "'", &clear));
+        if (!clear.empty())
+          clear_[size_t(&o - src_.objects.data())][block.pictures.size() - 1] = std::move(clear);
         p = picture_of.emplace(at, int(block.pictures.size()) - 1).first;
       }
       block.condition_picture.push_back(p->second);
@@ -268,6 +301,8 @@ class Compiler {
   Lowerer lower_;
   std::vector<std::pair<bool, bool>> verb_kinds_;  // per verb: has one-part words, has two-part words
   std::vector<std::string> articles_;
+  // The clear pixels of the objects' pictures: object index -> picture -> mask.
+  std::map<size_t, std::map<size_t, Bytes>> clear_;
 };
 
 }  // namespace

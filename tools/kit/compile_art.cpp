@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -10,6 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long TEXT_WINDOW_TOP = 109;
+// A full-width background stops a row above the text window.
+constexpr uint16_t BACKGROUND_ROWS = 108;
 
 }  // namespace
 
@@ -32,7 +35,7 @@ void Art::load_palette() {
   }
 }
 
-format::Picture Art::picture(const PictureRef& ref, const std::string& what) {
+format::Picture Art::picture(const PictureRef& ref, const std::string& what, Bytes* clear) {
   format::Picture pic;
   if (ref.x < 0 || ref.y < 0 || ref.x > 319 || ref.y > 199) {
     report_.error(ref.loc, what + ": position " + std::to_string(ref.x) + ", " + std::to_string(ref.y) +
@@ -65,6 +68,19 @@ format::Picture Art::picture(const PictureRef& ref, const std::string& what) {
     }
     pic.width = uint16_t(img.width);
     pic.rows = uint16_t(img.height);
+    if (ref.transparent && (*ref.transparent < 0 || *ref.transparent > 255)) {
+      report_.error(ref.transparent_loc, "the transparent colour must be a palette index 0 to 255");
+      return pic;
+    }
+    if (clear) {
+      *clear = img.clear;
+      if (ref.transparent) {
+        clear->resize(px.size(), 0);
+        for (size_t i = 0; i < px.size(); ++i)
+          if (px[i] == *ref.transparent) (*clear)[i] = 1;
+      }
+      if (std::find(clear->begin(), clear->end(), 1) == clear->end()) clear->clear();
+    }
     pic.pixels = std::move(px);
   } catch (Failure& f) {
     report_.error(ref.loc, f.message);
@@ -74,13 +90,34 @@ format::Picture Art::picture(const PictureRef& ref, const std::string& what) {
 
 // One that reaches below the window's top is drawn again at every screen
 // change and redraw, over the text.
-format::Picture Art::room_picture(const PictureRef& ref, const std::string& what) {
-  format::Picture pic = picture(ref, what);
+format::Picture Art::room_picture(const PictureRef& ref, const std::string& what, Bytes* clear) {
+  format::Picture pic = picture(ref, what, clear);
   if (pic.rows > 0 && pic.y + pic.rows > TEXT_WINDOW_TOP)
     report_.warning(ref.loc,
                     ref.file + ": the picture reaches into the text window (rows 109 to 199), where every " +
                         "redraw paints over the text");
   return pic;
+}
+
+format::Picture Art::black_background() const {
+  format::Picture pic;
+  pic.width = 320;
+  pic.rows = BACKGROUND_ROWS;
+  const uint8_t black[3] = {0, 0, 0};
+  pic.pixels.assign(size_t(pic.width) * pic.rows, uint8_t(nearest_index(black, palette_)));
+  return pic;
+}
+
+void Art::blend(format::Picture& object, const Bytes& clear, const format::Picture& background) const {
+  const uint8_t black[3] = {0, 0, 0};
+  const uint8_t none = uint8_t(nearest_index(black, palette_));
+  for (size_t i = 0; i < clear.size() && i < object.pixels.size(); ++i) {
+    if (!clear[i]) continue;
+    const long x = long(object.x) + long(i % object.width) - background.x;
+    const long y = long(object.y) + long(i / object.width) - background.y;
+    const bool inside = x >= 0 && y >= 0 && x < background.width && y < background.rows;
+    object.pixels[i] = inside ? background.pixels[size_t(y) * background.width + size_t(x)] : none;
+  }
 }
 
 format::Bytes Art::letters() {

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,17 @@ class Art {
   void load_palette();
   const Palette& palette() const { return palette_; }
   // A picture file at its place; on errors reports them and returns an
-  // empty picture.
-  format::Picture picture(const PictureRef& ref, const std::string& what);
+  // empty picture. clear, when given, gets a 1 for each pixel that is fully
+  // transparent or of the picture's `transparent` colour (empty for none).
+  format::Picture picture(const PictureRef& ref, const std::string& what, Bytes* clear = nullptr);
   // A picture of the room, above the text window.
-  format::Picture room_picture(const PictureRef& ref, const std::string& what);
+  format::Picture room_picture(const PictureRef& ref, const std::string& what, Bytes* clear = nullptr);
+  // The background of a screen without a picture: black, full width above
+  // the text window.
+  format::Picture black_background() const;
+  // Each clear pixel of an object's picture takes the pixel of the screen's
+  // background at its place (black beyond the background).
+  void blend(format::Picture& object, const Bytes& clear, const format::Picture& background) const;
   // CHAR.DAT from the source's letter set or the built-in one.
   format::Bytes letters();
   // The title, final and end-message pictures.
@@ -134,7 +142,13 @@ void check_tables(Reporter& report, const Source& src, const format::Game& game,
 // Shared names and verb words, statements that never run, texts longer than
 // the window, missing end-message pictures and deaths that Retry cannot get
 // past; for a source without errors, whose names all resolve.
-void play_warnings(const Source& src, Names& names, Reporter& report);
+// Where each object can be: the screens it may stand on (its own, and those
+// setscr sends it to) and whether a command can make it carried.
+struct ObjectPlaces {
+  std::set<long> screens;
+  bool carried = false;
+};
+std::vector<ObjectPlaces> play_warnings(const Source& src, Names& names, Reporter& report);
 
 // ---- the game's own words ----
 

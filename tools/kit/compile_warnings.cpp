@@ -18,7 +18,7 @@ class Warnings {
  public:
   Warnings(const Source& src, Names& names, Reporter& report) : src_(src), names_(names), report_(report) {}
 
-  void run() {
+  std::vector<ObjectPlaces> run() {
     verb_words();
     for (size_t i = 0; i < src_.objects.size(); ++i) {
       names_.enter_object(i);
@@ -29,9 +29,11 @@ class Warnings {
       }
       for (const auto& d : o.dialogs) dialog(*d);
     }
+    places();
     shared_names();
     carried_unloaded();
     end_pictures();
+    return places_;
   }
 
  private:
@@ -50,24 +52,34 @@ class Warnings {
     }
   }
 
-  // Where each object may be named: its own screen, the screens that
-  // setscr sends it to, and every screen when it can be carried along.
+  // Where each object can be: its own screen, the screens that setscr
+  // sends it to, and carried when it starts so or a command makes it so.
+  void places() {
+    const size_t objects = src_.objects.size();
+    places_.assign(objects, {});
+    for (size_t i = 0; i < objects; ++i) {
+      const ObjectDecl& o = src_.objects[i];
+      if (o.screen) places_[i].screens.insert(names_.screen(*o.screen, false, true));
+      const long f = o.flags ? names_.eval(*o.flags) : 0;
+      places_[i].carried = (f & format::FLG_CARRIED) != 0;
+      if (f & format::FLG_NOT_GLOBAL) not_global_.insert(i + 1);
+    }
+    for (const auto& [k, screen] : moved_to_)
+      if (k >= 1 && k <= objects) places_[k - 1].screens.insert(screen);
+    for (uint16_t k : carried_)
+      if (k >= 1 && k <= objects) places_[k - 1].carried = true;
+  }
+
+  // Where each object may be named: where it can be, and every screen when
+  // it can be carried along.
   void shared_names() {
     const size_t objects = src_.objects.size(), screens = src_.screens.size();
     std::vector<std::set<long>> on(objects);
     std::vector<bool> everywhere(objects, false);
     for (size_t i = 0; i < objects; ++i) {
-      const ObjectDecl& o = src_.objects[i];
-      if (o.screen) on[i].insert(names_.screen(*o.screen, false, true));
-      const long f = o.flags ? names_.eval(*o.flags) : 0;
-      everywhere[i] = (f & format::FLG_CARRIED) != 0;
-      if (f & format::FLG_NOT_GLOBAL) not_global_.insert(i + 1);
+      on[i] = places_[i].screens;
+      everywhere[i] = places_[i].carried && !not_global_.count(uint16_t(i + 1));
     }
-    for (const auto& [k, screen] : moved_to_)
-      if (k >= 1 && k <= objects) on[k - 1].insert(screen);
-    for (uint16_t k : carried_)
-      if (k >= 1 && k <= objects) everywhere[k - 1] = true;
-    for (uint16_t k : not_global_) everywhere[k - 1] = false;
 
     std::vector<NamedObject> named(objects);
     for (size_t i = 0; i < objects; ++i) {
@@ -256,12 +268,15 @@ class Warnings {
   std::set<uint16_t> carried_, not_global_;
   std::map<uint16_t, Loc> made_carried_;  // the first statement that makes each object carried
   std::set<std::pair<uint16_t, long>> moved_to_;
+  std::vector<ObjectPlaces> places_;
   std::set<const DialogNode*> seen_dialogs_;
   std::optional<Loc> endmsg_;
 };
 
 }  // namespace
 
-void play_warnings(const Source& src, Names& names, Reporter& report) { Warnings(src, names, report).run(); }
+std::vector<ObjectPlaces> play_warnings(const Source& src, Names& names, Reporter& report) {
+  return Warnings(src, names, report).run();
+}
 
 }  // namespace kit

@@ -35,7 +35,7 @@ constexpr const char* OBJECT_ITEM_WORDS[] = {"name",      "names", "screen", "fl
 constexpr const char* DIALOG_ITEM_WORDS[] = {"text", "do", "answer"};
 constexpr const char* STATEMENT_WORDS[] = {"if", "proc"};
 constexpr const char* WORD_WORDS[] = {"and",     "else", "not",   "is",   "has", "flags", "at",
-                                      "nearest", "ink",  "paper", "text", "key", "raw"};
+                                      "nearest", "ink",  "paper", "text", "key", "raw",   "transparent"};
 constexpr const char* CONSTANT_WORDS[] = {"none", "here", "nowhere", "self"};
 
 // Every word of the language that stands at place.

@@ -791,6 +791,10 @@ class Parser {
       p.y = number("the y position");
     }
     if (!p.none && accept_word("nearest")) p.nearest = true;
+    if (!p.none && is_word("transparent")) {
+      p.transparent_loc = next().loc;
+      p.transparent = number("the transparent colour (a palette index)");
+    }
     return p;
   }
 

@@ -45,7 +45,9 @@ struct PictureRef {
   bool none = true;
   std::string file;
   int64_t x = 0, y = 0;
-  bool nearest = false;  // colours outside the palette take its nearest one
+  bool nearest = false;                // colours outside the palette take its nearest one
+  std::optional<int64_t> transparent;  // a palette index that stands for a clear pixel
+  Loc transparent_loc;
 };
 
 struct Test {
