@@ -38,6 +38,22 @@ std::vector<std::string> story(const std::vector<Event>& events) {
   return out;
 }
 
+// A key script, the replay's exit status and the whole of its standard
+// error, from the script's own name on.
+struct ExpectationCase {
+  const char* keys;
+  int status;
+  const char* message;
+};
+
+void plays_as_expected(Player& player, const ExpectationCase& c) {
+  SCOPED_TRACE(c.keys);
+  const Replay r = player.play(c.keys);
+  EXPECT_EQ(r.status, c.status);
+  const size_t name = r.err.find("keys.txt:");
+  EXPECT_EQ(name == std::string::npos ? r.err : r.err.substr(name), c.message);
+}
+
 }  // namespace
 
 TEST(Story, TheTraceTellsWhatEachLineDid) {
@@ -101,11 +117,7 @@ TEST(Story, TheTraceTellsWhatEachLineDid) {
 TEST(Story, ExpectationsPassQuietlyAndTheFirstToFailStopsTheReplay) {
   Game game("story");
   Player player(game);
-  struct Case {
-    const char* keys;
-    int status;
-    const char* message;  // the whole of standard error, from the script's own name on
-  } cases[] = {
+  const ExpectationCase cases[] = {
       // Each check looks at what came since the one before; a text may run
       // over several prints and lines.
       {"Enter expect-screen 0 expect \"START GAME\" \"go stairs\" Enter expect-screen 2 expect-not "
@@ -142,13 +154,7 @@ TEST(Story, ExpectationsPassQuietlyAndTheFirstToFailStopsTheReplay) {
        "    \"   wanna exit?\"\n"
        "    \"      Y/N\"\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    const Replay r = player.play(c.keys);
-    EXPECT_EQ(r.status, c.status);
-    const size_t name = r.err.find("keys.txt:");
-    EXPECT_EQ(name == std::string::npos ? r.err : r.err.substr(name), c.message);
-  }
+  for (const ExpectationCase& c : cases) plays_as_expected(player, c);
 }
 
 // Screens, objects and flags by the names of the source, or by number; a
@@ -156,11 +162,7 @@ TEST(Story, ExpectationsPassQuietlyAndTheFirstToFailStopsTheReplay) {
 TEST(Story, ExpectationsNameScreensObjectsAndFlagsAsTheSourceDoes) {
   Game game("state");
   Player player(game);
-  struct Case {
-    const char* keys;
-    int status;
-    const char* message;  // the whole of standard error, from the script's own name on
-  } cases[] = {
+  const ExpectationCase cases[] = {
       {"Enter expect-screen hall expect-not-carried lamp \"take lamp\" Enter expect-carried LAMP\n"
        "expect-flag lamp carried \"polish lamp\" Enter expect-flag lamp polished expect-flag 1 0x42\n"
        "expect-carried 1 expect-screen 0 expect-not-carried door expect-flag door redraw_all",
@@ -193,13 +195,7 @@ TEST(Story, ExpectationsNameScreensObjectsAndFlagsAsTheSourceDoes) {
       {"Enter expect-flag lamp", 2,
        "keys.txt:1:7: expect-flag needs an object and a flag (a name or a number)\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    const Replay r = player.play(c.keys);
-    EXPECT_EQ(r.status, c.status);
-    const size_t name = r.err.find("keys.txt:");
-    EXPECT_EQ(name == std::string::npos ? r.err : r.err.substr(name), c.message);
-  }
+  for (const ExpectationCase& c : cases) plays_as_expected(player, c);
 
   // Without its source map the game has numbers only.
   TempDir copy;
