@@ -161,16 +161,22 @@ bool holds(const key_script::Item& item) {
     case Item::CARRIED:
     case Item::NOT_CARRIED:
     case Item::FLAG: {
-      const ObjectState& state = database.object_states[item.number - 1];
       const std::string object = game_names::object(window.names, item.number);
+      const std::string failed = (item.expect == Item::FLAG ? "expect-flag " + item.name + " " + item.flag
+                                  : item.expect == Item::CARRIED ? "expect-carried " + item.name
+                                                                 : "expect-not-carried " + item.name) +
+                                 " failed: ";
+      // Numbers the replay could not check against GAME.DAT beforehand.
+      if (!database.object_states || item.number > database.game_header.OBJ_NO)
+        return fail(item, failed + "the game has no " + object);
+      const ObjectState& state = database.object_states[item.number - 1];
       if (item.expect == Item::CARRIED && !(state.FLG & format::FLG_CARRIED))
-        return fail(item,
-                    "expect-carried " + item.name + " failed: " + object + " " + carried_or_where(state));
+        return fail(item, failed + object + " " + carried_or_where(state));
       if (item.expect == Item::NOT_CARRIED && (state.FLG & format::FLG_CARRIED))
-        return fail(item, "expect-not-carried " + item.name + " failed: " + object + " is carried");
+        return fail(item, failed + object + " is carried");
       if (item.expect == Item::FLAG && (state.FLG & item.bits) != item.bits)
-        return fail(item, "expect-flag " + item.name + " " + item.flag + " failed: the flags of " + object +
-                              " are " + game_names::flags(window.names, state.FLG));
+        return fail(item,
+                    failed + "the flags of " + object + " are " + game_names::flags(window.names, state.FLG));
       return true;
     }
     case Item::END: {
