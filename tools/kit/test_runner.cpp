@@ -36,7 +36,7 @@ struct Script {
   int status = -1;  // the replay's exit status; -1 killed by a signal
   int signal = 0;
   std::string out = {}, err = {};
-  std::string record = {};  // its coverage record's file name (.cov) and, without it, its snapshots' folder
+  std::string record = {};  // its coverage record's file name, whose stem names its snapshots' folder
   bool passed() const { return status == 0 || status == 3; }
 };
 
