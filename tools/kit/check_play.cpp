@@ -69,7 +69,7 @@ class Findings {
     for (size_t i = 0; i < procs.size(); ++i) {
       ++walk_steps;
       const DProc& p = procs[i];
-      if (i > 0 && format::ends_list(procs[i - 1].number))
+      if (never_runs(procs, i))
         warn(where + std::to_string(i) + ": never runs; procedure " + std::to_string(i - 1) + " (" +
              format::procedure_name(procs[i - 1].number) + ") ends the command before it");
       const uint16_t first = p.words.empty() ? 0 : p.words[0];
@@ -202,6 +202,10 @@ class Findings {
 };
 
 }  // namespace
+
+bool never_runs(const std::vector<DProc>& procs, size_t i) {
+  return i > 0 && i < procs.size() && format::ends_list(procs[i - 1].number);
+}
 
 void play_findings(const DGame& game, Diagnostics& diags) { Findings(game, diags).run(); }
 

@@ -85,6 +85,10 @@ DGame read_game(const GameInput& input, Diagnostics& diags);
 // input as GameInput::open takes it.
 DGame read_game(const std::string& input, Diagnostics& diags);
 
+// Whether procs[i] never runs, because the procedure before it ends the
+// command: check warns of it and the index lists it, by this one rule.
+bool never_runs(const std::vector<DProc>& procs, size_t i);
+
 // What check says about the game as it is played (check_play.cpp): names
 // and words that another object or verb always takes first, procedures that
 // never run, texts that scroll away, end messages without pictures, and

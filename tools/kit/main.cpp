@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "play.h"
 #include "test_runner.h"
+#include "world_index.h"
 #include "world_map.h"
 
 int main(int argc, char** argv) {
@@ -133,6 +134,14 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::Range(1, kit::MAX_COVER_SIZE));
 
+  std::string index_source, index_out;
+  auto* index =
+      app.add_subcommand("index",
+                         "write the world of a game source as one HTML page: its screens, objects, verbs, "
+                         "conversations and what no play reaches");
+  index->add_option("SOURCE", index_source, "the game source (.vgs)")->required();
+  index->add_option("-o,--output", index_out, "the page to write (index.html)")->required();
+
   // Unknown words would otherwise be reported as a missing subcommand, which
   // reads wrong to someone who typed one.
   if (argc > 1 && argv[1][0] != '-') {
@@ -162,6 +171,7 @@ int main(int argc, char** argv) {
   if (*unpack) return kit::run_unpack(in, out, force, std::cerr);
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
   if (*map) return kit::run_map(map_input, out, std::cerr);
+  if (*index) return kit::run_index(index_source, index_out, std::cerr);
   if (*cover) return kit::run_cover(cover_game, out, cover_size, std::cerr);
   if (*test) {
     topt.terminal = host_stdout_is_terminal();

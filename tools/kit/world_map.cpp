@@ -19,19 +19,9 @@
 namespace kit {
 namespace fs = std::filesystem;
 
-namespace {
-
-// A command walks its own list and each dialog block it leads to once, so an
-// object takes at most (commands) x (its procedures, dialog blocks and
-// answers) steps; past this many the rest of the object is left out, and
-// the map says so.
-constexpr size_t MAX_STEPS_PER_OBJECT = 100000;
-// The backgrounds in the nodes, at this fraction of their size.
-constexpr uint32_t SHRINK = 2;
-
-std::string printable(const std::string& s) {
+std::string printable(const std::string& word) {
   std::string out;
-  for (unsigned char c : s) {
+  for (unsigned char c : word) {
     if (c == format::WORD_SPLIT)
       out += " ... ";
     else if (c == '\n' || c == '\r')
@@ -42,6 +32,16 @@ std::string printable(const std::string& s) {
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
+
+namespace {
+
+// A command walks its own list and each dialog block it leads to once, so an
+// object takes at most (commands) x (its procedures, dialog blocks and
+// answers) steps; past this many the rest of the object is left out, and
+// the map says so.
+constexpr size_t MAX_STEPS_PER_OBJECT = 100000;
+// The backgrounds in the nodes, at this fraction of their size.
+constexpr uint32_t SHRINK = 2;
 
 std::string hex(unsigned v) {
   char text[16];
@@ -54,7 +54,8 @@ class Walker {
   Walker(const DGame& g, const std::optional<SourceMap>& m, World& w) : g_(g), m_(m), w_(w) {
     if (m_)
       for (const MapPlace& p : m_->places)
-        if (p.kind == MapPlace::TEST || p.kind == MapPlace::ELSE) places_[{p.object, p.at, p.slot}] = &p;
+        if (p.kind == MapPlace::TEST || p.kind == MapPlace::ELSE || p.kind == MapPlace::PROC)
+          places_[{p.object, p.at, p.slot}] = &p;
   }
 
   void run() {
@@ -83,8 +84,10 @@ class Walker {
       }
       if (steps_ > MAX_STEPS_PER_OBJECT) w_.cut_short.push_back(name);
     }
+    for (size_t k = 0; k < g_.objects.size(); ++k) w_.places.push_back(where_[k]);
+    // Of the same way out written twice, the first line stays.
     std::sort(w_.edges.begin(), w_.edges.end(), [](const WorldEdge& a, const WorldEdge& b) {
-      return std::tie(a.from, a.to, a.label) < std::tie(b.from, b.to, b.label);
+      return std::tie(a.from, a.to, a.label, a.line) < std::tie(b.from, b.to, b.label, b.line);
     });
     w_.edges.erase(std::unique(w_.edges.begin(), w_.edges.end(),
                                [](const WorldEdge& a, const WorldEdge& b) {
@@ -169,7 +172,7 @@ class Walker {
   // the innermost one names whole.
   std::string test_text(const DProc& p) const {
     auto found = places_.find({uint16_t(object_ + 1), uint32_t(p.at), p.number});
-    if (found != places_.end()) {
+    if (found != places_.end() && found->second->kind != MapPlace::PROC) {
       const MapPlace& place = *found->second;
       const MapItem& item = m_->items[size_t(place.item)];
       if (place.kind == MapPlace::ELSE) return "not (" + item.text + ")";
@@ -190,13 +193,16 @@ class Walker {
     return "flags " + o + op + hex(mask) + " == " + hex(value);
   }
 
-  void edge(int16_t target, const std::string& label, const std::vector<std::string>& tests) {
+  void edge(const DProc& goscr, const std::string& label, const std::vector<std::string>& tests) {
+    const int16_t target = int16_t(goscr.words[0]);
     if (target < 0 || size_t(target) >= g_.screens.size()) return;  // here, or no screen at all
     std::string text = label;
     for (const std::string& t : tests) text += "\nif " + t;
+    auto found = places_.find({uint16_t(object_ + 1), uint32_t(goscr.at), goscr.number});
+    const int line = found != places_.end() ? m_->items[size_t(found->second->item)].line : 0;
     for (int from : where_[object_])
       if (from == World::ANYWHERE || (from >= 0 && size_t(from) < g_.screens.size()))
-        w_.edges.push_back(WorldEdge{from, target, text});
+        w_.edges.push_back(WorldEdge{from, target, text, label, tests, line});
   }
 
   // One more step of the object's walk; false once it has taken too many.
@@ -215,7 +221,7 @@ class Walker {
     for (const DProc& p : procs) {
       if (!step()) return;
       if (p.number == format::P_GOSCR && !p.words.empty()) {
-        edge(int16_t(p.words[0]), label, tests);
+        edge(p, label, tests);
       } else if (is_test(p.number)) {
         const std::string t = test_text(p);
         if (!t.empty()) tests.push_back(t);
@@ -261,21 +267,6 @@ std::string node_id(int screen) {
   return screen == World::ANYWHERE ? "anywhere" : "screen" + std::to_string(screen);
 }
 
-const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const Bytes& b) {
-  std::string out;
-  for (size_t i = 0; i < b.size(); i += 3) {
-    const uint32_t n = uint32_t(b[i]) << 16 | uint32_t(i + 1 < b.size() ? b[i + 1] : 0) << 8 |
-                       uint32_t(i + 2 < b.size() ? b[i + 2] : 0);
-    out += BASE64[n >> 18 & 63];
-    out += BASE64[n >> 12 & 63];
-    out += i + 1 < b.size() ? BASE64[n >> 6 & 63] : '=';
-    out += i + 2 < b.size() ? BASE64[n & 63] : '=';
-  }
-  return out;
-}
-
 // Graphviz names the pictures' files in the SVG; the map carries them in
 // itself instead, so that it can be sent and opened alone.
 std::string embedded(std::string svg, const std::vector<std::string>& pictures) {
@@ -297,6 +288,21 @@ std::string lower(std::string s) {
 }
 
 }  // namespace
+
+const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const Bytes& b) {
+  std::string out;
+  for (size_t i = 0; i < b.size(); i += 3) {
+    const uint32_t n = uint32_t(b[i]) << 16 | uint32_t(i + 1 < b.size() ? b[i + 1] : 0) << 8 |
+                       uint32_t(i + 2 < b.size() ? b[i + 2] : 0);
+    out += BASE64[n >> 18 & 63];
+    out += BASE64[n >> 12 & 63];
+    out += i + 1 < b.size() ? BASE64[n >> 6 & 63] : '=';
+    out += i + 2 < b.size() ? BASE64[n & 63] : '=';
+  }
+  return out;
+}
 
 World world_of(const DGame& game, const std::optional<SourceMap>& map) {
   World w;

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,19 @@ struct WorldScreen {
 struct WorldEdge {
   int from;  // a screen, or ANYWHERE for what the player carries
   int to;
-  std::string label;
+  std::string label;  // the command and its tests, as the map shows them
+  std::string command;
+  std::vector<std::string> tests;
+  int line = 0;  // the goscr's line in the source; 0 without a source map
 };
 
 struct World {
   static constexpr int ANYWHERE = -1;
   std::vector<WorldScreen> screens;
   std::vector<WorldEdge> edges;
+  // Where each object can be (by object number from 1, at 0): its screen,
+  // the screens setscr sends it to, and ANYWHERE once it can be carried.
+  std::vector<std::set<int>> places;
   Palette palette{};
   // Objects whose walk took more steps than a map spends on one object: some
   // of their edges are missing.
@@ -43,6 +50,12 @@ struct World {
 
 // map: the game's source map, when it has one.
 World world_of(const DGame& game, const std::optional<SourceMap>& map);
+
+// What the player can type for an object's name or a verb's word: the word
+// split of two-part words as " ... ", line breaks as spaces, nothing else
+// unprintable.
+std::string printable(const std::string& word);
+std::string base64(const Bytes& bytes);
 
 // The graph in Graphviz's language. With pictures, each screen's node shows
 // its background from the file pictures[screen] (empty: none).
