@@ -19,9 +19,7 @@ namespace {
 
 using PlaceKey = std::tuple<uint16_t, uint32_t, uint16_t>;  // object, at, procedure or answer
 
-bool sets_state(uint16_t n) {
-  return n == format::P_SETC || n == format::P_SETSCR || is_flag_op(n);
-}
+bool sets_state(uint16_t n) { return n == format::P_SETC || n == format::P_SETSCR || is_flag_op(n); }
 
 std::string flags_text(uint16_t flags) {
   std::string out;
@@ -140,11 +138,11 @@ class Indexer {
            (p.number == format::P_XORF && (p.words[1] & format::FLG_HIDDEN))))
         shown_.insert(target);
       if (is_test(p.number)) walk(k, p.nested);
-      if (p.number == format::P_DIALOG) conversation(k, p, item);
+      if (p.number == format::P_DIALOG) conversation(k, p);
     }
   }
 
-  void conversation(size_t k, const DProc& opening, int item) {
+  void conversation(size_t k, const DProc& opening) {
     const DObject& o = g_.objects[k];
     if (opening.dialog < 0 || size_t(opening.dialog) >= o.dialogs.size()) return;
     const uint16_t self = uint16_t(k + 1);
@@ -158,7 +156,7 @@ class Indexer {
     if (root >= 0 && !conversations_.insert(root).second) return;
     IndexConversation c;
     c.object = k;
-    if (item >= 0) c.opened = line_of(item);
+    if (root >= 0 && m_.items[size_t(root)].command >= 0) c.opened = line_of(m_.items[size_t(root)].command);
     std::map<int, int> index;  // block -> its place in c.blocks
     std::deque<int> waiting{opening.dialog};
     index[opening.dialog] = 0;
@@ -173,7 +171,8 @@ class Indexer {
       for (size_t a = 0; a < block.answers.size(); ++a) {
         IndexAnswer answer;
         auto named = answers_.find({self, uint32_t(block.at), uint16_t(a + 1)});
-        answer.answer = named != answers_.end() ? line_of(named->second) : IndexLine{0, printable(block.answers[a])};
+        answer.answer =
+            named != answers_.end() ? line_of(named->second) : IndexLine{0, printable(block.answers[a])};
         const int to = a < block.targets.size() ? block.targets[a] : -1;
         if (to >= 0 && size_t(to) < o.dialogs.size()) {
           auto [at, fresh] = index.emplace(to, int(c.blocks.size()));
@@ -238,9 +237,10 @@ class Page {
     o_ << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<title>The world of " << h(x_.source) << "</title>\n<style>\n"
        << STYLE << "</style>\n</head>\n<body>\n<main class=\"world-index\">\n"
-       << "<h1>The world of " << h(x_.source) << "</h1>\n<p>" << x_.screens.size() << " screens, "
-       << x_.objects.size() << " objects, " << x_.verbs.size() << " verbs, " << x_.conversations.size()
-       << " conversations. <a href=\"#unreached\">What no play reaches</a>.</p>\n";
+       << "<h1>The world of " << h(x_.source) << "</h1>\n<p>" << count(x_.screens.size(), "screen") << ", "
+       << count(x_.objects.size(), "object") << ", " << count(x_.verbs.size(), "verb") << ", "
+       << count(x_.conversations.size(), "conversation")
+       << ". <a href=\"#unreached\">What no play reaches</a>.</p>\n";
     screens();
     objects();
     verbs();
@@ -260,6 +260,9 @@ class Page {
       ".world-index code{background:#f4f4f4}\n";
 
   static std::string h(const std::string& s) { return html_text(s); }
+  static std::string count(size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  }
 
   // The source line that the studio turns into a jump to it.
   std::string at(int line) const {
@@ -330,7 +333,8 @@ class Page {
          << h(ob.name) << at(ob.line) << "</h3>\n";
       if (!ob.visible) o_ << "<p>No play shows this object.</p>\n";
       o_ << "<p>Names:";
-      for (size_t i = 0; i < ob.names.size(); ++i) o_ << (i ? ", " : " ") << "<code>" << h(ob.names[i]) << "</code>";
+      for (size_t i = 0; i < ob.names.size(); ++i)
+        o_ << (i ? ", " : " ") << "<code>" << h(ob.names[i]) << "</code>";
       o_ << (ob.names.empty() ? " none" : "") << "</p>\n<p>Flags: <code>" << h(ob.flags) << "</code></p>\n";
       if (!ob.conditions.empty()) {
         o_ << "<p>Conditions:";
@@ -349,7 +353,8 @@ class Page {
     o_ << "<section id=\"verbs\">\n<h2>Verbs</h2>\n";
     for (const IndexVerb& v : x_.verbs) {
       o_ << "<div><h3>" << h(v.name) << at(v.line) << "</h3>\n<p>";
-      for (size_t i = 0; i < v.words.size(); ++i) o_ << (i ? ", " : "") << "<code>" << h(v.words[i]) << "</code>";
+      for (size_t i = 0; i < v.words.size(); ++i)
+        o_ << (i ? ", " : "") << "<code>" << h(v.words[i]) << "</code>";
       o_ << "</p></div>\n";
     }
     o_ << "</section>\n";
@@ -389,11 +394,13 @@ class Page {
     o_ << "<p>Screens never entered:";
     bool any = false;
     for (size_t s = 0; s < x_.screens.size(); ++s)
-      if (!x_.screens[s].entered) o_ << (any ? ", " : " ") << screen_link(int(s)) << at(x_.screens[s].line), any = true;
+      if (!x_.screens[s].entered)
+        o_ << (any ? ", " : " ") << screen_link(int(s)) << at(x_.screens[s].line), any = true;
     o_ << (any ? "" : " none") << "</p>\n<p>Objects never visible:";
     any = false;
     for (size_t k = 0; k < x_.objects.size(); ++k)
-      if (!x_.objects[k].visible) o_ << (any ? ", " : " ") << object_link(k) << at(x_.objects[k].line), any = true;
+      if (!x_.objects[k].visible)
+        o_ << (any ? ", " : " ") << object_link(k) << at(x_.objects[k].line), any = true;
     o_ << (any ? "" : " none") << "</p>\n";
     lines("Answers that lead nowhere", x_.dead_answers, "none");
     lines("Statements that never run", x_.never_run, "none");
@@ -424,38 +431,45 @@ WorldIndex world_index(const DGame& game, const SourceMap& map, const Source& so
 
 std::string index_html(const WorldIndex& index) { return Page(index).run(); }
 
-int run_index(const std::string& source, const std::string& out, std::ostream& err) {
+std::optional<WorldIndex> index_of_source(const std::string& source, std::ostream& err) {
   auto fail = [&](const std::string& m) {
     err << "veldrask-kit index: " << m << "\n";
-    return 1;
+    return std::nullopt;
   };
   Diagnostics diags;
   GameFiles files;
   const bool built = compile_file(source, diags, files);
   err << diags.text();
   if (!built) return fail(source + " does not build");
+  SourceMap map;
+  std::string error;
+  if (!parse_source_map(files.source_map, map, error)) return fail("the build's source map: " + error);
+  // The source as the build read it, which the map carries: its
+  // declarations give the lines of screens, objects and verbs.
+  Source src;
+  Diagnostics again;
+  parse_source(source, joined(map.lines), src, again);
+  Scratch scratch;
+  if (scratch.path().empty()) return fail("cannot make a temporary folder");
+  const std::string dir = (scratch.path() / "game").string();
+  write_game(dir, files);
+  Diagnostics read;
+  const DGame game = read_game(dir, read);
+  if (!game.ok) {
+    err << read.text();
+    return fail(source + ": the build cannot be read back");
+  }
+  return world_index(game, map, src, source);
+}
+
+int run_index(const std::string& source, const std::string& out, std::ostream& err) {
   try {
-    SourceMap map;
-    std::string error;
-    if (!parse_source_map(files.source_map, map, error)) return fail("the build's source map: " + error);
-    // The source as the build read it, which the map carries: its
-    // declarations give the lines of screens, objects and verbs.
-    Source src;
-    Diagnostics again;
-    parse_source(source, joined(map.lines), src, again);
-    Scratch scratch;
-    if (scratch.path().empty()) return fail("cannot make a temporary folder");
-    const std::string dir = (scratch.path() / "game").string();
-    write_game(dir, files);
-    Diagnostics read;
-    const DGame game = read_game(dir, read);
-    if (!game.ok) {
-      err << read.text();
-      return fail(source + ": the build cannot be read back");
-    }
-    write_file(out, index_html(world_index(game, map, src, source)));
+    const std::optional<WorldIndex> index = index_of_source(source, err);
+    if (!index) return 1;
+    write_file(out, index_html(*index));
   } catch (Failure& f) {
-    return fail(f.message);
+    err << "veldrask-kit index: " << f.message << "\n";
+    return 1;
   }
   return 0;
 }

@@ -71,7 +71,7 @@ struct IndexBlock {
 // its answers lead to, each once.
 struct IndexConversation {
   size_t object = 0;
-  IndexLine opened;  // the dialog statement
+  IndexLine opened;  // the command whose dialog statement opens it first
   std::vector<IndexBlock> blocks;
 };
 
@@ -94,6 +94,10 @@ struct WorldIndex {
 WorldIndex world_index(const DGame& game, const SourceMap& map, const Source& source,
                        const std::string& source_name);
 std::string index_html(const WorldIndex& index);
+
+// Builds the source and indexes the build; nothing, with the kit's messages
+// in err, when it does not build.
+std::optional<WorldIndex> index_of_source(const std::string& source, std::ostream& err);
 
 int run_index(const std::string& source, const std::string& out, std::ostream& err);
 
