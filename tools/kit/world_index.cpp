@@ -431,35 +431,46 @@ WorldIndex world_index(const DGame& game, const SourceMap& map, const Source& so
 
 std::string index_html(const WorldIndex& index) { return Page(index).run(); }
 
-std::optional<WorldIndex> index_of_source(const std::string& source, std::ostream& err) {
+std::optional<WorldIndex> index_of_game(const std::string& dir, const std::string& source_name,
+                                        std::ostream& err) {
   auto fail = [&](const std::string& m) {
     err << "veldrask-kit index: " << m << "\n";
     return std::nullopt;
   };
-  Diagnostics diags;
-  GameFiles files;
-  const bool built = compile_file(source, diags, files);
-  err << diags.text();
-  if (!built) return fail(source + " does not build");
-  SourceMap map;
-  std::string error;
-  if (!parse_source_map(files.source_map, map, error)) return fail("the build's source map: " + error);
-  // The source as the build read it, which the map carries: its
-  // declarations give the lines of screens, objects and verbs.
-  Source src;
-  Diagnostics again;
-  parse_source(source, joined(map.lines), src, again);
-  Scratch scratch;
-  if (scratch.path().empty()) return fail("cannot make a temporary folder");
-  const std::string dir = (scratch.path() / "game").string();
-  write_game(dir, files);
   Diagnostics read;
   const DGame game = read_game(dir, read);
   if (!game.ok) {
     err << read.text();
-    return fail(source + ": the build cannot be read back");
+    return fail(dir + ": no game to index");
   }
-  return world_index(game, map, src, source);
+  SourceMap map;
+  std::string error;
+  if (!load_source_map(join_path(dir, SOURCE_MAP_NAME), folder_fingerprint(dir), map, error)) return fail(error);
+  // The source as the build read it, which the map carries: its
+  // declarations give the lines of screens, objects and verbs.
+  Source src;
+  Diagnostics again;
+  parse_source(source_name, joined(map.lines), src, again);
+  return world_index(game, map, src, source_name);
+}
+
+std::optional<WorldIndex> index_of_source(const std::string& source, std::ostream& err) {
+  Diagnostics diags;
+  GameFiles files;
+  const bool built = compile_file(source, diags, files);
+  err << diags.text();
+  if (!built) {
+    err << "veldrask-kit index: " << source << " does not build\n";
+    return std::nullopt;
+  }
+  Scratch scratch;
+  if (scratch.path().empty()) {
+    err << "veldrask-kit index: cannot make a temporary folder\n";
+    return std::nullopt;
+  }
+  const std::string dir = (scratch.path() / "game").string();
+  write_game(dir, files);
+  return index_of_game(dir, source, err);
 }
 
 int run_index(const std::string& source, const std::string& out, std::ostream& err) {

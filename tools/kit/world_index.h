@@ -95,6 +95,10 @@ WorldIndex world_index(const DGame& game, const SourceMap& map, const Source& so
                        const std::string& source_name);
 std::string index_html(const WorldIndex& index);
 
+// A built game folder with its source map (game.vsm), whose source is
+// named source_name on its lines; nothing, with why in err, without them.
+std::optional<WorldIndex> index_of_game(const std::string& dir, const std::string& source_name,
+                                        std::ostream& err);
 // Builds the source and indexes the build; nothing, with the kit's messages
 // in err, when it does not build.
 std::optional<WorldIndex> index_of_source(const std::string& source, std::ostream& err);

@@ -17,6 +17,7 @@
 #include "format/coverage_record.h"
 #include "kit.h"
 #include "source_map.h"
+#include "world_index.h"
 #include "world_map.h"
 
 namespace {
@@ -67,6 +68,17 @@ int kit_pack(const char* game_dir, const char* out) {
 // `veldrask-kit map GAME -o OUT`: OUT a .dot file.
 int kit_map(const char* game, const char* out) {
   return guarded([&](std::ostream& err) { return kit::run_map(game, out, err); });
+}
+
+// `veldrask-kit index` of the built game in DIR (with its source map),
+// whose source is named SOURCE on its lines: the page written to OUT.
+int kit_index(const char* dir, const char* source, const char* out) {
+  return guarded([&](std::ostream& err) {
+    const std::optional<kit::WorldIndex> index = kit::index_of_game(dir, source, err);
+    if (!index) return 1;
+    kit::write_file(out, kit::index_html(*index));
+    return 0;
+  });
 }
 
 // What the game pane ran, counted into the coverage record of GAME (a

@@ -173,6 +173,20 @@
     return { ok: r.ok, messages: r.messages, dot: r.ok ? FS.readFile(dir + '/map.dot', { encoding: 'utf8' }) : '' };
   }
 
+  // The page of `veldrask-kit index` for built game files and their source
+  // map, the source named as the editor's messages name it. Returns
+  // { ok, html, messages }.
+  function worldIndex(kit, files, sourceMap) {
+    const FS = kit.FS, dir = '/index';
+    freshFolder(FS, dir);
+    for (const [name, data] of Object.entries(files)) FS.writeFile(dir + '/' + name, data);
+    if (sourceMap) FS.writeFile(dir + '/' + SOURCE_MAP, sourceMap);
+    const r = call(kit, 'kit_index', [dir, 'game.vgs', '/index.html']);
+    const html = r.ok ? FS.readFile('/index.html', { encoding: 'utf8' }) : '';
+    if (r.ok) FS.unlink('/index.html');
+    return { ok: r.ok, messages: r.messages, html };
+  }
+
   // What a game ran (a command, a procedure, an answer picked), counted by
   // the kit into the coverage record of the game with that id, as
   // veldrask-replay --coverage counts it.
@@ -207,7 +221,7 @@
     };
   }
 
-  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, gameFile, worldMap,
+  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, gameFile, worldMap, worldIndex,
     countCommand, countProcedure, countAnswer, linesRun, pngPalette };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;

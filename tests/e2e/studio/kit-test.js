@@ -132,6 +132,18 @@ function buildNative(files) {
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });
   }
+  // The index pane's page is `veldrask-kit index`'s, from the same model.
+  const web_index = studioKit.worldIndex(kit, built.files, built.sourceMap);
+  const indexDir = fs.mkdtempSync(path.join(os.tmpdir(), 'studio-index-'));
+  try {
+    const run = spawnSync(nativeKit, ['index', 'game.vgs', '-o', path.join(indexDir, 'index.html')], { cwd: demo, encoding: 'utf8' });
+    const desk_index = run.status === 0 ? fs.readFileSync(path.join(indexDir, 'index.html'), 'utf8') : null;
+    check(web_index.ok && desk_index !== null && web_index.html === desk_index,
+      'the index is the desktop kit\'s page, byte for byte',
+      web_index.messages + run.stderr + ' (' + web_index.html.length + ' against ' + (desk_index || '').length + ' characters)');
+  } finally {
+    fs.rmSync(indexDir, { recursive: true, force: true });
+  }
   // Coverage recorded with another build is refused, not marked on the
   // wrong lines.
   studioKit.countCommand(kit, '0123456789abcdef', 1, 0);
