@@ -1,6 +1,8 @@
 // veldrask-kit index: the demo's world held against its built game, a small
 // game's unreachable parts, author text kept as text, and the command's
 // refusals.
+#include "world_index.h"
+
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -11,15 +13,14 @@
 #include "gamefile.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
-#include "world_index.h"
 #include "world_map.h"
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -168,7 +169,8 @@ TEST(WorldIndex, ListsWhatNoPlayReachesAsCheckDoes) {
   // check of the built game finds the same ones.
   ASSERT_EQ(index.never_run.size(), 1u);
   EXPECT_EQ(index.never_run[0].line, 16);
-  EXPECT_THAT(built.build_messages.text(), HasSubstr(source.string() + ":16:24: warning: this statement can never run"));
+  EXPECT_THAT(built.build_messages.text(),
+              HasSubstr(source.string() + ":16:24: warning: this statement can never run"));
   kit::Diagnostics check;
   kit::play_findings(built.game, check);
   size_t never_runs = 0;
@@ -180,7 +182,9 @@ TEST(WorldIndex, ListsWhatNoPlayReachesAsCheckDoes) {
   const std::string html = kit::index_html(index);
   EXPECT_THAT(html, HasSubstr("<div id=\"screen-2\" class=\"unreached\">"));
   EXPECT_THAT(html, HasSubstr("Screens never entered: <a href=\"#screen-2\">attic</a>"));
-  EXPECT_THAT(html, HasSubstr("<code>print &quot;You never read this.&quot;</code> <span class=\"at\" data-line=\"16\">"));
+  EXPECT_THAT(
+      html,
+      HasSubstr("<code>print &quot;You never read this.&quot;</code> <span class=\"at\" data-line=\"16\">"));
 }
 
 TEST(WorldIndex, AuthorTextIsShownAsTextNeverAsMarkup) {
@@ -194,7 +198,8 @@ TEST(WorldIndex, AuthorTextIsShownAsTextNeverAsMarkup) {
 TEST(WorldIndex, TheCommandRefusesWhatItCannotIndexAndWritesNothing) {
   TempDir tmp;
   write_file(tmp.path() / "broken.vgs", "verb go \"GO\"\nscreen hall\nobject door {\n");
-  write_file(tmp.path() / "good.vgs", "verb go \"GO\"\nscreen hall\nobject door { name \"DOOR\" screen hall }\n");
+  write_file(tmp.path() / "good.vgs",
+             "verb go \"GO\"\nscreen hall\nobject door { name \"DOOR\" screen hall }\n");
   struct Case {
     std::string source, out, message;
   };

@@ -445,7 +445,8 @@ std::optional<WorldIndex> index_of_game(const std::string& dir, const std::strin
   }
   SourceMap map;
   std::string error;
-  if (!load_source_map(join_path(dir, SOURCE_MAP_NAME), folder_fingerprint(dir), map, error)) return fail(error);
+  if (!load_source_map(join_path(dir, SOURCE_MAP_NAME), folder_fingerprint(dir), map, error))
+    return fail(error);
   // The source as the build read it, which the map carries: its
   // declarations give the lines of screens, objects and verbs.
   Source src;

@@ -1,8 +1,9 @@
-// The studio's views beside the game: the map, the lines run and the
-// palette, wired to the page and to the editor. studio.js calls built()
+// The studio's views beside the game: the map, the index of the world, the
+// lines run and the palette, wired to the page and to the editor. studio.js calls built()
 // after each good build and adds the editor extensions.
 import { EditorView } from '@codemirror/view';
 import { createMapPane } from './map.js';
+import { createIndexPane } from './world.js';
 import { createCoverage } from './coverage.js';
 import { createPalette } from './palette.js';
 
@@ -26,7 +27,19 @@ export function setupPanes({ getKit, getView, getProject }) {
     view.focus();
   }
 
+  // A line of the source, at its first letter.
+  function showLine(number) {
+    const view = getView();
+    if (!view) return;
+    const doc = view.state.doc;
+    const line = doc.line(Math.max(1, Math.min(number, doc.lines)));
+    const at = line.from + (line.text.length - line.text.trimStart().length);
+    view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+    view.focus();
+  }
+
   const map = createMapPane({ pane: $('map-pane'), target: $('map'), note: $('map-note'), getKit, onScreen: showScreen });
+  const index = createIndexPane({ pane: $('index-pane'), target: $('world-index'), note: $('index-note'), getKit, onLine: showLine });
   const coverage = createCoverage({ getKit, getView, editor: $('editor'), toggle: $('show-coverage') });
   const palette = createPalette({
     pane: $('palette-pane'), chooser: $('palette-source'), swatches: $('swatches'), info: $('palette-info'),
@@ -50,6 +63,7 @@ export function setupPanes({ getKit, getView, getProject }) {
   // For the tests and for the curious.
   window.studioPanes = {
     mapDraws: map.draws,
+    indexDraws: index.draws,
     linesRun: coverage.lines,
     coverageUpdates: coverage.updates,
     coverageMessages: coverage.messages,
@@ -68,6 +82,7 @@ export function setupPanes({ getKit, getView, getProject }) {
     built(result, doc) {
       coverage.built(result.sourceMap, doc);
       map.built(result.files, result.sourceMap);
+      index.built(result.files, result.sourceMap);
     },
     clearCoverage: coverage.clear,
   };

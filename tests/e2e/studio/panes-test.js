@@ -1,5 +1,6 @@
 // The studio's views in Debian's Chromium: the map pane draws the demo's
-// screens, a command played in the game pane marks the lines it ran (and
+// screens, the index pane shows the kit's page of the world and its line
+// marks move the editor, a command played in the game pane marks the lines it ran (and
 // not the others), the marks follow an edit and outlive a rebuild, later
 // commands are placed by the new build, and the palette view shows the
 // game's 256 colours and a picture's own.
@@ -36,6 +37,26 @@ async function panes(page) {
   await page.click('#map svg g.screen:has(title:text-is("screen2"))');
   const cursorLine = await studio(() => window.studioPanes.cursorLine());
   check(/^\s*screen library\b/.test(cursorLine), 'clicking a screen moves the editor to its definition', cursorLine);
+
+  // ---- the index: the kit's page of the world, its line marks jumps
+  await page.click('#index-pane summary');
+  await until('the index', () => studio(() => window.studioPanes.indexDraws() > 0)).catch(() => null);
+  const headings = await studio(() => Array.from(document.querySelectorAll('#world-index #screens h3'),
+    (h) => h.firstChild.textContent.trim()));
+  check(JSON.stringify(headings) === JSON.stringify(DEMO_SCREENS), 'the index pane lists the demo\'s screens', JSON.stringify(headings));
+  check(await studio(() => document.querySelectorAll('#world-index #screens img[src^="data:image/png"]').length) === DEMO_SCREENS.length,
+    'each screen with its picture');
+  const mark = '#world-index #object-8 h3 .at';
+  const markLine = Number(await page.getAttribute(mark, 'data-line'));
+  await page.click(mark);
+  const atMark = await studio(() => window.studioPanes.cursorLine());
+  const sourceNow = await studio(() => window.studio.source());
+  check(/^\s*object key\b/.test(atMark) && sourceNow.split('\n')[markLine - 1].trim() === atMark.trim(),
+    'clicking a source mark in the index moves the editor to its line', markLine + ': ' + atMark);
+  await page.focus('#world-index #object-1 h3 .at');
+  await page.keyboard.press('Enter');
+  check(/^\s*object cell_room\b/.test(await studio(() => window.studioPanes.cursorLine())), 'and so does Enter on one');
+  await page.click('#index-pane summary');  // the game pane keeps its room
 
   // ---- the lines run
   const source = await studio(() => window.studio.source());
