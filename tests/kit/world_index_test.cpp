@@ -150,7 +150,7 @@ TEST(WorldIndex, TheDemoHasEveryScreenObjectAndVerbOfItsBuiltGame) {
 }
 
 TEST(WorldIndex, ListsWhatNoPlayReachesAsCheckDoes) {
-  const fs::path source = SOURCE_DIR / "tests" / "games" / "unreached.vgs";
+  const fs::path source = SOURCE_DIR / "tests" / "kit" / "data" / "unreached.vgs";
   const Built built(source);
   const kit::WorldIndex index = index_of(source);
 
@@ -188,7 +188,7 @@ TEST(WorldIndex, ListsWhatNoPlayReachesAsCheckDoes) {
 }
 
 TEST(WorldIndex, AuthorTextIsShownAsTextNeverAsMarkup) {
-  const std::string html = kit::index_html(index_of(SOURCE_DIR / "tests" / "games" / "unreached.vgs"));
+  const std::string html = kit::index_html(index_of(SOURCE_DIR / "tests" / "kit" / "data" / "unreached.vgs"));
   EXPECT_THAT(html, HasSubstr("<code>&lt;SHADE&gt; &amp; CO</code>"));
   EXPECT_THAT(html, HasSubstr("answer &quot;&lt;b&gt;Who&lt;/b&gt; are you &amp; why?&quot;"));
   EXPECT_THAT(html, Not(HasSubstr("<b>Who")));
