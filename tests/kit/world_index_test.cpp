@@ -201,20 +201,29 @@ TEST(WorldIndex, TheCommandRefusesWhatItCannotIndexAndWritesNothing) {
   write_file(tmp.path() / "good.vgs",
              "verb go \"GO\"\nscreen hall\nobject door { name \"DOOR\" screen hall }\n");
   struct Case {
-    std::string source, out, message;
+    std::string source, out;
+    int status;
+    std::string message;
   };
   const std::string dir = tmp.path().string();
   const Case cases[] = {
-      {dir + "/missing.vgs", dir + "/a.html", "veldrask-kit index: " + dir + "/missing.vgs does not build\n"},
-      {dir + "/broken.vgs", dir + "/b.html", "veldrask-kit index: " + dir + "/broken.vgs does not build\n"},
-      {dir + "/good.vgs", dir + "/no/such/folder/c.html", "veldrask-kit index: "},
+      {dir + "/missing.vgs", dir + "/a.html", 1,
+       "veldrask-kit index: " + dir + "/missing.vgs does not build\n"},
+      {dir + "/broken.vgs", dir + "/b.html", 1,
+       "veldrask-kit index: " + dir + "/broken.vgs does not build\n"},
+      {dir + "/good.vgs", dir + "/no/such/folder/c.html", 1, "veldrask-kit index: "},
+      {dir + "/good.vgs", dir + "/./good.vgs", 2,
+       "veldrask-kit index: " + dir + "/./good.vgs is the source itself"},
   };
   for (const Case& c : cases) {
     std::ostringstream err;
-    EXPECT_EQ(kit::run_index(c.source, c.out, err), 1) << c.source;
+    EXPECT_EQ(kit::run_index(c.source, c.out, err), c.status) << c.source;
     EXPECT_THAT(err.str(), HasSubstr(c.message)) << c.source;
-    EXPECT_FALSE(fs::exists(c.out)) << c.out;
+    if (c.status == 1) {
+      EXPECT_FALSE(fs::exists(c.out)) << c.out;
+    }
   }
+  EXPECT_THAT(read_file(tmp.path() / "good.vgs"), HasSubstr("object door"));  // not written over
   std::ostringstream err;
   ASSERT_EQ(kit::run_index(dir + "/good.vgs", dir + "/index.html", err), 0) << err.str();
   EXPECT_THAT(read_file(tmp.path() / "index.html"), HasSubstr("1 screen, 1 object, 1 verb, 0 conversations"));

@@ -1,6 +1,7 @@
 #include "world_index.h"
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "world_map.h"
 
 namespace kit {
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -475,6 +477,12 @@ std::optional<WorldIndex> index_of_source(const std::string& source, std::ostrea
 }
 
 int run_index(const std::string& source, const std::string& out, std::ostream& err) {
+  // A slip of the command line must not write the page over the source.
+  std::error_code ec;
+  if (fs::equivalent(source, out, ec)) {
+    err << "veldrask-kit index: " << out << " is the source itself; the page goes to a file of its own\n";
+    return 2;
+  }
   try {
     const std::optional<WorldIndex> index = index_of_source(source, err);
     if (!index) return 1;
