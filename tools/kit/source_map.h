@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-
 namespace kit {
 
 constexpr const char* SOURCE_MAP_NAME = "game.vsm";

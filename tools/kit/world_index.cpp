@@ -9,6 +9,7 @@
 
 #include "compile.h"
 #include "flag_names.h"
+#include "game_input.h"
 #include "procedures.h"
 #include "scratch.h"
 #include "text.h"
@@ -445,9 +446,12 @@ std::optional<WorldIndex> index_of_game(const std::string& dir, const std::strin
     err << read.text();
     return fail(dir + ": no game to index");
   }
+  GameInput files;
+  Diagnostics opened;
+  files.open(dir, opened);
   SourceMap map;
   std::string error;
-  if (!load_source_map(join_path(dir, SOURCE_MAP_NAME), folder_fingerprint(dir), map, error))
+  if (!load_source_map(join_path(dir, SOURCE_MAP_NAME), game_fingerprint(files), map, error))
     return fail(error);
   // The source as the build read it, which the map carries: its
   // declarations give the lines of screens, objects and verbs.
