@@ -987,13 +987,15 @@
   }
 
   // The game file read by the engine's own reader, in a program of its own
-  // that is never started: the game being played is left only for a file
-  // that was taken. Resolves with the game's files (name -> bytes, as the
-  // chosen files are given to start) and the title on its card.
-  async function readGameFile(bytes, label) {
-    let m;
+  // that is never started (reader, when given: the shelf's): the game being
+  // played is left only for a file that was taken. Resolves with the game's
+  // files (name -> bytes, as the chosen files are given to start), the
+  // title and author on its card, its cover (PNG bytes, or null) and the
+  // folder of its saves.
+  async function readGameFile(bytes, label, reader) {
+    let m = reader;
     try {
-      m = await window.createVeldrask({ noInitialRun: true, veldraskPage: {}, print: () => {}, printErr: () => {} });
+      m = m || await window.createVeldrask({ noInitialRun: true, veldraskPage: {}, print: () => {}, printErr: () => {} });
     } catch (e) {
       throw new GameFileRefused(label + ': could not be read, the program did not start (' + e + ')');
     }
@@ -1005,17 +1007,23 @@
     for (const entry of m.FS.readdir('/game')) {
       if (entry !== '.' && entry !== '..') files.set(entry, m.FS.readFile('/game/' + entry));
     }
-    return { files, title: m.UTF8ToString(m._vk_game_file_title()) };
+    const cover = m._vk_game_file_cover(), coverSize = m._vk_game_file_cover_size() >>> 0;
+    return {
+      files, title: m.UTF8ToString(m._vk_game_file_title()), author: m.UTF8ToString(m._vk_game_file_author()),
+      cover: coverSize ? m.HEAPU8.slice(cover, cover + coverSize) : null, folder: m.UTF8ToString(m._vk_game_save_folder()),
+    };
   }
 
-  // Plays the game file whose bytes read() gives; a file refused, or one
-  // that cannot be had, is said in the status line as other load errors
-  // are, and nothing else changes.
-  async function openGameFile(read, label, ignored) {
+  // Plays the game file whose bytes read() gives, and keeps it on the shelf
+  // unless it came from there; a file refused, or one that cannot be had,
+  // is said in the status line as other load errors are, and nothing else
+  // changes.
+  async function openGameFile(read, label, ignored, fromShelf) {
     setStatus('Reading ' + label + '\u2026');
-    let game;
+    let game, bytes;
     try {
-      game = await readGameFile(await read(), label);
+      bytes = await read();
+      game = await readGameFile(bytes, label);
     } catch (e) {
       const why = e instanceof GameFileRefused ? e.message : label + ': could not be read (' + e + ')';
       setStatus(why + (run && !run.stopped ? '; the game goes on.' : ''));
@@ -1023,6 +1031,7 @@
     }
     start(game.files, game.title || label, game.title);
     if (ignored.length) $('files').textContent += ' Not used: ' + ignored.join(', ') + '.';
+    if (shelf && !fromShelf) shelf.keep(bytes, label, game);
   }
 
   // index.html?game=URL: the game file at URL, of this site or of one that
@@ -1223,6 +1232,23 @@
     setStatus('The program (veldrask.js) could not be loaded from the server.');
   };
 
+  // The shelf of games (shelf.js), on the page of its own; none inside
+  // the studio.
+  let shelf = null;
+  function attachShelf() {
+    if (!window.VeldraskShelf || !$('shelf')) return;
+    shelf = window.VeldraskShelf.attach({
+      SAVE_PLACE,
+      readGameFile,
+      demoFiles: fetchDemo,
+      playDemo: async () => start(await fetchDemo(), 'the demo game'),
+      playGameFile: (bytes, label) => openGameFile(() => bytes, label, [], true),
+      // The file system whose SAVE_PLACE the run being played copies to
+      // IndexedDB, if it does.
+      runSaves: () => (run && run.savesMounted ? run.module.FS : null),
+    });
+  }
+
   window.veldraskPageStart = async function () {
     wire();
     // Inside the studio the game comes from its builds, not from the server.
@@ -1232,6 +1258,7 @@
       setStatus('Waiting for the first build\u2026');
       return;
     }
+    attachShelf();
     const given = new URLSearchParams(window.location.search).get('game');
     if (given !== null) {
       await openGameAt(given);

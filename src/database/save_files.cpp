@@ -129,6 +129,12 @@ bool any_save() {
   return false;
 }
 
+const char* save_folder() {
+  static Names n;
+  n = names_of(AUTOSAVE_SLOT);
+  return n.folder;
+}
+
 void clear_save_leftovers() {
   const Names n = names_of(AUTOSAVE_SLOT);
   save_clear_leftovers(n.folder);

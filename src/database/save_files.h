@@ -36,6 +36,9 @@ SlotInfo slot_info(int slot);  // reads the header only
 // pixels, and choosing the save checks all of it.
 bool read_slot_picture(int slot, uint8_t* out, int rows);
 bool any_save();  // any of the files above
+// The folder of the player's saves that holds this game's, as save_write
+// and save_open are given it; until the next call.
+const char* save_folder();
 
 // A new game begins: the autosave, which holds the game played until now and
 // which the new game's first command will overwrite, becomes the game before

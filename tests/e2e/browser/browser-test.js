@@ -2,7 +2,7 @@
 // headless against the pages of BUILD/web and BUILD/web-check served on
 // localhost.
 //
-//   node tests/e2e/browser/browser-test.js BUILD [check|game|gamefile|keeps]...
+//   node tests/e2e/browser/browser-test.js BUILD [check|game|gamefile|keeps|shelf]...
 //
 // "check" runs the platform check page (every platform function, the key
 // translation through real key events); "game" plays the demo game (title,
@@ -12,6 +12,8 @@
 // with what veldrask-replay shows after the same keys. "gamefile" plays the
 // demo's game file from ?game=, chosen and dropped, and refuses bad ones.
 // "keeps" checks what the page keeps across a reload and says when the browser has no voice.
+// "shelf" keeps game files on the page's shelf, plays one from there, finds
+// "Continue" after a reload, takes games off and shows a damaged one.
 // "phone" plays the demo on an emulated phone, "offline" plays it there
 // with the network off, "audit" runs axe-core on it and tabs through it
 // (phone.js). All of them by default.
@@ -26,7 +28,8 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
-const parts = process.argv.slice(3).length ? process.argv.slice(3) : ['check', 'game', 'gamefile', 'keeps', 'phone', 'offline', 'audit'];
+const parts = process.argv.slice(3).length ? process.argv.slice(3)
+  : ['check', 'game', 'gamefile', 'keeps', 'shelf', 'phone', 'offline', 'audit'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
 const phone = require('./phone.js');
@@ -813,10 +816,253 @@ async function pageKeeps(context, base) {
   await page.close();
 }
 
+// ---- the shelf of games -----------------------------------------------------------
+
+// A PNG of width x height in one colour, for a game file's cover.
+function plainPng(width, height) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (b) => {
+    let c = 0xFFFFFFFF;
+    for (const x of b) c = crcTable[(c ^ x) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, 'latin1');
+    data.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);  // 8-bit RGB
+  const rows = Buffer.alloc(height * (1 + 3 * width));
+  for (let y = 0; y < height; ++y) for (let x = 0; x < width; ++x) rows.set([200, 120, 40], y * (1 + 3 * width) + 1 + 3 * x);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// Two game files given to the page stay on its shelf across a reload, with
+// the demo; one is played from there and shows "Continue" after its
+// autosave; games are taken off, with or without their saves; a damaged
+// stored entry is shown as damaged while the rest of the shelf works; and
+// a browser that refuses to keep the shelf still plays the game.
+async function shelfPage(context, base) {
+  const demoDir = path.join(build, 'games', 'demo');
+  if (!fs.existsSync(path.join(demoDir, 'game.iFiction'))) {
+    console.log('skip the shelf: this tree has no demo game');
+    return;
+  }
+  const served = path.join(build, 'web-shelf-files');
+  fs.rmSync(served, { recursive: true, force: true });
+  fs.mkdirSync(served);
+  const write = (name, data) => {
+    fs.writeFileSync(path.join(served, name), data);
+    return path.join(served, name);
+  };
+  const pack = (name, entries) => {
+    execFileSync(path.join(build, 'bin', 'write-game-file'), [path.join(served, name), ...entries], { stdio: 'pipe' });
+    return path.join(served, name);
+  };
+  const demoFiles = GAME_FILES.concat(['GAME.TXT', 'game.iFiction']).map((f) => path.join(demoDir, f));
+  const demo = pack('keep.veldrask', demoFiles.concat(['cover.png=' + write('cover.png', plainPng(32, 20))]));
+  // Another game: its GAME.DAT is not the demo's, nor its card; no cover,
+  // and an author that is markup, to be shown as text.
+  const card = fs.readFileSync(path.join(demoDir, 'game.iFiction'), 'utf8')
+    .replace(/<ifid>[^<]*</, '<ifid>0F6C2A7E-1B1D-4D25-9D2B-2C0B1A9E7F31<')
+    .replace(/<title>[^<]*</, '<title>THE SECOND KEEP<')
+    .replace(/<author>[^<]*</, '<author>&lt;b&gt;Someone&lt;/b&gt; &amp; co<');
+  const gameDat = Buffer.concat([fs.readFileSync(path.join(demoDir, 'GAME.DAT')), Buffer.from([0])]);
+  const second = pack('second.veldrask', GAME_FILES.filter((f) => f !== 'GAME.DAT').map((f) => path.join(demoDir, f))
+    .concat(['GAME.DAT=' + write('GAME.DAT', gameDat), 'game.iFiction=' + write('second.iFiction', card)]));
+  const lost = fs.readFileSync(pack('lost.veldrask', demoFiles.filter((f) => !f.endsWith('GAME.DAT'))));
+  const secondAuthor = 'by <b>Someone</b> & co';
+
+  const page = await context.newPage();
+  await page.addInitScript(quietVoice);
+  page.on('dialog', (d) => d.accept());  // leaving a game being played
+  const runs = () => page.evaluate(() => window.veldrask.runs());
+  const atTitle = (before) => until('a new run waiting for a key', () => page.evaluate((n) =>
+    window.veldrask.runs() > n && window.veldrask.waiting(), before)).catch(() => false);
+  const ready = () => page.waitForFunction(() => document.getElementById('shelf-games').getAttribute('aria-busy') === 'false',
+    null, { polling: 50, timeout: LIMIT });
+  const tiles = () => page.evaluate(() => Array.from(document.querySelectorAll('#shelf-games > li'), (li) => {
+    const img = li.querySelector('img.shelf-cover');
+    const text = (sel) => (li.querySelector(sel) ? li.querySelector(sel).textContent : '');
+    return {
+      title: text('.shelf-title'), author: text('.shelf-author'), continues: !!li.querySelector('.shelf-continue'),
+      cover: img ? (img.complete && img.naturalWidth === 32 ? 'cover' : 'broken') : li.querySelector('.shelf-plain') ? 'plain' : '',
+      damaged: text('.shelf-why'), takeOff: !!li.querySelector('button.shelf-take-off'),
+    };
+  }));
+  const shown = (list) => list.map((t) => t.title + (t.continues ? ' (continue)' : '') + (t.damaged ? ' [' + t.damaged + ']' : '')).join(', ');
+  const tile = (title, button) => page.locator('#shelf-games > li')
+    .filter({ has: page.locator('.shelf-title', { hasText: new RegExp('^' + title + '$') }) }).locator('button.' + button);
+  // Some tiles, once the shelf has settled.
+  const shelfWith = (n) => until(n + ' games on the shelf', async () => {
+    const list = await tiles();
+    return list.length === n && (await page.evaluate(() =>
+      document.getElementById('shelf-games').getAttribute('aria-busy') === 'false')) ? list : null;
+  }).catch(tiles);
+
+  try {
+    // A shelf and saves of this test's own, whatever the parts before kept.
+    await page.goto(base + '/web/contracts.js');
+    await page.evaluate(() => Promise.all(['veldrask-shelf', '/saves'].map((name) => new Promise((ok) => {
+      const r = indexedDB.deleteDatabase(name);
+      r.onsuccess = r.onerror = r.onblocked = ok;
+    }))));
+    await page.goto(base + '/web/');
+    await ready();
+    const alone = await tiles();
+    check(alone.length === 1 && alone[0].title === 'The demo game' && !alone[0].takeOff && alone[0].cover === 'plain',
+      'a new shelf holds the demo alone, which cannot be taken off', shown(alone));
+
+    for (const file of [demo, second]) {
+      const before = await runs();
+      await page.setInputFiles('#pick-files', file);
+      await atTitle(before);
+    }
+    await shelfWith(3);
+    await page.reload();
+    await ready();
+    let list = await shelfWith(3);
+    const byTitle = (t) => list.find((g) => g.title === t) || {};
+    const keep = byTitle('THE KEEP OF VELDRASK'), other = byTitle('THE SECOND KEEP');
+    check(keep.author === 'by The Veldrask developers' && keep.cover === 'cover' && keep.takeOff &&
+      other.author === secondAuthor && other.cover === 'plain' && !list.some((g) => g.continues),
+    'two game files given are on the shelf after a reload: cover or plain tile, title, author; no Continue yet',
+    JSON.stringify(list));
+    check(await page.evaluate(() => !document.querySelector('#shelf b')), 'and a card\'s text is shown as text, never as markup');
+
+    // Played from the shelf by the keyboard alone; its autosave, after a
+    // command, shows as Continue after a reload.
+    let before = await runs();
+    await tile('THE KEEP OF VELDRASK', 'shelf-play').focus();
+    await page.keyboard.press('Enter');
+    const played = await atTitle(before);
+    check(played && (await page.evaluate(() => window.veldrask.status())) === 'Playing THE KEEP OF VELDRASK',
+      'Enter on a game of the shelf plays it', await page.evaluate(() => window.veldrask.status()));
+    await page.keyboard.press('Enter');
+    await until('the game', () => page.evaluate(() => window.veldrask.waiting()));
+    await page.keyboard.type('look around');
+    await page.keyboard.press('Enter');
+    await until('the autosave in IndexedDB', () => page.evaluate(() => window.veldrask.waiting() &&
+      window.veldrask.transcript().includes('> look around\n') && window.veldrask.savesKept())).catch(() => null);
+    await page.reload();
+    await ready();
+    list = await shelfWith(3);
+    // The demo is the same game, with the same saves.
+    check(byTitle('THE KEEP OF VELDRASK').continues && byTitle('The demo game').continues && !byTitle('THE SECOND KEEP').continues,
+      'after a reload the game played shows Continue, and only the games with its saves', shown(list));
+
+    // Taken off after asking: "Keep it" leaves it, "Take it off" takes it
+    // off and keeps its saves unless asked.
+    const takeOff = async (title, answer, dropSaves) => {
+      await tile(title, 'shelf-take-off').click();
+      if (dropSaves) await page.check('#shelf-drop-saves');
+      await page.click('#shelf-take-off button[value="' + answer + '"]');
+      if (answer === 'off') {
+        await until('word of the game taken off', () => page.evaluate((t) =>
+          document.getElementById('shelf-status').textContent.startsWith(t + ' is off the shelf'), title));
+      }
+      await ready();
+    };
+    await takeOff('THE SECOND KEEP', 'keep', false);
+    list = await shelfWith(3);
+    check(list.length === 3, '"Keep it" leaves the game on the shelf', shown(list));
+    // Its saves deleted while another game is played, whose own saves are
+    // then copied to IndexedDB: they must not bring them back.
+    before = await runs();
+    await tile('THE SECOND KEEP', 'shelf-play').click();
+    await atTitle(before);
+    await takeOff('THE KEEP OF VELDRASK', 'off', true);
+    await page.focus('#stage');
+    await page.keyboard.press('Enter');
+    await until('the game', () => page.evaluate(() => window.veldrask.waiting()));
+    await page.keyboard.type('look around');
+    await page.keyboard.press('Enter');
+    await until('the autosave in IndexedDB', () => page.evaluate(() => window.veldrask.waiting() &&
+      window.veldrask.transcript().includes('> look around\n') && window.veldrask.savesKept())).catch(() => null);
+    await page.reload();
+    await ready();
+    list = await shelfWith(2);
+    check(!list.some((g) => g.title === 'THE KEEP OF VELDRASK') && !byTitle('The demo game').continues &&
+      byTitle('THE SECOND KEEP').continues, 'a game taken off with its saves takes them from the demo too, for good',
+    shown(list));
+    await takeOff('THE SECOND KEEP', 'off', false);
+    list = await shelfWith(1);
+    const said = await page.evaluate(() => document.getElementById('shelf-status').textContent);
+    check(list.length === 1 && said === 'THE SECOND KEEP is off the shelf.',
+      'a game taken off the shelf is gone from it, and the page says so', shown(list) + ' / ' + said);
+
+    // A stored entry that is no game file any more, and one that holds no
+    // bytes, among good ones.
+    await page.setInputFiles('#pick-files', second);
+    list = await shelfWith(2);
+    check(byTitle('THE SECOND KEEP').continues, 'a game taken off keeps its saves: given again, it shows Continue', shown(list));
+    await page.evaluate((bytes) => new Promise((ok, fail) => {
+      const r = indexedDB.open('veldrask-shelf');
+      r.onsuccess = () => {
+        const t = r.result.transaction('games', 'readwrite');
+        t.objectStore('games').put({ id: 'lost', name: 'lost.veldrask', bytes: Uint8Array.from(bytes), title: 'LOST KEEP', author: '', added: 1 });
+        t.objectStore('games').put({ id: 'junk', name: 'junk.veldrask', bytes: 'no bytes', added: 2 });
+        t.oncomplete = () => { r.result.close(); ok(); };
+        t.onerror = () => fail(t.error);
+      };
+    }), Array.from(lost));
+    await page.reload();
+    await ready();
+    list = await shelfWith(4);
+    check(byTitle('LOST KEEP').damaged === 'Damaged: lost.veldrask: no GAME.DAT' && byTitle('LOST KEEP').takeOff &&
+      byTitle('junk.veldrask').damaged === 'Damaged: junk.veldrask: the shelf holds no game file under this name',
+    'damaged stored entries are shown as damaged, each with its line', shown(list));
+    before = await runs();
+    await tile('THE SECOND KEEP', 'shelf-play').click();
+    check(await atTitle(before), 'and the rest of the shelf plays');
+    await takeOff('LOST KEEP', 'off', false);
+    list = await shelfWith(3);
+    check(!list.some((g) => g.title === 'LOST KEEP'), 'a damaged game can be taken off', shown(list));
+  } finally {
+    await page.close();
+  }
+
+  // A browser that refuses IndexedDB: the game plays, and the page says
+  // that it could not be kept.
+  const refused = await context.newPage();
+  await refused.addInitScript(() => {
+    IDBFactory.prototype.open = () => { throw new DOMException('refused for the test', 'SecurityError'); };
+  });
+  refused.on('dialog', (d) => d.accept());
+  try {
+    await refused.goto(base + '/web/');
+    await refused.waitForFunction(() => window.veldrask.waiting(), null, { polling: 50, timeout: LIMIT });
+    const before = await refused.evaluate(() => window.veldrask.runs());
+    await refused.setInputFiles('#pick-files', demo);
+    const said = await until('word of the shelf', () => refused.evaluate(() => {
+      const t = document.getElementById('shelf-status').textContent;
+      return t.startsWith('keep.veldrask') ? t : null;
+    })).catch(() => refused.evaluate(() => document.getElementById('shelf-status').textContent));
+    const plays = await until('the game', () => refused.evaluate((n) => window.veldrask.runs() > n && window.veldrask.waiting(), before))
+      .catch(() => false);
+    check(plays && said === 'keep.veldrask could not be kept on the shelf (refused for the test); it plays all the same.',
+      'without IndexedDB a game file still plays, and the page says it was not kept', said);
+  } finally {
+    await refused.close();
+    fs.rmSync(served, { recursive: true, force: true });
+  }
+}
+
 // ---- main ----------------------------------------------------------------------
 
 (async () => {
-  const desktop = { check: checkPage, game: gamePage, gamefile: gameFilePage, keeps: pageKeeps };
+  const desktop = { check: checkPage, game: gamePage, gamefile: gameFilePage, keeps: pageKeeps, shelf: shelfPage };
   const phoneParts = {
     phone: (context, base) => phone.phonePage(context, base, { check, build, replay, readIndexedPng }),
     offline: (context, base) => phone.offlinePage(context, base, { check, build }),
