@@ -201,7 +201,7 @@ window.VeldraskShelf = (function () {
       off.type = 'button';
       off.className = 'shelf-take-off';
       off.textContent = 'Take off';
-      off.setAttribute('aria-label', 'Take ' + game.title + ' off the shelf');
+      off.setAttribute('aria-label', 'Take off ' + game.title);
       off.addEventListener('click', () => askTakeOff(game));
       li.append(off);
     }
