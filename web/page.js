@@ -517,6 +517,8 @@
         syncSaves(r);
       } else {
         r.synced++;
+        // The shelf shows Continue from the game's first save on.
+        if (r.synced === 1 && shelf) shelf.refresh();
       }
     });
   }

@@ -955,6 +955,11 @@ async function shelfPage(context, base) {
     await page.keyboard.press('Enter');
     await until('the autosave in IndexedDB', () => page.evaluate(() => window.veldrask.waiting() &&
       window.veldrask.transcript().includes('> look around\n') && window.veldrask.savesKept())).catch(() => null);
+    const atOnce = await until('Continue', async () => {
+      const t = (await tiles()).find((g) => g.title === 'THE KEEP OF VELDRASK');
+      return t && t.continues;
+    }).catch(() => false);
+    check(atOnce, 'the game played shows Continue once its autosave is kept');
     await page.reload();
     await ready();
     list = await shelfWith(3);
