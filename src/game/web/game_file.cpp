@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/state.h"
+#include "database/database.h"
 #include "database/save_files.h"
 #include "format/format.h"
 #include "format/package.h"
@@ -33,16 +34,23 @@ std::string card_title, card_author;
 std::vector<uint8_t> cover;
 
 // fn() asked of the game in GAME_FOLDER, opened only as far as the names of
-// its saves need; the program is left as it was, with no game.
+// its saves need: its GAME.DAT and its card. The program is left as it was,
+// with no game.
 template <class Fn>
 auto of_game_folder(Fn fn) {
   if (chdir(GAME_FOLDER) != 0) return fn(false);
   database.game_file = file_open(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
   database.game_id = 0;
+  // A card the game would refuse leaves no IFID: the game cannot start, and
+  // its saves are looked for where a game without a card keeps them.
+  TextsError card_error;
+  load_game_card(card_error);
   auto answer = fn(database.game_file != nullptr);
   file_close(database.game_file);
   database.game_file = nullptr;
   database.game_id = 0;
+  database.ifid[0] = 0;
+  database.release[0] = 0;
   return answer;
 }
 

@@ -883,6 +883,10 @@ async function shelfPage(context, base) {
     .concat(['GAME.DAT=' + write('GAME.DAT', gameDat), 'game.iFiction=' + write('second.iFiction', card)]));
   const lost = fs.readFileSync(pack('lost.veldrask', demoFiles.filter((f) => !f.endsWith('GAME.DAT'))));
   const secondAuthor = 'by <b>Someone</b> & co';
+  // A later release of the second game: the same IFID, another GAME.DAT.
+  const release = pack('second-2.veldrask', GAME_FILES.filter((f) => f !== 'GAME.DAT').map((f) => path.join(demoDir, f))
+    .concat(['GAME.DAT=' + write('GAME-2.DAT', Buffer.concat([gameDat, Buffer.from([0])])),
+      'game.iFiction=' + write('second-2.iFiction', card.replace('THE SECOND KEEP', 'THE SECOND KEEP, AGAIN'))]));
 
   const page = await context.newPage();
   await page.addInitScript(quietVoice);
@@ -963,9 +967,8 @@ async function shelfPage(context, base) {
     await page.reload();
     await ready();
     list = await shelfWith(3);
-    // The demo is the same game, with the same saves.
-    check(byTitle('THE KEEP OF VELDRASK').continues && byTitle('The demo game').continues && !byTitle('THE SECOND KEEP').continues,
-      'after a reload the game played shows Continue, and only the games with its saves', shown(list));
+    check(byTitle('THE KEEP OF VELDRASK').continues && !byTitle('THE SECOND KEEP').continues,
+      'after a reload the game played shows Continue, and the other game does not', shown(list));
 
     // Taken off after asking: "Keep it" leaves it, "Take it off" takes it
     // off and keeps its saves unless asked.
@@ -998,9 +1001,8 @@ async function shelfPage(context, base) {
     await page.reload();
     await ready();
     list = await shelfWith(2);
-    check(!list.some((g) => g.title === 'THE KEEP OF VELDRASK') && !byTitle('The demo game').continues &&
-      byTitle('THE SECOND KEEP').continues, 'a game taken off with its saves takes them from the demo too, for good',
-    shown(list));
+    check(!list.some((g) => g.title === 'THE KEEP OF VELDRASK') && byTitle('THE SECOND KEEP').continues,
+      'a game taken off is gone after a reload', shown(list));
     await takeOff('THE SECOND KEEP', 'off', false);
     list = await shelfWith(1);
     const said = await page.evaluate(() => document.getElementById('shelf-status').textContent);
@@ -1009,9 +1011,14 @@ async function shelfPage(context, base) {
 
     // A stored entry that is no game file any more, and one that holds no
     // bytes, among good ones.
-    await page.setInputFiles('#pick-files', second);
-    list = await shelfWith(2);
-    check(byTitle('THE SECOND KEEP').continues, 'a game taken off keeps its saves: given again, it shows Continue', shown(list));
+    for (const file of [demo, second]) {
+      before = await runs();
+      await page.setInputFiles('#pick-files', file);
+      await atTitle(before);
+    }
+    list = await shelfWith(3);
+    check(!byTitle('THE KEEP OF VELDRASK').continues && byTitle('THE SECOND KEEP').continues,
+      'given again, a game taken off with its saves has none, one taken off without them has them', shown(list));
     await page.evaluate((bytes) => new Promise((ok, fail) => {
       const r = indexedDB.open('veldrask-shelf');
       r.onsuccess = () => {
@@ -1024,7 +1031,7 @@ async function shelfPage(context, base) {
     }), Array.from(lost));
     await page.reload();
     await ready();
-    list = await shelfWith(4);
+    list = await shelfWith(5);
     check(byTitle('LOST KEEP').damaged === 'Damaged: lost.veldrask: no GAME.DAT' && byTitle('LOST KEEP').takeOff &&
       byTitle('junk.veldrask').damaged === 'Damaged: junk.veldrask: the shelf holds no game file under this name',
     'damaged stored entries are shown as damaged, each with its line', shown(list));
@@ -1032,8 +1039,20 @@ async function shelfPage(context, base) {
     await tile('THE SECOND KEEP', 'shelf-play').click();
     check(await atTitle(before), 'and the rest of the shelf plays');
     await takeOff('LOST KEEP', 'off', false);
-    list = await shelfWith(3);
+    list = await shelfWith(4);
     check(!list.some((g) => g.title === 'LOST KEEP'), 'a damaged game can be taken off', shown(list));
+
+    // Saves are filed by the game's IFID: another release of a game takes
+    // its place on the shelf, with its saves.
+    before = await runs();
+    await page.setInputFiles('#pick-files', release);
+    await atTitle(before);
+    list = await until('the new release', async () => {
+      const l = await shelfWith(4);
+      return l.some((g) => g.title === 'THE SECOND KEEP, AGAIN') ? l : null;
+    }).catch(tiles);
+    check(list.length === 4 && !list.some((g) => g.title === 'THE SECOND KEEP') && byTitle('THE SECOND KEEP, AGAIN').continues,
+      'another release of a game takes its place on the shelf, with Continue', shown(list));
   } finally {
     await page.close();
   }
