@@ -16,6 +16,7 @@ window.VeldraskShelf = (function () {
   const DB_NAME = 'veldrask-shelf';
   const STORE = 'games';
   const DEMO = 'the demo game';
+  const DEMO_COVER = 'game/cover.png';  // beside the demo's files (web/build)
 
   const $ = (id) => document.getElementById(id);
 
@@ -131,9 +132,18 @@ window.VeldraskShelf = (function () {
     return shown;
   }
 
+  async function coverOfDemo() {
+    try {
+      const response = await fetch(DEMO_COVER);
+      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+    } catch (e) {
+      return null;  // a plain tile, then
+    }
+  }
+
   async function lookAtDemo(m) {
-    const demo = { id: null, demo: true, name: DEMO, title: 'The demo game', author: '', cover: null, damaged: '',
-      continues: false, folder: '' };
+    const demo = { id: null, demo: true, name: DEMO, title: 'The demo game', author: '', cover: await coverOfDemo(),
+      damaged: '', continues: false, folder: '' };
     if (!m) return demo;
     try {
       const files = await host.demoFiles();

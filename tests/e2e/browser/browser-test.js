@@ -896,15 +896,19 @@ async function shelfPage(context, base) {
     window.veldrask.runs() > n && window.veldrask.waiting(), before)).catch(() => false);
   const ready = () => page.waitForFunction(() => document.getElementById('shelf-games').getAttribute('aria-busy') === 'false',
     null, { polling: 50, timeout: LIMIT });
-  const tiles = () => page.evaluate(() => Array.from(document.querySelectorAll('#shelf-games > li'), (li) => {
-    const img = li.querySelector('img.shelf-cover');
-    const text = (sel) => (li.querySelector(sel) ? li.querySelector(sel).textContent : '');
-    return {
-      title: text('.shelf-title'), author: text('.shelf-author'), continues: !!li.querySelector('.shelf-continue'),
-      cover: img ? (img.complete && img.naturalWidth === 32 ? 'cover' : 'broken') : li.querySelector('.shelf-plain') ? 'plain' : '',
-      damaged: text('.shelf-why'), takeOff: !!li.querySelector('button.shelf-take-off'),
-    };
-  }));
+  // Each tile as it shows, once its cover has been decoded (or failed to be).
+  const tiles = () => page.evaluate(async () => {
+    await Promise.all(Array.from(document.querySelectorAll('#shelf-games img'), (i) => i.decode().catch(() => {})));
+    return Array.from(document.querySelectorAll('#shelf-games > li'), (li) => {
+      const img = li.querySelector('img.shelf-cover');
+      const text = (sel) => (li.querySelector(sel) ? li.querySelector(sel).textContent : '');
+      return {
+        title: text('.shelf-title'), author: text('.shelf-author'), continues: !!li.querySelector('.shelf-continue'),
+        cover: img ? (img.naturalWidth > 0 ? 'cover' : 'broken') : li.querySelector('.shelf-plain') ? 'plain' : '',
+        damaged: text('.shelf-why'), takeOff: !!li.querySelector('button.shelf-take-off'),
+      };
+    });
+  });
   const shown = (list) => list.map((t) => t.title + (t.continues ? ' (continue)' : '') + (t.damaged ? ' [' + t.damaged + ']' : '')).join(', ');
   const tile = (title, button) => page.locator('#shelf-games > li')
     .filter({ has: page.locator('.shelf-title', { hasText: new RegExp('^' + title + '$') }) }).locator('button.' + button);
@@ -925,8 +929,9 @@ async function shelfPage(context, base) {
     await page.goto(base + '/web/');
     await ready();
     const alone = await tiles();
-    check(alone.length === 1 && alone[0].title === 'The demo game' && !alone[0].takeOff && alone[0].cover === 'plain',
-      'a new shelf holds the demo alone, which cannot be taken off', shown(alone));
+    const demoCover = fs.existsSync(path.join(demoDir, 'cover.png')) ? 'cover' : 'plain';
+    check(alone.length === 1 && alone[0].title === 'The demo game' && !alone[0].takeOff && alone[0].cover === demoCover,
+      'a new shelf holds the demo alone, with its cover, and it cannot be taken off', JSON.stringify(alone));
 
     for (const file of [demo, second]) {
       const before = await runs();
