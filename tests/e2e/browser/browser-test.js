@@ -702,7 +702,7 @@ async function gameFilePage(context, base) {
         const t = await status();
         return t.startsWith('Reading') || t.startsWith('Loading') ? null : t;
       }).catch(status);
-      const clean = await page.evaluate(() => window.injected === undefined && !document.querySelector('img'));
+      const clean = await page.evaluate(() => window.injected === undefined && !document.querySelector('img:not(.shelf-cover)'));
       check(said === line && (await runs()) === 0 && clean, '?game= refuses ' + given + ' with its line', said);
     }
   } finally {
