@@ -16,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keymap.h"
 #include "platform/keys.h"
+#include "platform/memory_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -48,14 +49,14 @@ void engine_begin(const Folder& folder, const std::vector<uint16_t>& keys) {
   headless::set_key_wanted_handler(throw_out_of_keys);
   headless::set_exit_handler(throw_exit);
   for (uint16_t k : keys) headless::push_key(k);
-  headless::memfs_use(true);
+  memory_files::use(true);
   for (size_t i = 0; i < STORED; ++i) {
     const std::shared_ptr<const Bytes>& file = file_of(folder, i);
     if (file == stored[i]) continue;
     if (file) {
-      headless::memfs_put(stored_name(i), *file);
+      memory_files::put(stored_name(i), *file);
     } else {
-      headless::memfs_remove(stored_name(i));
+      memory_files::remove(stored_name(i));
     }
     stored[i] = file;
   }
@@ -82,7 +83,7 @@ void engine_end() {
   const Folder& demo = demo_folder();
   for (size_t i = 0; i < STORED; ++i) {
     if (!stored[i] || stored[i] == file_of(demo, i)) continue;
-    headless::memfs_remove(stored_name(i));
+    memory_files::remove(stored_name(i));
     stored[i] = nullptr;
   }
 }

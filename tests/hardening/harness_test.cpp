@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
+#include "platform/memory_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,9 +18,9 @@ struct Exited {
 
 TEST(Harness, FilesInMemoryReadLikeRealOnes) {
   headless::reset();
-  headless::memfs_clear();
-  headless::memfs_put("A.DAT", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  headless::memfs_use(true);
+  memory_files::clear();
+  memory_files::put("A.DAT", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  memory_files::use(true);
   EXPECT_EQ(file_open("B.DAT"), nullptr);
   PlatformFile* f = file_open("A.DAT");
   ASSERT_NE(f, nullptr);
@@ -33,7 +34,7 @@ TEST(Harness, FilesInMemoryReadLikeRealOnes) {
   EXPECT_EQ(buffer[1], 10);
   EXPECT_TRUE(file_seek(f, 1000)) << "a seek past the end succeeds";
   EXPECT_EQ(file_read(buffer, 1, 1, f), 0u);
-  headless::memfs_clear();
+  memory_files::clear();
   EXPECT_TRUE(file_seek(f, 0));
   EXPECT_EQ(file_read(buffer, 10, 1, f), 1u) << "an open file keeps its bytes";
   file_close(f);
@@ -44,12 +45,12 @@ TEST(Harness, FilesInMemoryReadLikeRealOnes) {
 
 TEST(Harness, FilesInMemoryAreFoundInAnyLetterCaseLikeOnDisk) {
   headless::reset();
-  headless::memfs_clear();
-  headless::memfs_put("a.dat", {1});
-  headless::memfs_put("A.Dat", {2});
-  headless::memfs_put("b.dat", {3});
-  headless::memfs_put("B.DAT", {4});
-  headless::memfs_use(true);
+  memory_files::clear();
+  memory_files::put("a.dat", {1});
+  memory_files::put("A.Dat", {2});
+  memory_files::put("b.dat", {3});
+  memory_files::put("B.DAT", {4});
+  memory_files::use(true);
   struct Case {
     const char* name;
     uint8_t first_byte;  // 0: no file
@@ -67,7 +68,7 @@ TEST(Harness, FilesInMemoryAreFoundInAnyLetterCaseLikeOnDisk) {
     file_close(f);  // null for C.DAT: a failed open's result reads and seeks nothing
   }
   EXPECT_EQ(headless::open_files(), 0u);
-  headless::memfs_clear();
+  memory_files::clear();
   headless::reset();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/keys.h"
 #include "platform/live.h"
 #include "platform/machine.h"
+#include "platform/memory_files.h"
 #include "platform/platform.h"
 #include "platform/save_places.h"
 #include "platform/snapshot.h"
@@ -50,7 +51,6 @@ struct State {
   headless::ReloadFailedHandler reload_failed = nullptr;
   uint64_t keys_read = 0;
   bool exiting = false;
-  bool memory_files = false;  // file_open looks in the in-memory store
   unsigned key_ms = 100;
   std::vector<uint16_t> random_words;
   size_t next_random = 0;
@@ -245,17 +245,17 @@ void delay_units(unsigned units) {
 }
 
 struct PlatformFile {
-  FILE* file;               // a real file, or
-  headless::MemFile* held;  // one of the in-memory store
+  FILE* file;                   // a real file, or
+  memory_files::MemFile* held;  // one of the in-memory store
   std::string name;
 };
 
 PlatformFile* file_open(const char* name, const char** refused) {
   FILE* f = nullptr;
-  headless::MemFile* held = nullptr;
+  memory_files::MemFile* held = nullptr;
   const char* why = nullptr;
-  if (state.memory_files) {
-    held = headless::memfs_open(name);
+  if (memory_files::in_use()) {
+    held = memory_files::open(name);
   } else {
     f = stdio_files::open(name, why);
   }
@@ -269,19 +269,19 @@ PlatformFile* file_open(const char* name, const char** refused) {
 }
 
 size_t file_read(void* buffer, size_t size, size_t count, PlatformFile* file) {
-  if (file && file->held) return headless::memfs_read(buffer, size, count, file->held);
+  if (file && file->held) return memory_files::read(buffer, size, count, file->held);
   return stdio_files::read(buffer, size, count, file ? file->file : nullptr);
 }
 
 bool file_seek(PlatformFile* file, uint32_t offset) {
-  if (file && file->held) return headless::memfs_seek(file->held, offset);
+  if (file && file->held) return memory_files::seek(file->held, offset);
   return stdio_files::seek(file ? file->file : nullptr, offset);
 }
 
 void file_close(PlatformFile* file) {
   if (!file) return;
   if (file->held) {
-    headless::memfs_close(file->held);
+    memory_files::close(file->held);
   } else {
     stdio_files::close(file->file);
   }
@@ -390,6 +390,7 @@ namespace headless {
 void reset() {
   headless_trace::close();
   state = State{};
+  memory_files::use(false);
   std::memset(vram, 0, sizeof vram);
 }
 
@@ -409,8 +410,6 @@ void set_exiting_handler(ExitingHandler handler) { state.exiting_handler = handl
 void set_reload_failed_handler(ReloadFailedHandler handler) { state.reload_failed = handler; }
 
 void set_exit_handler(ExitHandler handler) { state.exit_handler = handler; }
-
-void memfs_use(bool on) { state.memory_files = on; }
 
 void free_all_blocks() {
   while (live_blocks) {

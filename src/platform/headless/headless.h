@@ -102,25 +102,7 @@ void set_exit_handler(ExitHandler handler);
 // points to them must be dropped.
 void free_all_blocks();
 
-// A small file store for bytes that never touch the disk. While memfs_use is
-// on, file_open looks names up only here (a name not put is a file that does
-// not exist); off is the default, also after reset(), which leaves the store's
-// files alone. A handle keeps its bytes alive, so putting or removing a file
-// while it is open changes nothing for that handle.
-void memfs_use(bool on);
-
-struct MemFile;
-
-void memfs_put(const std::string& name, std::vector<uint8_t> bytes);
-void memfs_remove(const std::string& name);
-void memfs_clear();  // every file; open handles stay valid until closed
-
-// The same contract as file_open, file_read, file_seek and file_close: names
-// found regardless of letter case as on disk, whole items counted, partial
-// items still copied, seeks past the end allowed (reads there return 0 items).
-MemFile* memfs_open(const char* name);  // null when there is no such file
-size_t memfs_read(void* buffer, size_t size, size_t count, MemFile* file);
-bool memfs_seek(MemFile* file, uint32_t offset);
-void memfs_close(MemFile* file);  // null is ignored
+// The files in memory (platform/memory_files.h) are served by file_open
+// here as everywhere; reset() stops serving them and leaves them in the store.
 
 }  // namespace headless

@@ -1,13 +1,12 @@
-// Files held in memory, with the C library's reading rules, so that the
-// backend can serve them instead of real files without the engine noticing.
+#include "platform/memory_files.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "platform/file_names.h"
-#include "platform/headless/headless.h"
 
-namespace headless {
+namespace memory_files {
 
 struct MemFile {
   std::shared_ptr<const std::vector<uint8_t>> bytes;
@@ -17,20 +16,25 @@ struct MemFile {
 namespace {
 
 std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files;
+bool serving = false;
 
 }  // namespace
 
-void memfs_put(const std::string& name, std::vector<uint8_t> bytes) {
+void use(bool on) { serving = on; }
+
+bool in_use() { return serving; }
+
+void put(const std::string& name, std::vector<uint8_t> bytes) {
   files[name] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
 }
 
-void memfs_remove(const std::string& name) { files.erase(name); }
+void remove(const std::string& name) { files.erase(name); }
 
-void memfs_clear() { files.clear(); }
+void clear() { files.clear(); }
 
 // Like a folder on disk: the exact name first, else a namesake in another
 // letter case.
-MemFile* memfs_open(const char* name) {
+MemFile* open(const char* name) {
   auto found = files.find(name);
   if (found == files.end()) {
     std::vector<std::string> names;
@@ -42,7 +46,7 @@ MemFile* memfs_open(const char* name) {
   return new MemFile{found->second, 0};
 }
 
-size_t memfs_read(void* buffer, size_t size, size_t count, MemFile* file) {
+size_t read(void* buffer, size_t size, size_t count, MemFile* file) {
   if (!file || size == 0 || count == 0) return 0;
   const std::vector<uint8_t>& bytes = *file->bytes;
   size_t left = file->position < bytes.size() ? bytes.size() - file->position : 0;
@@ -54,12 +58,12 @@ size_t memfs_read(void* buffer, size_t size, size_t count, MemFile* file) {
   return n / size;
 }
 
-bool memfs_seek(MemFile* file, uint32_t offset) {
+bool seek(MemFile* file, uint32_t offset) {
   if (!file) return false;
   file->position = offset;
   return true;
 }
 
-void memfs_close(MemFile* file) { delete file; }
+void close(MemFile* file) { delete file; }
 
-}  // namespace headless
+}  // namespace memory_files
