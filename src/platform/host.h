@@ -121,6 +121,10 @@ bool host_ended(const HostProcess& process, int& status, int& signal);
 // waits for it.
 void host_end(const HostProcess& process);
 
+// The folder of the running program's file; empty when the system does not
+// say.
+std::filesystem::path host_program_folder();
+
 // Whether path is a program that can be run.
 bool host_is_program(const std::filesystem::path& path);
 // The program called name (with the system's suffix for programs) in the

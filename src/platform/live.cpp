@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/memory_files.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 std::string marker_path;
 std::string taken;
 std::filesystem::path left;  // the folder the last reload left
+bool left_memory = false;    // and whether the game's files were a game file's
 
 // The marker names a folder, so a page of it is more than any holds; what
 // is not a regular file (a pipe would keep the game waiting) names none.
@@ -50,12 +52,17 @@ bool enter_build(const std::string& folder) {
   std::error_code ec;
   left = std::filesystem::current_path(ec);
   if (ec) left.clear();
-  return host_change_dir(folder);
+  if (!host_change_dir(folder)) return false;
+  // A build is a folder, even for a game that was started from a game file.
+  left_memory = memory_files::in_use();
+  memory_files::use(false);
+  return true;
 }
 
 void back_from_failed_build() {
   std::error_code ec;
   if (!left.empty()) std::filesystem::current_path(left, ec);
+  memory_files::use(left_memory);
 }
 
 }  // namespace live

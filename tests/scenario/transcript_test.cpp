@@ -190,9 +190,10 @@ TEST(Transcript, ThePlayersCommandLines) {
   } cases[] = {
       {"veldrask", "--help", 0, "--transcript FILE"},
       {"veldrask", "--bogus", 2,
-       "veldrask: The following argument was not expected: --bogus\nUsage: veldrask [OPTIONS]\n"},
+       "veldrask: The following argument was not expected: --bogus\nUsage: veldrask [OPTIONS] [GAME]\n"},
       {"veldrask", "--live", 2, "veldrask: --live: 1 required MARKER missing\n"},
-      {"veldrask", "game.dat", 2, "veldrask: The following argument was not expected: game.dat\n"},
+      {"veldrask", "one two", 2, "veldrask: The following argument was not expected: two\n"},
+      {"veldrask", "no-such-game", 2, "veldrask: cannot change to directory no-such-game: "},
       {"veldrask", "--transcript", 2, "veldrask: --transcript: 1 required FILE missing\n"},
       {"veldrask", "--transcript=", 2, "veldrask: --transcript: 1 required FILE missing\n"},
       {"veldrask", "--live=marker --help", 0, "--live MARKER"},
@@ -200,7 +201,8 @@ TEST(Transcript, ThePlayersCommandLines) {
       {"veldrask", "VELDRASK_TRANSCRIPT=" + unwritable, 1, "veldrask: cannot write the transcript "},
       {"veldrask-text", "--version", 0, "veldrask-text " VELDRASK_VERSION "\n"},
       {"veldrask-text", "--dir", 2,
-       "veldrask-text: --dir: 1 required DIR missing\nUsage: veldrask-text [OPTIONS]\n"},
+       "veldrask-text: --dir: 1 required GAME missing\nUsage: veldrask-text [OPTIONS] [GAME]\n"},
+      {"veldrask-text", "one --dir=two", 2, "veldrask-text: GAME excludes --dir\n"},
       {"veldrask-text", "--dir=no-such-game", 2, "veldrask-text: cannot change to directory no-such-game: "},
   };
   for (const Case& c : cases) {

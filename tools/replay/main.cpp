@@ -32,7 +32,9 @@
 #include "platform/headless/headless.h"
 #include "platform/hooks.h"
 #include "platform/host.h"
+#include "platform/open_game.h"
 #include "platform/platform.h"
+#include "platform/program_options.h"
 #include "platform/whole_file.h"
 #include "script_player.h"
 #include "story_events.h"
@@ -166,8 +168,8 @@ int main(int argc, char** argv) {
       item.name = host_utf8(std::filesystem::absolute(host_path(item.name), ec));
   if (save_dir.empty() && !make_temporary_saves())
     return fail("cannot make a temporary folder for the saves");
-  if (!options.dir.empty() && !host_change_dir(options.dir))
-    return fail("cannot change to directory " + options.dir + ": " + std::strerror(errno));
+  if (const int status = open_game::start("veldrask-replay", options.dir); status != program_options::GO_ON)
+    return status;
   if (!snap_dir.empty()) {
     std::filesystem::create_directories(snap_dir, ec);
     if (ec || !std::filesystem::is_directory(snap_dir))

@@ -11,8 +11,8 @@ namespace replay {
 namespace {
 
 const char DESCRIPTION[] =
-    "Runs the game in the current directory (or DIR) with keys from a script and\n"
-    "a virtual clock.";
+    "Runs the game in the current directory (or GAME, a game folder or a game\n"
+    "file) with keys from a script and a virtual clock.";
 
 const char FOOTER[] =
     "Key script tokens, separated by white space; '#' starts a comment:\n"
@@ -34,7 +34,8 @@ const char FOOTER[] =
     "expectation failed (one line on standard error names it); 5 instead of 0\n"
     "or 3 when a snapshot could not be written or a reload was not taken (the\n"
     "game plays on; standard error names each); 2 for a bad command line or\n"
-    "key script.";
+    "key script; 1, as for a game without GAME.DAT, for a game file that is\n"
+    "refused (one line on standard error names the file and the rule).";
 
 // Longest key time accepted: a day, which keeps the virtual clock far from overflow.
 constexpr unsigned long MAX_KEY_MS = 86400000;
@@ -92,8 +93,10 @@ void add_number(CLI::App& app, const char* name, unsigned long min, unsigned lon
 int read_options(int argc, const char* const* argv, const std::string& version, Options& options) {
   CLI::App app{DESCRIPTION, "veldrask-replay"};
   app.footer(FOOTER);
-  app.add_option("--dir", options.dir, "change to DIR first; the game's files are looked\nup there")
-      ->type_name("DIR");
+  app.add_option(
+         "--dir", options.dir,
+         "the game: a folder, made the current one, or a game\nfile (NAME.veldrask), read into memory")
+      ->type_name("GAME");
   app.add_option("--keys", options.keys, "the key script ('-' reads standard input);\nwithout it, no keys")
       ->type_name("FILE|-");
   app.add_option("--snap-dir", options.snap_dir,

@@ -18,6 +18,7 @@
 #include "game/transcript.h"
 #include "platform/headless/headless.h"
 #include "platform/hooks.h"
+#include "platform/open_game.h"
 #include "platform/platform.h"
 #include "platform/program_options.h"
 #include "platform/save_places.h"
@@ -28,14 +29,16 @@ namespace {
 constexpr int END_OF_INPUT = 3;
 
 const char DESCRIPTION[] =
-    "Plays the game in the current directory (or DIR) in this terminal, as text.\n"
+    "Plays GAME (a game folder or a game file), else the game in the current\n"
+    "directory, in this terminal, as text.\n"
     "Type commands and press Enter; the arrow keys, Home, End, Ins, Del and the\n"
     "function keys work as in the game, and so do the digits of a conversation.\n"
     "F10, Ctrl+X or Alt+X leaves (with a confirmation).";
 
 const char FOOTER[] =
     "Exit status: the game's own; 3 when the input ends before the game does;\n"
-    "2 for a bad command line.";
+    "2 for a bad command line; 1, as for a game without GAME.DAT, for a game\n"
+    "file that is refused.";
 
 // Random words from the clock of a scripted run would be the same in every
 // game; a player gets fresh ones, as the real timer would give.
@@ -92,11 +95,12 @@ void next_key() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir, transcript;
+  std::string game, transcript;
   CLI::App app{DESCRIPTION, "veldrask-text"};
   app.footer(FOOTER);
-  app.add_option("--dir", dir, "change to DIR first; the game's files are looked\nup there")
-      ->type_name("DIR");
+  CLI::Option* given =
+      app.add_option("GAME", game, "the game folder or game file to play")->type_name("GAME");
+  app.add_option("--dir", game, "the same as GAME")->type_name("GAME")->excludes(given);
   app.add_option("--transcript", transcript, "also append everything the game prints to FILE")
       ->type_name("FILE");
   if (const int status = program_options::read(app, argc, argv, "veldrask-text " VELDRASK_VERSION);
@@ -110,11 +114,8 @@ int main(int argc, char** argv) {
   // The player's own saves, the same as the window's, found from where the
   // player started the program.
   headless::set_save_dir(save_places::desktop_place(), true);
-  if (!dir.empty() && chdir(dir.c_str()) != 0) {
-    std::fprintf(stderr, "veldrask-text: cannot change to directory %s: %s\n", dir.c_str(),
-                 std::strerror(errno));
-    return program_options::BAD_COMMAND_LINE;
-  }
+  if (const int status = open_game::start("veldrask-text", game); status != program_options::GO_ON)
+    return status;
   if (!terminal::take_over()) {
     std::fprintf(stderr, "veldrask-text: cannot set up the terminal: %s\n", std::strerror(errno));
     return 1;

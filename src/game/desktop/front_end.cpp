@@ -1,6 +1,7 @@
-// The desktop game's command line: with no options it plays as it always
-// has; --transcript and --speak (or their environment variables) add
-// listeners to the text stream.
+// The desktop game's command line: the game to play, a folder or a game
+// file (else the current folder's, else the one beside the program);
+// --transcript and --speak (or their environment variables) add listeners
+// to the text stream.
 #include "game/front_end.h"
 
 #include <cerrno>
@@ -14,12 +15,14 @@
 #include "game/transcript.h"
 #include "platform/hooks.h"
 #include "platform/live.h"
+#include "platform/open_game.h"
 #include "platform/platform.h"
 #include "platform/program_options.h"
 
 namespace {
 
 struct Options {
+  std::string game;
   std::string transcript;
   std::string live_marker;
   bool speak = false;
@@ -31,7 +34,11 @@ int read_options(int argc, char** argv, Options& options) {
     options.transcript = file;
   if (const char* speak = std::getenv("VELDRASK_SPEAK"); speak != nullptr && std::strcmp(speak, "1") == 0)
     options.speak = true;
-  CLI::App app{"Plays the game whose files are in the current directory.", "veldrask"};
+  CLI::App app{
+      "Plays GAME, a game folder or a game file (NAME.veldrask); without one, the game in the\n"
+      "current directory, else the one beside the program.",
+      "veldrask"};
+  app.add_option("GAME", options.game, "the game folder or game file to play")->type_name("GAME");
   app.add_option("--transcript", options.transcript,
                  "append everything the game prints to FILE, as text\n(also VELDRASK_TRANSCRIPT=FILE)")
       ->type_name("FILE");
@@ -71,6 +78,10 @@ int start_front_end(int argc, char** argv) {
     return 1;
   }
   if (!options.live_marker.empty()) live::watch(options.live_marker);
+  std::string error;
+  if (options.game.empty() && !open_game::choose(options.game, error)) return open_game::refuse(error);
+  if (const int status = open_game::start("veldrask", options.game); status != program_options::GO_ON)
+    return status;
   if (options.speak) {
     std::string reason;
     // The game is played all the same, silently.

@@ -288,8 +288,12 @@ bool host_is_program(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
 }
 
-std::filesystem::path host_find_program(const std::string& name) {
+std::filesystem::path host_program_folder() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return host_detail::find_program(ec ? std::filesystem::path() : self.parent_path(), name, ':');
+  return ec ? std::filesystem::path() : self.parent_path();
+}
+
+std::filesystem::path host_find_program(const std::string& name) {
+  return host_detail::find_program(host_program_folder(), name, ':');
 }

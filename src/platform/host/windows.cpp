@@ -262,8 +262,12 @@ bool host_is_program(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-std::filesystem::path host_find_program(const std::string& name) {
+std::filesystem::path host_program_folder() {
   std::wstring self(32768, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), DWORD(self.size())));
-  return host_detail::find_program(std::filesystem::path(self).parent_path(), name + ".exe", ';');
+  return std::filesystem::path(self).parent_path();
+}
+
+std::filesystem::path host_find_program(const std::string& name) {
+  return host_detail::find_program(host_program_folder(), name + ".exe", ';');
 }
