@@ -83,8 +83,9 @@ bool choose(std::string& game, std::string& error) {
   if (packages.empty()) return true;
   std::sort(packages.begin(), packages.end());
   if (packages.size() > 1) {
-    error = host_utf8(beside) + ": " + std::to_string(packages.size()) + " game files (" + packages[0] + ", " +
-            packages[1] + (packages.size() > 2 ? ", ..." : "") + ") and no way to tell which to play: name one";
+    error = host_utf8(beside) + ": " + std::to_string(packages.size()) + " game files (" + packages[0] +
+            ", " + packages[1] + (packages.size() > 2 ? ", ..." : "") +
+            ") and no way to tell which to play: name one";
     return false;
   }
   game = host_utf8(beside / host_path(packages[0]));
@@ -105,7 +106,8 @@ int start(const char* program, const std::string& game) {
     case Opened::OK:
       return program_options::GO_ON;
     case Opened::NO_FOLDER:
-      std::fprintf(stderr, "%s: cannot change to directory %s: %s\n", program, game.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot change to directory %s: %s\n", program, game.c_str(),
+                   std::strerror(errno));
       return program_options::BAD_COMMAND_LINE;
     case Opened::REFUSED:
       return refuse(error);
