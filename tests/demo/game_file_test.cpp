@@ -6,30 +6,13 @@
 
 #include <functional>
 
-#include "demo_support.h"
-#include "format/package.h"
+#include "demo_game_file.h"
 
 using namespace demo_test;
 
 namespace {
 
-using Files = std::vector<format::PackageFile>;
-
-const char* const packed[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",      "end2.gfx",
-                              "end3.gfx", "end4.gfx", "end5.gfx",  "GAME.TXT", "game.iFiction"};
-
-Files demo_files() {
-  Files files;
-  for (const char* name : packed) files.push_back({name, read_bytes(demo_dir / name)});
-  return files;
-}
-
-void write_game_file(const Files& files, const fs::path& path) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(format::write_package(files, bytes, error)) << error;
-  write_file(path, std::string(bytes.begin(), bytes.end()));
-}
+using Files = PackedFiles;
 
 // A death draws end picture 1 (--random 0), which the game opens long after
 // its start: the box shows that every file was served, not only the first.
@@ -140,11 +123,21 @@ TEST(GameFile, ADamagedOneIsRefusedWithOneLineOnEveryFrontEnd) {
          for (int i = 0; i < 60; ++i) f.push_back({"extra" + std::to_string(i), {1}});
        },
        "71 entries, more than the 64 a game file may hold"},
-      {"an entry too large", [](Files& f) { f.push_back({"huge", std::vector<uint8_t>((64u << 20) + 1)}); },
+      {"an entry too large",
+       [](Files& f) {
+         f.push_back({"huge", std::vector<uint8_t>((64u << 20) + 1)});
+       },
        "entry 'huge' is 67108865 bytes, more than the 67108864 an entry may hold"},
-      {"a name outside itself", [](Files& f) { f.push_back({"art/../../GAME.DAT", {1}}); },
+      {"a name outside itself",
+       [](Files& f) {
+         f.push_back({"art/../../GAME.DAT", {1}});
+       },
        "entry 'art/../../GAME.DAT' leaves the package"},
-      {"a name twice", [](Files& f) { f.push_back({"game.dat", f[0].bytes}); }, "2 entries named GAME.DAT"},
+      {"a name twice",
+       [](Files& f) {
+         f.push_back({"game.dat", f[0].bytes});
+       },
+       "2 entries named GAME.DAT"},
       {"no GAME.DAT", [](Files& f) { f.erase(f.begin()); }, "no GAME.DAT"},
       {"a broken card", [](Files& f) { f.back().bytes = {'<', 'i', 'f', 'i', 'n', 'd', 'e', 'x', '>'}; },
        "game.iFiction is broken: "},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "demo/demo_game_file.h"
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
 
@@ -23,6 +24,36 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
   ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
                                                            << desktop.log();
   EXPECT_EQ(e2e::play_title_to_exit(desktop, tmp.path()), 0) << desktop.log();
+}
+
+// veldrask GAME with a game file, started where there is no game, and a
+// copy of the program with a game file beside it, started without one:
+// both play it.
+TEST(DemoWindow, PlaysTheGameFileGivenOrTheOneBesideTheProgram) {
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+
+  TempDir tmp;
+  const fs::path nowhere = tmp.path() / "no game here", beside = tmp.path() / "Spiele für dich";
+  fs::create_directories(nowhere);
+  fs::create_directories(beside);
+  write_game_file(demo_files(), beside / "The Keep.veldrask");
+  {
+    e2e::Desktop desktop(nowhere, tmp.path(),
+                         {(bin_dir / "veldrask").string(), (beside / "The Keep.veldrask").string()},
+                         e2e::Desktop::linux_environment(tmp.path()));
+    ASSERT_TRUE(desktop.ready()) << "Xvfb or veldrask did not start\n" << desktop.log();
+    ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
+    EXPECT_EQ(e2e::play_title_to_exit(desktop, tmp.path()), 0) << desktop.log();
+  }
+  fs::copy_file(bin_dir / "veldrask", beside / "veldrask");
+  e2e::Desktop desktop(nowhere, tmp.path(), {(beside / "veldrask").string()},
+                       e2e::Desktop::linux_environment(tmp.path()));
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or veldrask did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
+  desktop.keys("key F10");
+  desktop.keys("key y");
+  EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
 }
 
 // Both starts keep their saves in the scratch folder's data folder.
