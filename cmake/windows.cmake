@@ -105,6 +105,7 @@ function(windows_programs)
             authoring.md=${CMAKE_SOURCE_DIR}/docs/authoring.md
             licences/SDL2.txt=${WINDOWS_SDL2_PREFIX}/LICENSE.txt
             licences/libspng.txt=${WINDOWS_SPNG_PREFIX}/LICENSE.txt
+            licences/libzip.txt=${WINDOWS_LIBZIP_PREFIX}/LICENSE.txt
             licences/zlib.txt=/usr/share/doc/libz-mingw-w64-dev/copyright
             licences/mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright)
   foreach(entry ${texts})
@@ -136,7 +137,7 @@ function(windows_tests)
   add_executable(test_windows ${windows_test_src})
   # The Windows build's folder is the Makefile's WINDOWS_BUILD.
   target_include_directories(test_windows PRIVATE tests)
-  target_link_libraries(test_windows PRIVATE veldrask_kitlib GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_windows PRIVATE veldrask_kitlib veldrask_package GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_windows PRIVATE
     VELDRASK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELDRASK_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     VELDRASK_DEMO_DIR="${DEMO_DIR}" VELDRASK_WINDOWS_DIR="${CMAKE_SOURCE_DIR}/build/windows"

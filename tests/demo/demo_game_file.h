@@ -17,8 +17,9 @@ using PackedFiles = std::vector<format::PackageFile>;
 // The demo folder's files as a game file holds them: the game's, then its
 // card.
 inline PackedFiles demo_files() {
-  static const char* const names[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx",  "end1.gfx",     "end2.gfx",
-                                      "end3.gfx", "end4.gfx", "end5.gfx",  "GAME.TXT", "game.iFiction"};
+  static const char* const names[] = {"GAME.DAT", "CHAR.DAT", "begin.gfx",    "END.gfx",
+                                      "end1.gfx", "end2.gfx", "end3.gfx",     "end4.gfx",
+                                      "end5.gfx", "GAME.TXT", "game.iFiction"};
   PackedFiles files;
   for (const char* name : names) files.push_back({name, read_bytes(demo_dir / name)});
   return files;

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "demo/demo_game_file.h"
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
 
@@ -137,6 +138,14 @@ std::set<std::string> files_in(const fs::path& dir) {
 // A Unix path as the Windows programs under Wine name it.
 std::string win(const fs::path& p) { return quoted(fs::path("Z:" + p.string())); }
 
+// The same as Explorer hands it to a program a file is dropped onto: with
+// backslashes, not quoted for a shell.
+std::string dropped(const fs::path& p) {
+  std::string path = "Z:" + p.string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 // ---- the zip --------------------------------------------------------------------------------
 
 TEST(WindowsZip, HoldsTheProgramsTheDemoAndTheTexts) {
@@ -156,6 +165,8 @@ TEST(WindowsZip, HoldsTheProgramsTheDemoAndTheTexts) {
   for (const char* key : {"F10", "Alt+Enter", "F5", "Esc"})
     EXPECT_NE(readme.find(key), std::string::npos) << key;
   EXPECT_NE(read_file(z / "LICENSE.txt").find("MIT License"), std::string::npos);
+  for (const char* library : {"SDL2", "libspng", "libzip", "zlib", "mingw-w64-runtime"})
+    EXPECT_FALSE(read_file(z / "licences" / (std::string(library) + ".txt")).empty()) << library;
 }
 
 // Statically linked, the programs need only what every Windows has.
@@ -239,6 +250,28 @@ TEST(WindowsReplay, WalkthroughGivesTheSnapshotsAndTraceOfLinux) {
   for (const std::string& name : files_in(l)) EXPECT_TRUE(read_file(w / name) == read_file(l / name)) << name;
 }
 
+// The walkthrough from the demo's game file, under a name with a space and a
+// non-ASCII letter: the snapshots of the Linux replay from the folder.
+TEST(WindowsReplay, WalkthroughFromTheGameFileGivesTheSnapshotsOfLinux) {
+  REQUIRE_SESSION();
+  fs::path dir = tmp() / "Spiel ö";
+  fs::create_directories(dir);
+  write_game_file(demo_files(), dir / "Die Burg ä.veldrask");
+  const std::string keys = " --keys " + quoted(source_dir / "games/demo/walkthrough.keys");
+  Result native = linux_run("veldrask-replay",
+                            "--dir " + quoted(demo_dir) + keys + " --snap-dir " + quoted(dir / "l"), tmp());
+  ASSERT_EQ(native.status, 0) << native.output;
+  Result windows =
+      wine_run("veldrask-replay",
+               "--dir " + win(dir / "Die Burg ä.veldrask") + " --keys " +
+                   win(source_dir / "games/demo/walkthrough.keys") + " --snap-dir " + win(dir / "w"),
+               tmp());
+  EXPECT_EQ(windows.status, 0) << windows.output;
+  ASSERT_EQ(files_in(dir / "w"), files_in(dir / "l"));
+  for (const std::string& name : files_in(dir / "l"))
+    EXPECT_TRUE(read_file(dir / "w" / name) == read_file(dir / "l" / name)) << name;
+}
+
 // Bad command lines and key scripts: the same messages and statuses.
 TEST(WindowsReplay, BadInputGetsTheMessagesAndStatusOfLinux) {
   REQUIRE_SESSION();
@@ -246,11 +279,21 @@ TEST(WindowsReplay, BadInputGetsTheMessagesAndStatusOfLinux) {
   fs::create_directories(dir);
   write_file(dir / "typo.keys", "Enter \"look\" Entr\n");
   write_file(dir / "empty.keys", "");
+  write_file(dir / "not a zip.veldrask", "GAME.DAT");
+  PackedFiles without_game = demo_files();
+  without_game.erase(without_game.begin());
+  write_game_file(without_game, dir / "no game.veldrask");
   const std::string game = " --dir " + quoted(demo_dir);
   const char* const cases[] = {
-      "--frobnicate",     "--keys missing.keys",
-      "--keys typo.keys", "--dir nowhere --keys empty.keys",
-      "--fail-alloc x",   "--keys empty.keys --key-ms 99999999999",
+      "--frobnicate",
+      "--keys missing.keys",
+      "--keys typo.keys",
+      "--dir nowhere --keys empty.keys",
+      "--fail-alloc x",
+      "--keys empty.keys --key-ms 99999999999",
+      "--dir 'not a zip.veldrask'",
+      "--dir 'no game.veldrask'",
+      "--dir missing.veldrask",
   };
   for (const char* args : cases) {
     Result native = linux_run("veldrask-replay", args, dir);
@@ -417,6 +460,33 @@ TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
   EXPECT_EQ(users_files("AppData/Roaming/Veldrask", "settings").size(), 1u);
   EXPECT_EQ(users_files("Pictures", "veldrask-").size(), 2u) << "the picture and the window";
+}
+
+// A game file dropped onto veldrask.exe: Explorer starts it with the file's
+// whole path, here with spaces and letters beyond ASCII, in a folder that
+// holds no game.
+TEST(WindowsPlayer, PlaysAGameFileDroppedOntoIt) {
+  REQUIRE_SESSION();
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  fs::path games = tmp() / "Meine Spiele ß", elsewhere = tmp() / "anderswo", scratch = tmp() / "dropped";
+  fs::create_directories(games);
+  fs::create_directories(elsewhere);
+  fs::create_directories(scratch);
+  write_game_file(demo_files(), games / "Die Burg ä.veldrask");
+  // A copy of the player with no game beside it, as the zip's has: only the
+  // file dropped can be the one played.
+  const fs::path program = tmp() / "Programm" / "veldrask.exe";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(session->unpacked / "veldrask.exe", program, fs::copy_options::overwrite_existing);
+  stop_wine();
+  e2e::Desktop desktop(elsewhere, scratch,
+                       {wine.string(), program.string(), dropped(games / "Die Burg ä.veldrask")},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
+                                                           << desktop.log();
+  EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
 }
 
 // Started where there is no game, the player says so as the engine does
