@@ -442,8 +442,10 @@ std::vector<fs::path> users_files(const fs::path& under_user, const std::string&
   return found;
 }
 
-// Played from the zip as a player would; a screenshot on the way goes to
-// the user's Pictures folder, and the settings to the roaming AppData.
+// Played from the zip as a player would, started from another folder as a
+// shortcut may start it: the demo beside it is the game. A screenshot on the
+// way goes to the user's Pictures folder, and the settings to the roaming
+// AppData.
 TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   REQUIRE_SESSION();
   const std::string missing = e2e::missing_x_tool();
@@ -451,7 +453,7 @@ TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   stop_wine();
   fs::path scratch = tmp() / "player";
   fs::create_directories(scratch);
-  e2e::Desktop desktop(session->unpacked, scratch, {wine.string(), "veldrask.exe"},
+  e2e::Desktop desktop(scratch, scratch, {wine.string(), (session->unpacked / "veldrask.exe").string()},
                        {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
   ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
@@ -460,6 +462,14 @@ TEST(WindowsPlayer, StartsFromTheZipAndLeavesWithF10Y) {
   EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
   EXPECT_EQ(users_files("AppData/Roaming/Veldrask", "settings").size(), 1u);
   EXPECT_EQ(users_files("Pictures", "veldrask-").size(), 2u) << "the picture and the window";
+}
+
+// A copy of the zip's player in a folder with no game beside it.
+fs::path lone_player() {
+  const fs::path program = tmp() / "Programm ohne Spiel" / "veldrask.exe";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(session->unpacked / "veldrask.exe", program, fs::copy_options::overwrite_existing);
+  return program;
 }
 
 // A game file dropped onto veldrask.exe: Explorer starts it with the file's
@@ -474,14 +484,11 @@ TEST(WindowsPlayer, PlaysAGameFileDroppedOntoIt) {
   fs::create_directories(elsewhere);
   fs::create_directories(scratch);
   write_game_file(demo_files(), games / "Die Burg ä.veldrask");
-  // A copy of the player with no game beside it, as the zip's has: only the
-  // file dropped can be the one played.
-  const fs::path program = tmp() / "Programm" / "veldrask.exe";
-  fs::create_directories(program.parent_path());
-  fs::copy_file(session->unpacked / "veldrask.exe", program, fs::copy_options::overwrite_existing);
+  // With no game beside the player, as the zip's has, only the file dropped
+  // can be the one played.
   stop_wine();
   e2e::Desktop desktop(elsewhere, scratch,
-                       {wine.string(), program.string(), dropped(games / "Die Burg ä.veldrask")},
+                       {wine.string(), lone_player().string(), dropped(games / "Die Burg ä.veldrask")},
                        {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
   ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
@@ -490,26 +497,35 @@ TEST(WindowsPlayer, PlaysAGameFileDroppedOntoIt) {
 }
 
 // Started where there is no game, the player says so as the engine does
-// everywhere, in a message box since no console is there to show it, and
-// ends with status 1 once the box is closed.
-TEST(WindowsPlayer, WithoutAGameShowsTheEnginesMessageAndEndsWithOne) {
+// everywhere, and given a damaged game file it says so as the other front
+// ends do: in a message box since no console is there to show it, and ends
+// with status 1 once the box is closed.
+TEST(WindowsPlayer, WithoutAGameOrWithABadOneShowsTheLineAndEndsWithOne) {
   REQUIRE_SESSION();
   const std::string missing = e2e::missing_x_tool();
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
   fs::path empty = tmp() / "kein Spiel", scratch = tmp() / "no-game";
   fs::create_directories(empty);
   fs::create_directories(scratch);
-  Result native = linux_run("veldrask-replay", "", empty);
-  ASSERT_EQ(native.status, 1) << native.output;
-
-  stop_wine();
-  e2e::Desktop desktop(empty, scratch, {wine.string(), (session->unpacked / "veldrask.exe").string()},
-                       {{"SDL_AUDIODRIVER", "dummy"}});
-  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
-  ASSERT_TRUE(desktop.find_window()) << "no message box titled Veldrask\n" << desktop.log();
-  desktop.keys("key Return");
-  EXPECT_EQ(desktop.wait_exit(), 1) << desktop.log();
-  EXPECT_EQ(lf(read_file(scratch / "veldrask.log")), native.output);
+  write_file(empty / "kaputt ü.veldrask", "GAME.DAT");
+  struct Case {
+    const char* args;
+    const char* replay_args;
+  } cases[] = {{"", ""}, {"kaputt ü.veldrask", "--dir 'kaputt ü.veldrask'"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Result native = linux_run("veldrask-replay", c.replay_args, empty);
+    ASSERT_EQ(native.status, 1) << native.output;
+    std::vector<std::string> argv = {wine.string(), lone_player().string()};
+    if (*c.args) argv.push_back(c.args);
+    stop_wine();
+    e2e::Desktop desktop(empty, scratch, argv, {{"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+    ASSERT_TRUE(desktop.find_window()) << "no message box titled Veldrask\n" << desktop.log();
+    desktop.keys("key Return");
+    EXPECT_EQ(desktop.wait_exit(), 1) << desktop.log();
+    EXPECT_EQ(lf(read_file(scratch / "veldrask.log")), native.output);
+  }
 }
 
 }  // namespace
