@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "demo/demo_game_file.h"
 #include "key_script.h"
 #include "scenario/scenario.h"
 
@@ -80,19 +81,22 @@ std::vector<std::string> tmux_keys(const std::string& script) {
 }  // namespace
 
 // What the terminal showed when veldrask-text, given keys, had ended, and
-// its exit status; the transcript is in scratch.
+// its exit status; the transcript is in scratch. Without a game file, the
+// demo's folder is the current one.
 struct Played {
   std::string pane, status;
 };
 
-Played play_in_terminal(const fs::path& scratch, const std::vector<std::string>& keys) {
+Played play_in_terminal(const fs::path& scratch, const std::vector<std::string>& keys,
+                        const fs::path& game_file = {}) {
   Tmux tmux(scratch);
   const fs::path status = scratch / "status", transcript = scratch / "transcript.txt";
   // The autosave after every command goes to the scratch folder, not among the player's saves.
-  const std::string play = "cd " + shell_quoted(VELDRASK_DEMO_DIR) +
+  const std::string play = "cd " + shell_quoted(game_file.empty() ? fs::path(VELDRASK_DEMO_DIR) : scratch) +
                            " && VELDRASK_SAVE_DIR=" + shell_quoted(scratch / "saves") + " " +
                            shell_quoted(bin("veldrask-text")) + " --transcript " + shell_quoted(transcript) +
-                           "; echo $? >" + shell_quoted(status);
+                           (game_file.empty() ? "" : " " + shell_quoted(game_file)) + "; echo $? >" +
+                           shell_quoted(status);
   EXPECT_EQ(tmux.tmux("new-session -d -s play -x 80 -y 50 " + shell_quoted(play)), 0)
       << read_file(scratch / "tmux.log");
 
@@ -129,6 +133,17 @@ TEST(TextPlayer, TheWalkthroughWinsTheDemoInATerminal) {
                               "        YOU ARE FREE AT LAST\n"));
   // The terminal shows what the transcript holds.
   EXPECT_THAT(read_file(transcript), HasSubstr("> go door\nYou step into the light."));
+}
+
+TEST(TextPlayer, PlaysAGameFileGiven) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir scratch;
+  demo_test::write_game_file(demo_test::demo_files(), scratch.path() / "The Keep.veldrask");
+  const auto [pane, status] = play_in_terminal(scratch.path(), tmux_keys("Enter \"look\" Enter F10 \"y\""),
+                                               scratch.path() / "The Keep.veldrask");
+  EXPECT_EQ(status, "0\n") << "veldrask-text did not end well; its terminal shows:\n" << pane;
+  EXPECT_THAT(pane, HasSubstr("> look\n"));
+  EXPECT_THAT(pane, HasSubstr("The DOOR is oak and iron."));
 }
 
 // A load and an undo are said in the terminal too, with the room the
