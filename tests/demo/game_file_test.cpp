@@ -170,4 +170,28 @@ TEST(GameFile, ADamagedOneIsRefusedWithOneLineOnEveryFrontEnd) {
   }
 }
 
+// Without a game named or in the current folder, the player looks beside
+// itself: a copy of it with game files beside it shows which one it took,
+// or that it could not choose. No display: it stops before its window.
+TEST(GameFile, BesideThePlayerTheOneGameFileIsTakenAndSeveralAreRefused) {
+  TempDir tmp;
+  const fs::path beside = tmp.path() / "program", nowhere = tmp.path() / "nowhere";
+  fs::create_directories(beside);
+  fs::create_directories(nowhere);
+  fs::copy_file(bin_dir / "veldrask", beside / "veldrask");
+  const std::string player = "cd " + quoted(nowhere) +
+                             " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " +
+                             quoted(beside / "veldrask");
+  write_file(beside / "b.veldrask", "not a zip");
+  Result r = run(player);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, (beside / "b.veldrask").string() + ": not a zip file\n");
+  write_file(beside / "a.veldrask", "not a zip");
+  r = run(player);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            beside.string() +
+                ": 2 game files (a.veldrask, b.veldrask) and no way to tell which to play: name one\n");
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ TEST(DemoWindow, StartsPlaysAndLeavesInARealWindow) {
 
 // veldrask GAME with a game file, started where there is no game, and a
 // copy of the program with a game file beside it, started without one:
-// both play it.
+// both play it; started in a game's folder, the copy plays that one.
 TEST(DemoWindow, PlaysTheGameFileGivenOrTheOneBesideTheProgram) {
   const std::string missing = e2e::missing_x_tool();
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
@@ -47,7 +47,19 @@ TEST(DemoWindow, PlaysTheGameFileGivenOrTheOneBesideTheProgram) {
     EXPECT_EQ(e2e::play_title_to_exit(desktop, tmp.path()), 0) << desktop.log();
   }
   fs::copy_file(bin_dir / "veldrask", beside / "veldrask");
-  e2e::Desktop desktop(nowhere, tmp.path(), {(beside / "veldrask").string()},
+  {
+    e2e::Desktop desktop(nowhere, tmp.path(), {(beside / "veldrask").string()},
+                         e2e::Desktop::linux_environment(tmp.path()));
+    ASSERT_TRUE(desktop.ready()) << "Xvfb or veldrask did not start\n" << desktop.log();
+    ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
+    desktop.keys("key F10");
+    desktop.keys("key y");
+    EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
+  }
+  // The current folder's game comes first: a damaged game file beside the
+  // program is not even read.
+  write_file(beside / "The Keep.veldrask", "damaged");
+  e2e::Desktop desktop(demo_dir, tmp.path(), {(beside / "veldrask").string()},
                        e2e::Desktop::linux_environment(tmp.path()));
   ASSERT_TRUE(desktop.ready()) << "Xvfb or veldrask did not start\n" << desktop.log();
   ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << desktop.log();
