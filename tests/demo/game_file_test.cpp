@@ -31,14 +31,22 @@ Result replay(const fs::path& dir, const fs::path& game, const std::string& more
              " --random 0 " + more);
 }
 
+// The same pictures as from the folder, and the saves filed where the
+// folder's go.
 TEST(GameFile, PlaysAsItsFolderWhateverTheCaseOfItsNames) {
   TempDir tmp;
   write_file(tmp.path() / "death.keys", death_keys);
   const std::string keys = "--keys death.keys --snap-dir ";
   fs::create_directory(tmp.path() / "folder");
-  ASSERT_EQ(replay(tmp.path(), demo_dir, keys + "folder").status, 0);
+  ASSERT_EQ(replay(tmp.path(), demo_dir, keys + "folder --save-dir folder/saves").status, 0);
   const std::vector<uint8_t> box = read_snapshot(tmp.path() / "folder/box.png");
   ASSERT_EQ(box.size(), 64000u);
+  // The autosave names the game's folder of saves: the same, however the
+  // game was opened.
+  std::vector<std::string> saves;
+  for (const auto& e : fs::recursive_directory_iterator(tmp.path() / "folder/saves"))
+    saves.push_back(fs::relative(e.path(), tmp.path() / "folder").string());
+  ASSERT_FALSE(saves.empty());
 
   struct Case {
     const char* what;
@@ -62,10 +70,11 @@ TEST(GameFile, PlaysAsItsFolderWhateverTheCaseOfItsNames) {
     for (format::PackageFile& f : files) f.name = c.rename(f.name);
     write_game_file(files, tmp.path() / "demo.veldrask");
     fs::create_directory(tmp.path() / "snaps");
-    const Result r = replay(tmp.path(), "demo.veldrask", keys + "snaps");
+    const Result r = replay(tmp.path(), "demo.veldrask", keys + "snaps --save-dir snaps/saves");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(read_snapshot(tmp.path() / "snaps/box.png"), box);
+    for (const std::string& save : saves) EXPECT_TRUE(fs::exists(tmp.path() / "snaps" / save)) << save;
     fs::remove_all(tmp.path() / "snaps");
   }
 }
