@@ -73,7 +73,7 @@ TEST(GameFile, PlaysAsItsFolderWhateverTheCaseOfItsNames) {
     const Result r = replay(tmp.path(), "demo.veldrask", keys + "snaps --save-dir snaps/saves");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "");
-    EXPECT_EQ(read_snapshot(tmp.path() / "snaps/box.png"), box);
+    EXPECT_TRUE(read_snapshot(tmp.path() / "snaps/box.png") == box);
     for (const std::string& save : saves) EXPECT_TRUE(fs::exists(tmp.path() / "snaps" / save)) << save;
     fs::remove_all(tmp.path() / "snaps");
   }
@@ -201,6 +201,35 @@ TEST(GameFile, BesideThePlayerTheOneGameFileIsTakenAndSeveralAreRefused) {
   EXPECT_EQ(r.output,
             beside.string() +
                 ": 2 game files (a.veldrask, b.veldrask) and no way to tell which to play: name one\n");
+}
+
+// A new build comes as a folder, also to a game started from a game file;
+// after one that could not be read, the game plays on with the game file's
+// files, the end picture it opens later among them.
+TEST(GameFile, AReloadTakesAFolderAndAFailedOneLeavesTheGameFilesFiles) {
+  TempDir tmp;
+  write_game_file(demo_files(), tmp.path() / "demo.veldrask");
+  fs::create_directory(tmp.path() / "empty");
+  fs::create_directory(tmp.path() / "folder");
+  write_file(tmp.path() / "death.keys", death_keys);
+  ASSERT_EQ(replay(tmp.path(), demo_dir, "--keys death.keys --snap-dir folder").status, 0);
+  const std::vector<uint8_t> box = read_snapshot(tmp.path() / "folder/box.png");
+  ASSERT_EQ(box.size(), 64000u);
+  struct Case {
+    fs::path build;
+    int status;  // 5: the reload was not taken
+  } cases[] = {{demo_dir, 0}, {tmp.path() / "empty", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build.string());
+    std::string keys = death_keys;
+    keys.replace(keys.find("Enter"), 5, "Enter reload \"" + c.build.string() + "\"");
+    write_file(tmp.path() / "reload.keys", keys);
+    fs::remove_all(tmp.path() / "snaps");
+    fs::create_directory(tmp.path() / "snaps");
+    const Result r = replay(tmp.path(), "demo.veldrask", "--keys reload.keys --snap-dir snaps");
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_TRUE(read_snapshot(tmp.path() / "snaps/box.png") == box) << r.output;
+  }
 }
 
 }  // namespace
