@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
   std::string game, transcript;
   CLI::App app{DESCRIPTION, "veldrask-text"};
   app.footer(FOOTER);
-  CLI::Option* given =
-      app.add_option("GAME", game, "the game folder or game file to play")->type_name("GAME");
+  CLI::Option* given = app.add_option("GAME", game, "the game folder or game file to play")->type_name("");
   app.add_option("--dir", game, "the same as GAME")->type_name("GAME")->excludes(given);
   app.add_option("--transcript", transcript, "also append everything the game prints to FILE")
       ->type_name("FILE");

@@ -35,10 +35,10 @@ int read_options(int argc, char** argv, Options& options) {
   if (const char* speak = std::getenv("VELDRASK_SPEAK"); speak != nullptr && std::strcmp(speak, "1") == 0)
     options.speak = true;
   CLI::App app{
-      "Plays GAME, a game folder or a game file (NAME.veldrask); without one, the game in the\n"
-      "current directory, else the one beside the program.",
+      "Plays GAME, a game folder or a game file (NAME.veldrask); without one,\n"
+      "the game in the current directory, else the one beside the program.",
       "veldrask"};
-  app.add_option("GAME", options.game, "the game folder or game file to play")->type_name("GAME");
+  app.add_option("GAME", options.game, "the game folder or game file to play")->type_name("");
   app.add_option("--transcript", options.transcript,
                  "append everything the game prints to FILE, as text\n(also VELDRASK_TRANSCRIPT=FILE)")
       ->type_name("FILE");
