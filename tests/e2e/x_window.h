@@ -276,7 +276,9 @@ class Desktop {
     const fs::path id = scratch_ / "window.txt";
     const auto end = std::chrono::steady_clock::now() + LIMIT;
     while (std::chrono::steady_clock::now() < end) {
-      if (x("xdotool search --name '^" + title + "$'", id) == 0) {
+      // Only once it is mapped: a window not yet viewable cannot take the
+      // focus that keys() gives it.
+      if (x("xdotool search --onlyvisible --name '^" + title + "$'", id) == 0) {
         std::istringstream(test_support::read_file(id)) >> window_;
         if (!window_.empty()) return true;
       }
