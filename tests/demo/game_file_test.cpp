@@ -117,6 +117,27 @@ TEST(GameFile, TheWalkthroughWinsTheGameFromItsGameFile) {
   }
 }
 
+// What the replay reads of the game beside the engine comes from the game
+// file too: the coverage record names the same GAME.DAT as the folder's, and
+// expectations go by number, since a game file carries no source map.
+TEST(GameFile, TheReplayReadsItsGameFromTheGameFileToo) {
+  TempDir tmp;
+  write_game_file(demo_files(), tmp.path() / "demo.veldrask");
+  write_file(tmp.path() / "numbers.keys", "Enter\nexpect-screen 0\nF10 \"y\"\n");
+  write_file(tmp.path() / "names.keys", "Enter\nexpect-screen cell\n");
+  const Result folder = replay(tmp.path(), demo_dir, "--keys numbers.keys --coverage folder.cov");
+  ASSERT_EQ(folder.status, 0) << folder.output;
+  const Result file = replay(tmp.path(), "demo.veldrask", "--keys numbers.keys --coverage file.cov");
+  ASSERT_EQ(file.status, 0) << file.output;
+  EXPECT_EQ(read_file(tmp.path() / "file.cov"), read_file(tmp.path() / "folder.cov"));
+  const Result named = replay(tmp.path(), "demo.veldrask", "--keys names.keys");
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(
+      named.output,
+      "names.keys:2:15: 'cell' names a screen, but a game file carries no source map (game.vsm); give its "
+      "number\n");
+}
+
 // Each kind of damage, refused by each front end with the same one line:
 // the file as the player named it, then the rule. The status is that of a
 // game without GAME.DAT.

@@ -4,6 +4,7 @@
 
 #include "format/coverage_record.h"
 #include "format/format.h"
+#include "game_names.h"
 #include "platform/file_names.h"
 #include "platform/whole_file.h"
 
@@ -19,11 +20,10 @@ struct Record {
 
 Record record;
 
-// The game folder is the current one by the time the game runs.
+// The game is open by the time the game runs, from its folder or a game file.
 std::string game_fingerprint() {
-  std::string bytes, why;
-  whole_file::read(file_names::find(format::GAME_FILE_NAMES[format::GF_GAME_DAT]),
-                   format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused, bytes, why);
+  std::string bytes;
+  game_names::read_game_file(format::GAME_FILE_NAMES[format::GF_GAME_DAT], bytes);
   return format::fingerprint_text(
       format::fingerprint({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
 }

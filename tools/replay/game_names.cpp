@@ -7,6 +7,8 @@
 #include "flag_names.h"
 #include "format/format.h"
 #include "platform/file_names.h"
+#include "platform/memory_files.h"
+#include "platform/platform.h"
 #include "platform/whole_file.h"
 #include "source_map.h"
 
@@ -56,20 +58,35 @@ long flag_number(const std::string& text) {
 
 }  // namespace
 
+bool read_game_file(const char* name, std::string& out) {
+  out.clear();
+  PlatformFile* file = file_open(name);
+  if (!file) return false;
+  char chunk[1 << 16];
+  size_t n;
+  while (out.size() <= format::MAX_TOOL_INPUT_BYTES && (n = file_read(chunk, 1, sizeof chunk, file)) != 0)
+    out.append(chunk, n);
+  file_close(file);
+  return out.size() <= format::MAX_TOOL_INPUT_BYTES;
+}
+
 Names of_current_game() {
   Names names;
   for (const kit::FlagName& f : kit::BUILTIN_FLAGS) names.flags[f.name] = f.bit;
-  const std::string dat = file_names::find(format::GAME_FILE_NAMES[format::GF_GAME_DAT]);
-  std::string bytes, why;
+  std::string bytes;
   format::Header header{};
-  if (whole_file::read(dat, format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused, bytes, why) &&
-      format::read_header({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, header)) {
+  // A game file carries no source map: its screens and objects go by number.
+  const bool held = memory_files::in_use();
+  const bool read = read_game_file(format::GAME_FILE_NAMES[format::GF_GAME_DAT], bytes);
+  if (read && format::read_header({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, header)) {
     names.screens = header.SCR_NO;
     names.objects = header.OBJ_NO;
   }
   kit::SourceMap map;
   std::string error;
-  if (!std::filesystem::exists(kit::SOURCE_MAP_NAME)) {
+  if (held) {
+    names.unnamed = std::string("a game file carries no source map (") + kit::SOURCE_MAP_NAME + ")";
+  } else if (!std::filesystem::exists(kit::SOURCE_MAP_NAME)) {
     names.unnamed = std::string("the game has no source map (") + kit::SOURCE_MAP_NAME +
                     ", which veldrask-kit build writes beside GAME.DAT)";
   } else if (!kit::load_source_map(kit::SOURCE_MAP_NAME,

@@ -21,8 +21,13 @@ struct Names {
   std::string unnamed;
 };
 
-// The game in the current folder.
+// The game being played: its folder, or the game file it was started from.
 Names of_current_game();
+
+// A file of the game being played, read whole as the engine reads it
+// (file_open: the folder's file in any letter case, or a game file's entry);
+// false when there is none, or it is larger than a tool reads.
+bool read_game_file(const char* name, std::string& out);
 
 // Gives every expectation that names a screen, an object or a flag its
 // number; false with error "SCRIPT:LINE:COLUMN: message" at the first name
