@@ -31,7 +31,7 @@ const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3)
   : ['check', 'game', 'gamefile', 'keeps', 'shelf', 'phone', 'offline', 'audit'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
+const { audit, loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
 const phone = require('./phone.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -974,6 +974,18 @@ async function shelfPage(context, base) {
     list = await shelfWith(3);
     check(byTitle('THE KEEP OF VELDRASK').continues && !byTitle('THE SECOND KEEP').continues,
       'after a reload the game played shows Continue, and the other game does not', shown(list));
+
+    // The auditor on the shelf as a player meets it: games with covers, plain
+    // tiles and Continue, and the question before one is taken off.
+    let serious = await audit(page, build, 'the page\'s shelf');
+    check(serious.length === 0, 'audit: no serious or critical violation on the page\'s shelf',
+      serious.map((v) => v.id).join(', '));
+    await tile('THE SECOND KEEP', 'shelf-take-off').click();
+    serious = await audit(page, build, 'the page\'s shelf, asking before a game is taken off');
+    check(serious.length === 0, 'audit: no serious or critical violation while the shelf asks',
+      serious.map((v) => v.id).join(', '));
+    await page.click('#shelf-take-off button[value="keep"]');
+    await ready();
 
     // Taken off after asking: "Keep it" leaves it, "Take it off" takes it
     // off and keeps its saves unless asked.
