@@ -119,10 +119,17 @@ TEST(KitPlay, ABuildThatCannotBeReadLeavesTheKitAndItsGameRunning) {
         << kit.ending() << "\n"
         << read_file(log);
 
+    // Saved as an editor that replaces the file does, so that the kit never
+    // meets it half written.
+    auto save = [&](const std::string& content) {
+      const fs::path next = source.string() + ".next";
+      std::ofstream(next, std::ios::binary) << content;
+      fs::rename(next, source);
+    };
     std::string text = read_file(source);
     const size_t at = text.find("damp straw");
     ASSERT_NE(at, std::string::npos);
-    std::ofstream(source, std::ios::binary) << text.replace(at, 10, "wet straw!");
+    save(text.replace(at, 10, "wet straw!"));
     EXPECT_TRUE(shows(log, "new build taken, on its title")) << kit.ending() << "\n" << read_file(log);
     EXPECT_TRUE(kit.running()) << kit.ending() << "\n" << read_file(log);
 
@@ -132,7 +139,7 @@ TEST(KitPlay, ABuildThatCannotBeReadLeavesTheKitAndItsGameRunning) {
     text = read_file(source);
     size_t line_124 = 0;
     for (int line = 1; line < 124; ++line) line_124 = text.find('\n', line_124) + 1;
-    std::ofstream(source, std::ios::binary) << text.erase(text.find('"', line_124), 1);
+    save(text.erase(text.find('"', line_124), 1));
     ASSERT_TRUE(shows(log, "not built; the game plays on as it was")) << kit.ending() << "\n"
                                                                       << read_file(log);
     const std::string said = read_file(log).substr(before);
