@@ -78,13 +78,14 @@ target_link_libraries(web_kitlib PUBLIC web_spng zip)
 
 add_executable(veldrask-kit ${ROOT}/web/kit/main.cpp)
 target_link_libraries(veldrask-kit PRIVATE web_kitlib)
-# The studio calls the kit many times in one page: no main, the runtime stays.
+# The studio calls the kit many times in one page, from a worker of its own so
+# that a build never holds the editor: no main, the runtime stays.
 target_link_options(veldrask-kit PRIVATE
   -fexceptions
   -sALLOW_MEMORY_GROWTH=1
   -sMODULARIZE=1
   -sEXPORT_NAME=createVeldraskKit
-  -sENVIRONMENT=web,node
+  -sENVIRONMENT=web,worker,node
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString]"
   "-sEXPORTED_FUNCTIONS=[_kit_build,_kit_pack,_kit_map,_kit_index,_kit_count_command,_kit_count_procedure,_kit_count_answer,_kit_lines_run,_kit_png_palette,_kit_messages,_kit_output]")

@@ -58,25 +58,28 @@ export function createCoverage({ getKit, getView, editor, toggle }) {
 
   // From the game pane, for every event of the story.
   function event(id, kind, a, b, c, d) {
-    const kit = getKit(), StudioKit = window.StudioKit;
+    const kit = getKit();
     if (!kit) return;
-    if (kind === COMMAND) StudioKit.countCommand(kit, id, a, b);
-    else if (kind === ANSWER) StudioKit.countAnswer(kit, id, a, b, c);
-    else if (kind === PROCEDURE) StudioKit.countProcedure(kit, id, a, b, c, d);
+    if (kind === COMMAND) kit.countCommand(id, a, b);
+    else if (kind === ANSWER) kit.countAnswer(id, a, b, c);
+    else if (kind === PROCEDURE) kit.countProcedure(id, a, b, c, d);
     else return;
     dirty.add(id);
     if (timer === null) timer = setTimeout(update, UPDATE_DELAY_MS);
   }
 
-  function update() {
+  async function update() {
     timer = null;
     const view = getView();
     if (!view) return;
-    const at = [];
-    for (const id of dirty) {
+    const ids = Array.from(dirty);
+    dirty.clear();
+    for (const id of ids) {
+      const at = [];
       const b = builds.get(id);
       if (!b) continue;  // a game no kept build made (an old one, or none of the studio's)
-      const result = window.StudioKit.linesRun(getKit(), b.sourceMap, id);
+      // The kit answers after the counts sent before this question.
+      const result = await getKit().linesRun(b.sourceMap, id).catch((e) => ({ messages: String(e.message || e), lines: [] }));
       lastMessages = result.messages;
       for (const line of result.lines) {
         if (line < 1 || line > b.doc.lines) continue;
@@ -85,10 +88,9 @@ export function createCoverage({ getKit, getView, editor, toggle }) {
         if (now === null) continue;
         at.push(view.state.doc.lineAt(now).from);
       }
+      if (at.length) view.dispatch({ effects: addMarks.of(at) });
     }
-    dirty.clear();
     updates++;
-    if (at.length) view.dispatch({ effects: addMarks.of(at) });
   }
 
   function showMarks() { editor.classList.toggle('coverage-hidden', !toggle.checked); }
@@ -99,11 +101,12 @@ export function createCoverage({ getKit, getView, editor, toggle }) {
     extension: marksField,
     event,
     // After each good build, with the text it was built from.
-    built(sourceMap, doc) {
+    // since: the edits made to it while it was built.
+    built(sourceMap, doc, since) {
       const m = /^game (\S+)$/m.exec(sourceMap || '');
       if (!m) return;
       builds.delete(m[1]);
-      builds.set(m[1], { sourceMap, doc, changes: ChangeSet.empty(doc.length) });
+      builds.set(m[1], { sourceMap, doc, changes: since || ChangeSet.empty(doc.length) });
       while (builds.size > BUILDS_KEPT) builds.delete(builds.keys().next().value);
     },
     // Every edit of the source, to carry the kept builds' lines along.

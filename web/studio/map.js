@@ -23,7 +23,7 @@ function loadGraphviz() {
 }
 
 // pane: the <details> of the map; target: where the SVG goes; getKit: the
-// WebAssembly kit; onScreen(name): a screen's node was clicked.
+// kit's worker (kit-client.js); onScreen(name): a screen's node was clicked.
 export function createMapPane({ pane, target, note, getKit, onScreen }) {
   let game = null;       // { files, sourceMap } of the last good build
   let drawn = null;      // the game last drawn, or tried and found wanting
@@ -41,7 +41,7 @@ export function createMapPane({ pane, target, note, getKit, onScreen }) {
       // Builds that came while Graphviz loaded: the latest one is drawn.
       const shown = game;
       drawn = shown;
-      const map = window.StudioKit.worldMap(getKit(), shown.files, shown.sourceMap);
+      const map = await getKit().worldMap(shown.files, shown.sourceMap);
       if (!map.ok) {
         say('No map: ' + map.messages.trim());
         return;

@@ -59,13 +59,15 @@ export function createPalette({ pane, chooser, swatches, info, getKit, getGame, 
     show(list, 'The game\u2019s palette as the game pane shows it now.');
   }
 
-  function showPicture(name) {
+  async function showPicture(name) {
     const bytes = getPictures()[name];
     if (!bytes) {
       show(null, name + ' is no longer in the project.');
       return;
     }
-    const p = window.StudioKit.pngPalette(getKit(), bytes, name);
+    const p = await getKit().pngPalette(bytes, name).catch((e) => ({ ok: false, messages: String(e.message || e) }));
+    // Another choice made while the kit read this one.
+    if (chooser.value !== name || !pane.open) return;
     if (!p.ok) show(null, p.messages.trim());
     else show(p.colours, name + ': ' + p.entries + ' colour' + (p.entries === 1 ? '' : 's') +
       ' of its own' + (p.entries < 256 ? '; the rest are black' : '') + '.');

@@ -9,7 +9,8 @@ import { createPalette } from './palette.js';
 
 const $ = (id) => document.getElementById(id);
 
-// getKit, getView: the kit module and the editor, once there; getProject:
+// getKit, getView: the kit's worker (kit-client.js) and the editor, once
+// there; getProject:
 // the project's files by path.
 export function setupPanes({ getKit, getView, getProject }) {
   const frame = $('game');
@@ -78,9 +79,10 @@ export function setupPanes({ getKit, getView, getProject }) {
       coverage.extension,
       EditorView.updateListener.of((u) => { if (u.docChanged) coverage.edited(u.changes); }),
     ],
-    // result: the kit's build; doc: the text it was built from.
-    built(result, doc) {
-      coverage.built(result.sourceMap, doc);
+    // result: the kit's build; doc: the text it was built from; since: the
+    // edits made to that text while it was built.
+    built(result, doc, since) {
+      coverage.built(result.sourceMap, doc, since);
       map.built(result.files, result.sourceMap);
       index.built(result.files, result.sourceMap);
     },

@@ -329,13 +329,13 @@ export function startProjects(studio) {
     download(gameZip(slug(current.name), built), slug(current.name) + '-game.zip');
   }
 
-  function downloadGameFile() {
+  async function downloadGameFile() {
     const built = studio.built();
     if (!built) {
       studio.status('There is no game to download: the source has not built yet');
       return;
     }
-    const packed = window.StudioKit.gameFile(studio.kit(), built);
+    const packed = await studio.kit().gameFile(built);
     if (!packed.ok) {
       studio.status('The game file could not be made: ' + packed.messages.trim());
       return;

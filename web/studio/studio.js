@@ -1,17 +1,21 @@
-// The studio: the source in an editor, built by the WebAssembly kit a moment
-// after each change, the kit's messages marked where they point, and the
-// game pane restarted with every build that succeeds.
+// The studio: the source in an editor, built by the WebAssembly kit (in a
+// worker of its own) a moment after each change, the kit's messages marked
+// where they point, and the game pane restarted with every build that
+// succeeds.
 import { EditorView, basicSetup } from 'codemirror';
-import { EditorState } from '@codemirror/state';
+import { EditorState, ChangeSet } from '@codemirror/state';
 import { setDiagnostics, lintGutter } from '@codemirror/lint';
 import { vgsLanguage } from './language.js';
 import { startProjects } from './projects.js';
 import { setupPanes } from './panes.js';
+import { startKit } from './kit-client.js';
 
 // Short enough that the marks follow the typing (a build of the demo takes
 // 20-60 ms here); keys closer together than this, a held key's repeats, are
 // one build.
 const BUILD_DELAY_MS = 30;
+
+const kitWorker = startKit(window.studioKitWorker || new Worker('kit-worker.js'));
 
 const $ = (id) => document.getElementById(id);
 const project = {};  // path -> string (the source) or Uint8Array (art)
@@ -27,6 +31,11 @@ let lastReload = null;  // what the game pane made of the last build it was hand
 let lastBuildMs = 0;
 let ready = false;  // the kit is loaded and the game pane can play
 let projects = null;
+let building = false;  // a build is with the kit
+let again = false;     // the source changed while it was
+let opened = 0;        // projects opened, so that a build of the one before is let go
+let sinceBuild = null; // the edits made to the source since the build in hand took it
+const buildTimes = []; // [started, finished] of the last builds, for the tests
 
 function setStatus(text) { $('status').textContent = text; }
 
@@ -43,7 +52,11 @@ function editorState(text) {
       vgsLanguage,
       lintGutter(),
       panes.extensions,
-      EditorView.updateListener.of((u) => { if (u.docChanged) scheduleBuild(); }),
+      EditorView.updateListener.of((u) => {
+        if (!u.docChanged) return;
+        if (sinceBuild) sinceBuild = sinceBuild.compose(u.changes);
+        scheduleBuild();
+      }),
       EditorView.contentAttributes.of({ 'aria-label': 'The game\'s source' }),
     ],
   });
@@ -57,6 +70,8 @@ function openProject(files, built) {
   Object.assign(project, files);
   if (timer !== null) clearTimeout(timer);
   timer = null;
+  opened++;
+  sinceBuild = null;
   lastOk = built && Object.keys(built).length ? built : null;
   playing = null;
   const state = editorState(project['game.vgs'] || '');
@@ -81,14 +96,16 @@ function position(doc, line, column) {
   return Math.min(l.from + Math.max(column - 1, 0), l.to);
 }
 
-function showMessages(result) {
-  const doc = view.state.doc;
+// doc: the text the build was made of; since: the edits made to it while
+// the kit built it, which carry the marks to where those places are now.
+function showMessages(result, doc, since) {
   const found = window.StudioKit.parseMessages(result.messages);
   const marks = found.filter((m) => m.file === 'game.vgs' && m.line > 0).map((m) => {
     const from = position(doc, m.line, m.column);
-    const to = Math.min(from + 1, doc.line(Math.min(m.line, doc.lines)).to);
-    return { from, to: Math.max(to, from), severity: m.severity === 'note' ? 'info' : m.severity, message: m.message };
-  });
+    const to = Math.max(Math.min(from + 1, doc.line(Math.min(m.line, doc.lines)).to), from);
+    const severity = m.severity === 'note' ? 'info' : m.severity;
+    return { from: since.mapPos(from, 1), to: since.mapPos(to, -1), severity, message: m.message };
+  }).map((m) => ({ ...m, to: Math.max(m.to, m.from) }));
   view.dispatch(setDiagnostics(view.state, marks));
   const list = $('messages');
   list.textContent = '';
@@ -144,27 +161,44 @@ function restartGame(files) {
   return true;
 }
 
+// One build at a time: a change made while the kit builds is built once
+// that build is in, as one.
 function build() {
   timer = null;
-  project['game.vgs'] = view.state.doc.toString();
-  const started = performance.now();
-  let result;
-  try {
-    result = window.StudioKit.build(kit, project);
-  } catch (e) {
-    // The module itself broke (out of memory, say): no later build can work.
-    setStatus('The kit stopped (' + e + '); reload the page to go on');
+  if (building) {
+    again = true;
     return;
   }
-  const ms = performance.now() - started;
+  const doc = view.state.doc;
+  project['game.vgs'] = doc.toString();
+  const started = performance.now();
+  const of = opened;
+  building = true;
+  again = false;
+  sinceBuild = ChangeSet.empty(doc.length);
+  kit.build(project).then((result) => {
+    building = false;
+    const ms = performance.now() - started;
+    buildTimes.push([started, performance.now()]);
+    if (buildTimes.length > 50) buildTimes.shift();
+    if (of === opened) built(result, doc, sinceBuild, ms);
+    if (again || of !== opened) build();
+  }, (e) => {
+    building = false;
+    // The module itself broke (out of memory, say): no later build can work.
+    setStatus('The kit stopped (' + e.message + '); reload the page to go on');
+  });
+}
+
+function built(result, doc, since, ms) {
   lastBuildMs = ms;
   if (builds === 0) performance.mark('studio: first build done');
   builds++;
   lastMessages = result.messages;
-  showMessages(result);
+  showMessages(result, doc, since);
   if (result.ok) {
     lastOk = result.files;
-    panes.built(result, view.state.doc);
+    panes.built(result, doc, since);
     setStatus('Built in ' + ms.toFixed(0) + ' ms');
     // A change to a comment or a blank line builds the same game: the
     // player keeps playing.
@@ -249,7 +283,8 @@ window.studio = {
   lastBuildMs: () => lastBuildMs,
   messages: () => lastMessages,
   marks: () => Array.from(document.querySelectorAll('.cm-lintRange-error')).length,
-  pending: () => timer !== null,
+  pending: () => timer !== null || building,
+  buildTimes: () => buildTimes.slice(),
   source: () => view.state.doc.toString(),
   pictures: () => Object.keys(project).filter((n) => n.startsWith('art/')).sort(),
   // Selects the first TEXT of the source, for typing over it.
@@ -278,9 +313,9 @@ async function main() {
     if (pane.contentWindow && pane.contentWindow.veldrask && pane.contentWindow.veldrask.play) resolve();
     else pane.addEventListener('load', resolve, { once: true });
   }).then(() => performance.mark('studio: game pane loaded'));
-  const kitReady = (window.studioKitLoading || window.createVeldraskKit()).then((k) => {
+  const kitReady = kitWorker.ready().then(() => {
     performance.mark('studio: kit ready');
-    return k;
+    return kitWorker;
   });
   try {
     const [k] = await Promise.all([kitReady, projects.start(), paneReady]);

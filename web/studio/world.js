@@ -4,17 +4,28 @@
 // the kit's escaped HTML, with no script in it; it is made only while the
 // pane is open, once for each good build.
 
-// pane: the <details>; target: where the page goes; getKit: the WebAssembly
-// kit; onLine(n): a line mark was taken.
+// pane: the <details>; target: where the page goes; getKit: the kit's
+// worker (kit-client.js); onLine(n): a line mark was taken.
 export function createIndexPane({ pane, target, note, getKit, onLine }) {
   let game = null;   // { files, sourceMap } of the last good build
   let drawn = null;  // the game last drawn, or tried and found wanting
   let draws = 0;
 
-  function draw() {
+  async function draw() {
     if (!pane.open || !game || game === drawn) return;
-    drawn = game;
-    const r = window.StudioKit.worldIndex(getKit(), game.files, game.sourceMap);
+    const shown = game;
+    drawn = shown;
+    let r;
+    try {
+      r = await getKit().worldIndex(shown.files, shown.sourceMap);
+    } catch (e) {
+      r = { ok: false, messages: String(e.message || e) };
+    }
+    // A build that came while the kit made this page: its own is made next.
+    if (game !== shown) {
+      draw();
+      return;
+    }
     if (!r.ok) {
       note.textContent = 'No index: ' + r.messages.trim();
       return;
