@@ -1,7 +1,8 @@
 // The studio's highlighter against the kit, under Node.js: every word of
 // the kit's source language (contracts.js, made from the kit's own table)
 // is highlighted as a word of its kind, and the games' sources show no
-// other word highlighted as one of the language's.
+// other word highlighted as one of the language's; a new line is indented
+// by the braces open before it, as the demo's source is laid out.
 //
 //   node tests/e2e/studio/language-test.js BUILD
 'use strict';
@@ -25,14 +26,14 @@ function check(ok, what, detail) {
 // The highlighter as the studio bundles it, with the editor's own stream.
 const bundled = esbuild.buildSync({
   stdin: {
-    contents: "export { vgsParser } from './language.js';\nexport { StringStream } from '@codemirror/language';\n",
+    contents: "export { vgsParser, indentAfter } from './language.js';\nexport { StringStream } from '@codemirror/language';\n",
     resolveDir: path.join(root, 'web/studio'),
   },
   bundle: true, format: 'cjs', platform: 'node', write: false, nodePaths: [modules], logLevel: 'warning',
 });
 const loaded = new Module('language-bundle');
 loaded._compile(bundled.outputFiles[0].text, 'language-bundle.js');
-const { vgsParser, StringStream } = loaded.exports;
+const { vgsParser, indentAfter, StringStream } = loaded.exports;
 
 // [text, style] of each token of the lines.
 function tokens(text) {
@@ -79,6 +80,34 @@ for (const file of sources) {
   }
 }
 check(stray.size === 0, 'no other word of the games\' sources is highlighted as the kit\'s', [...stray].join(', '));
+
+// The indentation the editor gives a new line at the start of each line of
+// TEXT (null where it leaves the line alone), as Enter asks for it.
+function indents(text, only = () => true) {
+  const lines = text.split('\n');
+  return lines.map((line, i) => (only(i) ? indentAfter(lines.slice(0, i).map((l) => l + '\n').join(''), line.trimStart(), 2) : null));
+}
+const INDENTS = [
+  ['object a {\nname "a"\n}', [0, 2, 0], 'a brace opens a level and its close ends it'],
+  ['object a {\non take {\nsay "x"\n}\n}', [0, 2, 4, 2, 0], 'levels nest'],
+  ['replies {\nno_verb "\'{line}\'?"\n# { not a brace\nx\n}', [0, 2, 2, 2, 0], 'braces in a string or a comment are no level'],
+  ['say "one\n  two"\nx', [0, null, 0], 'a string running on is left alone'],
+  ['}\nx', [0, 0], 'a stray close brace does not go below the margin'],
+];
+for (const [text, want, what] of INDENTS) {
+  const got = indents(text);
+  check(JSON.stringify(got) === JSON.stringify(want), 'Enter indents: ' + what, JSON.stringify(got));
+}
+const demo = fs.readFileSync(path.join(root, 'games/demo/game.vgs'), 'utf8').split('\n');
+// The lines where Enter and '}' decide: the one after each opening brace and
+// each closing one. (Elsewhere the author aligns a value's further strings,
+// or carries a long line on, as the kit lets them.)
+const decides = (i) => /\{\s*$/.test(demo[i - 1] || '') || /^\s*\}/.test(demo[i]);
+const unlike = indents(demo.join('\n'), decides).map((want, i) => [want, demo[i], i + 1])
+  .filter(([want, line, n]) => decides(n - 1) &&
+    line.length - line.trimStart().length !== want);
+check(unlike.length === 0, 'the demo\'s source is indented after each brace as Enter indents it',
+  unlike.slice(0, 5).map(([want, , n]) => 'line ' + n + ' wants ' + want).join(', '));
 
 console.log(failed ? failed + ' failed' : 'all passed');
 process.exit(failed ? 1 : 0);
