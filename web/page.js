@@ -681,7 +681,7 @@
       title(text) {
         if (r.stopped) return;
         r.title = text;
-        document.title = text;
+        named(text);
       },
       notice(text) { if (!r.stopped) notice(text); },
       // Also after the game has ended: an import writes then.
@@ -707,6 +707,13 @@
     setStatus('The game has stopped');
   }
 
+  // The game's own name for the tab; inside the studio the pane is headed
+  // with it too, the studio being the one program there.
+  function named(text) {
+    document.title = text;
+    if (EMBEDDED) document.querySelector('h1').textContent = text;
+  }
+
   // title: the game's name from its card, for the tab until the game names
   // itself (not every game does).
   function start(files, label, title) {
@@ -724,7 +731,7 @@
     runs++;
     touch.started();
     performance.mark('game: start');
-    document.title = title || PAGE_TITLE;  // until the game names itself
+    named(title || PAGE_TITLE);  // until the game names itself
     setStatus('Playing ' + label);
     const missing = GAME_FILES.filter((n) => !files.has(n));
     $('files').textContent = missing.length

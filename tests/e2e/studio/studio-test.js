@@ -8,7 +8,9 @@
 // its source and built game, the game downloads as a folder the desktop
 // replay plays, a bad zip is refused and a good one imported; projects are
 // switched, renamed and deleted, and after a reload the last one is open
-// again with its last change.
+// again with its last change; the game pane is headed by the game's window
+// name; Enter indents inside braces; and a key typed during a build is
+// handled while the build runs, the kit building in a worker.
 //
 //   node tests/e2e/studio/studio-test.js BUILD
 'use strict';
@@ -301,6 +303,60 @@ async function studioPage(context, base, scratch) {
   const kept = await until('the list', async () => ((await listed()) === 'Cellar, *new-game' ? true : null))
     .catch(() => listed());
   check(kept === true, 'the project list is kept, the last one open', kept);
+
+  // The game pane is headed by the game's window name, and follows the
+  // project that is open.
+  const heading = () => game().textContent('h1');
+  const headed = await until('the pane\'s heading', async () => ((await heading()) === 'My First Game' ? true : null))
+    .catch(() => heading());
+  await page.click('#project-demo');
+  await until('the demo again', () => studio(() => window.studio.source().includes('window "The Keep of Veldrask"') &&
+    !window.studio.pending()));
+  const demoHeaded = await until('the demo\'s heading', async () => ((await heading()) === 'The Keep of Veldrask' ? true : null))
+    .catch(() => heading());
+  check(headed === true && demoHeaded === true, 'the game pane is headed by the game\'s window name', headed + ' / ' + demoHeaded);
+
+  // Enter inside braces indents the new line to its level; a '}' typed at
+  // its start takes it back one.
+  check(await studio(() => window.studio.select('object cell_room {')), 'the demo has an object to type into');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Enter');
+  const afterBrace = await studio(() => window.studioPanes.cursorLine());
+  await page.keyboard.type('on x {');
+  await page.keyboard.press('Enter');
+  const nested = await studio(() => window.studioPanes.cursorLine());
+  await page.keyboard.type('}');
+  const closed = await studio(() => window.studioPanes.cursorLine());
+  check(afterBrace === "  " && nested === '    ' && closed === '  }', 'Enter indents inside braces, and } takes a level back',
+    JSON.stringify([afterBrace, nested, closed]));
+
+  // Keys typed while the kit builds: each is handled as it comes, not after
+  // the build. Builds start 30 ms after the last key, so keys 40 ms apart
+  // land inside them.
+  await page.keyboard.press('Control+End');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('# ');
+  await studio(() => {
+    window.keysSeen = [];
+    document.addEventListener('keydown', (ev) => window.keysSeen.push([ev.timeStamp, performance.now()]), true);
+  });
+  await page.keyboard.type('while the kit builds, the keys go on', { delay: 40 });
+  await settled('the last build', () => !window.studio.pending());
+  const during = await studio(() => {
+    const builds = window.studio.buildTimes();
+    return window.keysSeen.map(([sent, handled]) => {
+      const b = builds.find(([from, to]) => sent > from && sent < to);
+      return b ? { late: handled - sent, early: b[1] - handled } : null;
+    }).filter(Boolean);
+  });
+  // Most rather than all: a key that comes as a build ends may be handled
+  // a moment after it. A build on the page's own thread lets none through.
+  const through = during.filter((k) => k.early > 0).length;
+  check(during.length > 0 && through * 2 >= during.length,
+    'keys that come during a build are handled before the build is done',
+    through + ' of ' + during.length + ': ' + JSON.stringify(during.filter((k) => k.early <= 0).slice(0, 5)));
+  if (during.length) console.log('     (' + during.length + ' keys came during builds, handled within ' +
+    Math.max(...during.map((k) => k.late)).toFixed(1) + ' ms)');
 
   check(errors.length === 0, 'no errors on the page', errors.join('\n'));
   check(foreign.length === 0, 'nothing is loaded from elsewhere', foreign.join(' '));
