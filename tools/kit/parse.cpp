@@ -785,7 +785,8 @@ class Parser {
     } else {
       fail("a picture file name or 'none'");
     }
-    if (accept_word("at")) {
+    if (is_word("at")) {
+      p.at = next().loc;
       p.x = number("the x position");
       expect_punct(",");
       p.y = number("the y position");

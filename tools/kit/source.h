@@ -45,6 +45,7 @@ struct PictureRef {
   bool none = true;
   std::string file;
   int64_t x = 0, y = 0;
+  Loc at;                              // of its "at X, Y"; line 0 when it has none
   bool nearest = false;                // colours outside the palette take its nearest one
   std::optional<int64_t> transparent;  // a palette index that stands for a clear pixel
   Loc transparent_loc;

@@ -88,5 +88,5 @@ target_link_options(veldrask-kit PRIVATE
   -sENVIRONMENT=web,worker,node
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString]"
-  "-sEXPORTED_FUNCTIONS=[_kit_build,_kit_pack,_kit_map,_kit_index,_kit_count_command,_kit_count_procedure,_kit_count_answer,_kit_lines_run,_kit_png_palette,_kit_messages,_kit_output]")
+  "-sEXPORTED_FUNCTIONS=[_kit_build,_kit_pack,_kit_map,_kit_index,_kit_rooms,_kit_rooms,_kit_count_command,_kit_count_procedure,_kit_count_answer,_kit_lines_run,_kit_png_palette,_kit_messages,_kit_output]")
 set_target_properties(veldrask-kit PROPERTIES SUFFIX ".js")

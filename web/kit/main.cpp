@@ -2,9 +2,9 @@
 // pictures into the module's in-memory file system, calls kit_build and reads
 // the game files back from there; the messages are the desktop kit's lines,
 // word for word, because they come from the same code. The studio's map,
-// coverage marks and palette view ask the same code for what they show; the
-// coverage record behind the marks is kept here too, written as the replay
-// writes its own.
+// room view, coverage marks and palette view ask the same code for what they
+// show; the coverage record behind the marks is kept here too, written as
+// the replay writes its own.
 #include <exception>
 #include <map>
 #include <set>
@@ -16,6 +16,7 @@
 #include "diag.h"
 #include "format/coverage_record.h"
 #include "kit.h"
+#include "source.h"
 #include "source_map.h"
 #include "world_index.h"
 #include "world_map.h"
@@ -44,6 +45,31 @@ int guarded(Work work) {
   }
   messages = err.str();
   return status;
+}
+
+// A JSON string: the names and file names of a source are the author's.
+std::string json(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string json(const kit::PictureRef& p) {
+  return "{\"file\":" + json(p.file) + ",\"x\":" + std::to_string(p.x) + ",\"y\":" + std::to_string(p.y) +
+         ",\"line\":" + std::to_string(p.loc.line) + ",\"col\":" + std::to_string(p.loc.col) +
+         ",\"at_line\":" + std::to_string(p.at.line) + ",\"at_col\":" + std::to_string(p.at.col) + "}";
 }
 
 std::string text_of(const std::string& path) {
@@ -77,6 +103,44 @@ int kit_index(const char* dir, const char* source, const char* out) {
     const std::optional<kit::WorldIndex> index = kit::index_of_game(dir, source, err);
     if (!index) return 1;
     kit::write_file(out, kit::index_html(*index));
+    return 0;
+  });
+}
+
+// Where the source puts each screen's picture and the pictures of the
+// objects on it, for the room view: as JSON in output,
+// {"screens":[{"name","picture"}], "objects":[{"name","screen","start",
+// "conditions":[{"name","picture"}]}]}, a picture {file, x, y, line, col,
+// at_line, at_col} (the lines and columns of its file name and of its "at",
+// 0 when it has none) or null for "none". Read as the build reads it, so a
+// source with mistakes gives what could be read of it.
+int kit_rooms(const char* source) {
+  return guarded([&](std::ostream& err) {
+    kit::Source parsed;
+    kit::Diagnostics diags;
+    kit::parse_source(source, text_of(source), parsed, diags);
+    err << diags.text();
+    const auto picture = [](const kit::PictureRef& p) { return p.none ? std::string("null") : json(p); };
+    output = "{\"screens\":[";
+    for (size_t i = 0; i < parsed.screens.size(); ++i) {
+      const kit::ScreenDecl& s = parsed.screens[i];
+      output += std::string(i ? "," : "") + "{\"name\":" + json(s.name) +
+                ",\"picture\":" + picture(s.picture) + "}";
+    }
+    output += "],\"objects\":[";
+    bool first = true;
+    for (const kit::ObjectDecl& o : parsed.objects) {
+      if (!o.screen || o.screen->is_number()) continue;
+      output += std::string(first ? "" : ",") + "{\"name\":" + json(o.name) +
+                ",\"screen\":" + json(o.screen->name) +
+                ",\"start\":" + (o.start ? json(o.start->name) : "null") + ",\"conditions\":[";
+      first = false;
+      for (size_t i = 0; i < o.conditions.size(); ++i)
+        output += std::string(i ? "," : "") + "{\"name\":" + json(o.conditions[i].name) +
+                  ",\"picture\":" + picture(o.conditions[i].picture) + "}";
+      output += "]}";
+    }
+    output += "]}";
     return 0;
   });
 }
@@ -142,6 +206,6 @@ int kit_png_palette(const char* path) {
 
 // What the last call printed, one message a line.
 const char* kit_messages() { return messages.c_str(); }
-// What the last call found (kit_lines_run, kit_png_palette).
+// What the last call found (kit_lines_run, kit_png_palette, kit_rooms).
 const char* kit_output() { return output.c_str(); }
 }

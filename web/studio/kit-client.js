@@ -56,6 +56,7 @@ export function startKit(worker) {
     gameFile: (files) => ask('gameFile', files),
     worldMap: (files, sourceMap) => ask('worldMap', files, sourceMap),
     worldIndex: (files, sourceMap) => ask('worldIndex', files, sourceMap),
+    rooms: (text) => ask('rooms', text),
     linesRun: (sourceMap, game) => ask('linesRun', sourceMap, game),
     pngPalette: (bytes, name) => ask('pngPalette', bytes, name),
     countCommand: (...numbers) => tell('countCommand', ...numbers),

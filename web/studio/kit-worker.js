@@ -27,6 +27,7 @@ const CALLS = {
   gameFile: StudioKit.gameFile,
   worldMap: StudioKit.worldMap,
   worldIndex: StudioKit.worldIndex,
+  rooms: StudioKit.rooms,
   linesRun: StudioKit.linesRun,
   pngPalette: StudioKit.pngPalette,
   countCommand: StudioKit.countCommand,

@@ -187,6 +187,17 @@
     return { ok: r.ok, messages: r.messages, html };
   }
 
+  // The screens' pictures and their objects', with where the source gives
+  // each, read from the source text as the build reads it. Returns
+  // { ok, rooms, messages }: rooms as kit_rooms describes it.
+  function rooms(kit, text) {
+    const FS = kit.FS, dir = '/rooms';
+    freshFolder(FS, dir);
+    FS.writeFile(dir + '/game.vgs', text);
+    const r = call(kit, 'kit_rooms', [dir + '/game.vgs']);
+    return { ok: r.ok, messages: r.messages, rooms: r.ok ? JSON.parse(r.output) : null };
+  }
+
   // What a game ran (a command, a procedure, an answer picked), counted by
   // the kit into the coverage record of the game with that id, as
   // veldrask-replay --coverage counts it.
@@ -221,7 +232,7 @@
     };
   }
 
-  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, gameFile, worldMap, worldIndex,
+  const api = { GAME_FILES, BUILT_FILES, MAX_NAME_DEPTH, MAX_NAME_LENGTH, nameProblem, build, parseMessages, gameFile, worldMap, worldIndex, rooms,
     countCommand, countProcedure, countAnswer, linesRun, pngPalette };
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.StudioKit = api;

@@ -1,9 +1,10 @@
-// The studio's views beside the game: the map, the index of the world, the
-// lines run and the palette, wired to the page and to the editor. studio.js calls built()
+// The studio's views beside the game: the map, the room view, the index of
+// the world, the lines run and the palette, wired to the page and to the editor. studio.js calls built()
 // after each good build and adds the editor extensions.
 import { EditorView } from '@codemirror/view';
 import { createMapPane } from './map.js';
 import { createIndexPane } from './world.js';
+import { createRoomPane } from './room.js';
 import { createCoverage } from './coverage.js';
 import { createPalette } from './palette.js';
 
@@ -39,6 +40,36 @@ export function setupPanes({ getKit, getView, getProject }) {
     view.focus();
   }
 
+  // A picture's "at X, Y" in the source made x, y: the kit gave the line and
+  // column of its "at", or of its file name when it has none. The text there
+  // is checked first, so that a stale place is never written over.
+  function moveTo(p, x, y) {
+    const view = getView();
+    if (!view) return false;
+    const doc = view.state.doc;
+    const offset = (line, col) => (line >= 1 && line <= doc.lines ? doc.line(line).from + col - 1 : -1);
+    const text = 'at ' + x + ', ' + y;
+    let change = null;
+    if (p.at_line > 0) {
+      const from = offset(p.at_line, p.at_col);
+      const m = from < 0 ? null : /^at\s+-?\d+\s*,\s*-?\d+/.exec(doc.sliceString(from, from + 40));
+      if (m) change = { from, to: from + m[0].length, insert: text };
+    } else {
+      const from = offset(p.line, p.col);
+      const m = from < 0 ? null : /^"(?:[^"\\\n]|\\.)*"/.exec(doc.sliceString(from, from + 300));
+      if (m) change = { from: from + m[0].length, insert: ' ' + text };
+    }
+    if (!change) return false;
+    view.dispatch({ changes: change });
+    return true;
+  }
+
+  const room = createRoomPane({
+    pane: $('room-pane'), chooser: $('room-screen'), canvas: $('room'), note: $('room-note'), getKit,
+    getText: () => { const v = getView(); return v ? v.state.doc.toString() : ''; },
+    getPictures: getProject,
+    onMove: moveTo,
+  });
   const map = createMapPane({ pane: $('map-pane'), target: $('map'), note: $('map-note'), getKit, onScreen: showScreen });
   const index = createIndexPane({ pane: $('index-pane'), target: $('world-index'), note: $('index-note'), getKit, onLine: showLine });
   const coverage = createCoverage({ getKit, getView, editor: $('editor'), toggle: $('show-coverage') });
@@ -65,6 +96,8 @@ export function setupPanes({ getKit, getView, getProject }) {
   window.studioPanes = {
     mapDraws: map.draws,
     indexDraws: index.draws,
+    roomDraws: room.draws,
+    roomPlaced: room.placed,
     linesRun: coverage.lines,
     coverageUpdates: coverage.updates,
     coverageMessages: coverage.messages,
@@ -85,6 +118,7 @@ export function setupPanes({ getKit, getView, getProject }) {
       coverage.built(result.sourceMap, doc, since);
       map.built(result.files, result.sourceMap);
       index.built(result.files, result.sourceMap);
+      room.built();
     },
     clearCoverage: coverage.clear,
   };

@@ -2,7 +2,8 @@
 // screens, the index pane shows the kit's page of the world and its line
 // marks move the editor, a command played in the game pane marks the lines it ran (and
 // not the others), the marks follow an edit and outlive a rebuild, later
-// commands are placed by the new build, and the palette view shows the
+// commands are placed by the new build, an object dragged in the room view
+// moves in the source and in the game, and the palette view shows the
 // game's 256 colours and a picture's own.
 //
 //   node tests/e2e/studio/panes-test.js BUILD
@@ -90,7 +91,9 @@ async function panes(page) {
     window.studio.source().includes('# one\n# two\n# ---- the cell')));
   const moved = await studio(() => window.studioPanes.linesRun());
   check(moved.includes(looked + 2) && !moved.includes(looked), 'a mark moves with its line through an edit and a rebuild', JSON.stringify(moved));
-  check(await studio(() => window.studioPanes.mapDraws()) >= 2, 'the open map is drawn again after the rebuild');
+  // The kit lays the map out in its worker, a moment after the build.
+  check(await until('the map again', () => studio(() => window.studioPanes.mapDraws() >= 2)).catch(() => false),
+    'the open map is drawn again after the rebuild');
   // After the rebuild the game goes on, and what it runs now is placed by
   // the new build's lines: the branch of the if that ran, not the other.
   const edited = await studio(() => window.studio.source());
@@ -109,6 +112,61 @@ async function panes(page) {
   check(await studio(() => getComputedStyle(document.querySelector('#editor .cm-ran')).backgroundColor === 'rgba(0, 0, 0, 0)'),
     'the toggle hides the marks');
   await page.check('#show-coverage');
+
+  // ---- the room view: the straw dragged 20 pixels right and 10 up is at
+  // its new place in the source, in the view and, by the reload, in the
+  // game, which goes on where it was. (A reload keeps the picture on show
+  // until the next change of screen: the player goes up and back down.)
+  const command = async (text) => {
+    await game().focus('#stage');
+    await waiting();
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+    await waiting();
+  };
+  for (const c of ['pull stone', 'take key', 'open hand', 'unlock door with key']) await command(c);
+  const room = () => game().evaluate(() => Array.from(window.veldrask.screen().pixels).slice(0, 320 * 109));
+  await page.click('#map-pane summary');
+  await page.click('#room-pane summary');
+  const straw = () => studio(() => (window.studioPanes.roomPlaced() || []).find((o) => o.object === 'straw'));
+  const before = await until('the room view', straw).catch(() => null);
+  check(before && before.x === 4 && before.y === 82 && before.width > 0 &&
+        await page.inputValue('#room-screen') === 'cell',
+    'the room view shows the cell with the straw where the source puts it', JSON.stringify(before));
+  if (before) {
+    const shownBefore = await room();
+    const restartsBefore = await studio(() => window.studio.restarts());
+    await page.locator('#room').scrollIntoViewIfNeeded();
+    const box = await page.locator('#room').boundingBox();
+    const scale = box.width / 320;
+    const from = { x: box.x + (before.x + before.width / 2) * scale, y: box.y + (before.y + before.height / 2) * scale };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let step = 1; step <= 5; step++) await page.mouse.move(from.x + 4 * step * scale, from.y - 2 * step * scale);
+    await page.mouse.up();
+    const moved = await studio(() => /condition heap "art\/cell_straw.png" (at [^\n]*)/.exec(window.studio.source())[1]);
+    check(moved === 'at 24, 72', 'dragging the straw rewrites its "at" in the source', moved);
+    await until('the reload', () => studio((n) => !window.studio.pending() && window.studio.restarts() > n &&
+      window.studio.lastReload() !== null, restartsBefore)).catch(() => null);
+    const outcome = await studio(() => window.studio.lastReload());
+    await command('u');
+    await command('d');
+    const shownAfter = await room();
+    const inside = (r, x, y) => x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+    const now = { ...before, x: 24, y: 72 };
+    const changed = [];
+    for (let i = 0; i < shownBefore.length; i++) if (shownBefore[i] !== shownAfter[i]) changed.push([i % 320, Math.floor(i / 320)]);
+    const stray = changed.filter(([x, y]) => !inside(before, x, y) && !inside(now, x, y));
+    check(outcome === 'kept' && changed.some(([x, y]) => inside(now, x, y) && !inside(before, x, y)) && stray.length === 0,
+      'and the game, keeping the place, shows the straw there and changes nothing else',
+      outcome + ', ' + changed.length + ' pixels changed, ' + stray.length + ' outside the two places');
+    const after = await until('the room view redrawn', async () => {
+      const o = await straw();
+      return o && o.x === 24 && o.y === 72 ? o : null;
+    }).catch(() => straw());
+    check(after && after.x === 24 && after.y === 72, 'the room view is drawn from the new source', JSON.stringify(after));
+  }
+  await page.click('#room-pane summary');
 
   // ---- the palette
   await page.click('#palette-pane summary');
