@@ -341,6 +341,71 @@ std::string world_dot(const World& w, const std::vector<std::string>& pictures) 
   return o.str();
 }
 
+std::vector<std::string> write_map_pictures(const World& world, const std::string& dir) {
+  std::vector<std::string> pictures;
+  for (size_t s = 0; s < world.screens.size(); ++s) {
+    const WorldScreen& screen = world.screens[s];
+    if (screen.pixels.empty()) {
+      pictures.push_back("");
+      continue;
+    }
+    const std::string file = (fs::path(dir) / ("screen" + std::to_string(s) + ".png")).string();
+    write_png(file, screen.width, screen.height, screen.pixels, world.palette);
+    pictures.push_back(file);
+  }
+  return pictures;
+}
+
+std::optional<World> map_world(const std::string& input, const Scratch& scratch, std::ostream& err) {
+  auto fail = [&](const std::string& m) {
+    err << "veldrask-kit map: " << m << "\n";
+    return std::nullopt;
+  };
+  std::string game_dir = input;
+  std::optional<SourceMap> map;
+  if (lower(fs::path(input).extension().string()) == ".vgs") {
+    Diagnostics diags;
+    GameFiles files;
+    const bool built = compile_file(input, diags, files);
+    err << diags.text();
+    if (!built) return fail(input + " does not build");
+    game_dir = (scratch.path() / "game").string();
+    try {
+      write_game(game_dir, files);
+    } catch (Failure& f) {
+      return fail(f.message);
+    }
+  }
+  Diagnostics diags;
+  GameInput files;
+  if (!files.open(game_dir, diags)) {
+    err << diags.text();
+    return std::nullopt;
+  }
+  const DGame game = read_game(files, diags);
+  if (!game.ok) {
+    err << diags.text();
+    return fail(input + ": no game to map");
+  }
+  std::error_code ec;
+  // A game file carries no source map: its names are numbers.
+  const fs::path map_file = fs::path(files.folder()) / SOURCE_MAP_NAME;
+  if (!files.package() && fs::exists(map_file, ec)) {
+    SourceMap m;
+    std::string error;
+    if (load_source_map(map_file.string(), game_fingerprint(files), m, error))
+      map = std::move(m);
+    else
+      err << "veldrask-kit map: " << error << "; names by number\n";
+  }
+
+  World world = world_of(game, map);
+  for (const std::string& name : world.cut_short)
+    err << "veldrask-kit map: " << name << ": its commands lead through more than " << MAX_STEPS_PER_OBJECT
+        << " procedures and dialog blocks; the rest of its edges are left out\n";
+  return world;
+}
+
 int run_map(const std::string& input, const std::string& out, std::ostream& err) {
   auto fail = [&](int code, const std::string& m) {
     err << "veldrask-kit map: " << m << "\n";
@@ -356,66 +421,16 @@ int run_map(const std::string& input, const std::string& out, std::ostream& err)
 
   Scratch scratch;
   if (scratch.path().empty()) return fail(1, "cannot make a temporary folder");
-  std::string game_dir = input;
-  std::optional<SourceMap> map;
-  if (lower(fs::path(input).extension().string()) == ".vgs") {
-    Diagnostics diags;
-    GameFiles files;
-    const bool built = compile_file(input, diags, files);
-    err << diags.text();
-    if (!built) return fail(1, input + " does not build");
-    game_dir = (scratch.path() / "game").string();
-    try {
-      write_game(game_dir, files);
-    } catch (Failure& f) {
-      return fail(1, f.message);
-    }
-  }
-  Diagnostics diags;
-  GameInput files;
-  if (!files.open(game_dir, diags)) {
-    err << diags.text();
-    return 1;
-  }
-  const DGame game = read_game(files, diags);
-  if (!game.ok) {
-    err << diags.text();
-    return fail(1, input + ": no game to map");
-  }
-  std::error_code ec;
-  // A game file carries no source map: its names are numbers.
-  const fs::path map_file = fs::path(files.folder()) / SOURCE_MAP_NAME;
-  if (!files.package() && fs::exists(map_file, ec)) {
-    SourceMap m;
-    std::string error;
-    if (load_source_map(map_file.string(), game_fingerprint(files), m, error))
-      map = std::move(m);
-    else
-      err << "veldrask-kit map: " << error << "; names by number\n";
-  }
-
-  const World world = world_of(game, map);
-  for (const std::string& name : world.cut_short)
-    err << "veldrask-kit map: " << name << ": its commands lead through more than " << MAX_STEPS_PER_OBJECT
-        << " procedures and dialog blocks; the rest of its edges are left out\n";
+  const std::optional<World> world = map_world(input, scratch, err);
+  if (!world) return 1;
   try {
     if (format == ".dot") {
-      write_file(out, world_dot(world));
+      write_file(out, world_dot(*world));
       return 0;
     }
-    std::vector<std::string> pictures;
-    for (size_t s = 0; s < world.screens.size(); ++s) {
-      const WorldScreen& screen = world.screens[s];
-      if (screen.pixels.empty()) {
-        pictures.push_back("");
-        continue;
-      }
-      const std::string file = (scratch.path() / ("screen" + std::to_string(s) + ".png")).string();
-      write_png(file, screen.width, screen.height, screen.pixels, world.palette);
-      pictures.push_back(file);
-    }
+    const std::vector<std::string> pictures = write_map_pictures(*world, scratch.path().string());
     std::string rendered, error;
-    if (!render_dot(world_dot(world, pictures), format.substr(1), rendered, error)) return fail(1, error);
+    if (!render_dot(world_dot(*world, pictures), format.substr(1), rendered, error)) return fail(1, error);
     if (format == ".svg") rendered = embedded(rendered, pictures);
     write_file(out, rendered);
   } catch (Failure& f) {

@@ -66,6 +66,16 @@ std::string world_dot(const World& world, const std::vector<std::string>& pictur
 bool render_dot(const std::string& dot, const std::string& format, std::string& out, std::string& error);
 bool have_graphviz();
 
+// The world of INPUT (a source, built in scratch, or a game's folder with
+// its source map when it has one); nullopt when there is none, the reason
+// told on err.
+class Scratch;
+std::optional<World> map_world(const std::string& input, const Scratch& scratch, std::ostream& err);
+
+// Each screen's background as DIR/screenN.png: the file names, by screen
+// (empty for a screen without one).
+std::vector<std::string> write_map_pictures(const World& world, const std::string& dir);
+
 int run_map(const std::string& input, const std::string& out, std::ostream& err);
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 // show; the coverage record behind the marks is kept here too, written as
 // the replay writes its own.
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "diag.h"
 #include "format/coverage_record.h"
 #include "kit.h"
+#include "scratch.h"
 #include "source.h"
 #include "source_map.h"
 #include "world_index.h"
@@ -91,9 +93,28 @@ int kit_pack(const char* game_dir, const char* out) {
   return guarded([&](std::ostream& err) { return kit::run_pack(game_dir, out, err); });
 }
 
-// `veldrask-kit map GAME -o OUT`: OUT a .dot file.
-int kit_map(const char* game, const char* out) {
-  return guarded([&](std::ostream& err) { return kit::run_map(game, out, err); });
+// `veldrask-kit map GAME -o OUT`: OUT a .dot file. Beside it PICTURED, the
+// same graph with each screen's background as the desktop's pictures show
+// it, the pictures in PICTURED's folder, named in output one a line as
+// "NAME WIDTH HEIGHT" for the page's Graphviz to lay them out.
+int kit_map(const char* game, const char* out, const char* pictured) {
+  return guarded([&](std::ostream& err) {
+    if (const int status = kit::run_map(game, out, err); status != 0) return status;
+    kit::Scratch scratch;
+    std::ostringstream told;  // what run_map has said already
+    const std::optional<kit::World> world = kit::map_world(game, scratch, told);
+    if (!world) return 1;
+    const std::filesystem::path dir = std::filesystem::path(pictured).parent_path();
+    std::vector<std::string> names;
+    for (const std::string& file : kit::write_map_pictures(*world, dir.string()))
+      names.push_back(file.empty() ? "" : std::filesystem::path(file).filename().string());
+    kit::write_file(pictured, kit::world_dot(*world, names));
+    for (size_t s = 0; s < names.size(); ++s)
+      if (!names[s].empty())
+        output += names[s] + " " + std::to_string(world->screens[s].width) + " " +
+                  std::to_string(world->screens[s].height) + "\n";
+    return 0;
+  });
 }
 
 // `veldrask-kit index` of the built game in DIR (with its source map),
@@ -206,6 +227,6 @@ int kit_png_palette(const char* path) {
 
 // What the last call printed, one message a line.
 const char* kit_messages() { return messages.c_str(); }
-// What the last call found (kit_lines_run, kit_png_palette, kit_rooms).
+// What the last call found (kit_map, kit_lines_run, kit_png_palette, kit_rooms).
 const char* kit_output() { return output.c_str(); }
 }

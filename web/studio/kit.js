@@ -163,14 +163,22 @@
   }
 
   // The DOT text of `veldrask-kit map` for built game files and their
-  // source map. Returns { ok, dot, messages }.
+  // source map, and the same graph with the screens' pictures. Returns
+  // { ok, dot, pictured, images: [{ name, width, height, bytes }], messages }.
   function worldMap(kit, files, sourceMap) {
-    const FS = kit.FS, dir = '/map';
+    const FS = kit.FS, dir = '/map', pictures = '/map-pictures';
     freshFolder(FS, dir);
+    freshFolder(FS, pictures);
     for (const [name, data] of Object.entries(files)) FS.writeFile(dir + '/' + name, data);
     if (sourceMap) FS.writeFile(dir + '/' + SOURCE_MAP, sourceMap);
-    const r = call(kit, 'kit_map', [dir, dir + '/map.dot']);
-    return { ok: r.ok, messages: r.messages, dot: r.ok ? FS.readFile(dir + '/map.dot', { encoding: 'utf8' }) : '' };
+    const r = call(kit, 'kit_map', [dir, dir + '/map.dot', pictures + '/map.dot']);
+    if (!r.ok) return { ok: false, messages: r.messages, dot: '', pictured: '', images: [] };
+    const images = r.output.split('\n').filter(Boolean).map((line) => {
+      const [name, width, height] = line.split(' ');
+      return { name, width: Number(width), height: Number(height), bytes: FS.readFile(pictures + '/' + name) };
+    });
+    return { ok: true, messages: r.messages, dot: FS.readFile(dir + '/map.dot', { encoding: 'utf8' }),
+      pictured: FS.readFile(pictures + '/map.dot', { encoding: 'utf8' }), images };
   }
 
   // The page of `veldrask-kit index` for built game files and their source

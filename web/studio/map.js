@@ -2,11 +2,18 @@
 // `veldrask-kit map` writes) laid out by Graphviz compiled to WebAssembly.
 // Graphviz is about half a megabyte even compressed, so it is fetched from
 // the studio's own folder the first time the pane is opened, not with the
-// page. Clicking a screen asks the studio to show it in the source.
+// page. Each screen shows its picture; clicking one asks the studio to show
+// it in the source.
 
 const GRAPHVIZ_SCRIPT = 'viz-global.js';
 
 let graphviz = null;  // a promise of the Viz instance, once asked for
+
+function base64(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
 
 function loadGraphviz() {
   if (graphviz) return graphviz;
@@ -46,12 +53,22 @@ export function createMapPane({ pane, target, note, getKit, onScreen }) {
         say('No map: ' + map.messages.trim());
         return;
       }
-      const result = viz.render(map.dot, { format: 'svg' });
+      // Each screen with its picture, as the desktop's SVG shows it; the
+      // pictures go into the SVG itself, as the desktop's do.
+      const result = viz.render(map.pictured, { format: 'svg',
+        images: map.images.map(({ name, width, height }) => ({ name, width, height })) });
       if (result.status !== 'success') {
         say('Graphviz could not lay the map out: ' + result.errors.map((e) => e.message).join('; '));
         return;
       }
       const svg = new DOMParser().parseFromString(result.output, 'image/svg+xml').documentElement;
+      const data = new Map(map.images.map((i) => [i.name, 'data:image/png;base64,' + base64(i.bytes)]));
+      for (const image of svg.querySelectorAll('image')) {
+        for (const attribute of ['href', 'xlink:href']) {
+          const name = image.getAttribute(attribute);
+          if (name && data.has(name)) image.setAttribute(attribute, data.get(name));
+        }
+      }
       for (const node of svg.querySelectorAll('g.node')) {
         const id = node.querySelector('title');
         // The node's first text is the screen's name, in bold.

@@ -1,5 +1,5 @@
 // The studio's views in Debian's Chromium: the map pane draws the demo's
-// screens, the index pane shows the kit's page of the world and its line
+// screens with their pictures, the index pane shows the kit's page of the world and its line
 // marks move the editor, a command played in the game pane marks the lines it ran (and
 // not the others), the marks follow an edit and outlive a rebuild, later
 // commands are placed by the new build, an object dragged in the room view
@@ -35,6 +35,10 @@ async function panes(page) {
   await until('the map', () => studio(() => window.studioPanes.mapDraws() > 0)).catch(() => null);
   const names = await studio(() => Array.from(document.querySelectorAll('#map svg g.screen text:first-of-type'), (t) => t.textContent));
   check(DEMO_SCREENS.every((s) => names.includes(s)), 'the map pane shows an SVG with the demo\'s screens', JSON.stringify(names));
+  const pictured = await studio(() => Array.from(document.querySelectorAll('#map svg g.screen image'),
+    (i) => (i.getAttribute('href') || i.getAttribute('xlink:href') || '').slice(0, 22)));
+  check(pictured.length === DEMO_SCREENS.length && pictured.every((h) => h === 'data:image/png;base64,'),
+    'each screen of the map shows its picture', JSON.stringify(pictured));
   await page.click('#map svg g.screen:has(title:text-is("screen2"))');
   const cursorLine = await studio(() => window.studioPanes.cursorLine());
   check(/^\s*screen library\b/.test(cursorLine), 'clicking a screen moves the editor to its definition', cursorLine);
