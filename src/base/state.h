@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "format/build_names.h"
 #include "format/format.h"
 #include "format/game_texts.h"
 #include "format/save.h"
@@ -130,6 +131,9 @@ struct Database {
   // each empty when the game has none.
   char ifid[format::SAVE_IFID_BYTES + 1];
   char release[format::SAVE_RELEASE_BYTES + 1];
+  // The source's names of the screens and objects, from the kit's source map
+  // beside GAME.DAT; empty for a game without one (database.cpp).
+  format::BuildNames names;
 };
 
 // ---- one screen -------------------------------------------------------------

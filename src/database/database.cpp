@@ -2,9 +2,15 @@
 #include "database/database.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "database/saved_game.h"
 #include "display/palette.h"
 #include "display/text.h"
+#include "format/build_names.h"
+#include "platform/memory_files.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -53,6 +59,22 @@ void free_table(T*& table) {
 Load fail(Load code) {
   release_database();
   return code;
+}
+
+// The source map is the kit's, beside the files it built; a game that
+// carries one can be taken over by a new build by names (game/reload.cpp).
+// It is read as a tool reads its input rather than as a file of the game:
+// the game's own files are what a replay's trace follows, and a map or its
+// absence must not change that. A game file never carries one.
+void read_build_names() {
+  database.names = {};
+  if (memory_files::in_use()) return;
+  std::string text, why;
+  if (!whole_file::read(format::SOURCE_MAP_FILE_NAME, format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused,
+                        text, why))
+    return;
+  database.names =
+      format::read_build_names(text, game_id(), database.game_header.SCR_NO, database.game_header.OBJ_NO);
 }
 
 }  // namespace
@@ -126,6 +148,7 @@ Load load_database(bool keep_display) {
     return fail(Load::READ_FAILED);
   }
 
+  read_build_names();
   return Load::OK;
 }
 
@@ -134,6 +157,18 @@ Load start_game_display() {
   if (!seek_and_read(database.game_header.PAL_OFFSET, palette, sizeof palette)) return Load::READ_FAILED;
   show_game_palette(palette);
   return Load::OK;
+}
+
+bool read_start_states(std::vector<ObjectState>& out) {
+  const size_t objects = database.game_header.OBJ_NO;
+  std::vector<uint8_t> raw(objects * format::OBJECT_STATE_SIZE);
+  if (!raw.empty() && !seek_and_read(database.game_header.OBJ_PTR, raw.data(), raw.size())) return false;
+  out.assign(objects, ObjectState{});
+  for (size_t i = 0; i < objects; ++i) {
+    format::read_object_state({raw.data(), raw.size()}, i, out[i]);
+    out[i].FLG = uint16_t(out[i].FLG & ~format::FLG_RESIDENT);
+  }
+  return true;
 }
 
 void release_database() {
@@ -159,4 +194,5 @@ void release_database() {
   database.game_id = 0;
   database.ifid[0] = 0;
   database.release[0] = 0;
+  database.names = {};
 }

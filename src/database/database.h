@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/state.h"
 #include "display/fatal.h"
@@ -34,7 +35,10 @@ const char* block_read_failure(BlockRead r);
 // back); start_game_display sets that palette later, at once.
 Load load_database(bool keep_display = false);
 Load start_game_display();  // OK or READ_FAILED
-void release_database();    // GAME.TXT's texts go with the tables
+// The object states as GAME.DAT starts them, FLG_RESIDENT clear; false when
+// GAME.DAT cannot be read again.
+bool read_start_states(std::vector<ObjectState>& out);
+void release_database();  // GAME.TXT's texts go with the tables
 
 // GAME.TXT, when the game has one, into database.texts; after load_database,
 // whose screen count its entry texts are checked against. A file that
@@ -74,6 +78,9 @@ bool check_screen_picture(int16_t screen, format::ByteView block, Fault& fault);
 bool check_every_block(Fault& fault);
 void free_screen();
 BlockRead change_screen(int16_t screen);
+// Whether entering screen makes the object with this state resident: it is
+// there, or carried along (carried and not FLG_NOT_GLOBAL).
+bool selected_for(const ObjectState& s, int16_t screen);
 void redraw_screen();
 // The object states of a saved game: OBJ_NO records laid out as in GAME.DAT
 // (a save file), or an array of them (undo's copy).

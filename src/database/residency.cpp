@@ -19,11 +19,6 @@ bool is_resident(uint16_t k) {
 
 ByteView view_of(const LoadedBlock& b) { return ByteView{b.data, b.size}; }
 
-bool selected_for(const ObjectState& s, int16_t screen) {
-  bool carried_along = (s.FLG & format::FLG_CARRIED) && !(s.FLG & format::FLG_NOT_GLOBAL);
-  return s.SCR == screen || carried_along;
-}
-
 // ---- the checks ---------------------------------------------------------------
 // The first pass makes the tests the game has always made, in their order and
 // with their words; it also stops where reading on would leave the block,
@@ -342,4 +337,9 @@ ByteView vocabulary() {
 
 ByteView background() {
   return ByteView{scene.screen_picture, scene.screen_picture ? scene.screen_picture_size : 0};
+}
+
+bool selected_for(const ObjectState& s, int16_t screen) {
+  bool carried_along = (s.FLG & format::FLG_CARRIED) && !(s.FLG & format::FLG_NOT_GLOBAL);
+  return s.SCR == screen || carried_along;
 }

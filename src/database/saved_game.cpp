@@ -243,6 +243,75 @@ bool save_fits_build(const format::SaveHeader& h) {
   return h.SCR_NO == database.game_header.SCR_NO && h.OBJ_NO == database.game_header.OBJ_NO;
 }
 
+Carry carry_by_names(ByteView save, const format::BuildNames& from, std::vector<uint8_t>& out,
+                     std::string& gone) {
+  using namespace format;
+  const BuildNames& to = database.names;
+  if (from.empty() || to.empty()) return Carry::NO_NAMES;
+  if (from == to) return Carry::SAME_NUMBERS;
+  // The renumbered save gets a checksum of its own, so this one must be
+  // whole now: nothing checks it later.
+  SaveHeader h{};
+  if (!read_save_header(save, h) || h.version != SAVE_VERSION || h.file_size != save.size ||
+      save_checksum(save) != h.checksum || from.screens.size() != h.SCR_NO || from.objects.size() != h.OBJ_NO)
+    return Carry::NO_NAMES;
+  const SaveLayout was = save_layout(h.SCR_NO, h.OBJ_NO), now = layout_now();
+  if (save.size != was.file_size) return Carry::NO_NAMES;
+  const int16_t saved_screen = s16_at(save, was.session + SS_CURRENT_SCREEN);
+  if (saved_screen < 0 || saved_screen >= int(h.SCR_NO)) return Carry::NO_NAMES;
+  const std::vector<int> screen_now = renumbering(from.screens, to.screens);
+  if (screen_now[size_t(saved_screen)] < 0) {
+    gone = from.screens[size_t(saved_screen)];
+    return Carry::PLACE_GONE;
+  }
+  const int16_t here = int16_t(screen_now[size_t(saved_screen)]);
+  std::vector<ObjectState> start;
+  if (!read_start_states(start)) return Carry::NO_NAMES;
+
+  out.assign(now.file_size, 0);
+  std::memcpy(out.data(), save.data, SAVE_HEADER_SIZE);
+  store_u32(out.data() + SH_FILE_SIZE, uint32_t(now.file_size));
+  store_u16(out.data() + SH_SCR_NO, database.game_header.SCR_NO);
+  store_u16(out.data() + SH_OBJ_NO, database.game_header.OBJ_NO);
+  const size_t screens = database.game_header.SCR_NO, objects = database.game_header.OBJ_NO;
+  for (size_t i = 0; i < screens; ++i)
+    store_u16(out.data() + now.fit_table + 2 * i, database.screen_files[i].paragraphs);
+  for (size_t i = 0; i < objects; ++i)
+    store_u16(out.data() + now.fit_table + 2 * (screens + i), database.object_files[i].paragraphs);
+  std::memcpy(out.data() + now.session, save.data + was.session, SAVE_SESSION_SIZE);
+  store_s16(out.data() + now.session + SS_CURRENT_SCREEN, here);
+
+  const std::vector<int> saved_as = renumbering(to.objects, from.objects);
+  for (size_t k = 0; k < objects; ++k) {
+    ObjectState s = start[k];
+    // Residency follows the saved screen: what entering it would have
+    // loaded, and for a carried object what was loaded when the save was made.
+    s.FLG = uint16_t(s.FLG & ~FLG_RESIDENT);
+    if (saved_as[k] < 0) {
+      if (selected_for(s, here)) s.FLG |= FLG_RESIDENT;
+    } else {
+      ObjectState saved{};
+      read_object_state(save.slice(was.states, was.video - was.states), size_t(saved_as[k]), saved);
+      const bool on_a_screen = saved.SCR >= 0 && saved.SCR < int(h.SCR_NO);
+      if (on_a_screen && screen_now[size_t(saved.SCR)] < 0) {
+        saved.SCR = s.SCR;
+        saved.FLG = uint16_t(saved.FLG & ~FLG_RESIDENT);
+        if (selected_for(saved, here)) saved.FLG |= FLG_RESIDENT;
+      } else if (on_a_screen) {
+        saved.SCR = int16_t(screen_now[size_t(saved.SCR)]);
+      }
+      s = saved;
+    }
+    uint8_t* at = out.data() + now.states + OBJECT_STATE_SIZE * k;
+    store_s16(at, s.SCR);
+    store_u16(at + 2, s.FLG);
+    store_u16(at + 4, s.CDT);
+  }
+  std::memcpy(out.data() + now.video, save.data + was.video, SAVE_VIDEO_BYTES + PALETTE_SIZE);
+  store_u32(out.data() + SH_CHECKSUM, save_checksum(ByteView{out.data(), out.size()}));
+  return Carry::CARRIED;
+}
+
 bool of_another_release(const format::SaveHeader& h) {
   return database.ifid[0] != 0 && std::strcmp(h.ifid, database.ifid) == 0 && h.game_id != game_id();
 }

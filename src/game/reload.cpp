@@ -1,6 +1,7 @@
 // New files of the game taken while it is being played, for authors who
 // change their game and want to go on where they were.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/state.h"
@@ -108,21 +109,38 @@ void reload_in_key_loop() {
   std::vector<uint8_t> save(saved_game_size());
   save_game_state(save.data(), wall_clock());
   format::store_u32(save.data() + format::SH_CHECKSUM, format::save_checksum({save.data(), save.size()}));
+  const format::BuildNames old_names = database.names;
   Fault fault{};
   if (!swap_in_new_files(fault)) {
     reload_done(ReloadOutcome::FAILED, fault.message);
     return;
   }
-  const format::ByteView view{save.data(), save.size()};
-  if (check_saved_game(view, SaveMatch::FITTING) == SaveCheck::GOOD) {
+  format::ByteView view{save.data(), save.size()};
+  ReloadOutcome taken = ReloadOutcome::KEPT;
+  std::vector<uint8_t> carried;
+  std::string gone;
+  switch (carry_by_names(view, old_names, carried, gone)) {
+    case Carry::CARRIED:
+      view = {carried.data(), carried.size()};
+      taken = ReloadOutcome::CARRIED;
+      break;
+    case Carry::PLACE_GONE:
+      view = {};
+      break;
+    case Carry::SAME_NUMBERS:
+    case Carry::NO_NAMES:
+      break;
+  }
+  if (view.size != 0 && check_saved_game(view, SaveMatch::FITTING) == SaveCheck::GOOD) {
     // The saved video memory comes back with it: the picture stays the old
     // build's until the next screen change, as after an undo.
     restore_game_state(view, Arrival::AT_ONCE);
     start_history();
-    reload_done(ReloadOutcome::KEPT);
+    reload_done(taken);
     return;
   }
-  reload_done(ReloadOutcome::TITLE);
+  const std::string why = gone.empty() ? std::string() : "screen '" + gone + "' is gone";
+  reload_done(ReloadOutcome::TITLE, why.empty() ? nullptr : why.c_str());
   clear_video(WHOLE_SCREEN_CLEAR);
   start_game_display();
   text_stream_line(TextKind::GAME, "");

@@ -40,10 +40,13 @@ void take_reloads(bool ready);
 // What became of the reload the engine just took, for whoever asked for it:
 // the player's place kept; the new game started from its title, the place
 // not fitting it; the files could not be read and the game goes on as it
-// was; or the title was showing and now shows the new game's. A failure
-// comes with why, one line that names the file and its fault. The web page
+// was; the title was showing and now shows the new game's; or the place
+// kept with the state carried over to renumbered screens and objects by
+// their names in the source. A failure comes with why, one line that names
+// the file and its fault; a start from the title comes with why when the
+// place is gone from the new build ("screen 'cell' is gone"). The web page
 // gets the number, so each keeps the value it has.
-enum class ReloadOutcome { KEPT = 0, TITLE = 1, FAILED = 2, ON_TITLE = 3 };
+enum class ReloadOutcome { KEPT = 0, TITLE = 1, FAILED = 2, ON_TITLE = 3, CARRIED = 4 };
 void reload_done(ReloadOutcome outcome, const char* why = nullptr);
 
 // ---- video ----------------------------------------------------------------

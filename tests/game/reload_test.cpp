@@ -188,6 +188,147 @@ TEST(Reload, RefusesABuildThatWouldEndTheGameLater) {
   }
 }
 
+// A build as the kit makes one: its screens and objects named in the source
+// map beside GAME.DAT. Each object's commands name the others by the number
+// they have in this build.
+struct NamedObject {
+  const char* name;
+  const char* screen;
+};
+
+struct NamedBuild {
+  std::vector<const char*> screens;
+  std::vector<NamedObject> objects;
+
+  uint16_t number_of(const std::string& name) const {
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (name == objects[i].name) return uint16_t(i + 1);
+    return 0;
+  }
+
+  // OPEN BOX sets a flag of the box that LOOK BOX tells; LOOK names every
+  // other object; END GAME ends.
+  void write(const test_support::GameDir& dir) const {
+    constexpr uint16_t VERB_OPEN = 3, OPENED = 0x0100;
+    test_support::GameFiles f = small_game();
+    f.game.verbs = {{"LOOK"}, {"END"}, {"OPEN"}};
+    f.game.screens.clear();
+    for (size_t i = 0; i < screens.size(); ++i)
+      f.game.screens.push_back(format::solid_picture(0, 0, 320, 109, uint8_t(3 + i)));
+    f.game.objects.clear();
+    for (const NamedObject& o : objects) {
+      int16_t screen = 0;
+      while (std::string(screens[size_t(screen)]) != o.screen) ++screen;
+      const std::string word = o.name;
+      std::string upper;
+      for (char c : word) upper += char(std::toupper(static_cast<unsigned char>(c)));
+      std::vector<format::Command> commands;
+      if (word == "game") {
+        commands = {{VERB_END, 0, 0, {{42, {}}}}};
+      } else if (word == "box") {
+        const uint16_t box = number_of("box");
+        commands = {{VERB_OPEN,
+                     0,
+                     0,
+                     {{5, format::args::words({box, OPENED})}, {20, format::args::text("Opened.\n\r")}}},
+                    {VERB_LOOK,
+                     0,
+                     0,
+                     {{33, format::args::if_flags(box, OPENED, OPENED,
+                                                  {{20, format::args::text("An open box.\n\r")}})},
+                      {20, format::args::text("A box.\n\r")}}}};
+      } else {
+        commands = {{VERB_LOOK, 0, 0, {{20, format::args::text("A " + word + ".\n\r")}}}};
+      }
+      f.game.objects.push_back(object_on(screen, 0, {upper}, commands));
+    }
+    dir.write_all(f);
+    const format::Bytes dat = test_support::read_bytes(dir.path() / "GAME.DAT");
+    std::string map = "veldrask-source-map 1\ngame " +
+                      format::fingerprint_text(format::fingerprint({dat.data(), dat.size()})) + "\n";
+    for (size_t i = 0; i < screens.size(); ++i)
+      map += "screen " + std::to_string(i) + " " + screens[i] + "\n";
+    for (size_t i = 0; i < objects.size(); ++i)
+      map += "object " + std::to_string(i + 1) + " " + objects[i].name + "\n";
+    dir.write("game.vsm", format::Bytes(map.begin(), map.end()));
+  }
+};
+
+// The box is opened in the cell, then a new build comes: whatever it moved,
+// the box that was opened is still open and the player still in the cell,
+// unless the cell itself is gone.
+TEST(Reload, CarriesTheStateByNamesWhereTheNumbersMoved) {
+  const NamedBuild old{{"cell", "yard"}, {{"box", "cell"}, {"coin", "cell"}, {"game", "cell"}}};
+  struct Case {
+    const char* name;
+    NamedBuild next;
+    const char* outcome;
+    const char* why;  // the trace's, or null for none
+    std::vector<const char*>
+        answers;  // to LOOK BOX, LOOK COIN and LOOK LAMP, in the transcript after the reload
+  };
+  const Case cases[] = {
+      {"a text changed: the same names, kept", old, "kept", nullptr, {"An open box.", "A coin."}},
+      {"an object added at the end starts as its source says",
+       {{"cell", "yard"}, {{"box", "cell"}, {"coin", "cell"}, {"game", "cell"}, {"lamp", "cell"}}},
+       "carried",
+       nullptr,
+       {"An open box.", "A coin.", "A lamp."}},
+      {"an object added in the middle",
+       {{"cell", "yard"}, {{"lamp", "cell"}, {"box", "cell"}, {"coin", "cell"}, {"game", "cell"}}},
+       "carried",
+       nullptr,
+       {"An open box.", "A coin.", "A lamp."}},
+      {"an object removed is dropped",
+       {{"cell", "yard"}, {{"coin", "cell"}, {"game", "cell"}}},
+       "carried",
+       nullptr,
+       {"A coin."}},
+      // Moved in the source, the coin is still where the play left it.
+      {"an object moved to another screen",
+       {{"cell", "yard"}, {{"box", "cell"}, {"game", "cell"}, {"coin", "yard"}}},
+       "carried",
+       nullptr,
+       {"An open box.", "A coin."}},
+      {"a screen added before the player's",
+       {{"hall", "cell", "yard"}, {{"box", "cell"}, {"coin", "cell"}, {"game", "cell"}}},
+       "carried",
+       nullptr,
+       {"An open box.", "A coin."}},
+      {"the player's screen removed starts over",
+       {{"yard"}, {{"box", "yard"}, {"coin", "yard"}, {"game", "yard"}}},
+       "title",
+       "screen 'cell' is gone",
+       {"A box.", "A coin."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::GameDir old_build, new_build;
+    old.write(old_build);
+    c.next.write(new_build);
+    const bool over = std::string(c.outcome) == "title";
+    const std::string script = "Enter \"open box\" Enter reload " + new_build.path().string() +
+                               (over ? " Enter" : "") +
+                               " \"look box\" Enter \"look coin\" Enter \"look lamp\" Enter Alt-X \"y\"\n";
+    const ReplayRun r = replay(old_build, script);
+    EXPECT_EQ(r.status, 0) << r.trace;
+    std::string event = std::string("\"ev\":\"reload\",\"outcome\":\"") + c.outcome + "\"";
+    if (c.why) event += std::string(",\"why\":\"") + c.why + "\"";
+    EXPECT_NE(r.trace.find(event + "}"), std::string::npos) << r.trace;
+    EXPECT_EQ(count_of(r.transcript, "LOAD GAME"), over ? 2u : 1u) << r.transcript;
+    const std::string after = r.transcript.substr(r.transcript.find("Opened."));
+    for (const char* answer : c.answers)
+      EXPECT_NE(after.find(answer), std::string::npos) << answer << "\n" << after;
+    for (const char* thing : {"open box.", "coin.", "lamp."}) {
+      bool expected = false;
+      for (const char* answer : c.answers) expected |= std::string(answer).find(thing) != std::string::npos;
+      if (!expected) {
+        EXPECT_EQ(after.find(std::string(" ") + thing), std::string::npos) << thing << "\n" << after;
+      }
+    }
+  }
+}
+
 // A new way back starts with the new build: undo cannot lead into the old one.
 TEST(Reload, KeptPlaceStartsAFreshWayBack) {
   test_support::GameDir old_build, new_build;

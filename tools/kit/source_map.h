@@ -24,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "format/build_names.h"
+
 namespace kit {
 
-constexpr const char* SOURCE_MAP_NAME = "game.vsm";
+constexpr const char* SOURCE_MAP_NAME = format::SOURCE_MAP_FILE_NAME;
 
 struct MapItem {
   enum Kind { COMMAND, STATEMENT, IF, BLOCK, ANSWER } kind = STATEMENT;

@@ -34,6 +34,8 @@ const char* page_name(ReloadOutcome outcome) {
       return "failed";
     case ReloadOutcome::ON_TITLE:
       return "on_title";
+    case ReloadOutcome::CARRIED:
+      return "carried";
   }
   return nullptr;
 }

@@ -144,6 +144,8 @@ const char* outcome_name(ReloadOutcome outcome) {
       return "title";
     case ReloadOutcome::ON_TITLE:
       return "on_title";
+    case ReloadOutcome::CARRIED:
+      return "carried";
     case ReloadOutcome::FAILED:
       break;
   }
@@ -186,7 +188,7 @@ void reload_done(ReloadOutcome outcome, const char* why) {
   }
   headless_trace::begin_event(ms_of(state.clock), "reload");
   headless_trace::field("outcome", outcome_name(outcome));
-  if (outcome == ReloadOutcome::FAILED && why) headless_trace::field("why", why);
+  if (why) headless_trace::field("why", why);
   headless_trace::end_event();
 }
 

@@ -637,12 +637,24 @@ void reload_done(ReloadOutcome outcome, const char* why) {
   switch (outcome) {
     case ReloadOutcome::KEPT:
       std::fputs("veldrask: new build taken, the game goes on where it was\n", stderr);
+      show_notice("new build: kept the place");
+      break;
+    case ReloadOutcome::CARRIED:
+      std::fputs("veldrask: new build taken, the game goes on where it was, carried by names\n", stderr);
+      show_notice("new build: carried by names");
       break;
     case ReloadOutcome::TITLE:
-      std::fputs(
-          "veldrask: the new build does not fit the place you were at: the game starts from its title\n",
-          stderr);
-      show_notice("new build: from the title");
+      if (why) {
+        std::fprintf(stderr,
+                     "veldrask: the new build has no place for you (%s): the game starts from its title\n",
+                     why);
+        show_notice((std::string("new build: started over: ") + why).c_str());
+      } else {
+        std::fputs(
+            "veldrask: the new build does not fit the place you were at: the game starts from its title\n",
+            stderr);
+        show_notice("new build: from the title");
+      }
       break;
     case ReloadOutcome::ON_TITLE:
       std::fputs("veldrask: new build taken, on its title\n", stderr);

@@ -133,6 +133,8 @@ void reload_done(ReloadOutcome outcome, const char* why) {
       std::string line = std::string("The new build cannot be read: ") + why + "\n";
       vk_console(line.c_str());
     }
+  } else if (why && *why) {
+    vk_console((std::string("The new build starts over: ") + why + "\n").c_str());
   }
   vk_reload_done(int(outcome));
 }
