@@ -8,7 +8,9 @@
 // mistake, leaves the kit and its game running.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "demo/demo_support.h"
 #include "e2e/demo_in_window.h"
@@ -146,6 +148,45 @@ TEST(KitPlay, ABuildThatCannotBeReadLeavesTheKitAndItsGameRunning) {
     EXPECT_EQ(count_of(said, ": error:"), 1u) << said;
     EXPECT_NE(said.find("game.vgs:124:11: error: expected the text to print, found 'A'\n"), std::string::npos)
         << said;
+    EXPECT_TRUE(kit.running()) << kit.ending() << "\n" << read_file(log);
+  }
+  EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";
+}
+
+// A picture written in two pieces, with a pause between them shorter than
+// the kit waits for the files to be still, is built once, whole: the half
+// of it is never read as a PNG.
+TEST(KitPlay, APictureHalfWrittenIsNotBuilt) {
+  TempDir tmp;
+  const fs::path game = tmp.path() / "game", scratch = tmp.path() / "tmp", log = tmp.path() / "kit.log",
+                 words = tmp.path() / "words.txt";
+  fs::create_directories(scratch);
+  fs::copy(source_dir / "games" / "demo", game, fs::copy_options::recursive);
+
+  e2e::Child::Environment env = e2e::Desktop::linux_environment(tmp.path());
+  env.emplace_back("SDL_VIDEODRIVER", "offscreen");
+  env.emplace_back("VELDRASK_TRANSCRIPT", words.string());
+  env.emplace_back("TMPDIR", scratch.string());
+  {
+    e2e::Child kit({std::string(VELDRASK_BIN_DIR) + "/veldrask-kit", "play", "game.vgs"}, game, log, env);
+    ASSERT_TRUE(kit.started());
+    auto shows = [&](const fs::path& file, const std::string& what) {
+      e2e::until([&] { return read_file(file).find(what) != std::string::npos || !kit.running(); });
+      return read_file(file).find(what) != std::string::npos;
+    };
+    ASSERT_TRUE(shows(words, "LOAD GAME")) << kit.ending() << "\n" << read_file(log);
+
+    const fs::path picture = game / "art" / "cell.png";
+    const std::string bytes = read_file(picture);
+    {
+      std::ofstream out(picture, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), std::streamsize(bytes.size() / 2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::ofstream(picture, std::ios::binary | std::ios::app)
+        .write(bytes.data() + bytes.size() / 2, std::streamsize(bytes.size() - bytes.size() / 2));
+    EXPECT_TRUE(shows(log, "new build taken, on its title")) << kit.ending() << "\n" << read_file(log);
+    EXPECT_EQ(read_file(log).find("not a readable PNG"), std::string::npos) << read_file(log);
     EXPECT_TRUE(kit.running()) << kit.ending() << "\n" << read_file(log);
   }
   EXPECT_TRUE(fs::is_empty(scratch)) << "the builds were left behind";

@@ -27,9 +27,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the files are looked at. With veldrask's own look at the marker
-// and a build of 10-20 ms, a save shows in the window well within 200 ms.
+// How often the files are looked at, and how long a change must have stood
+// still before it is built: a paint program or a script rewriting all the
+// pictures writes each in pieces, and a picture caught halfway is no PNG.
+// With veldrask's own look at the marker and a build of 10-20 ms, a save
+// shows in the window well within 200 ms.
 constexpr auto POLL = std::chrono::milliseconds(20);
+constexpr auto STILL = std::chrono::milliseconds(100);
 
 std::atomic<bool> interrupted{false};
 
@@ -219,6 +223,8 @@ int run_play(const PlayOptions& o, std::ostream& err) {
   // leave, runs in a process group of its own): the kit ends the game.
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
+  bool unbuilt = false;            // a change is waiting to be built
+  Clock::time_point changed_at{};  // and when the files last changed
   for (;;) {
     std::this_thread::sleep_for(POLL);
     int status = 0, signal = 0;
@@ -228,9 +234,23 @@ int run_play(const PlayOptions& o, std::ostream& err) {
       return 130;
     }
     std::vector<Stamp> now = stamps_of(watched);
-    if (now == seen) continue;
-    watched = files_read(o.source);
-    seen = stamps_of(watched);
+    if (now != seen) {
+      seen = std::move(now);
+      unbuilt = true;
+      changed_at = Clock::now();
+      continue;
+    }
+    if (!unbuilt || Clock::now() - changed_at < STILL) continue;
+    // The source may name files it did not before, which may be being
+    // written too: they are waited for like the others.
+    std::vector<std::string> reads = files_read(o.source);
+    if (reads != watched) {
+      watched = std::move(reads);
+      seen = stamps_of(watched);
+      changed_at = Clock::now();
+      continue;
+    }
+    unbuilt = false;
     const std::optional<fs::path> next = player.build();
     if (!next) continue;
     if (!player.point_to(*next)) {
