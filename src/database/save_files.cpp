@@ -39,7 +39,8 @@ Names names_of(int slot) {
 // The largest save any game can have: the most screens and objects a table
 // can hold. A header that claims more is no save of ours.
 const size_t LARGEST_SAVE =
-    format::save_layout(format::MAX_TABLE_ENTRIES, format::MAX_TABLE_ENTRIES).file_size;
+    format::save_layout(format::MAX_TABLE_ENTRIES, format::MAX_TABLE_ENTRIES).file_size +
+    2 * format::MAX_TABLE_ENTRIES * format::SAVE_NAME_BYTES;
 
 // The slot's file, or null; refusal then names what is in its place, if
 // anything is.

@@ -36,6 +36,14 @@ format::SaveLayout layout_now(size_t header_size = format::SAVE_HEADER_SIZE) {
   return format::save_layout(database.game_header.SCR_NO, database.game_header.OBJ_NO, header_size);
 }
 
+// The names a save of this build ends with: none for a build without them.
+size_t names_bytes() {
+  size_t n = 0;
+  for (const auto* list : {&database.names.screens, &database.names.objects})
+    for (const std::string& name : *list) n += name.size() + 1;
+  return n;
+}
+
 void store_s16(uint8_t* at, int16_t v) { format::store_u16(at, uint16_t(v)); }
 
 int16_t s16_at(ByteView v, size_t offset) {
@@ -162,16 +170,17 @@ uint64_t game_id() {
   return database.game_id;
 }
 
-size_t saved_game_size() { return layout_now().file_size; }
+size_t saved_game_size() { return layout_now().file_size + names_bytes(); }
 
 void save_game_state(uint8_t* out, const WallClock& when) {
   using namespace format;
   const SaveLayout l = layout_now();
   std::memset(out, 0, SAVE_HEADER_SIZE);
   std::memcpy(out + SH_MAGIC, SAVE_MAGIC, sizeof SAVE_MAGIC);
-  store_u16(out + SH_VERSION, SAVE_VERSION);
+  const bool named = !database.names.empty();
+  store_u16(out + SH_VERSION, named ? SAVE_VERSION_NAMED : SAVE_VERSION);
   store_u16(out + SH_HEADER_SIZE, uint16_t(SAVE_HEADER_SIZE));
-  store_u32(out + SH_FILE_SIZE, uint32_t(l.file_size));
+  store_u32(out + SH_FILE_SIZE, uint32_t(l.file_size + names_bytes()));
   store_u16(out + SH_YEAR, when.year);
   out[SH_MONTH] = when.month;
   out[SH_DAY] = when.day;
@@ -201,6 +210,13 @@ void save_game_state(uint8_t* out, const WallClock& when) {
   }
   std::memcpy(out + l.video, video_memory(), SAVE_VIDEO_BYTES);
   dac_read(out + l.dac);
+  uint8_t* name_at = out + l.file_size;
+  for (const auto* list : {&database.names.screens, &database.names.objects}) {
+    for (const std::string& name : *list) {
+      std::memcpy(name_at, name.c_str(), name.size() + 1);
+      name_at += name.size() + 1;
+    }
+  }
 }
 
 void seal_saved_game(uint8_t* save, size_t size) {
@@ -223,16 +239,33 @@ SaveCheck check_saved_game(ByteView save, SaveMatch match) {
   if (h.game_id != game_id()) {
     const bool release = of_another_release(h);
     if (match == SaveMatch::SAME_GAME && !release) return SaveCheck::OTHER_GAME;
+    // What is put back is then the save carried over, and that is what must pass.
+    std::vector<uint8_t> carried;
+    std::string gone;
+    switch (carry_by_names(save, carried, gone)) {
+      case Carry::CARRIED:
+        return check_saved_game({carried.data(), carried.size()}, match);
+      case Carry::PLACE_GONE:
+        return release ? SaveCheck::UNFIT : SaveCheck::OTHER_GAME;
+      case Carry::SAME_NUMBERS:
+      case Carry::NO_NAMES:
+        break;
+    }
     if (!save_fits_build(h)) return release ? SaveCheck::UNFIT : SaveCheck::OTHER_GAME;
   } else if (!save_fits_build(h) || !fits_tables(save.slice(l.fit_table, l.session - l.fit_table))) {
     return SaveCheck::DAMAGED;  // this game's name on counts that are not its own
   }
   // The header's own size may agree with a file cut short: only the counts
-  // say how long a whole one is.
-  if (save.size != l.file_size) return SaveCheck::DAMAGED;
+  // (and the names that follow them) say how long a whole one is.
+  std::vector<std::string> screen_names, object_names;
+  if (h.version == SAVE_VERSION_NAMED
+          ? save.size <= l.file_size || !read_save_names(save.slice(l.file_size, save.size - l.file_size),
+                                                         h.SCR_NO, h.OBJ_NO, screen_names, object_names)
+          : save.size != l.file_size)
+    return SaveCheck::DAMAGED;
   // Everything past the header is covered by the checksum, which a save
   // made by hand can still get right.
-  if ((h.version == SAVE_VERSION && (!save_room_well_formed(save) || !save_names_well_formed(save))) ||
+  if ((h.version != SAVE_VERSION_1 && (!save_room_well_formed(save) || !save_names_well_formed(save))) ||
       !session_possible(save.slice(l.session, SAVE_SESSION_SIZE)) ||
       !six_bit(save.data + l.dac, PALETTE_SIZE))
     return SaveCheck::DAMAGED;
@@ -243,20 +276,21 @@ bool save_fits_build(const format::SaveHeader& h) {
   return h.SCR_NO == database.game_header.SCR_NO && h.OBJ_NO == database.game_header.OBJ_NO;
 }
 
-Carry carry_by_names(ByteView save, const format::BuildNames& from, std::vector<uint8_t>& out,
-                     std::string& gone) {
+Carry carry_by_names(ByteView save, std::vector<uint8_t>& out, std::string& gone) {
   using namespace format;
   const BuildNames& to = database.names;
-  if (from.empty() || to.empty()) return Carry::NO_NAMES;
-  if (from == to) return Carry::SAME_NUMBERS;
   // The renumbered save gets a checksum of its own, so this one must be
   // whole now: nothing checks it later.
   SaveHeader h{};
-  if (!read_save_header(save, h) || h.version != SAVE_VERSION || h.file_size != save.size ||
-      save_checksum(save) != h.checksum || from.screens.size() != h.SCR_NO || from.objects.size() != h.OBJ_NO)
+  if (to.empty() || !read_save_header(save, h) || h.version != SAVE_VERSION_NAMED ||
+      h.file_size != save.size || save_checksum(save) != h.checksum)
     return Carry::NO_NAMES;
   const SaveLayout was = save_layout(h.SCR_NO, h.OBJ_NO), now = layout_now();
-  if (save.size != was.file_size) return Carry::NO_NAMES;
+  BuildNames from;
+  if (save.size <= was.file_size || !read_save_names(save.slice(was.file_size, save.size - was.file_size),
+                                                     h.SCR_NO, h.OBJ_NO, from.screens, from.objects))
+    return Carry::NO_NAMES;
+  if (from == to) return Carry::SAME_NUMBERS;
   const int16_t saved_screen = s16_at(save, was.session + SS_CURRENT_SCREEN);
   if (saved_screen < 0 || saved_screen >= int(h.SCR_NO)) return Carry::NO_NAMES;
   const std::vector<int> screen_now = renumbering(from.screens, to.screens);
@@ -269,7 +303,9 @@ Carry carry_by_names(ByteView save, const format::BuildNames& from, std::vector<
   if (!read_start_states(start)) return Carry::NO_NAMES;
 
   out.assign(now.file_size, 0);
+  // Renumbered, it is a save of this build's numbers: no names need follow.
   std::memcpy(out.data(), save.data, SAVE_HEADER_SIZE);
+  store_u16(out.data() + SH_VERSION, SAVE_VERSION);
   store_u32(out.data() + SH_FILE_SIZE, uint32_t(now.file_size));
   store_u16(out.data() + SH_SCR_NO, database.game_header.SCR_NO);
   store_u16(out.data() + SH_OBJ_NO, database.game_header.OBJ_NO);
@@ -317,6 +353,9 @@ bool of_another_release(const format::SaveHeader& h) {
 }
 
 void restore_game_state(ByteView save, Arrival how) {
+  std::vector<uint8_t> carried;
+  std::string gone;
+  if (carry_by_names(save, carried, gone) == Carry::CARRIED) save = {carried.data(), carried.size()};
   uint16_t header_size = 0;
   format::read_u16(save, format::SH_HEADER_SIZE, header_size);
   const format::SaveLayout l = layout_now(header_size);

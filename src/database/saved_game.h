@@ -57,9 +57,8 @@ SaveCheck check_saved_game(format::ByteView save, SaveMatch match);
 // numbers of each. The rule for the load list and the live reload alike.
 bool save_fits_build(const format::SaveHeader& h);
 // A save of another build made into one of this build by the names of the
-// two builds' sources: from names the screens and objects of the build that
-// saved. Each object of this build that from names too takes its saved
-// state (its flags, its condition, where it is: on a screen, renumbered, or
+// two builds' sources: a save of a build with names holds them (version 3). Each object of this build that
+// from names too takes its saved state (its flags, its condition, where it is: on a screen, renumbered, or
 // carried); one that from does not name starts as GAME.DAT has it; one that
 // this build lacks is dropped. An object left on a screen that is gone
 // starts where this build's source puts it. The rule for the live reload
@@ -70,8 +69,7 @@ enum class Carry {
   PLACE_GONE,    // the screen the save was made on is gone; gone is its name
   NO_NAMES,      // a build without names, or a save they cannot be matched to
 };
-Carry carry_by_names(format::ByteView save, const format::BuildNames& from, std::vector<uint8_t>& out,
-                     std::string& gone);
+Carry carry_by_names(format::ByteView save, std::vector<uint8_t>& out, std::string& gone);
 // Whether a save (its header) was made by another release of this game:
 // another build under this game's IFID.
 bool of_another_release(const format::SaveHeader& h);

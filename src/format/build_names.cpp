@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "format/format.h"
+#include "format/save.h"
 
 namespace format {
 
@@ -19,10 +20,14 @@ bool numbered(std::string_view rest, long& n, std::string_view& name) {
   return true;
 }
 
+// Every name there, once, and each one a save can hold.
 bool whole_and_unique(const std::vector<std::string>& names) {
   std::set<std::string_view> seen;
-  for (const std::string& n : names)
-    if (n.empty() || !seen.insert(n).second) return false;
+  for (const std::string& n : names) {
+    if (n.empty() || n.size() >= SAVE_NAME_BYTES || !seen.insert(n).second) return false;
+    for (char c : n)
+      if (!save_room_letter(uint8_t(c))) return false;
+  }
   return true;
 }
 

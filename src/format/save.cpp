@@ -27,7 +27,8 @@ bool read_save_header(ByteView v, SaveHeader& out) {
   std::memset(out.room, 0, sizeof out.room);
   std::memset(out.release, 0, sizeof out.release);
   std::memset(out.ifid, 0, sizeof out.ifid);
-  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) && out.version == SAVE_VERSION) {
+  if (v.size >= SAVE_HEADER_SIZE && read_u16(v, SH_VERSION, out.version) &&
+      (out.version == SAVE_VERSION || out.version == SAVE_VERSION_NAMED)) {
     // The lists print them before the rest is checked: a line break or a
     // control letter would move their cursor, so each name ends there.
     take_letters(v, SH_ROOM, SAVE_ROOM_BYTES - 1, save_room_letter, out.room);
@@ -63,6 +64,24 @@ bool release_name_well_formed(std::string_view name) {
 bool save_names_well_formed(ByteView header) {
   return field_well_formed(header, SH_RELEASE, SAVE_RELEASE_BYTES, save_release_letter) &&
          field_well_formed(header, SH_IFID, SAVE_IFID_BYTES, save_ifid_letter);
+}
+
+bool read_save_names(ByteView names, size_t screens, size_t objects, std::vector<std::string>& screen_names,
+                     std::vector<std::string>& object_names) {
+  screen_names.clear();
+  object_names.clear();
+  size_t at = 0;
+  for (size_t n = 0; n < screens + objects; ++n) {
+    std::string name;
+    while (at < names.size && names.data[at] != 0) {
+      if (!save_room_letter(names.data[at]) || name.size() + 1 >= SAVE_NAME_BYTES) return false;
+      name += char(names.data[at++]);
+    }
+    if (at == names.size || name.empty()) return false;
+    ++at;
+    (n < screens ? screen_names : object_names).push_back(std::move(name));
+  }
+  return at == names.size;
 }
 
 SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO, size_t header_size) {

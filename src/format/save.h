@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/format.h"
 
@@ -16,6 +18,9 @@ namespace format {
 constexpr uint8_t SAVE_MAGIC[8] = {'V', 'L', 'D', 'R', 'S', 'A', 'V', 'E'};
 constexpr uint16_t SAVE_VERSION = 2;
 constexpr size_t SAVE_HEADER_SIZE = 128;
+// A save of a build that names its screens and objects (build_names.h):
+// the layout of version 2 with their names after the DAC.
+constexpr uint16_t SAVE_VERSION_NAMED = 3;
 // The first layout, which had no room, IFID or game before: still read.
 constexpr uint16_t SAVE_VERSION_1 = 1;
 constexpr size_t SAVE_HEADER_SIZE_1 = 48;
@@ -69,7 +74,9 @@ bool save_names_well_formed(ByteView header);
 
 // The header sizes of the versions read; 0 for a version that is not.
 constexpr size_t save_header_size(uint16_t version) {
-  return version == SAVE_VERSION ? SAVE_HEADER_SIZE : version == SAVE_VERSION_1 ? SAVE_HEADER_SIZE_1 : 0;
+  return version == SAVE_VERSION || version == SAVE_VERSION_NAMED ? SAVE_HEADER_SIZE
+         : version == SAVE_VERSION_1                              ? SAVE_HEADER_SIZE_1
+                                                                  : 0;
 }
 
 struct SaveHeader {
@@ -100,6 +107,8 @@ bool read_save_header(ByteView v, SaveHeader& out);
 // 3. The object states: OBJ_NO records as GAME.DAT stores them (SCR, FLG, CDT).
 // 4. The video memory: the whole 65,536-byte window.
 // 5. The DAC: 768 six-bit components.
+// 6. From version 3 only: the names of the build's screens, then of its
+//    objects (SCR_NO + OBJ_NO), each its letters and a 0, to the file's end.
 constexpr int SAVE_HISTORY_SLOTS = 20;
 constexpr int SAVE_SLOT_BYTES = 60;
 
@@ -134,10 +143,18 @@ constexpr size_t SAVE_VIDEO_BYTES = 65536;
 constexpr const char* AUTOSAVE_FILE_NAME = "autosave.sav";
 constexpr const char* GAME_BEFORE_FILE_NAME = "before.sav";
 
-// Where each section starts in a save of a game with these counts.
+// Where each section starts in a save of a game with these counts; the
+// names of version 3 start at file_size, which they add to.
 struct SaveLayout {
   size_t fit_table, session, states, video, dac, file_size;
 };
+// The longest name a save holds, its 0 counted: longer ones are not saved.
+constexpr size_t SAVE_NAME_BYTES = 64;
+// The names of a version 3 save (the bytes after the DAC) into screens and
+// objects; false unless they are exactly that many names of 1 to
+// SAVE_NAME_BYTES - 1 letters from ' ' to '~', each with its 0.
+bool read_save_names(ByteView names, size_t screens, size_t objects, std::vector<std::string>& screen_names,
+                     std::vector<std::string>& object_names);
 SaveLayout save_layout(uint16_t SCR_NO, uint16_t OBJ_NO, size_t header_size = SAVE_HEADER_SIZE);
 
 // CRC-32 (the polynomial of zip and PNG) of a whole save, its checksum field

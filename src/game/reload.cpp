@@ -109,29 +109,20 @@ void reload_in_key_loop() {
   std::vector<uint8_t> save(saved_game_size());
   save_game_state(save.data(), wall_clock());
   format::store_u32(save.data() + format::SH_CHECKSUM, format::save_checksum({save.data(), save.size()}));
-  const format::BuildNames old_names = database.names;
   Fault fault{};
   if (!swap_in_new_files(fault)) {
     reload_done(ReloadOutcome::FAILED, fault.message);
     return;
   }
-  format::ByteView view{save.data(), save.size()};
-  ReloadOutcome taken = ReloadOutcome::KEPT;
+  // A save of a build with names holds them, which is all the carrying by
+  // names needs of the old build; the check and the restore carry it again,
+  // as they do for a save of another release.
+  const format::ByteView view{save.data(), save.size()};
   std::vector<uint8_t> carried;
   std::string gone;
-  switch (carry_by_names(view, old_names, carried, gone)) {
-    case Carry::CARRIED:
-      view = {carried.data(), carried.size()};
-      taken = ReloadOutcome::CARRIED;
-      break;
-    case Carry::PLACE_GONE:
-      view = {};
-      break;
-    case Carry::SAME_NUMBERS:
-    case Carry::NO_NAMES:
-      break;
-  }
-  if (view.size != 0 && check_saved_game(view, SaveMatch::FITTING) == SaveCheck::GOOD) {
+  const Carry carry = carry_by_names(view, carried, gone);
+  const ReloadOutcome taken = carry == Carry::CARRIED ? ReloadOutcome::CARRIED : ReloadOutcome::KEPT;
+  if (carry != Carry::PLACE_GONE && check_saved_game(view, SaveMatch::FITTING) == SaveCheck::GOOD) {
     // The saved video memory comes back with it: the picture stays the old
     // build's until the next screen change, as after an undo.
     restore_game_state(view, Arrival::AT_ONCE);

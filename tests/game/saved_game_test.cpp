@@ -182,7 +182,8 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
   const Case cases[] = {
       {"as it was made", good, SlotRead::GOOD},
       {"in the first layout", first_layout, SlotRead::GOOD},
-      {"a newer layout", changed(format::SH_VERSION, 3, true), SlotRead::OTHER_VERSION},
+      {"a newer layout", changed(format::SH_VERSION, format::SAVE_VERSION_NAMED + 1, true),
+       SlotRead::OTHER_VERSION},
       {"a byte past the header changed", changed(l.video + 100, uint8_t(good[l.video + 100] ^ 1), false),
        SlotRead::DAMAGED},
       {"cut short", {good.begin(), good.begin() + std::ptrdiff_t(l.video)}, SlotRead::DAMAGED},

@@ -60,9 +60,16 @@ TEST(Releases, ASaveOfOneReleaseLoadsInTheNextWhereItFitsAndIsRefusedWhereNot) {
   EXPECT_THAT(folders(scratch.path() / "saves"), ElementsAre(IFID));
 
   // The second release says another thing (another GAME.DAT) in the same
-  // rooms with the same objects; the third has one object more.
+  // rooms with the same objects; the third has one object more, the save
+  // carried over to it by the names of the two builds' sources; the fourth
+  // has no cellar, where the save was made.
   const Game second("story", story(card("2.0b"), "The door swings open.", "The door swings wide."));
-  const Game third("story", story(card("3") + "object lamp {\n  name \"LAMP\"\n  screen hall\n}\n"));
+  const Game third("story",
+                   story(card("3") + "object lamp {\n  name \"LAMP\"\n  screen hall\n}\n",
+                         "screen hall \"art/hall.png\"\n", "screen porch\nscreen hall \"art/hall.png\"\n"));
+  std::string no_cellar = story(card("4"), "The door swings open.", "The door swings shut.");
+  for (size_t at; (at = no_cellar.find("cellar")) != std::string::npos;) no_cellar.replace(at, 6, "vault");
+  const Game fourth("story", no_cellar);
   struct Case {
     const char* name;
     const Game& game;
@@ -76,16 +83,31 @@ TEST(Releases, ASaveOfOneReleaseLoadsInTheNextWhereItFitsAndIsRefusedWhereNot) {
        "expect-screen 2 \"go pit\" Enter expect-screen 0",
        {"[Loaded slot 1] [screen 2]"},
        nullptr},
-      {"the third refuses it", third, "Esc expect-screen 0", {}, "This release cannot load this save"},
+      // A screen added before the others: the cellar is screen 3 now.
+      {"the third takes it by names",
+       third,
+       "expect-screen 3 \"go pit\" Enter expect-screen 1",
+       {"[Loaded slot 1] [screen 3]"},
+       nullptr},
+      {"the fourth refuses it", fourth, "Esc expect-screen 0", {}, "This release cannot load this save"},
   };
+  // Each from the first release's saves: a release that takes the autosave
+  // another case left would keep that as the game before.
+  int played = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Replay r = Player(c.game).play(std::string("Enter F8 \"1\" ") + c.keys + "\n", saves);
+    const fs::path own_saves = scratch.path() / ("case-" + std::to_string(++played));
+    fs::copy(scratch.path() / "saves", own_saves, fs::copy_options::recursive);
+    const Replay r = Player(c.game).play(std::string("Enter F8 \"1\" ") + c.keys + "\n",
+                                         "--save-dir " + shell_quoted(own_saves));
     EXPECT_EQ(r.status, 3) << r.out << r.err;
     const std::vector<std::string> box = lines_of_kind(r, "box");
     EXPECT_THAT(box, Contains("1  2000-01-01 00:00  (1) screen 2")) << "the first release named in its row";
-    // START GAME kept the first release's autosave as the game before, as it was.
-    EXPECT_THAT(box, Contains("B  2000-01-01 00:00  (1) screen 2"));
+    // START GAME kept the first release's autosave as the game before, as it
+    // was, where this release can load it.
+    if (!c.refusal) {
+      EXPECT_THAT(box, Contains("B  2000-01-01 00:00  (1) screen 2"));
+    }
     std::vector<std::string> told;
     for (const std::string& line : lines_of_kind(r, "story"))
       if (line.rfind("[Loaded", 0) == 0) told.push_back(line);
