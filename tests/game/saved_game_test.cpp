@@ -213,4 +213,45 @@ TEST(SavedGame, BytesFromElsewhereAreJudgedAsTheSameFileInASlot) {
   }
 }
 
+// A build with its source's names writes them after the DAC, and a save
+// whose names do not say exactly one for each screen and object is damaged.
+TEST(SavedGame, TheNamesAfterTheStateAreCheckedWithIt) {
+  using namespace std::string_literals;
+  fresh_process();
+  LoadedGame game(small_game());
+  database.names = {{"cell", "yard"}, {"box", "game"}};
+  const std::vector<uint8_t> good = save_now();
+  const std::string names = "cell\0yard\0box\0game\0"s;
+  ASSERT_EQ(std::string(good.end() - std::ptrdiff_t(names.size()), good.end()), names);
+  uint16_t version = 0;
+  format::read_u16({good.data(), good.size()}, format::SH_VERSION, version);
+  EXPECT_EQ(version, format::SAVE_VERSION_NAMED);
+  auto with_names = [&](const std::string& other) {
+    std::vector<uint8_t> v(good.begin(), good.end() - std::ptrdiff_t(names.size()));
+    v.insert(v.end(), other.begin(), other.end());
+    format::store_u32(v.data() + format::SH_FILE_SIZE, uint32_t(v.size()));
+    format::store_u32(v.data() + format::SH_CHECKSUM, format::save_checksum({v.data(), v.size()}));
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::string names;
+    SlotRead read;
+  };
+  const Case cases[] = {
+      {"as written", names, SlotRead::GOOD},
+      {"one name short", "cell\0yard\0box\0"s, SlotRead::DAMAGED},
+      {"one name more", names + "lamp\0"s, SlotRead::DAMAGED},
+      {"the last without its 0", "cell\0yard\0box\0game"s, SlotRead::DAMAGED},
+      {"an empty name", "cell\0\0box\0game\0"s, SlotRead::DAMAGED},
+      {"a line break in a name", "cell\0ya\nd\0box\0game\0"s, SlotRead::DAMAGED},
+      {"a name of 64 letters", "cell\0yard\0box\0"s + std::string(64, 'g') + '\0', SlotRead::DAMAGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = with_names(c.names);
+    EXPECT_EQ(check_save_bytes({bytes.data(), bytes.size()}), c.read);
+  }
+}
+
 }  // namespace
