@@ -133,6 +133,7 @@ function sameFiles(a, b) {
 
 const RELOAD_SAYS = {
   kept: 'the game goes on where you were',
+  carried: 'the game goes on where you were, its things carried over by their names',
   title: 'the change does not fit the place you were at: the game starts from its title',
   failed: 'the game could not read the new build and goes on as it was',
   on_title: 'the game shows its new title',
