@@ -25,6 +25,11 @@
   // fades, 128 palette steps each waiting for a frame before the title can
   // be used, are run through without waiting (see hooksFor).
   const EMBEDDED = new URLSearchParams(window.location.search).has('embedded');
+  // A released game's page (veldrask-kit release writes it): its one game,
+  // by name beside the page, or in the one-file page the game's bytes and
+  // the program's WebAssembly, so that it plays from a file with no server.
+  const RELEASE = window.VeldraskRelease || null;
+  const RELEASE_WASM = RELEASE && RELEASE.wasm ? fromBase64(RELEASE.wasm) : null;
   const stage = $('stage');
   const canvas = $('screen');
   const ctx = canvas.getContext('2d', { alpha: false });
@@ -44,6 +49,19 @@
   let runs = 0;    // how many were started
   let transcriptRestored = false;  // by the first run to start
   let consoleText = '';
+
+  function fromBase64(text) {
+    const s = atob(text);
+    const bytes = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; ++i) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+
+  // A program's options, with the WebAssembly the page carries when it does.
+  function programOptions(options) {
+    if (RELEASE_WASM) options.wasmBinary = RELEASE_WASM;
+    return options;
+  }
 
   // ---- screen -------------------------------------------------------------
 
@@ -775,7 +793,7 @@
       printErr: (text) => console.warn(text),
       onAbort: (what) => crashed(r, what),
     };
-    window.createVeldrask(r.module).catch((e) => {
+    window.createVeldrask(programOptions(r.module)).catch((e) => {
       if (!r.stopped) showFatal('The program could not be started: ' + e);
     });
     stage.focus();
@@ -1004,7 +1022,7 @@
   async function readGameFile(bytes, label, reader) {
     let m = reader;
     try {
-      m = m || await window.createVeldrask({ noInitialRun: true, veldraskPage: {}, print: () => {}, printErr: () => {} });
+      m = m || await window.createVeldrask(programOptions({ noInitialRun: true, veldraskPage: {}, print: () => {}, printErr: () => {} }));
     } catch (e) {
       throw new GameFileRefused(label + ': could not be read, the program did not start (' + e + ')');
     }
@@ -1179,6 +1197,11 @@
     });
 
     const hint = $('drop-hint');
+    // A released game's page plays its own game only.
+    if (RELEASE) {
+      layout();
+      return;
+    }
     document.addEventListener('dragover', (ev) => { ev.preventDefault(); hint.hidden = false; });
     document.addEventListener('dragleave', (ev) => { if (!ev.relatedTarget) hint.hidden = true; });
     document.addEventListener('drop', async (ev) => {
@@ -1265,6 +1288,14 @@
       // The studio's builds are the pane's only game.
       for (const id of ['pick-files', 'pick-folder']) $(id).parentElement.hidden = true;
       setStatus('Waiting for the first build\u2026');
+      return;
+    }
+    if (RELEASE) {
+      for (const id of ['pick-files', 'pick-folder']) $(id).parentElement.hidden = true;
+      $('other-games').hidden = true;
+      const url = new URL(RELEASE.file, window.location.href);
+      await openGameFile(async () => (RELEASE.game ? fromBase64(RELEASE.game) : bytesAt(url, RELEASE.file)),
+        RELEASE.file, []);
       return;
     }
     attachShelf();

@@ -10,6 +10,7 @@
 #include "kit.h"
 #include "platform/host.h"
 #include "play.h"
+#include "release.h"
 #include "test_runner.h"
 #include "world_index.h"
 #include "world_map.h"
@@ -134,6 +135,19 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::Range(1, kit::MAX_COVER_SIZE));
 
+  kit::ReleaseOptions ropt;
+  auto* release = app.add_subcommand(
+      "release",
+      "make everything a player downloads: the game file, its web page as a zip and as one file, the Windows "
+      "player with the game, its card, cover and a README");
+  release->add_option("SOURCE", ropt.source, "the game source (.vgs)")->required();
+  release->add_option("-o,--output", ropt.dist,
+                      "the folder to write them to; default: release/ beside SOURCE");
+  release->add_flag("--check", ropt.check,
+                    "check the game and run its tests (tests/*.keys) first; release nothing on an error");
+  release->add_option("--players", ropt.players,
+                      "the players' folder (web/, windows/); default: the one installed with the kit");
+
   std::string index_source, index_out;
   auto* index =
       app.add_subcommand("index",
@@ -171,6 +185,7 @@ int main(int argc, char** argv) {
   if (*unpack) return kit::run_unpack(in, out, force, std::cerr);
   if (*coverage) return kit::run_coverage(copt, std::cout, std::cerr);
   if (*map) return kit::run_map(map_input, out, std::cerr);
+  if (*release) return kit::run_release(ropt, std::cout, std::cerr);
   if (*index) return kit::run_index(index_source, index_out, std::cerr);
   if (*cover) return kit::run_cover(cover_game, out, cover_size, std::cerr);
   if (*test) {
