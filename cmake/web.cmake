@@ -16,4 +16,9 @@ if(with_tests AND NOT SANITIZE)
   # The longest test, building the page first: started before the others.
   set_tests_properties(web_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1500 RESOURCE_LOCK web_build COST 100
     ${TEST_PROPERTIES})
+  # The demo released by the kit: its one-file page from file:// and its web
+  # zip, each played in Chromium.
+  add_test(NAME release_browser COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/browser/run-release ${CMAKE_BINARY_DIR})
+  set_tests_properties(release_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 RESOURCE_LOCK web_build
+    ${TEST_PROPERTIES})
 endif()

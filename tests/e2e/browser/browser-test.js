@@ -31,7 +31,7 @@ const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3)
   : ['check', 'game', 'gamefile', 'keeps', 'shelf', 'phone', 'offline', 'audit'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { audit, loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks } = require('./helpers.js');
+const { audit, loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks, playScript, screenOf } = require('./helpers.js');
 const phone = require('./phone.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -124,44 +124,7 @@ const gamesOf = (text) => text.split(/\n?(?==== Veldrask)/).filter((g) => g !== 
 
 async function focusIsOnTheGame(page) { return page.evaluate(() => document.activeElement.id === 'stage'); }
 
-async function screenOf(page) { return page.evaluate(() => window.veldrask.screen()); }
-
 async function consoleOf(page) { return page.evaluate(() => window.veldrask.console()); }
-
-// The key script tokens as Playwright keys.
-const SCRIPT_KEYS = {
-  Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Space: 'Space',
-  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home: 'Home', End: 'End',
-  PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete',
-};
-function scriptKey(token) {
-  if (SCRIPT_KEYS[token]) return SCRIPT_KEYS[token];
-  if (/^F([1-9]|1[0-2])$/.test(token)) return token;
-  const m = /^(Ctrl|Alt)-([A-Z])$/.exec(token);
-  if (m) return (m[1] === 'Ctrl' ? 'Control+' : 'Alt+') + m[2].toLowerCase();
-  throw new Error('key script token not played in the browser: ' + token);
-}
-
-// Plays a key script on the page the way veldrask-replay does: each key when
-// the game waits for one, snaps at that moment. Returns the snapped screens.
-async function playScript(page, text) {
-  const tokens = text.split('\n').map((l) => l.replace(/#.*/, '')).join(' ').match(/"(?:[^"\\]|\\.)*"|\S+/g) || [];
-  const waiting = () => page.waitForFunction(() => window.veldrask.waiting(), null, { polling: 10, timeout: LIMIT });
-  const snaps = {};
-  for (let i = 0; i < tokens.length; ++i) {
-    const t = tokens[i];
-    await waiting();
-    if (t === 'snap') snaps[tokens[++i]] = await screenOf(page);
-    else if (t === 'wait') await page.waitForTimeout(Number(tokens[++i]));
-    else if (t.startsWith('"')) {
-      for (const ch of t.slice(1, -1).replace(/\\(.)/g, '$1')) {
-        await waiting();
-        await page.keyboard.press(ch === ' ' ? 'Space' : ch);
-      }
-    } else await page.keyboard.press(scriptKey(t));
-  }
-  return snaps;
-}
 
 // ---- the platform check page ----------------------------------------------------
 
