@@ -19,7 +19,7 @@ endif
 # GoogleTest is installed; `make test` insists on them.
 configure = @cmake -S . -B $(BUILD) -DSANITIZE=$(SANITIZE) $(1) >/dev/null
 
-.PHONY: all deps build play test format-check bench fuzz install deb clean web web-serve studio studio-serve windows windows-zip
+.PHONY: all deps build play test format-check bench fuzz install deb clean web web-serve studio studio-serve windows windows-zip release
 
 all: build
 
@@ -47,7 +47,8 @@ test:
 	@scripts/install-deps play test $(if $(SANITIZE),,windows)
 	$(call configure,-DVELDRASK_TESTS=ON)
 	@cmake --build $(BUILD) -j $(JOBS)
-	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows && $(pack_zip); fi
+	@if [ -z "$(SANITIZE)" ]; then $(MAKE) --no-print-directory windows && $(pack_zip) && \
+	  $(MAKE) --no-print-directory release; fi
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every C++ file as .clang-format has it; scripts/format-check --fix formats them.
@@ -64,9 +65,11 @@ fuzz: deps
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The Debian package, $(BUILD)/veldrask_<version>_<arch>.deb (cmake/package.cmake).
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages (cmake/package.cmake): $(BUILD)/veldrask_<version>_<arch>.deb,
+# and veldrask-players_<version>_all.deb with the web player (built with the
+# test set's Emscripten) and the Windows player (the windows set's MinGW-w64).
+deb: build web windows
+	cd $(BUILD) && cpack -G DEB && cpack --config CPackPlayersConfig.cmake
 
 # The browser version: $(BUILD)/web holds static files to put on any web server.
 # Of the desktop build it needs only the demo game (and the kit that makes it).
@@ -98,6 +101,14 @@ windows:
 	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	  -DVELDRASK_WINDOWS_LIBS=$(CURDIR)/$(WINDOWS_BUILD)/libs -DVELDRASK_DEMO_DIR=$(CURDIR)/$(BUILD)/games/demo >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@$(windows_player)
+
+# The Windows player that veldrask-kit release puts beside a game, in the
+# players' folder of the Linux build: stripped, with the licences of what
+# it is built from.
+windows_player = rm -rf $(BUILD)/players/windows && mkdir -p $(BUILD)/players/windows && \
+  x86_64-w64-mingw32-strip -o $(BUILD)/players/windows/veldrask.exe $(WINDOWS_BUILD)/bin/veldrask.exe && \
+  cp -r $(WINDOWS_BUILD)/texts/licences $(WINDOWS_BUILD)/texts/LICENSE.txt $(BUILD)/players/windows/
 
 # $(WINDOWS_BUILD)/veldrask-<version>-windows-x64.zip, with the demo game the
 # Linux kit builds.
@@ -106,6 +117,15 @@ windows-zip: windows
 	$(call configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target demo
 	@$(pack_zip)
+
+# The demo as a player downloads it, in $(BUILD)/release: the game file, its
+# web page as a zip and as one file, the Windows player with the game, its
+# card, cover and README (veldrask-kit release; its README says what each
+# file is for). The players come from `make web` and `make windows`.
+release: web windows
+	@rm -rf $(BUILD)/release
+	@$(BUILD)/bin/veldrask-kit release games/demo/game.vgs -o $(BUILD)/release >/dev/null
+	@echo "release: the demo's files are in $(BUILD)/release"
 
 clean:
 	rm -rf build build-sanitize build-fuzz

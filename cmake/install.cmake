@@ -20,6 +20,13 @@ if(TARGET demo)
   endforeach()
 endif()
 
+# The players that veldrask-kit release puts beside a game: the web page's
+# files (web/build) and the Windows player (make windows), where the build
+# has made them. Component players, which the veldrask package leaves to a
+# package of its own (veldrask-players), so that the player stays small.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/players/ DESTINATION ${CMAKE_INSTALL_DATADIR}/veldrask/players
+        COMPONENT players OPTIONAL)
+
 install(FILES ${CMAKE_SOURCE_DIR}/games/demo/art/icon.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME veldrask.png)
 

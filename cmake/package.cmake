@@ -68,3 +68,28 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
                                  "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
 include(CPack)
+
+# ---- veldrask-players: the players veldrask-kit release puts beside a game
+# (component players), in a package of its own for every architecture, made
+# by `cpack --config CPackPlayersConfig.cmake` beside the package above.
+file(WRITE ${CMAKE_BINARY_DIR}/CPackPlayersConfig.cmake "
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME veldrask-players)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT \"${VELDRASK_CONTACT}\")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_CMAKE_PROJECTS \"${CMAKE_BINARY_DIR};${PROJECT_NAME};players;/\")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"players that veldrask-kit release puts beside a game\")
+set(CPACK_PACKAGE_DESCRIPTION \"The web player (its page, script and WebAssembly) and the Windows player
+of Veldrask, from which veldrask-kit release makes a game's web page,
+its one-file page and its Windows zip.\")
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ENHANCES veldrask)
+set(CPACK_PACKAGE_FILE_NAME veldrask-players_${PROJECT_VERSION}_all)
+set(CPACK_CMAKE_GENERATOR \"${CMAKE_GENERATOR}\")
+set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackPlayersConfig.cmake)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+")

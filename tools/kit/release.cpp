@@ -376,13 +376,14 @@ bool read_player(const fs::path& folder, PlayerFiles& out, std::string& why) {
 }
 
 // The players installed with the kit (share/veldrask/players beside its
-// bin/), else those of the build tree the kit was built in (players/ beside
-// its bin/).
+// bin/), those of the kit's Windows zip (players/ beside the kit), else
+// those of the build tree the kit was built in (players/ beside its bin/).
 fs::path players_folder(const std::string& given) {
   if (!given.empty()) return host_path(given);
   const fs::path bin = host_program_folder();
   std::error_code ec;
-  for (const fs::path& p : {bin.parent_path() / "share" / "veldrask" / "players", bin.parent_path() / "players"})
+  for (const fs::path& p :
+       {bin.parent_path() / "share" / "veldrask" / "players", bin / "players", bin.parent_path() / "players"})
     if (fs::is_directory(p, ec)) return p;
   return bin.parent_path() / "share" / "veldrask" / "players";
 }
