@@ -97,6 +97,9 @@ function(windows_programs)
   set(demo_files ${VELDRASK_GAME_FOLDER_FILES})
   list(TRANSFORM demo_files PREPEND ${VELDRASK_DEMO_DIR}/ OUTPUT_VARIABLE demo_paths)
   install(FILES ${demo_paths} DESTINATION .)
+  # The players that the kit's release puts beside a game, from the Linux
+  # build that made the demo (web/build, make windows), where it has them.
+  install(DIRECTORY ${VELDRASK_DEMO_DIR}/../../players/ DESTINATION players OPTIONAL)
   # The texts go with Windows line ends, which every Windows editor shows
   # right. configure_file fills in @NAME@ and #cmakedefine in each, not only
   # in README.txt's template: none of the others holds one.

@@ -9,11 +9,11 @@
 
 #include "compile.h"
 #include "game_input.h"
+#include "kit.h"
 #include "platform/host.h"
 #include "platform/whole_file.h"
 #include "scratch.h"
 #include "test_runner.h"
-#include "kit.h"
 #include "world_map.h"
 
 namespace kit {
@@ -35,11 +35,16 @@ std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t
 std::string html_escape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
   }
   return out;
 }
@@ -104,7 +109,8 @@ bool game_page(const std::string& page, const format::PackageCard& card, const s
   const std::string title = html_escape(card.title.empty() ? "Veldrask" : card.title);
   if (!replace_once(out, "<title>Veldrask</title>", "<title>" + title + "</title>") ||
       !replace_once(out, "<h1>Veldrask</h1>", "<h1>" + title + "</h1>") ||
-      !replace_once(out, "<link rel=\"icon\" href=\"data:,\">", "<link rel=\"icon\" href=\"" + icon + "\">")) {
+      !replace_once(out, "<link rel=\"icon\" href=\"data:,\">",
+                    "<link rel=\"icon\" href=\"" + icon + "\">")) {
     why = "the web player's index.html is not the page this kit knows (its title, heading or icon)";
     return false;
   }
@@ -196,9 +202,12 @@ bool web_files(const ReleaseInput& input, const format::Package& game, const std
   zip.clear();
   for (const format::PackageFile& f : input.web) {
     if (f.name == WORKER) continue;
-    if (f.name == "index.html") zip.push_back({f.name, bytes_of(index)});
-    else if (f.name == MANIFEST) zip.push_back({f.name, bytes_of(manifest_of(text_of(f.bytes), game.card))});
-    else zip.push_back(f);
+    if (f.name == "index.html")
+      zip.push_back({f.name, bytes_of(index)});
+    else if (f.name == MANIFEST)
+      zip.push_back({f.name, bytes_of(manifest_of(text_of(f.bytes), game.card))});
+    else
+      zip.push_back(f);
   }
   zip.push_back({game_name, input.game_file});
   if (cover) zip.push_back({PAGE_COVER, cover->bytes});
@@ -211,8 +220,8 @@ bool web_files(const ReleaseInput& input, const format::Package& game, const std
   }
 
   // The one file: the same page with its game and its program inside.
-  const std::string data = "{\"file\": " + json_string(game_name) + ", \"game\": \"" + base64(input.game_file) +
-                           "\", \"wasm\": \"" + base64(program->bytes) + "\"}";
+  const std::string data = "{\"file\": " + json_string(game_name) + ", \"game\": \"" +
+                           base64(input.game_file) + "\", \"wasm\": \"" + base64(program->bytes) + "\"}";
   std::string one;
   const std::string icon = cover ? "data:image/png;base64," + base64(cover->bytes) : "data:,";
   return game_page(text_of(page->bytes), game.card, data, icon, one, why) &&
@@ -263,16 +272,17 @@ std::string readme(const format::PackageCard& card, const std::string& name,
   };
   const Row rows[] = {
       {name + ".html",
-       "The game in one web page: open it in a web browser (Firefox, Chrome, Edge, Safari). It needs no network; "
+       "The game in one web page: open it in a web browser (Firefox, Chrome, Edge, Safari). It needs no "
+       "network; "
        "the game is saved in the browser after every command."},
       {name + "-web.zip",
-       "The same page as a folder, for a web site or a game site: unpack it, or upload it whole; index.html at "
+       "The same page as a folder, for a web site or a game site: unpack it, or upload it whole; index.html "
+       "at "
        "its root plays the game."},
       {name + "-windows.zip",
        "The game for Windows: unpack the zip and double-click veldrask.exe, which plays the game beside it."},
-      {game,
-       "The game file, for a Veldrask player on any system: veldrask " + game +
-           ", a double-click where the player is installed, or the web player's Load game."},
+      {game, "The game file, for a Veldrask player on any system: veldrask " + game +
+                 ", a double-click where the player is installed, or the web player's Load game."},
       {name + ".iFiction", "The game's card (iFiction), for catalogues and game sites."},
       {name + "-cover.png", "The game's cover."},
   };
@@ -297,15 +307,22 @@ std::string release_name(const format::PackageCard& card) {
     std::string out;
     for (char c : s) {
       const bool word = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-      if (word) out += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      else if (!out.empty() && out.back() != '-') out += '-';
+      if (word)
+        out += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      else if (!out.empty() && out.back() != '-')
+        out += '-';
     }
     while (!out.empty() && out.back() == '-') out.pop_back();
     return out;
   };
   std::string name = slug(card.title);
   if (name.empty()) name = "game";
-  const std::string release = slug(card.release);
+  // The card's release keeps its dots ("1.2"); anything a file name could
+  // not hold is left out.
+  std::string release;
+  for (char c : card.release)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-')
+      release += c;
   return release.empty() ? name : name + "-" + release;
 }
 
@@ -364,7 +381,8 @@ bool read_player(const fs::path& folder, PlayerFiles& out, std::string& why) {
     if (!it->is_regular_file(ec)) continue;
     const std::string path = host_utf8(it->path());
     std::string bytes;
-    if (!whole_file::read(path, format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused, bytes, why)) return false;
+    if (!whole_file::read(path, format::MAX_TOOL_INPUT_BYTES, whole_file::Pipe::refused, bytes, why))
+      return false;
     out.push_back({host_utf8(fs::relative(it->path(), folder, ec).generic_u8string()), bytes_of(bytes)});
   }
   if (ec) {

@@ -41,9 +41,9 @@ bool make_release(const ReleaseInput& input, Release& out, std::string& why);
 std::string release_name(const format::PackageCard& card);
 
 struct ReleaseOptions {
-  std::string source;  // the game source (.vgs)
-  std::string dist;    // the folder to write to; empty: release/ beside the source
-  bool check = false;  // check the game and run its tests first, and refuse on an error
+  std::string source;   // the game source (.vgs)
+  std::string dist;     // the folder to write to; empty: release/ beside the source
+  bool check = false;   // check the game and run its tests first, and refuse on an error
   std::string players;  // the players' folder; empty: the one installed with the kit, or the build's own
 };
 int run_release(const ReleaseOptions& options, std::ostream& out, std::ostream& err);
