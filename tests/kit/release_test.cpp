@@ -2,11 +2,12 @@
 // writes and what is inside them, the same bytes from two releases, a
 // missing player named with the rest still written, and --check refusing a
 // game whose test fails.
+#include "release.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "release.h"
 #include "support/files.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
@@ -38,12 +39,13 @@ fs::path players(const fs::path& dir) {
   const fs::path web = dir / "players" / "web", windows = dir / "players" / "windows";
   fs::create_directories(web);
   fs::create_directories(windows);
-  write_file(web / "index.html",
-             "<!doctype html>\n<html><head><title>Veldrask</title>\n"
-             "<link rel=\"stylesheet\" href=\"page.css\">\n<link rel=\"manifest\" href=\"manifest.webmanifest\">\n"
-             "<link rel=\"icon\" href=\"data:,\">\n</head><body><h1>Veldrask</h1>\n"
-             "<script src=\"page.js\"></script>\n"
-             "<script src=\"veldrask.js\" onload=\"go()\" onerror=\"no()\"></script>\n</body></html>\n");
+  write_file(
+      web / "index.html",
+      "<!doctype html>\n<html><head><title>Veldrask</title>\n"
+      "<link rel=\"stylesheet\" href=\"page.css\">\n<link rel=\"manifest\" href=\"manifest.webmanifest\">\n"
+      "<link rel=\"icon\" href=\"data:,\">\n</head><body><h1>Veldrask</h1>\n"
+      "<script src=\"page.js\"></script>\n"
+      "<script src=\"veldrask.js\" onload=\"go()\" onerror=\"no()\"></script>\n</body></html>\n");
   write_file(web / "page.css", "h1 { color: red; }\n");
   write_file(web / "page.js", "const end = '</script>';\n");
   write_file(web / "veldrask.js", "function go() {}\n");
@@ -90,7 +92,8 @@ TEST(Release, WritesEveryFileTheSameTwice) {
   ASSERT_EQ(release(source, dir.path() / "a", from, false, &messages), 0) << messages;
   ASSERT_EQ(release(source, dir.path() / "b", from, false), 0);
   const std::vector<std::string> expected = {
-      "README.txt", NAME + "-web.zip", NAME + "-windows.zip", NAME + ".html", NAME + ".iFiction", NAME + ".veldrask",
+      "README.txt",   NAME + "-web.zip",  NAME + "-windows.zip",
+      NAME + ".html", NAME + ".iFiction", NAME + ".veldrask",
   };
   ASSERT_EQ(files_in(dir.path() / "a"), expected);
   for (const std::string& f : expected)
@@ -133,7 +136,8 @@ TEST(Release, NamesAMissingPlayerAndWritesTheRest) {
             std::string::npos)
       << messages;
   EXPECT_NE(messages.find("error: no windows player in"), std::string::npos) << messages;
-  EXPECT_EQ(files_in(dir.path() / "out"), (std::vector<std::string>{"README.txt", NAME + ".iFiction", NAME + ".veldrask"}));
+  EXPECT_EQ(files_in(dir.path() / "out"),
+            (std::vector<std::string>{"README.txt", NAME + ".iFiction", NAME + ".veldrask"}));
   const std::string readme = read_file(dir.path() / "out" / "README.txt");
   EXPECT_EQ(readme.find(".html"), std::string::npos) << readme;
   EXPECT_NE(readme.find("MY FIRST GAME\nby Your Name\nA first adventure\nRelease 1.2\n"), std::string::npos)

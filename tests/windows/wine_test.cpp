@@ -528,4 +528,28 @@ TEST(WindowsPlayer, WithoutAGameOrWithABadOneShowsTheLineAndEndsWithOne) {
   }
 }
 
+// The Windows zip of the kit's release of the demo: its program started
+// from the unpacked folder with no arguments plays the game beside it.
+TEST(WindowsPlayer, TheReleasesZipPlaysItsGameAtADoubleClick) {
+  REQUIRE_SESSION();
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  const fs::path dist = tmp() / "release", folder = tmp() / "Veröffentlichung", scratch = tmp() / "released";
+  Result released = run(quoted(fs::path(VELDRASK_BIN_DIR) / "veldrask-kit") + " release " +
+                        quoted(source_dir / "games/demo/game.vgs") + " -o " + quoted(dist));
+  ASSERT_EQ(released.status, 0) << released.output;
+  fs::create_directories(folder);
+  fs::create_directories(scratch);
+  Result unzip = run("cd " + quoted(folder) + " && cmake -E tar xf " +
+                     quoted(dist / "the-keep-of-veldrask-windows.zip"));
+  ASSERT_EQ(unzip.status, 0) << unzip.output;
+  stop_wine();
+  e2e::Desktop desktop(folder, scratch, {wine.string(), (folder / "veldrask.exe").string()},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
+                                                           << desktop.log();
+  EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
+}
+
 }  // namespace
