@@ -1,9 +1,11 @@
 // The demo as veldrask-kit release makes it, in real browsers: its one-file
 // page opened from file:// in Chromium with every request refused, played
 // through its walkthrough to the victory with a save and a reload of the
-// page on the way; its web zip unpacked, served from a folder and played.
+// page on the way; its web zip unpacked, served from a folder and played;
+// the one file again in Debian's Firefox, driven by puppeteer-core over
+// WebDriver BiDi, its title read back from a screenshot.
 //
-//   node tests/e2e/browser/release-test.js BUILD RELEASE_DIR [file|webzip]...
+//   node tests/e2e/browser/release-test.js BUILD RELEASE_DIR [file|webzip|firefox]...
 //
 // Prints one line per check and "N passed, N failed".
 'use strict';
@@ -12,15 +14,17 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
 const dist = path.resolve(process.argv[3] || path.join(build, 'release'));
-const parts = process.argv.slice(4).length ? process.argv.slice(4) : ['file', 'webzip'];
+const parts = process.argv.slice(4).length ? process.argv.slice(4) : ['file', 'webzip', 'firefox'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
 const { loadFont, textAt, TEXT_ROWS, LIMIT, until, serve, chromiumOptions, checks, playScript, screenOf } =
   require('./helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const NAME = 'the-keep-of-veldrask';
 const TITLE = 'THE KEEP OF VELDRASK';
 const { check, finish } = checks();
@@ -131,9 +135,132 @@ async function zipPage(context) {
   }
 }
 
+// ---- the one file in Firefox -------------------------------------------------
+
+// The RGB of each pixel of an 8-bit RGB or RGBA PNG (a browser's screenshot).
+function readRgbPng(data) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < data.length) {
+    const length = data.readUInt32BE(pos), type = data.toString('latin1', pos + 4, pos + 8);
+    const body = data.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = new Uint8Array(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let pred = 0;
+      if (filter === 1) pred = a;
+      else if (filter === 2) pred = b;
+      else if (filter === 3) pred = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = (v + pred) & 0xFF;
+    }
+  }
+  return { width, height, rgb: (x, y) => {
+    const i = y * stride + x * channels;
+    return (out[i] << 16) | (out[i + 1] << 8) | out[i + 2];
+  } };
+}
+
+// The screenshot as the game's 320x200 pixels, each read at its middle,
+// and the letters in the colours the text has there (the menu's highlight
+// is in colours of its own): a letter's ink and paper, told apart by
+// the most frequent colour of its cell, which is the paper.
+function screenFromShot(shot) {
+  const pixels = new Array(320 * 200);
+  for (let y = 0; y < 200; ++y)
+    for (let x = 0; x < 320; ++x)
+      pixels[y * 320 + x] = shot.rgb(Math.floor((x + 0.5) * shot.width / 320), Math.floor((y + 0.5) * shot.height / 200));
+  return pixels;
+}
+
+function shapeAt(pixels, y) {
+  const paper = (cells) => {
+    const count = new Map();
+    for (const c of cells) count.set(c, (count.get(c) || 0) + 1);
+    return [...count.entries()].sort((a, b) => b[1] - a[1])[0][0];
+  };
+  let line = '';
+  for (let x = 0; x <= 312; x += 8) {
+    const glyph = font.find((g) => {
+      if (g.rows === 0 || g.width === 0 || y + g.rows > 200) return false;
+      const cell = [];
+      for (let r = 0; r < g.rows; ++r)
+        for (let c = 0; c < g.width; ++c) cell.push(pixels[(y + r) * 320 + x + c]);
+      const own = paper(g.pixels), there = paper(cell);
+      return cell.every((p, i) => (p === there) === (g.pixels[i] === own));
+    });
+    line += glyph ? glyph.ch : '?';
+  }
+  return line.replace(/ +$/, '');
+}
+
+async function firefoxPage() {
+  if (!fs.existsSync(FIREFOX)) {
+    console.log('skip Firefox: ' + FIREFOX + ' is not installed (scripts/install-deps installs it)');
+    return;
+  }
+  const puppeteer = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'puppeteer-core'));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-firefox-'));
+  let browser;
+  try {
+    browser = await puppeteer.launch({ browser: 'firefox', protocol: 'webDriverBiDi', executablePath: FIREFOX,
+      headless: true, userDataDir: profile, protocolTimeout: LIMIT,
+      env: { ...process.env, PULSE_RUNTIME_PATH: path.join(profile, 'pulse') } });
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 768 });
+    const started = Date.now();
+    await page.goto('file://' + path.join(dist, NAME + '.html'));
+    const waiting = await page.waitForFunction(() => window.veldrask && window.veldrask.waiting(),
+      { polling: 100, timeout: LIMIT }).then(() => true, () => false);
+    const took = Date.now() - started;
+    check(waiting, 'Firefox plays the one file from file:// (' + took + ' ms to the title)');
+    if (!waiting) return;
+    // The title fades in: the screenshot once its palette has stopped changing.
+    let dac = null;
+    await until('the title faded in', async () => {
+      const now = await page.evaluate(() => Array.from(window.veldrask.screen().dac));
+      const still = dac && now.every((c, i) => c === dac[i]) && now.some((c) => c > 0);
+      dac = now;
+      return still;
+    });
+    const shot = readRgbPng(Buffer.from(await (await page.$('#screen')).screenshot({ type: 'png' })));
+    const pixels = screenFromShot(shot);
+    // The game's title text stands on the screen's top row, the menu below.
+    const lines = [0, ...TEXT_ROWS].map((y) => shapeAt(pixels, y));
+    check(lines[0].trim() === TITLE && lines.some((l) => l.includes('START GAME')),
+      'the title\'s text is read back from Firefox\'s screenshot', JSON.stringify(lines));
+  } finally {
+    if (browser) await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 (async () => {
   const table = { file: onePage, webzip: zipPage };
   for (const part of parts) {
+    if (part === 'firefox') {
+      await firefoxPage().catch((e) => check(false, part, e.stack || e));
+      continue;
+    }
     if (!table[part]) {
       check(false, 'no such part: ' + part);
       continue;
