@@ -57,6 +57,8 @@ async function ownPage(page, where) {
 
 async function onePage(context) {
   const file = path.join(dist, NAME + '.html');
+  const size = fs.statSync(file).size;
+  check(size < 1 << 20, 'the one file is under 1 MB (' + size + ' bytes)');
   const offMachine = [];
   await context.route('**/*', (route) => {
     const url = route.request().url();
@@ -108,9 +110,12 @@ async function onePage(context) {
 // ---- the web zip, unpacked and served -------------------------------------------
 
 async function zipPage(context) {
+  const zip = path.join(dist, NAME + '-web.zip');
+  const size = fs.statSync(zip).size;
+  check(size < 1 << 20, 'the web zip is under 1 MB (' + size + ' bytes)');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrask-webzip-'));
   try {
-    execFileSync('unzip', ['-q', path.join(dist, NAME + '-web.zip'), '-d', path.join(folder, 'site')]);
+    execFileSync('unzip', ['-q', zip, '-d', path.join(folder, 'site')]);
     const server = await serve(folder);
     try {
       const page = await context.newPage();
