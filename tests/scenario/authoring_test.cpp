@@ -113,7 +113,7 @@ TEST(Authoring, SlipsOnTheCommandLineGetOneClearAnswer) {
       {"biuld game.vgs -o out", 2, "",
        "veldrask-kit: unknown subcommand 'biuld'; the subcommands are build, play, dump, check, pack, "
        "unpack, "
-       "test, map, coverage, gfx, font, cover, index\n"
+       "test, map, coverage, gfx, font, cover, release, index\n"
        "Run with --help for more information.\n"},
   };
   for (const Case& c : cases) {
