@@ -37,7 +37,7 @@ set(VELDRASK_SNAPSHOT_SOURCES ${VELDRASK_ROOT}/src/platform/snapshot.cpp)
 list(REMOVE_ITEM VELDRASK_PLATFORM_SOURCES ${VELDRASK_SNAPSHOT_SOURCES})
 # Opening the game a player names, a folder or a game file: the game file's
 # reader comes with it, for the programs that play on the desktop.
-set(VELDRASK_OPEN_GAME_SOURCES ${VELDRASK_ROOT}/src/platform/open_game.cpp)
+set(VELDRASK_OPEN_GAME_SOURCES ${VELDRASK_ROOT}/src/platform/open_game.cpp ${VELDRASK_ROOT}/src/platform/shelf.cpp)
 list(REMOVE_ITEM VELDRASK_PLATFORM_SOURCES ${VELDRASK_OPEN_GAME_SOURCES})
 # Paths, folders and the console of the system the programs run on.
 if(WIN32)

@@ -107,7 +107,7 @@ bool write_package(const std::vector<PackageFile>& files, std::vector<uint8_t>& 
 }
 
 bool read_package(ByteView bytes, std::string_view label, Package& out, std::string& error,
-                  const PackageLimits& limits) {
+                  const PackageLimits& limits, PackageRead read) {
   out = Package{};
   auto refuse = [&](const std::string& rule) {
     out = Package{};
@@ -182,6 +182,10 @@ bool read_package(ByteView bytes, std::string_view label, Package& out, std::str
       return refuse("its entries come to more than the " + std::to_string(limits.total_bytes) +
                     " bytes a game file may hold");
     total += size_t(st.size);
+    if (read == PackageRead::CARD && !file_names::same_but_case(name, PACKAGE_CARD_NAME)) {
+      out.files.push_back(PackageFile{name, {}});
+      continue;
+    }
 
     PackageFile file{name, std::vector<uint8_t>(size_t(st.size))};
     std::unique_ptr<zip_file_t, FileCloser> in(zip_fopen_index(zip.get(), i, 0));

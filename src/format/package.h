@@ -42,11 +42,16 @@ struct Package {
   const PackageFile* find(std::string_view name) const;
 };
 
+// What read_package takes out of the zip: every entry, or the card alone (a
+// list of games, which needs no more), every other entry then checked in the
+// zip's directory only and handed back empty.
+enum class PackageRead { ALL, CARD };
+
 // Reads the game file `bytes`; label names it in the message (its path, or
 // the name the player chose). On a refusal, returns false, leaves out empty
 // and sets error to one line: "LABEL: RULE".
 bool read_package(ByteView bytes, std::string_view label, Package& out, std::string& error,
-                  const PackageLimits& limits = PackageLimits{});
+                  const PackageLimits& limits = PackageLimits{}, PackageRead read = PackageRead::ALL);
 
 // The game file of these files, each deflated, in this order, at a fixed
 // time, so that the same files always make the same bytes; the names go in

@@ -4,5 +4,6 @@ namespace platform_hooks {
 
 Waiting waiting = nullptr;
 KeyCame key_came = nullptr;
+Leaving leaving = nullptr;
 
 }  // namespace platform_hooks

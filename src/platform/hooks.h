@@ -11,9 +11,14 @@ namespace platform_hooks {
 
 using Waiting = void (*)();
 using KeyCame = void (*)(uint16_t code);
+// The process is about to end with code (exit_process). A program that plays
+// several games in one process (the shelf) throws from here to go on after
+// the game; unset, the process ends.
+using Leaving = void (*)(int code);
 
 extern Waiting waiting;
 extern KeyCame key_came;
+extern Leaving leaving;
 
 inline void before_waiting() {
   if (waiting != nullptr) waiting();
@@ -21,6 +26,10 @@ inline void before_waiting() {
 
 inline void after_key(uint16_t code) {
   if (key_came != nullptr) key_came(code);
+}
+
+inline void before_leaving(int code) {
+  if (leaving != nullptr) leaving(code);
 }
 
 }  // namespace platform_hooks

@@ -85,6 +85,13 @@ void host_restore_stderr(int saved);
 enum class HostFolder { data, config, pictures };
 std::string host_user_folder(HostFolder which);
 
+// The folders of the shelf of games: the player's own first (the games
+// folder in the data folder, which may not exist yet; empty when the system
+// names no data folder), then the system's, which the player only reads:
+// veldrask/games under each absolute $XDG_DATA_DIRS entry (by default
+// /usr/local/share and /usr/share); Windows has none.
+std::vector<std::string> host_shelf_folders();
+
 // ---- other programs ----------------------------------------------------------
 // Programs run beside this one, several at once (the kit's replays and its
 // game): processes and their exit statuses are what the C++ library does

@@ -37,6 +37,9 @@ constexpr uint16_t F12 = 0x8600;
 // No keyboard gives this scan code: new game files are waiting (platform.h,
 // take_reloads). Only the key loop and the title ever see it.
 constexpr uint16_t RELOAD = 0xFE00;
+// Nor this one: a file or folder was dropped on the window (platform.h,
+// take_drops). Only the shelf of games sees it.
+constexpr uint16_t DROP = 0xFD00;
 
 constexpr uint8_t scan(uint16_t code) { return uint8_t(code >> 8); }
 constexpr uint8_t chr(uint16_t code) { return uint8_t(code & 0xFF); }

@@ -18,15 +18,13 @@
 
 namespace open_game {
 
-namespace {
-
 bool has_package_extension(const std::string& name) {
   const std::string extension = format::PACKAGE_EXTENSION;
   return name.size() > extension.size() &&
          file_names::same_but_case(std::string_view(name).substr(name.size() - extension.size()), extension);
 }
 
-Opened open_package(const std::string& path, std::string& error) {
+bool read(const std::string& path, format::Package& package, std::string& error, format::PackageRead what) {
   const format::PackageLimits limits;
   // No entry is stored larger than it is, so a game file within the limit of
   // its entries together is within that limit itself, but for the zip's own
@@ -35,25 +33,31 @@ Opened open_package(const std::string& path, std::string& error) {
   std::string bytes, why;
   if (!whole_file::read(path, limit, whole_file::Pipe::read, bytes, why)) {
     error = path + ": " + why;
-    return Opened::REFUSED;
+    return false;
   }
-  format::Package package;
   const format::ByteView view{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-  if (!format::read_package(view, path, package, error, limits)) return Opened::REFUSED;
+  return format::read_package(view, path, package, error, limits, what);
+}
+
+namespace {
+
+Opened open_package(const std::string& path, std::string& error) {
+  format::Package package;
+  if (!read(path, package, error)) return Opened::REFUSED;
   memory_files::clear();
   for (format::PackageFile& file : package.files) memory_files::put(file.name, std::move(file.bytes));
   memory_files::use(true);
   return Opened::OK;
 }
 
-// A folder holds a game when one of its entries is GAME.DAT in some letter
-// case, as the engine will look for it.
 bool holds_game(const std::filesystem::path& folder) {
   std::error_code ec;
   return std::filesystem::is_regular_file(host_path(file_names::find(host_utf8(folder / "GAME.DAT"))), ec);
 }
 
 }  // namespace
+
+bool holds_game(const std::string& folder) { return holds_game(host_path(folder)); }
 
 Opened open(const std::string& game, std::string& error) {
   std::error_code ec;

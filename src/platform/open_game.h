@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "format/package.h"
+
 namespace open_game {
 
 // The status of a start whose game file was refused: that of a start
@@ -24,6 +26,18 @@ enum class Opened {
 // folder is made the current one; a game file's files replace whatever the
 // store of files in memory held, and file_open serves only those.
 Opened open(const std::string& game, std::string& error);
+
+// Reads the game file at path whole and checks it, as open() does before it
+// serves its files; false with the line for the player.
+bool read(const std::string& path, format::Package& package, std::string& error,
+          format::PackageRead what = format::PackageRead::ALL);
+
+// Whether name ends in the game files' extension, in any letter case.
+bool has_package_extension(const std::string& name);
+
+// Whether the folder holds a game: a GAME.DAT in some letter case, as the
+// engine will look for it.
+bool holds_game(const std::string& folder);
 
 // The game the desktop player plays when none is given: the current
 // folder's, when it holds a GAME.DAT; else the game files of the program's

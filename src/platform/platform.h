@@ -37,6 +37,13 @@ uint16_t read_key();
 // new files are where file_open looks (the backend has changed the current
 // directory, say); files already open stay as they were.
 void take_reloads(bool ready);
+
+// A file or folder dropped on the window reaches the program as key::DROP
+// from read_key, but only between take_drops(true) and take_drops(false);
+// one dropped outside them is let go. dropped_path() names the last one
+// read_key handed out as key::DROP. The backends without a window have none.
+void take_drops(bool ready);
+const char* dropped_path();
 // What became of the reload the engine just took, for whoever asked for it:
 // the player's place kept; the new game started from its title, the place
 // not fitting it; the files could not be read and the game goes on as it

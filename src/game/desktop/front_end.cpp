@@ -1,5 +1,6 @@
 // The desktop game's command line: the game to play, a folder or a game
-// file (else the current folder's, else the one beside the program);
+// file (else the current folder's, else the one beside the program, else the
+// shelf of games); --add puts a game on the shelf;
 // --transcript and --speak (or their environment variables) add listeners
 // to the text stream.
 #include "game/front_end.h"
@@ -11,13 +12,16 @@
 #include <string>
 
 #include "display/text_stream.h"
+#include "game/desktop/shelf_loop.h"
 #include "game/desktop/speech.h"
 #include "game/transcript.h"
 #include "platform/hooks.h"
+#include "platform/host.h"
 #include "platform/live.h"
 #include "platform/open_game.h"
 #include "platform/platform.h"
 #include "platform/program_options.h"
+#include "platform/shelf.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ struct Options {
   std::string game;
   std::string transcript;
   std::string live_marker;
+  std::string add;
   bool speak = false;
 };
 
@@ -36,9 +41,14 @@ int read_options(int argc, char** argv, Options& options) {
     options.speak = true;
   CLI::App app{
       "Plays GAME, a game folder or a game file (NAME.veldrask); without one,\n"
-      "the game in the current directory, else the one beside the program.",
+      "the game in the current directory, else the one beside the program,\n"
+      "else opens the shelf of the player's games.",
       "veldrask"};
-  app.add_option("GAME", options.game, "the game folder or game file to play")->type_name("");
+  CLI::Option* game =
+      app.add_option("GAME", options.game, "the game folder or game file to play")->type_name("");
+  app.add_option("--add", options.add, "copy a game file or game folder onto the shelf\nand play it")
+      ->type_name("FILE")
+      ->excludes(game);
   app.add_option("--transcript", options.transcript,
                  "append everything the game prints to FILE, as text\n(also VELDRASK_TRANSCRIPT=FILE)")
       ->type_name("FILE");
@@ -78,8 +88,15 @@ int start_front_end(int argc, char** argv) {
     return 1;
   }
   if (!options.live_marker.empty()) live::watch(options.live_marker);
-  std::string error;
-  if (options.game.empty() && !open_game::choose(options.game, error)) return open_game::refuse(error);
+  std::string error, added;
+  if (!options.add.empty()) {
+    if (!shelf::add(host_shelf_folders()[0], options.add, added, error)) return open_game::refuse(error);
+  } else if (options.game.empty() && !open_game::choose(options.game, error)) {
+    return open_game::refuse(error);
+  }
+  // Nothing to play here: the shelf instead of the engine's message of a
+  // missing GAME.DAT.
+  const bool on_shelf = options.game.empty() && (!added.empty() || !open_game::holds_game(""));
   if (const int status = open_game::start("veldrask", options.game); status != program_options::GO_ON)
     return status;
   if (options.speak) {
@@ -96,5 +113,6 @@ int start_front_end(int argc, char** argv) {
     speak_pending();
   };
   platform_hooks::key_came = [](uint16_t) { interrupt_speech(); };
+  if (on_shelf) run_shelf(added);
   return program_options::GO_ON;
 }

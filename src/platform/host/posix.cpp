@@ -210,6 +210,23 @@ std::string host_user_folder(HostFolder which) {
   return "";
 }
 
+std::vector<std::string> host_shelf_folders() {
+  std::vector<std::string> folders{host_user_folder(HostFolder::data)};
+  if (!folders[0].empty()) folders[0] += "/games";
+  std::string dirs = env("XDG_DATA_DIRS");
+  if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(at, end - at);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // As for the other XDG variables, an entry that is not absolute is ignored.
+    if (!dir.empty() && dir[0] == '/') folders.push_back(dir + "/veldrask/games");
+    at = end + 1;
+  }
+  return folders;
+}
+
 bool host_spawn(const std::vector<std::string>& args, const std::string& out_file,
                 const std::string& err_file, HostProcess& process, std::string& error,
                 HostInterrupts interrupts) {

@@ -160,6 +160,11 @@ std::string host_user_folder(HostFolder which) {
   return app_data.empty() ? "" : app_data + "\\Veldrask";
 }
 
+std::vector<std::string> host_shelf_folders() {
+  std::string own = host_user_folder(HostFolder::data);
+  return {own.empty() ? own : own + "\\games"};
+}
+
 namespace {
 
 // One argument as CommandLineToArgvW reads it back: in quotes, with the

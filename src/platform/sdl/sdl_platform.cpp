@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <thread>
@@ -104,6 +105,9 @@ struct Display {
   std::string notice;
   std::optional<Clock::time_point> alt_text_until;  // an Alt press waits for its text
   bool reloads_taken = false;                       // the game could take a reload now
+  bool drops_taken = false;                         // the shelf takes dropped files now
+  std::deque<std::string> drops;                    // dropped, not yet handed out
+  std::string dropped;                              // the last one handed out
 } display;
 
 uint8_t vram[65536];
@@ -416,6 +420,10 @@ void handle_event(const SDL_Event& event, bool& close_requested) {
     case SDL_QUIT:
       close_requested = true;
       break;
+    case SDL_DROPFILE:
+      if (display.drops_taken && event.drop.file) display.drops.emplace_back(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         note_window_geometry();
@@ -603,6 +611,11 @@ uint16_t read_key() {
       continue;
     }
     if (display.reloads_taken && new_build_taken()) return key::RELOAD;
+    if (display.drops_taken && !display.drops.empty()) {
+      display.dropped = display.drops.front();
+      display.drops.pop_front();
+      return key::DROP;
+    }
     present(false);
     sdl_audio::release_if_idle();
     end_notice_when_due();
@@ -631,6 +644,13 @@ uint16_t read_key() {
 void player_notice(const char* text) { show_notice(text); }
 
 void take_reloads(bool ready) { display.reloads_taken = ready; }
+
+void take_drops(bool ready) {
+  display.drops_taken = ready;
+  if (!ready) display.drops.clear();
+}
+
+const char* dropped_path() { return display.dropped.c_str(); }
 
 void reload_done(ReloadOutcome outcome, const char* why) {
   // The author watches the terminal the build tool runs in, and the window.
@@ -740,6 +760,7 @@ void fatal_notice(const char* text) {
 }
 
 void exit_process(int code) {
+  platform_hooks::before_leaving(code);
   std::fflush(stdout);
   note_window_geometry();
   if (display.window) save_settings();

@@ -124,6 +124,10 @@ uint16_t read_key() {
 }
 
 void take_reloads(bool ready) { web.reloads_taken = ready; }
+
+// Nothing can be dropped where there is no window to drop it on.
+void take_drops(bool) {}
+const char* dropped_path() { return ""; }
 void reload_done(ReloadOutcome outcome, const char* why) {
   if (outcome == ReloadOutcome::FAILED) {
     live::back_from_failed_build();
