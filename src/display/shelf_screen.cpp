@@ -39,7 +39,8 @@ void draw_cover(const uint8_t* rgb, int width, int height) {
     for (int x = 0; x < SCREEN_W; ++x) {
       uint8_t colour = SHELF_BLACK;
       if (rgb && width > 0 && height > 0) {
-        const uint8_t* p = rgb + (size_t(y * height / SCREEN_H) * size_t(width) + size_t(x * width / SCREEN_W)) * 3;
+        const uint8_t* p =
+            rgb + (size_t(y * height / SCREEN_H) * size_t(width) + size_t(x * width / SCREEN_W)) * 3;
         colour = uint8_t(cube_step(p[0]) * 36 + cube_step(p[1]) * 6 + cube_step(p[2]));
       }
       video[y * SCREEN_W + x] = colour;
@@ -52,7 +53,8 @@ void fill_rect(int x, int y, int width, int height, uint8_t colour) {
   const int y0 = std::max(y, 0), y1 = std::min(y + height, int(SCREEN_H));
   if (x0 >= x1 || y0 >= y1) return;
   uint8_t* video = video_memory();
-  for (int row = y0; row < y1; ++row) std::fill(video + row * SCREEN_W + x0, video + row * SCREEN_W + x1, colour);
+  for (int row = y0; row < y1; ++row)
+    std::fill(video + row * SCREEN_W + x0, video + row * SCREEN_W + x1, colour);
   rows_drawn(y0, y1);
 }
 

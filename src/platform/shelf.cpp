@@ -38,7 +38,8 @@ Game read_game(const std::string& path, bool own, const std::string& save_place)
   game.ifid = package.card.ifid;
   game.title = package.card.title.empty() ? file_name(path) : package.card.title;
   game.author = package.card.author;
-  game.autosave = !save_place.empty() && exists(save_place + "/" + game.ifid + "/" + format::AUTOSAVE_FILE_NAME);
+  game.autosave =
+      !save_place.empty() && exists(save_place + "/" + game.ifid + "/" + format::AUTOSAVE_FILE_NAME);
   return game;
 }
 
@@ -54,7 +55,8 @@ std::vector<Game> list(const std::vector<std::string>& folders, const std::strin
     std::vector<std::string> names;
     if (folders[f].empty() || !host_list_folder(folders[f], names)) continue;
     // The same folder named twice in $XDG_DATA_DIRS shows its games once.
-    if (std::find(folders.begin(), folders.begin() + long(f), folders[f]) != folders.begin() + long(f)) continue;
+    if (std::find(folders.begin(), folders.begin() + long(f), folders[f]) != folders.begin() + long(f))
+      continue;
     for (const std::string& name : names) {
       // A write of the shelf cut short leaves NAME.veldrask.tmpPID, which
       // the extension test already passes by.
@@ -64,7 +66,8 @@ std::vector<Game> list(const std::vector<std::string>& folders, const std::strin
   }
   auto key = [](const Game& g) {
     std::string title = g.damaged.empty() ? g.title : file_name(g.path);
-    std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(title.begin(), title.end(), title.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return std::make_tuple(title, !g.own, g.path);
   };
   std::sort(games.begin(), games.end(), [&](const Game& a, const Game& b) { return key(a) < key(b); });
@@ -100,7 +103,8 @@ namespace {
 // card and cover, under the names the folder gives them.
 bool pack_folder(const std::string& folder, std::vector<uint8_t>& out, std::string& error) {
   std::vector<format::PackageFile> files;
-  std::vector<std::string> wanted(format::GAME_FILE_NAMES, format::GAME_FILE_NAMES + format::GAME_FOLDER_FILES);
+  std::vector<std::string> wanted(format::GAME_FILE_NAMES,
+                                  format::GAME_FILE_NAMES + format::GAME_FOLDER_FILES);
   wanted.push_back(format::PACKAGE_CARD_NAME);
   wanted.push_back(format::PACKAGE_COVER_NAME);
   for (const std::string& name : wanted) {
@@ -135,7 +139,8 @@ bool add(const std::string& own_folder, const std::string& source, std::string& 
   } else {
     std::string read, why;
     const format::PackageLimits limits;
-    if (!whole_file::read(source, limits.total_bytes + limits.entries * 1024, whole_file::Pipe::refused, read, why)) {
+    if (!whole_file::read(source, limits.total_bytes + limits.entries * 1024, whole_file::Pipe::refused, read,
+                          why)) {
       error = source + ": " + why;
       return false;
     }
@@ -144,7 +149,8 @@ bool add(const std::string& own_folder, const std::string& source, std::string& 
   // Checked as opening it would, so that nothing on the shelf was taken in
   // damaged: a folder's game file is named after the folder.
   format::Package package;
-  if (!format::read_package(format::ByteView{bytes.data(), bytes.size()}, source, package, error)) return false;
+  if (!format::read_package(format::ByteView{bytes.data(), bytes.size()}, source, package, error))
+    return false;
   std::string stem = host_utf8(host_path(source).lexically_normal().filename());
   if (stem.empty()) stem = host_utf8(host_path(source).lexically_normal().parent_path().filename());
   if (!folder) stem = stem.substr(0, stem.size() - std::string(format::PACKAGE_EXTENSION).size());
@@ -157,7 +163,8 @@ bool add(const std::string& own_folder, const std::string& source, std::string& 
     std::string ignored;
     // The same game again (this release or another) takes its place; a
     // damaged file or another game's is left as it is.
-    if (open_game::read(path, there, ignored, format::PackageRead::CARD) && there.card.ifid == package.card.ifid)
+    if (open_game::read(path, there, ignored, format::PackageRead::CARD) &&
+        there.card.ifid == package.card.ifid)
       break;
   }
   if (!whole_file::write(path, bytes.data(), bytes.size(), true)) {

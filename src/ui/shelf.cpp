@@ -162,11 +162,13 @@ void draw_shelf(const ShelfView& view, const uint8_t* cover, int width, int heig
     draw_builtin_text(x, y + 1, fit(game.title, LINE_CHARS), SHELF_INK);
     const std::string by = game.author.empty() ? "" : "by " + game.author;
     draw_builtin_text(x, y + 1 + CELL_H, fit(by, game.autosave ? LINE_CHARS - 9 : LINE_CHARS), SHELF_FAINT);
-    if (game.autosave) draw_builtin_text(x + int(LINE_CHARS - 8) * CELL_W, y + 1 + CELL_H, "continue", SHELF_ALERT);
+    if (game.autosave)
+      draw_builtin_text(x + int(LINE_CHARS - 8) * CELL_W, y + 1 + CELL_H, "continue", SHELF_ALERT);
   }
   if (view.games.size() > SHELF_ROWS)
     draw_builtin_text(LIST_X, LIST_Y + int(SHELF_ROWS) * ROW_H + 2,
-                      std::to_string(view.chosen + 1) + " of " + std::to_string(view.games.size()), SHELF_INK);
+                      std::to_string(view.chosen + 1) + " of " + std::to_string(view.games.size()),
+                      SHELF_INK);
   fill_rect(0, FOOT_Y, 320, 200 - FOOT_Y, SHELF_PAPER);
   std::string foot = view.message, second;
   uint8_t colour = view.message.empty() ? SHELF_FAINT : SHELF_ALERT;
@@ -194,7 +196,8 @@ void tell_shelf(const ShelfView& view) {
         if (*row) text_stream_line(TextKind::BOX, row);
       return;
     case ShelfView::Showing::ASKING:
-      text_stream_line(TextKind::BOX, ("Take " + view.games[view.chosen].title + " off your shelf? (Y/N)").c_str());
+      text_stream_line(TextKind::BOX,
+                       ("Take " + view.games[view.chosen].title + " off your shelf? (Y/N)").c_str());
       return;
     case ShelfView::Showing::LIST:
       break;

@@ -108,7 +108,7 @@ void run_shelf(const std::string& added) {
     shelf.play();
     shelf.read_list();
   }
-  for (bool redraw = true;; ) {
+  for (bool redraw = true;;) {
     if (redraw) shelf.draw();
     redraw = true;
     take_drops(true);
