@@ -1,5 +1,6 @@
-# `make install`: the four programs, the demo game, a desktop entry that
-# starts the demo in its own folder, an icon, the game file's type and its
+# `make install`: the four programs, the demo game (a folder, and a game file
+# on the system's shelf of games), a desktop entry that opens the shelf, an
+# icon, the game file's type and its
 # thumbnailer, and the manual pages.
 # Included from the top-level CMakeLists.txt after the programs and the demo
 # target are defined.
@@ -18,6 +19,7 @@ if(TARGET demo)
   foreach(f ${VELDRASK_GAME_FOLDER_FILES})
     install(FILES ${DEMO_DIR}/${f} DESTINATION ${VELDRASK_DEMO_INSTALL_DIR})
   endforeach()
+  install(FILES ${DEMO_GAME_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/veldrask/games)
 endif()
 
 # The players that veldrask-kit release puts beside a game: the web page's
@@ -54,15 +56,14 @@ foreach(page ${VELDRASK_MAN_PAGES})
   install(FILES ${page} DESTINATION ${dir} COMPONENT plain)
 endforeach()
 
-# The engine reads its game from the current directory, so the entry sets the
-# working directory (Path) to the installed demo. The file is written at
-# install time, so that a prefix given to `cmake --install --prefix` is the
-# one it names.
+# The entry names the installed player, which opens a game file it is given
+# and, from the menu, with none, the shelf (the demo on it). The file is
+# written at install time, so that a prefix given to `cmake --install
+# --prefix` is the one it names.
 set(VELDRASK_DESKTOP_ENTRY ${CMAKE_SOURCE_DIR}/packaging/veldrask.desktop.in)
 set(entry_code [[
   set(prefix "${CMAKE_INSTALL_PREFIX}")
   set(VELDRASK_GAME_PATH "${prefix}/@CMAKE_INSTALL_BINDIR@/veldrask")
-  set(VELDRASK_DEMO_PATH "${prefix}/@VELDRASK_DEMO_INSTALL_DIR@")
   set(entry "$ENV{DESTDIR}${prefix}/@CMAKE_INSTALL_DATADIR@/applications/veldrask.desktop")
   configure_file("@VELDRASK_DESKTOP_ENTRY@" "${entry}" @ONLY)
   message(STATUS "Installing: ${entry}")

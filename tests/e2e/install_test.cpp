@@ -23,6 +23,7 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
        {"GAME.DAT", "CHAR.DAT", "begin.gfx", "END.gfx", "end1.gfx", "end5.gfx", "GAME.TXT"}) {
     EXPECT_TRUE(read_file(root / "share/veldrask/demo" / name) == read_file(demo_dir / name)) << name;
   }
+  EXPECT_TRUE(fs::exists(root / "share/veldrask/games/demo.veldrask")) << "the demo on the system's shelf";
   EXPECT_TRUE(fs::exists(root / "share/icons/hicolor/64x64/apps/veldrask.png"));
 
   // The project's version, wherever the installed files show one.
@@ -40,8 +41,8 @@ TEST(Install, PutsProgramsGameEntryIconAndManualsUnderThePrefix) {
 
   const std::string entry = read_file(root / "share/applications/veldrask.desktop");
   EXPECT_NE(entry.find("\nExec=/opt/veldrask/bin/veldrask %f\n"), std::string::npos) << entry;
-  // the engine reads its game from the current directory
-  EXPECT_NE(entry.find("\nPath=/opt/veldrask/share/veldrask/demo\n"), std::string::npos) << entry;
+  // from the menu, the player opens the shelf wherever it starts
+  EXPECT_EQ(entry.find("\nPath="), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=veldrask\n"), std::string::npos) << entry;
 
   // The Debian package's own layout (the game in games/, compressed pages

@@ -52,7 +52,7 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
   for (const char* path :
        {"./usr/games/veldrask", "./usr/bin/veldrask-replay", "./usr/bin/veldrask-kit",
         "./usr/share/veldrask/demo/GAME.DAT", "./usr/share/veldrask/demo/end5.gfx",
-        "./usr/share/applications/veldrask.desktop",
+        "./usr/share/veldrask/games/demo.veldrask", "./usr/share/applications/veldrask.desktop",
         "./usr/share/metainfo/org.veldrask.Veldrask.metainfo.xml", "./usr/share/mime/packages/veldrask.xml",
         "./usr/share/thumbnailers/veldrask.thumbnailer", "./usr/share/icons/hicolor/64x64/apps/veldrask.png",
         "./usr/share/man/man6/veldrask.6.gz", "./usr/share/man/man1/veldrask-kit.1.gz",
@@ -93,20 +93,26 @@ TEST(Package, BuildsInstallsAndStartsFromItsDesktopEntry) {
     EXPECT_EQ(v.status, 0) << v.output;
   }
 
-  std::string exec = value_of(entry, "Exec"), dir = value_of(entry, "Path");
-  // Started from the menu, the launcher drops the %f of a file.
+  std::string exec = value_of(entry, "Exec");
+  // Started from the menu, the launcher drops the %f of a file, and starts
+  // the player where it likes: it opens the shelf, which has the demo.
   ASSERT_EQ(exec, "/usr/games/veldrask %f") << entry;
   exec.resize(exec.size() - 3);
-  ASSERT_EQ(dir, "/usr/share/veldrask/demo") << entry;
+  ASSERT_EQ(value_of(entry, "Path"), "") << entry;
   const std::string missing = e2e::missing_x_tool();
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
-  e2e::Desktop game(root / dir.substr(1), tmp.path(), {(root / exec.substr(1)).string()},
-                    e2e::Desktop::linux_environment(tmp.path()));
+  fs::create_directories(tmp.path() / "anywhere");
+  e2e::Child::Environment env = e2e::Desktop::linux_environment(tmp.path());
+  env.emplace_back("XDG_DATA_DIRS", (root / "usr/share").string());
+  e2e::Desktop game(tmp.path() / "anywhere", tmp.path(), {(root / exec.substr(1)).string()}, env);
   ASSERT_TRUE(game.ready()) << "Xvfb or veldrask did not start\n" << game.log();
-  ASSERT_TRUE(game.find_window("The Keep of Veldrask")) << "no window titled The Keep of Veldrask\n"
-                                                        << game.log();
+  ASSERT_TRUE(game.find_window()) << game.log();
+  game.keys("key Return");
+  ASSERT_TRUE(game.title_becomes("The Keep of Veldrask")) << "the demo was not on the shelf\n" << game.log();
   EXPECT_GT(game.shot_until(tmp.path() / "title.png", [](double b) { return b > 4; }), 4) << "no title";
   game.keys("key F10");
   game.keys("key y");  // waits in the queue while the confirmation opens
+  ASSERT_TRUE(game.title_becomes("Veldrask")) << "not back on the shelf\n" << game.log();
+  game.keys("key F10");
   EXPECT_EQ(game.wait_exit(), 0) << game.log();
 }

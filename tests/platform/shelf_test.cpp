@@ -36,7 +36,8 @@ std::string card(const std::string& ifid, const std::string& title, const std::s
 }
 
 // A game's files with a few bytes each: the list reads the card alone.
-std::vector<PackageFile> game(const std::string& ifid, const std::string& title, const std::string& author = "") {
+std::vector<PackageFile> game(const std::string& ifid, const std::string& title,
+                              const std::string& author = "") {
   std::vector<PackageFile> files;
   for (unsigned f = 0; f < format::GAME_FOLDER_FILES; ++f)
     files.push_back({format::GAME_FILE_NAMES[f], bytes_of(format::GAME_FILE_NAMES[f])});
@@ -62,7 +63,8 @@ struct Row {
 std::vector<Row> rows_of(const std::vector<shelf::Game>& games) {
   std::vector<Row> rows;
   for (const shelf::Game& g : games)
-    rows.push_back({fs::path(g.path).filename().string(), g.title, g.author, !g.damaged.empty(), g.own, g.autosave});
+    rows.push_back(
+        {fs::path(g.path).filename().string(), g.title, g.author, !g.damaged.empty(), g.own, g.autosave});
   return rows;
 }
 
@@ -96,7 +98,9 @@ TEST(Shelf, FolderContentsMakeTheRowsAndADamagedFileIsARowOfItsOwn) {
        {{"z.veldrask", "a Well", "", false, true, false},
         {"lantern.VELDRASK", "The Lantern", "A. N. Author", false, true, false}},
        ""},
-      {"not a zip", {{"junk.veldrask", "junk"}}, {{"junk.veldrask", "", "", true, true, false}},
+      {"not a zip",
+       {{"junk.veldrask", "junk"}},
+       {{"junk.veldrask", "", "", true, true, false}},
        "junk.veldrask: not a zip file"},
       {"a zip without the game's files",
        {{"half.veldrask", zip_of({{format::PACKAGE_CARD_NAME, bytes_of(card(LANTERN, "Half", ""))}})}},
@@ -106,13 +110,18 @@ TEST(Shelf, FolderContentsMakeTheRowsAndADamagedFileIsARowOfItsOwn) {
        {{"noid.veldrask", zip_of(game("", "No IFID"))}},
        {{"noid.veldrask", "", "", true, true, false}},
        "noid.veldrask: game.iFiction is broken"},
-      {"cut short", {{"cut.veldrask", lantern.substr(0, lantern.size() / 2)}},
-       {{"cut.veldrask", "", "", true, true, false}}, "cut.veldrask: "},
-      {"a folder named as a game file", {{"dir.veldrask", "/"}}, {{"dir.veldrask", "", "", true, true, false}},
+      {"cut short",
+       {{"cut.veldrask", lantern.substr(0, lantern.size() / 2)}},
+       {{"cut.veldrask", "", "", true, true, false}},
+       "cut.veldrask: "},
+      {"a folder named as a game file",
+       {{"dir.veldrask", "/"}},
+       {{"dir.veldrask", "", "", true, true, false}},
        "dir.veldrask: "},
       {"damaged among good ones",
        {{"b.veldrask", "x"}, {"a.veldrask", lantern}},
-       {{"b.veldrask", "", "", true, true, false}, {"a.veldrask", "The Lantern", "A. N. Author", false, true, false}},
+       {{"b.veldrask", "", "", true, true, false},
+        {"a.veldrask", "The Lantern", "A. N. Author", false, true, false}},
        "b.veldrask: not a zip file"},
   };
   for (const Case& c : cases) {
@@ -148,8 +157,9 @@ TEST(Shelf, OwnGamesAreTheFirstFolderTheSystemsTheOthersAndAutosavesSayContinue)
   put(tmp.path() / "file", "x");
   const std::vector<std::string> folders = {own.string(), (tmp.path() / "missing").string(), system.string(),
                                             (tmp.path() / "file").string(), system.string()};
-  expect_rows(shelf::list(folders, saves.string()), {{"lantern.veldrask", "The Lantern", "", false, true, false},
-                                                     {"well.veldrask", "The Well", "", false, false, true}});
+  expect_rows(shelf::list(folders, saves.string()),
+              {{"lantern.veldrask", "The Lantern", "", false, true, false},
+               {"well.veldrask", "The Well", "", false, false, true}});
   const std::vector<shelf::Game> without_own = shelf::list({"", system.string()}, "");
   ASSERT_EQ(without_own.size(), 1u);
   EXPECT_FALSE(without_own[0].own) << "no own folder: none is the player's";
@@ -158,22 +168,26 @@ TEST(Shelf, OwnGamesAreTheFirstFolderTheSystemsTheOthersAndAutosavesSayContinue)
 TEST(Shelf, AddingCopiesWholeNeverOverAnotherGameAndRefusesADamagedOne) {
   test_support::TempDir tmp;
   const fs::path own = tmp.path() / "games" / "own";
-  const std::string lantern = zip_of(game(LANTERN, "The Lantern")), newer = zip_of(game(LANTERN, "The Lantern 2"));
+  const std::string lantern = zip_of(game(LANTERN, "The Lantern")),
+                    newer = zip_of(game(LANTERN, "The Lantern 2"));
   put(tmp.path() / "in" / "lantern.veldrask", lantern);
   std::string path, error;
-  ASSERT_TRUE(shelf::add(own.string(), (tmp.path() / "in" / "lantern.veldrask").string(), path, error)) << error;
+  ASSERT_TRUE(shelf::add(own.string(), (tmp.path() / "in" / "lantern.veldrask").string(), path, error))
+      << error;
   EXPECT_EQ(path, (own / "lantern.veldrask").string()) << "the folder is made on the way";
   EXPECT_EQ(test_support::read_file(path), lantern);
 
   // Another release of the same game takes its place; another game of that
   // name goes beside it.
   put(tmp.path() / "new" / "lantern.veldrask", newer);
-  ASSERT_TRUE(shelf::add(own.string(), (tmp.path() / "new" / "lantern.veldrask").string(), path, error)) << error;
+  ASSERT_TRUE(shelf::add(own.string(), (tmp.path() / "new" / "lantern.veldrask").string(), path, error))
+      << error;
   EXPECT_EQ(path, (own / "lantern.veldrask").string());
   EXPECT_EQ(test_support::read_file(path), newer);
   const std::string well = zip_of(game(WELL, "The Well"));
   put(tmp.path() / "other" / "lantern.veldrask", well);
-  ASSERT_TRUE(shelf::add(own.string(), (tmp.path() / "other" / "lantern.veldrask").string(), path, error)) << error;
+  ASSERT_TRUE(shelf::add(own.string(), (tmp.path() / "other" / "lantern.veldrask").string(), path, error))
+      << error;
   EXPECT_EQ(path, (own / "lantern-2.veldrask").string());
   EXPECT_EQ(test_support::read_file(own / "lantern.veldrask"), newer) << "the other game is left as it was";
 

@@ -14,7 +14,8 @@
 
 namespace {
 
-shelf::Game game(const std::string& title, bool own = true, bool autosave = false, const std::string& damaged = "") {
+shelf::Game game(const std::string& title, bool own = true, bool autosave = false,
+                 const std::string& damaged = "") {
   shelf::Game g;
   g.path = "/shelf/" + title + ".veldrask";
   g.title = title;
@@ -50,14 +51,26 @@ TEST(ShelfKeys, MovingChoosingAskingAndLeaving) {
   const std::vector<Case> cases = {
       {"down", {}, key::DOWN, ShelfKey::NEW_COVER, 1, 0, S::LIST, ""},
       {"up at the top stays", {}, key::UP, ShelfKey::NOTHING, 0, 0, S::LIST, ""},
-      {"down past the rows shown scrolls", {key::DOWN, key::DOWN, key::DOWN, key::DOWN}, key::DOWN,
-       ShelfKey::NEW_COVER, 5, 1, S::LIST, ""},
+      {"down past the rows shown scrolls",
+       {key::DOWN, key::DOWN, key::DOWN, key::DOWN},
+       key::DOWN,
+       ShelfKey::NEW_COVER,
+       5,
+       1,
+       S::LIST,
+       ""},
       {"end, then down stays", {key::END}, key::DOWN, ShelfKey::NOTHING, 6, 2, S::LIST, ""},
       {"page down", {}, key::PGDN, ShelfKey::NEW_COVER, 5, 1, S::LIST, ""},
       {"home after the end", {key::END}, key::HOME, ShelfKey::NEW_COVER, 0, 0, S::LIST, ""},
       {"enter plays", {key::DOWN}, key::ENTER, ShelfKey::PLAY, 1, 0, S::LIST, ""},
-      {"enter on a damaged game says why", {key::END, key::UP, key::UP, key::UP}, key::ENTER, ShelfKey::REDRAW, 3,
-       2, S::LIST, "Damaged: not a zip file"},
+      {"enter on a damaged game says why",
+       {key::END, key::UP, key::UP, key::UP},
+       key::ENTER,
+       ShelfKey::REDRAW,
+       3,
+       2,
+       S::LIST,
+       "Damaged: not a zip file"},
       {"del asks", {}, key::DEL, ShelfKey::REDRAW, 0, 0, S::ASKING, ""},
       {"yes takes it off", {key::DEL}, Y, ShelfKey::TAKE_OFF, 0, 0, S::LIST, ""},
       {"no keeps it", {key::DEL}, N, ShelfKey::REDRAW, 0, 0, S::LIST, ""},
@@ -70,9 +83,22 @@ TEST(ShelfKeys, MovingChoosingAskingAndLeaving) {
        S::LIST,
        "A game of this computer's"},
       {"F1 helps", {}, key::F1, ShelfKey::REDRAW, 0, 0, S::HELP, ""},
-      {"any key ends the help, and does nothing else", {key::F1}, key::ENTER, ShelfKey::REDRAW, 0, 0, S::LIST, ""},
-      {"the message goes with the next key", {key::END, key::UP, key::UP, key::UP, key::ENTER}, key::LEFT,
-       ShelfKey::NOTHING, 3, 2, S::LIST, ""},
+      {"any key ends the help, and does nothing else",
+       {key::F1},
+       key::ENTER,
+       ShelfKey::REDRAW,
+       0,
+       0,
+       S::LIST,
+       ""},
+      {"the message goes with the next key",
+       {key::END, key::UP, key::UP, key::UP, key::ENTER},
+       key::LEFT,
+       ShelfKey::NOTHING,
+       3,
+       2,
+       S::LIST,
+       ""},
       {"F10 leaves", {}, key::F10, ShelfKey::LEAVE, 0, 0, S::LIST, ""},
       {"F10 while asking only answers no", {key::DEL}, key::F10, ShelfKey::REDRAW, 0, 0, S::LIST, ""},
   };
