@@ -357,6 +357,14 @@ class Desktop {
     });
   }
 
+  // Drops files on the window as a file manager does, through the X
+  // server's drag and drop (tests/e2e/xdnd); the status of xdnd-drop.
+  int drop(const std::vector<fs::path>& files) {
+    std::string line = shell_quoted(std::string(VELDRASK_BIN_DIR) + "/xdnd-drop") + " " + window_;
+    for (const fs::path& f : files) line += " " + shell_quoted(f);
+    return x(line);
+  }
+
   // What veldrask printed, and nothing of the X tools'.
   std::string output() const { return test_support::read_file(scratch_ / "veldrask.log"); }
 
