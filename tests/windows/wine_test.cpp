@@ -421,6 +421,7 @@ TEST(WindowsHost, NamesTheUsersFoldersAndEntersAFolderOfAnyName) {
   EXPECT_TRUE(ends_with(value("data"), "\\AppData\\Roaming\\Veldrask")) << out;
   EXPECT_EQ(value("config"), value("data"));
   EXPECT_TRUE(ends_with(value("pictures"), "\\Pictures")) << out;
+  EXPECT_EQ(value("shelves"), value("data") + "\\games") << "the player's own shelf, and no system's";
   EXPECT_EQ(value("entered"), "1");
   EXPECT_TRUE(ends_with(value("current"), "\\Ordner für Bilder")) << out;
   EXPECT_EQ(value("listed"), "1");
@@ -496,11 +497,49 @@ TEST(WindowsPlayer, PlaysAGameFileDroppedOntoIt) {
   EXPECT_EQ(e2e::play_title_to_exit(desktop, scratch), 0) << desktop.log();
 }
 
-// Started where there is no game, the player says so as the engine does
-// everywhere, and given a damaged game file it says so as the other front
-// ends do: in a message box since no console is there to show it, and ends
-// with status 1 once the box is closed.
-TEST(WindowsPlayer, WithoutAGameOrWithABadOneShowsTheLineAndEndsWithOne) {
+// Started where there is no game, the player opens the shelf of games in the
+// roaming AppData, plays the game chosen and comes back to it; the replay
+// keeps the engine's message and its status there.
+TEST(WindowsPlayer, WithoutAGameOpensTheShelfInAppData) {
+  REQUIRE_SESSION();
+  const std::string missing = e2e::missing_x_tool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
+  fs::path empty = tmp() / "kein Spiel", scratch = tmp() / "shelf";
+  fs::create_directories(empty);
+  fs::create_directories(scratch);
+  Result native = linux_run("veldrask-replay", "", empty);
+  EXPECT_EQ(native.status, 1) << native.output;
+  EXPECT_EQ(native.output, "1 Error while opening main game file....exiting\n");
+  // The shelf that the host layer names (C:\...), in the prefix's drive_c.
+  Result probe = wine_run("host-probe", "", tmp());
+  ASSERT_EQ(probe.status, 0) << probe.output;
+  const std::string out = lf(probe.output);
+  const size_t at = out.find("shelves=C:\\");
+  ASSERT_NE(at, std::string::npos) << out;
+  std::string inside = out.substr(at + 11, out.find('\n', at) - at - 11);
+  std::replace(inside.begin(), inside.end(), '\\', '/');
+  const fs::path shelf = tmp() / "prefix/drive_c" / inside;
+  fs::create_directories(shelf);
+  write_game_file(demo_files(), shelf / "Die Burg ä.veldrask");
+  stop_wine();
+  e2e::Desktop desktop(empty, scratch, {wine.string(), lone_player().string()},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window()) << desktop.log();
+  desktop.keys("key Return");
+  ASSERT_TRUE(desktop.title_becomes("The Keep of Veldrask")) << "the game file on the shelf was not played\n"
+                                                             << desktop.log();
+  desktop.keys("key F10");
+  desktop.keys("key y");
+  ASSERT_TRUE(desktop.title_becomes("Veldrask")) << "not back on the shelf\n" << desktop.log();
+  desktop.keys("key F10");
+  EXPECT_EQ(desktop.wait_exit(), 0) << desktop.log();
+}
+
+// Given a damaged game file, the player says so as the other front ends do:
+// in a message box since no console is there to show it, and ends with
+// status 1 once the box is closed.
+TEST(WindowsPlayer, WithABadGameFileShowsTheLineAndEndsWithOne) {
   REQUIRE_SESSION();
   const std::string missing = e2e::missing_x_tool();
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (scripts/install-deps installs it)";
@@ -508,24 +547,16 @@ TEST(WindowsPlayer, WithoutAGameOrWithABadOneShowsTheLineAndEndsWithOne) {
   fs::create_directories(empty);
   fs::create_directories(scratch);
   write_file(empty / "kaputt ü.veldrask", "GAME.DAT");
-  struct Case {
-    const char* args;
-    const char* replay_args;
-  } cases[] = {{"", ""}, {"kaputt ü.veldrask", "--dir 'kaputt ü.veldrask'"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    Result native = linux_run("veldrask-replay", c.replay_args, empty);
-    ASSERT_EQ(native.status, 1) << native.output;
-    std::vector<std::string> argv = {wine.string(), lone_player().string()};
-    if (*c.args) argv.push_back(c.args);
-    stop_wine();
-    e2e::Desktop desktop(empty, scratch, argv, {{"SDL_AUDIODRIVER", "dummy"}});
-    ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
-    ASSERT_TRUE(desktop.find_window()) << "no message box titled Veldrask\n" << desktop.log();
-    desktop.keys("key Return");
-    EXPECT_EQ(desktop.wait_exit(), 1) << desktop.log();
-    EXPECT_EQ(lf(read_file(scratch / "veldrask.log")), native.output);
-  }
+  Result native = linux_run("veldrask-replay", "--dir 'kaputt ü.veldrask'", empty);
+  ASSERT_EQ(native.status, 1) << native.output;
+  stop_wine();
+  e2e::Desktop desktop(empty, scratch, {wine.string(), lone_player().string(), "kaputt ü.veldrask"},
+                       {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(desktop.ready()) << "Xvfb or Wine did not start\n" << desktop.log();
+  ASSERT_TRUE(desktop.find_window()) << "no message box titled Veldrask\n" << desktop.log();
+  desktop.keys("key Return");
+  EXPECT_EQ(desktop.wait_exit(), 1) << desktop.log();
+  EXPECT_EQ(lf(read_file(scratch / "veldrask.log")), native.output);
 }
 
 // The Windows zip of the kit's release of the demo: its program started

@@ -49,7 +49,8 @@ void send(Atom type, long l1, long l2, long l3, long l4) {
 // The next event, or false at the limit.
 bool next_event(XEvent& e, std::chrono::steady_clock::time_point end) {
   while (!XPending(display)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     poll(&fd, 1, int(left.count()));
@@ -80,8 +81,8 @@ long target_version() {
   unsigned long items, after;
   unsigned char* data = nullptr;
   long version = 0;
-  if (XGetWindowProperty(display, target, aware, 0, 1, False, XA_ATOM, &type, &format, &items, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(display, target, aware, 0, 1, False, XA_ATOM, &type, &format, &items, &after,
+                         &data) == Success &&
       data && items == 1 && format == 32)
     version = long(*reinterpret_cast<Atom*>(data));
   if (data) XFree(data);
@@ -129,8 +130,8 @@ int main(int argc, char** argv) {
   XGetWindowAttributes(display, target, &attributes);
   int x = 0, y = 0;
   Window child;
-  XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2, &x,
-                        &y, &child);
+  XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2,
+                        attributes.height / 2, &x, &y, &child);
   send(enter, version << 24, long(uri_list), None, None);
   send(position, 0, (long(x) << 16) | long(y), CurrentTime, long(action_copy));
 

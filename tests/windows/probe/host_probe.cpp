@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/host.h"
 
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   std::printf("data=%s\n", host_user_folder(HostFolder::data).c_str());
   std::printf("config=%s\n", host_user_folder(HostFolder::config).c_str());
   std::printf("pictures=%s\n", host_user_folder(HostFolder::pictures).c_str());
+  std::string shelves;
+  for (const std::string& folder : host_shelf_folders()) shelves += (shelves.empty() ? "" : ";") + folder;
+  std::printf("shelves=%s\n", shelves.c_str());
   if (argc > 1) {
     std::error_code ec;
     std::filesystem::create_directories(host_path(argv[1]), ec);
