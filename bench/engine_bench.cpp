@@ -28,11 +28,13 @@
 #include "display/palette.h"
 #include "display/picture.h"
 #include "display/text.h"
+#include "format/package.h"
 #include "game/undo.h"
 #include "language/parser.h"
 #include "language/words.h"
 #include "large_game.h"
 #include "platform/headless/headless.h"
+#include "platform/shelf.h"
 
 namespace fs = std::filesystem;
 
@@ -368,6 +370,53 @@ void BM_kit_check(benchmark::State& state) {
   set_objects(state, f.shape.objects);
 }
 BENCHMARK(BM_kit_check)->Apply(sizes)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// ---- the shelf of games --------------------------------------------------------------
+// A shelf folder of n game files of about the demo's size (their GAME.DAT
+// incompressible, so each file is as large on the disk as a real one), read
+// as the shelf opens: only each card is taken out of its zip.
+void BM_shelf_list(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const fs::path folder = data_root / ("shelf-" + std::to_string(n));
+  if (!fs::exists(folder)) {
+    fs::create_directories(folder);
+    std::vector<format::PackageFile> files;
+    uint32_t word = 12345;
+    for (unsigned f = 0; f < format::GAME_FOLDER_FILES; ++f) {
+      std::vector<uint8_t> bytes(f == 0 ? 100000 : 100);
+      for (uint8_t& b : bytes) b = uint8_t((word = word * 1103515245u + 12345u) >> 24);
+      files.push_back({format::GAME_FILE_NAMES[f], bytes});
+    }
+    for (int i = 0; i < n; ++i) {
+      const std::string card =
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ifindex version=\"1.0\" "
+          "xmlns=\"http://babel.ifarchive.org/protocol/iFiction/\"><story><identification>"
+          "<ifid>BENCH-" +
+          std::to_string(i) +
+          "</ifid><format>veldrask</format></identification>"
+          "<bibliographic><title>Game " +
+          std::to_string(i) + "</title><author>A. N. Author</author></bibliographic></story></ifindex>";
+      std::vector<format::PackageFile> game = files;
+      game.push_back({format::PACKAGE_CARD_NAME, std::vector<uint8_t>(card.begin(), card.end())});
+      std::vector<uint8_t> zip;
+      std::string error;
+      if (!format::write_package(game, zip, error)) state.SkipWithError(error.c_str());
+      std::ofstream(folder / ("game" + std::to_string(i) + ".veldrask"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(zip.data()), std::streamsize(zip.size()));
+    }
+  }
+  for (auto _ : state) {
+    const std::vector<shelf::Game> games = shelf::list({folder.string()}, data_root.string());
+    if (games.size() != size_t(n) || !games[0].damaged.empty()) state.SkipWithError("the shelf lost games");
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_shelf_list)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- saves and undo ------------------------------------------------------------------
 // Figures that are no times: what the benchmarks found, for the results file.
