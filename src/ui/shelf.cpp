@@ -137,6 +137,11 @@ void shelf_replace_games(ShelfView& view, std::vector<shelf::Game> games) {
   if (!view.games.empty()) move_to(view, row);
 }
 
+void shelf_choose(ShelfView& view, const std::string& path) {
+  for (size_t i = 0; i < view.games.size(); ++i)
+    if (view.games[i].path == path) move_to(view, i);
+}
+
 void draw_shelf(const ShelfView& view, const uint8_t* cover, int width, int height) {
   draw_cover(cover, width, height);
   fill_rect(0, 0, 320, CELL_H + 4, SHELF_PAPER);

@@ -33,6 +33,9 @@ constexpr size_t SHELF_ROWS = 5;
 // A new list in place of the old one, the same game chosen if it is still
 // there (by path), else the row it stood at.
 void shelf_replace_games(ShelfView& view, std::vector<shelf::Game> games);
+// Chooses the game at path, scrolling the list to it; nothing when the list
+// has no such game.
+void shelf_choose(ShelfView& view, const std::string& path);
 
 // The whole screen: the cover (rgb, null for none; see draw_cover), the list
 // and whatever the view shows over it.

@@ -135,6 +135,11 @@ TEST(ShelfKeys, AnEmptyShelfHelpsAndLeavesAndANewListKeepsTheChoice) {
   shelf_replace_games(view, fewer);
   EXPECT_EQ(view.games[view.chosen].title, "F");
   EXPECT_LE(view.top, view.chosen);
+  shelf_choose(view, view.games[0].path);
+  EXPECT_EQ(view.chosen, 0u);
+  EXPECT_EQ(view.top, 0u);
+  shelf_choose(view, "/not/on/the/shelf.veldrask");
+  EXPECT_EQ(view.chosen, 0u);
   shelf_replace_games(view, {});
   EXPECT_EQ(view.chosen, 0u);
 }

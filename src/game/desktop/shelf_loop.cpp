@@ -39,12 +39,6 @@ struct Shelf {
 
   void read_list() { shelf_replace_games(view, shelf::list(folders, save_place)); }
 
-  void choose(const std::string& path) {
-    for (size_t i = 0; i < view.games.size(); ++i)
-      if (view.games[i].path == path) view.chosen = i;
-    shelf_replace_games(view, std::move(view.games));
-  }
-
   void draw() {
     if (display_lost) shelf_display();
     display_lost = false;
@@ -92,7 +86,7 @@ struct Shelf {
       return;
     }
     read_list();
-    choose(path);
+    shelf_choose(view, path);
     play();
   }
 };
@@ -104,7 +98,7 @@ void run_shelf(const std::string& added) {
   Shelf shelf;
   shelf.read_list();
   if (!added.empty()) {
-    shelf.choose(added);
+    shelf_choose(shelf.view, added);
     shelf.play();
     shelf.read_list();
   }
