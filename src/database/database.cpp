@@ -79,6 +79,23 @@ void read_build_names() {
 
 }  // namespace
 
+OptionalFile read_optional_file(const char* name, size_t limit, uint8_t*& bytes, size_t& size,
+                                const char*& refused) {
+  bytes = nullptr;
+  size = 0;
+  refused = nullptr;
+  PlatformFile* file = file_open(name, &refused);
+  if (!file) return refused ? OptionalFile::REFUSED : OptionalFile::ABSENT;
+  bytes = static_cast<uint8_t*>(mem_alloc(limit + 1));
+  if (!bytes) {
+    file_close(file);
+    return OptionalFile::NO_MEMORY;
+  }
+  size = file_read(bytes, 1, limit + 1, file);
+  file_close(file);
+  return OptionalFile::READ;
+}
+
 Load load_database(bool keep_display) {
   if (database.game_file || database.object_states || database.object_files || database.object_blocks ||
       database.vocabulary_block || database.screen_files) {

@@ -40,6 +40,15 @@ Load start_game_display();  // OK or READ_FAILED
 bool read_start_states(std::vector<ObjectState>& out);
 void release_database();  // GAME.TXT's texts go with the tables
 
+// An optional file of the game (GAME.TXT, the card) read whole into memory
+// from mem_alloc, which the caller frees: at most limit + 1 bytes, so that a
+// size above limit tells a file too large. ABSENT when there is no such
+// file; REFUSED, with refused saying why, when something in its place is no
+// file to read (platform.h, file_open).
+enum class OptionalFile { ABSENT, READ, REFUSED, NO_MEMORY };
+OptionalFile read_optional_file(const char* name, size_t limit, uint8_t*& bytes, size_t& size,
+                                const char*& refused);
+
 // GAME.TXT, when the game has one, into database.texts; after load_database,
 // whose screen count its entry texts are checked against. A file that
 // breaks a rule gives BROKEN and the first rule in error; no file at all is

@@ -21,28 +21,27 @@ CardLoad broken(TextsError& error, const std::string& why) {
 CardLoad load_game_card(TextsError& error) {
   database.ifid[0] = 0;
   database.release[0] = 0;
+  uint8_t* raw = nullptr;
+  size_t size = 0;
   const char* refused = nullptr;
-  PlatformFile* file = file_open(format::PACKAGE_CARD_NAME, &refused);
-  if (!file && refused) {
-    error.line = 0;
-    std::snprintf(error.message, sizeof error.message, "%s", refused);
-    return CardLoad::REFUSED;
+  switch (read_optional_file(format::PACKAGE_CARD_NAME, format::MAX_CARD_BYTES, raw, size, refused)) {
+    case OptionalFile::ABSENT:
+      return CardLoad::OK;
+    case OptionalFile::REFUSED:
+      error.line = 0;
+      std::snprintf(error.message, sizeof error.message, "%s", refused);
+      return CardLoad::REFUSED;
+    case OptionalFile::NO_MEMORY:
+      return CardLoad::NO_MEMORY;
+    case OptionalFile::READ:
+      break;
   }
-  if (!file) return CardLoad::OK;
-  // One byte more than a card may hold tells a card that is too large.
-  const size_t limit = format::MAX_CARD_BYTES + 1;
-  auto* raw = static_cast<uint8_t*>(mem_alloc(limit));
-  if (!raw) {
-    file_close(file);
-    return CardLoad::NO_MEMORY;
-  }
-  const size_t size = file_read(raw, 1, limit, file);
-  file_close(file);
+  const bool too_large = size > format::MAX_CARD_BYTES;
   format::PackageCard card;
   std::string reason;
-  const bool read = size < limit && format::read_game_card({raw, size}, card, reason);
+  const bool read = !too_large && format::read_game_card({raw, size}, card, reason);
   mem_free(raw);
-  if (size >= limit)
+  if (too_large)
     return broken(error,
                   "more than the " + std::to_string(format::MAX_CARD_BYTES) + " bytes a card may hold");
   if (!read) return broken(error, reason);

@@ -19,23 +19,21 @@ bool keep_first(void* context, unsigned line, const char* message) {
 TextsLoad load_game_texts(TextsError& error) {
   mem_free(database.texts);
   database.texts = nullptr;
+  uint8_t* raw = nullptr;
+  size_t size = 0;
   const char* refused = nullptr;
-  PlatformFile* file = file_open(format::TEXT_FILE_NAME, &refused);
-  if (!file && refused) {
-    error.line = 0;
-    std::snprintf(error.message, sizeof error.message, "%s", refused);
-    return TextsLoad::REFUSED;
+  switch (read_optional_file(format::TEXT_FILE_NAME, format::MAX_TEXT_FILE_BYTES, raw, size, refused)) {
+    case OptionalFile::ABSENT:
+      return TextsLoad::OK;
+    case OptionalFile::REFUSED:
+      error.line = 0;
+      std::snprintf(error.message, sizeof error.message, "%s", refused);
+      return TextsLoad::REFUSED;
+    case OptionalFile::NO_MEMORY:
+      return TextsLoad::NO_MEMORY;
+    case OptionalFile::READ:
+      break;
   }
-  if (!file) return TextsLoad::OK;
-  // One byte more than a file may hold tells a file that is too large.
-  const size_t limit = format::MAX_TEXT_FILE_BYTES + 1;
-  uint8_t* raw = static_cast<uint8_t*>(mem_alloc(limit));
-  if (!raw) {
-    file_close(file);
-    return TextsLoad::NO_MEMORY;
-  }
-  const size_t size = file_read(raw, 1, limit, file);
-  file_close(file);
   const size_t arena = format::text_arena_bytes(size);
   auto* texts = static_cast<format::GameTexts*>(mem_alloc(sizeof(format::GameTexts) + arena));
   if (!texts) {

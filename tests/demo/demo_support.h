@@ -32,6 +32,19 @@ using test_support::run;
 
 inline std::string quoted(const fs::path& p) { return test_support::shell_quoted(p.string()); }
 
+// Starts a game, falls to a death, retries and leaves. --random 0 makes every
+// random word 0, so the end-message box shows end picture 1, which the game
+// opens long after its start.
+inline const char* const death_keys = R"(
+  Enter
+  "pull stone" Enter "take key" Enter "unlock door with key" Enter "go door" Enter
+  "go east" Enter
+  "go down steps" Enter
+  snap box
+  Enter
+  F10 "y"
+)";
+
 // The palette indices of an indexed PNG of 320 x 200, as the replay writes
 // its snapshots, row after row. Empty when the file cannot be read or is no
 // such picture.

@@ -62,18 +62,6 @@ void make_folder(const Folder& f, const fs::path& dir) {
   for (const char* name : f.junk) write_file(dir / name, "junk");
 }
 
-// Starts a game, falls to a death, retries and leaves. --random 0 makes every
-// random word 0, so the end-message box shows end picture 1.
-const char* const death_keys = R"(
-  Enter
-  "pull stone" Enter "take key" Enter "unlock door with key" Enter "go door" Enter
-  "go east" Enter
-  "go down steps" Enter
-  snap box
-  Enter
-  F10 "y"
-)";
-
 TEST(FileCase, TheGamePlaysWhateverTheCaseOfItsFileNames) {
   Letters letters(demo_dir / "CHAR.DAT");
   ASSERT_TRUE(letters.loaded());

@@ -14,18 +14,6 @@ namespace {
 
 using Files = PackedFiles;
 
-// A death draws end picture 1 (--random 0), which the game opens long after
-// its start: the box shows that every file was served, not only the first.
-const char* const death_keys = R"(
-  Enter
-  "pull stone" Enter "take key" Enter "unlock door with key" Enter "go door" Enter
-  "go east" Enter
-  "go down steps" Enter
-  snap box
-  Enter
-  F10 "y"
-)";
-
 Result replay(const fs::path& dir, const fs::path& game, const std::string& more = "") {
   return run("cd " + quoted(dir) + " && " + quoted(bin_dir / "veldrask-replay") + " --dir " + quoted(game) +
              " --random 0 " + more);

@@ -31,7 +31,7 @@ const build = path.resolve(process.argv[2] || 'build');
 const parts = process.argv.slice(3).length ? process.argv.slice(3)
   : ['check', 'game', 'gamefile', 'keeps', 'shelf', 'phone', 'offline', 'audit'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { audit, loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks, playScript, screenOf } = require('./helpers.js');
+const { audit, readPng, loadFont, textAt, TEXT_ROWS, LIMIT, until, withChromium, checks, playScript, screenOf } = require('./helpers.js');
 const phone = require('./phone.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -43,42 +43,8 @@ const { check, finish } = checks();
 
 // The palette indices of an 8-bit indexed PNG (the replay's snapshots).
 function readIndexedPng(file) {
-  const data = fs.readFileSync(file);
-  let pos = 8, width = 0, height = 0;
-  const idat = [];
-  while (pos < data.length) {
-    const length = data.readUInt32BE(pos), type = data.toString('latin1', pos + 4, pos + 8);
-    const body = data.subarray(pos + 8, pos + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(file + ': not an 8-bit indexed PNG');
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    pos += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const pixels = new Uint8Array(width * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; ++x) {
-      const v = raw[y * (width + 1) + 1 + x];
-      const a = x > 0 ? pixels[y * width + x - 1] : 0;
-      const b = y > 0 ? pixels[(y - 1) * width + x] : 0;
-      const c = x > 0 && y > 0 ? pixels[(y - 1) * width + x - 1] : 0;
-      let pred = 0;
-      if (filter === 1) pred = a;
-      else if (filter === 2) pred = b;
-      else if (filter === 3) pred = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      pixels[y * width + x] = (v + pred) & 0xFF;
-    }
-  }
-  return { width, height, pixels };
+  const { width, height, samples } = readPng(fs.readFileSync(file), { 3: 1 }, file + ': not an 8-bit indexed PNG');
+  return { width, height, pixels: samples };
 }
 
 // Runs veldrask-replay on a key script in a fresh folder, which then holds

@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 
 // ---- a static file server on a free port of the loopback address -------------
 
@@ -176,6 +177,50 @@ async function playScript(page, text) {
   return snaps;
 }
 
+// ---- PNG files -------------------------------------------------------------------
+
+// The samples of an 8-bit PNG of one of the colour types in `channels` (its
+// type: samples a pixel), unfiltered, row after row: the replay's indexed
+// snapshots and a browser's RGB(A) screenshots alike.
+function readPng(data, channels, what) {
+  let pos = 8, width = 0, height = 0, perPixel = 0;
+  const idat = [];
+  while (pos < data.length) {
+    const length = data.readUInt32BE(pos), type = data.toString('latin1', pos + 4, pos + 8);
+    const body = data.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      perPixel = channels[body[9]];
+      if (body[8] !== 8 || !perPixel || body[12] !== 0) throw new Error(what);
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * perPixel, out = new Uint8Array(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= perPixel ? out[y * stride + x - perPixel] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= perPixel && y > 0 ? out[(y - 1) * stride + x - perPixel] : 0;
+      let pred = 0;
+      if (filter === 1) pred = a;
+      else if (filter === 2) pred = b;
+      else if (filter === 3) pred = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = (v + pred) & 0xFF;
+    }
+  }
+  return { width, height, perPixel, samples: out };
+}
+
 // ---- the accessibility auditor -----------------------------------------------
 
 // axe-core's findings on the page (or frame) as it stands, printed one
@@ -192,5 +237,5 @@ async function audit(frame, build, state) {
   return found.filter((v) => v.impact === 'serious' || v.impact === 'critical');
 }
 
-module.exports = { audit, serve, loadFont, textAt, TEXT_ROWS, LIMIT, until, chromiumOptions, withChromium, checks,
+module.exports = { audit, readPng, serve, loadFont, textAt, TEXT_ROWS, LIMIT, until, chromiumOptions, withChromium, checks,
   playScript, screenOf };

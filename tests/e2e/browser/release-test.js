@@ -14,14 +14,13 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const zlib = require('node:zlib');
 
 const build = path.resolve(process.argv[2] || 'build');
 const dist = path.resolve(process.argv[3] || path.join(build, 'release'));
 const parts = process.argv.slice(4).length ? process.argv.slice(4) : ['file', 'webzip', 'firefox'];
 const { chromium } = require(path.join(build, 'web-node', 'playwright', 'node_modules', 'playwright-core'));
-const { loadFont, textAt, TEXT_ROWS, LIMIT, until, serve, chromiumOptions, checks, playScript, screenOf } =
-  require('./helpers.js');
+const { loadFont, readPng, textAt, TEXT_ROWS, LIMIT, until, serve, chromiumOptions, checks, playScript,
+  screenOf } = require('./helpers.js');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
@@ -144,44 +143,10 @@ async function zipPage(context) {
 
 // The RGB of each pixel of an 8-bit RGB or RGBA PNG (a browser's screenshot).
 function readRgbPng(data) {
-  let pos = 8, width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (pos < data.length) {
-    const length = data.readUInt32BE(pos), type = data.toString('latin1', pos + 4, pos + 8);
-    const body = data.subarray(pos + 8, pos + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    pos += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels, out = new Uint8Array(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; ++x) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? out[y * stride + x - channels] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
-      let pred = 0;
-      if (filter === 1) pred = a;
-      else if (filter === 2) pred = b;
-      else if (filter === 3) pred = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[y * stride + x] = (v + pred) & 0xFF;
-    }
-  }
+  const { width, height, perPixel, samples } = readPng(data, { 2: 3, 6: 4 }, 'not an 8-bit RGB(A) PNG');
   return { width, height, rgb: (x, y) => {
-    const i = y * stride + x * channels;
-    return (out[i] << 16) | (out[i + 1] << 8) | out[i + 2];
+    const i = (y * width + x) * perPixel;
+    return (samples[i] << 16) | (samples[i + 1] << 8) | samples[i + 2];
   } };
 }
 
